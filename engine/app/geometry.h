@@ -1,0 +1,24 @@
+// Small geometry and string helpers shared across the engine. Matrices follow
+// the row-vector convention of PG50::TMat3 (translation in the third row).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pg50/math.h"
+
+// (x, y, 1) x M divided by w = m02*x + m12*y + m22; (0, 0) when |w| < 0.00001.
+PG50::TVec2 TransformPointProjective(const PG50::TPoint& point, const PG50::TMat3& m);
+PG50::TVec2 TransformVec2Projective(const PG50::TMat3& m, const PG50::TVec2& point);
+// Integer bounds (truncated) of the four transformed corners.
+PG50::TRect TransformRectBounds(const PG50::TRect& rect, const PG50::TMat3& m);
+// The inverse, or the identity when the determinant is 0.
+PG50::TMat3 InvertMatrix(const PG50::TMat3& m);
+// left <= x < right and top <= y < bottom.
+bool PointInRect(const PG50::TVec2& p, const PG50::TRect& r);
+PG50::TVec2 RectCenter(const PG50::TRect& r);
+// Appends the pieces between exact occurrences of the separator to out.
+void SplitString(const std::string& text, const std::string& separator, std::vector<std::string>& out,
+                 bool skipEmpty);
+// The first character in upper case (C toupper); 0 for an empty text.
+int ToUpperFirst(const std::string& text);

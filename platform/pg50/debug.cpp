@@ -1,0 +1,53 @@
+#include "pg50/debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace PG50 {
+
+namespace {
+bool g_capturing = false;
+bool g_quiet = false;
+std::string g_captured;
+}  // namespace
+
+void pfWriteDbg(const char* format, ...) {
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (n > 0) {
+        std::vector<char> buf(size_t(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), format, args);
+        line.assign(buf.data(), size_t(n));
+    }
+    va_end(args);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    if (!g_quiet) std::fputs(line.c_str(), stderr);
+    if (g_capturing) g_captured += line;
+}
+
+void pfDebugCaptureBegin() {
+    g_capturing = true;
+    g_captured.clear();
+}
+
+std::string pfDebugCaptureText() {
+    return g_captured;
+}
+
+void pfDebugCaptureEnd() {
+    g_capturing = false;
+    g_captured.clear();
+}
+
+void pfDebugSetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
+
+}  // namespace PG50

@@ -1,0 +1,169 @@
+#include "pg50/file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "pg50/platform.h"
+#include "pg50/str.h"
+
+namespace fs = std::filesystem;
+
+namespace PG50 {
+
+namespace {
+
+constexpr const char kUserPrefix[] = "user:";
+
+bool IEquals(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && pf_utf8::to_lower(a) == pf_utf8::to_lower(b);
+}
+
+// Replaces each component that does not exist by a case-insensitive match in
+// its folder, if there is one.
+std::string FixCase(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec)) return path;
+    const bool absolute = path[0] == '/';
+    std::string current = absolute ? "/" : "";
+    size_t pos = absolute ? 1 : 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty()) continue;
+        std::string candidate = current + part;
+        if (!fs::exists(candidate, ec) && part != "." && part != "..") {
+            const std::string dir = current.empty() ? "." : current;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (IEquals(name, part)) {
+                    candidate = current + name;
+                    break;
+                }
+            }
+        }
+        current = candidate;
+        if (pos <= path.size()) current += '/';
+    }
+    if (!current.empty() && current.back() == '/' && path.back() != '/') current.pop_back();
+    return current;
+}
+
+}  // namespace
+
+std::string TFile::UserFolder() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = ".";
+    }
+    std::string publisher = TPlatform::GetConfig(TPlatform::kPublisherName, "");
+    std::string game = TPlatform::GetConfig(TPlatform::kGameName, "");
+    // Settings are ours, but keep them from walking out of the data folder.
+    auto clean = [](std::string s) {
+        std::replace(s.begin(), s.end(), '/', '_');
+        std::replace(s.begin(), s.end(), '\\', '_');
+        if (s == "." || s == "..") s = "_";
+        return s;
+    };
+    std::string folder = base + "/";
+    if (!publisher.empty()) folder += clean(publisher) + "/";
+    if (!game.empty()) folder += clean(game) + "/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+std::string TFile::ResolvePath(const std::string& name) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.rfind(kUserPrefix, 0) == 0) {
+        std::string rest = path.substr(sizeof(kUserPrefix) - 1);
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        return FixCase(UserFolder() + rest);
+    }
+    return FixCase(path);
+}
+
+TFile::~TFile() {
+    Close();
+}
+
+bool TFile::Open(const char* name, int mode) {
+    Close();
+    if (!name || !*name) return false;
+    const std::string path = ResolvePath(name);
+    const char* fmode = "rb";
+    if (mode == kWrite || mode == kAppend) {
+        std::error_code ec;
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        fmode = mode == kWrite ? "wb" : "ab";
+    } else {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) return false;
+    }
+    m_file = std::fopen(path.c_str(), fmode);
+    return m_file != nullptr;
+}
+
+void TFile::Close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+size_t TFile::Read(void* buffer, size_t bytes) {
+    if (!m_file || !buffer || bytes == 0) return 0;
+    return std::fread(buffer, 1, bytes, m_file);
+}
+
+bool TFile::Write(const void* buffer, size_t bytes) {
+    if (!m_file) return false;
+    if (bytes == 0) return true;
+    return buffer && std::fwrite(buffer, 1, bytes, m_file) == bytes;
+}
+
+bool TFile::Seek(long offset, int mode) {
+    if (!m_file) return false;
+    const int whence = mode == kSeekStart ? SEEK_SET : mode == kSeekEnd ? SEEK_END : SEEK_CUR;
+    return std::fseek(m_file, offset, whence) == 0;
+}
+
+long TFile::Tell() const {
+    return m_file ? std::ftell(m_file) : -1;
+}
+
+long TFile::Size() const {
+    if (!m_file) return -1;
+    const long here = std::ftell(m_file);
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    std::fseek(m_file, here, SEEK_SET);
+    return size;
+}
+
+bool TFile::Exists(const char* name) {
+    if (!name || !*name) return false;
+    std::error_code ec;
+    const std::string path = ResolvePath(name);
+    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+bool TFile::ReadAll(const char* name, std::string& out) {
+    TFile f;
+    if (!f.Open(name, kRead)) return false;
+    const long size = f.Size();
+    if (size < 0) return false;
+    std::string data(size_t(size), '\0');
+    if (size > 0 && f.Read(data.data(), data.size()) != data.size()) return false;
+    out = std::move(data);
+    return true;
+}
+
+}  // namespace PG50

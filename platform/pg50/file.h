@@ -1,0 +1,59 @@
+// Plain file access.
+//
+// Names may use '/' or '\\' as separators and may differ in letter case from
+// the file on disk: game data names files either way. A name starting with
+// "user:" lives in the per-user data folder, $XDG_DATA_HOME/<publisher>/<game>/
+// (or ~/.local/share/... without XDG_DATA_HOME), where publisher and game are
+// the kPublisherName and kGameName settings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace PG50 {
+
+class TFile {
+public:
+    enum EOpenMode { kRead = 0, kWrite = 1, kAppend = 2 };
+    enum ESeekMode { kSeekCurrent = 0, kSeekStart = 1, kSeekEnd = 2 };
+
+    TFile() = default;
+    ~TFile();
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    // Mode 0 reads, 1 creates or truncates for writing, 2 appends. Writing
+    // creates missing folders. Answers false and stays closed on failure.
+    bool Open(const char* name, int mode = kRead);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    // Bytes read; 0 at the end or on error.
+    size_t Read(void* buffer, size_t bytes);
+    bool Write(const void* buffer, size_t bytes);
+    // Mode 1 counts from the start, 0 from the current position, 2 from the end.
+    bool Seek(long offset, int mode = kSeekStart);
+    long Tell() const;
+    // Size in bytes; -1 when closed.
+    long Size() const;
+
+    static bool Exists(const char* name);
+    // Reads a whole file; false when it cannot be opened.
+    static bool ReadAll(const char* name, std::string& out);
+
+    // The path on disk for a name: the "user:" prefix expanded, separators
+    // normalised, and each component matched without regard to case when the
+    // exact name does not exist. A name that matches nothing comes back
+    // normalised, so writing to it creates it.
+    static std::string ResolvePath(const std::string& name);
+    // The per-user data folder, ending in '/'; created on demand.
+    static std::string UserFolder();
+
+private:
+    std::FILE* m_file = nullptr;
+};
+
+}  // namespace PG50

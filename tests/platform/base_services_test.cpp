@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/platform.h"
+#include "pg50/random.h"
+#include "pg50/str.h"
+#include "pg50/string_table.h"
+#include "support/test_util.h"
+
+using namespace PG50;
+
+namespace {
+
+class PlatformTest : public testing::Test {
+protected:
+    void SetUp() override { TPlatform::ResetForTests(); }
+    void TearDown() override { TPlatform::ResetForTests(); }
+};
+
+TEST_F(PlatformTest, StringTableAnswersHashesForMissingIds) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/strings.xml",
+              "<strings><string id='hello' text='Grüße'/><string id='hello' text='second'/>"
+              "<string text='no id'/></strings>");
+    TStringTable* table = TPlatform::GetStringTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetString("hello"), "Grüße");
+    EXPECT_EQ(table->GetString("nope"), "#####");
+    EXPECT_EQ(table->GetString(""), "#####");
+
+    TStringTable broken;
+    EXPECT_FALSE(broken.LoadFromText("<strings><string id='a'"));
+    EXPECT_EQ(broken.GetString("a"), "#####");
+}
+
+TEST_F(PlatformTest, ConfigAnswersDefaultUntilSet) {
+    EXPECT_EQ(TPlatform::GetConfig(TPlatform::kGameVersion, "0.01"), "0.01");
+    TPlatform::SetConfig(TPlatform::kGameVersion, "1.2");
+    EXPECT_EQ(TPlatform::GetConfig(TPlatform::kGameVersion, "0.01"), "1.2");
+    EXPECT_TRUE(TPlatform::HasConfig(TPlatform::kGameVersion));
+}
+
+TEST_F(PlatformTest, TestClockWrapsWithoutNegativeStep) {
+    TPlatform::UseTestClock(true, 0xFFFFFF00u);
+    const uint32_t before = TPlatform::GetTime();
+    TPlatform::AdvanceTestClock(0x200);
+    const uint32_t after = TPlatform::GetTime();
+    EXPECT_LT(after, before);  // the clock wrapped past 2^32
+    EXPECT_EQ(TPlatform::ElapsedMs(before, after), 0x200u);
+}
+
+TEST(Random, RangeIsInclusiveAndSeedRepeats) {
+    TRandom::Seed(1234);
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 8; ++i) first.push_back(TRandom::Rand32());
+    TRandom::Seed(1234);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(TRandom::Rand32(), first[i]);
+
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = TRandom::RandRange(3, 6);
+        ASSERT_GE(v, 3);
+        ASSERT_LE(v, 6);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(TRandom::RandRange(5, 5), 5);
+    EXPECT_EQ(TRandom::RandRange(INT32_MIN, INT32_MIN), INT32_MIN);
+    for (int i = 0; i < 1000; ++i) {
+        const float f = TRandom::RandFloat();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+}
+
+TEST_F(PlatformTest, FileReadSeekAndUserFolder) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("Data/Level.TXT", "0123456789");
+    TFile f;
+    ASSERT_TRUE(f.Open("data\\level.txt", TFile::kRead));
+    EXPECT_EQ(f.Size(), 10);
+    char buf[4] = {};
+    EXPECT_TRUE(f.Seek(6, TFile::kSeekStart));
+    EXPECT_EQ(f.Read(buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(f.Read(buf, 4), 0u);
+    EXPECT_TRUE(TFile::Exists("DATA/level.txt"));
+    EXPECT_FALSE(TFile::Exists("data/other.txt"));
+    EXPECT_FALSE(TFile::Exists("data"));
+
+    TPlatform::SetConfig(TPlatform::kPublisherName, "Pub");
+    TPlatform::SetConfig(TPlatform::kGameName, "Game");
+    TFile out;
+    ASSERT_TRUE(out.Open("user:saves/prefs.dat", TFile::kWrite));
+    EXPECT_TRUE(out.Write("abc", 3));
+    out.Close();
+    const std::string expected = std::string(getenv("XDG_DATA_HOME")) + "/Pub/Game/saves/prefs.dat";
+    EXPECT_EQ(hoe_test::ReadFile(expected), "abc");
+    EXPECT_TRUE(TFile::Exists("user:saves/prefs.dat"));
+}
+
+TEST(Str, CountsCharactersNotBytes) {
+    const str s("aé€😀b");
+    EXPECT_EQ(s.size(), 11u);
+    EXPECT_EQ(s.length_u(), 5u);
+    EXPECT_EQ(s.at_u(2), 0x20ACu);
+    EXPECT_EQ(s.at_u(9), 0u);
+    EXPECT_EQ(s.substr_u(1, 2), "é€");
+    EXPECT_EQ(str("\xff\xfe").length_u(), 2u);  // malformed bytes count one each
+    EXPECT_EQ(str("12abc").to_int(), 12);
+    EXPECT_EQ(str("abc").to_int(5), 5);
+    EXPECT_EQ(pf_utf8::to_lower("ÄBC Ёж"), "äbc ёж");
+    EXPECT_EQ(pf_utf8::to_lower("ÄBC").size(), std::string("ÄBC").size());
+}
+
+TEST(Debug, CaptureCollectsLines) {
+    pfDebugSetQuiet(true);
+    pfDebugCaptureBegin();
+    pfWriteDbg("Display mode %dx%d set!", 800, 600);
+    EXPECT_EQ(pfDebugCaptureText(), "Display mode 800x600 set!\n");
+    pfDebugCaptureEnd();
+    pfDebugSetQuiet(false);
+}
+
+}  // namespace

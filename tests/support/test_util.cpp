@@ -1,0 +1,61 @@
+#include "support/test_util.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace hoe_test {
+
+std::string MakeTempDir(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) std::abort();
+    return std::string(buf.data());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    const fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+ScopedChdir::ScopedChdir(const std::string& dir) : m_previous(fs::current_path().string()) {
+    fs::current_path(dir);
+}
+
+ScopedChdir::~ScopedChdir() {
+    std::error_code ec;
+    fs::current_path(m_previous, ec);
+}
+
+TempWorkDir::TempWorkDir() : m_path(MakeTempDir("hoe-work-")) {
+    m_chdir = new ScopedChdir(m_path);
+}
+
+TempWorkDir::~TempWorkDir() {
+    delete m_chdir;
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+void TempWorkDir::Write(const std::string& relative, const std::string& text) const {
+    WriteFile(m_path + "/" + relative, text);
+}
+
+}  // namespace hoe_test

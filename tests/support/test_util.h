@@ -1,0 +1,40 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <string>
+
+namespace hoe_test {
+
+// A new empty folder under $TMPDIR (or /tmp).
+std::string MakeTempDir(const std::string& prefix);
+// Writes text to a file, creating its folders.
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+
+// Changes the working folder for the scope's lifetime.
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+    ScopedChdir(const ScopedChdir&) = delete;
+    ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// A temporary folder made the working folder for the scope; removed after.
+class TempWorkDir {
+public:
+    TempWorkDir();
+    ~TempWorkDir();
+    const std::string& Path() const { return m_path; }
+    // Writes a file relative to the folder.
+    void Write(const std::string& relative, const std::string& text) const;
+
+private:
+    std::string m_path;
+    ScopedChdir* m_chdir = nullptr;
+};
+
+}  // namespace hoe_test
