@@ -1,0 +1,3 @@
+#include "states/local_callback.h"
+
+cLocalCallback::~cLocalCallback() = default;

@@ -1,0 +1,93 @@
+#include "states/stand_in_state.h"
+
+#include "states/game_state_table.h"
+
+cStandInState::cStandInState(int id, const char* name, stAnswers answers)
+    : m_id(id), m_name(name), m_answers(answers) {}
+
+cStandInHostState::cStandInHostState() : cStandInState(GAME_STATE_CUSTOM_MG, "custom_mg_state", {}) {}
+
+namespace {
+
+// The menus, overlays, galleries and start-up screens never save.
+constexpr cStandInState::stAnswers kNoSave{.canSave = false};
+
+cGameState* StandIn(int id, const char* name, cStandInState::stAnswers answers = {}) {
+    return new cStandInState(id, name, answers);
+}
+
+}  // namespace
+
+cGameState* NewPlayState() {
+    return StandIn(GAME_STATE_PLAY, "play");
+}
+cGameState* NewHogState() {
+    return StandIn(GAME_STATE_HOG, "hog");
+}
+cGameState* NewHogByFormState() {
+    return StandIn(GAME_STATE_HOG_BY_FORM, "hog_by_form");
+}
+cGameState* NewHogPairsState() {
+    return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
+}
+cGameState* NewCustomMGState() {
+    return new cStandInHostState();
+}
+cGameState* NewAchievementsState() {
+    return StandIn(GAME_STATE_ACHIEVEMENTS, "achievements", kNoSave);
+}
+cGameState* NewCollectionsState() {
+    return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
+}
+cGameState* NewMainMenuState() {
+    return StandIn(GAME_STATE_MAIN_MENU, "main_menu", kNoSave);
+}
+cGameState* NewCutsceneState() {
+    return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);
+}
+cGameState* NewSplashScreenState() {
+    return StandIn(GAME_STATE_SPLASH_SCREEN, "splash_screen", kNoSave);
+}
+cGameState* NewMGCollector() {
+    return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
+}
+cGameState* NewHOCollector() {
+    return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
+}
+cGameState* NewMatchThreeState() {
+    return StandIn(GAME_STATE_MATCH_THREE, "matchthree", {.canSave = false, .overlay = true, .locationState = false});
+}
+cGameState* NewShopState() {
+    return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
+}
+cGameState* NewCreditsState() {
+    return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
+}
+cGameState* NewLoadingState() {
+    return StandIn(GAME_STATE_LOADING, "loading", {.canSave = false, .alwaysUpdated = true});
+}
+
+cGameState* NewMinigameStones() {
+    return StandIn(GAME_STATE_MINIGAME_STONES, "minigame_stones");
+}
+cGameState* NewMinigameCoatOfArms() {
+    return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
+}
+cGameState* NewMinigameErasing() {
+    return StandIn(GAME_STATE_MINIGAME_ERASING, "minigame_erasing");
+}
+cGameState* NewMinigameRoundsChain() {
+    return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
+}
+cGameState* NewMinigameTilesShift() {
+    return StandIn(GAME_STATE_MINIGAME_TILES_SHIFT, "minigame_tiles_shift");
+}
+cGameState* NewMinigameMoons() {
+    return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");
+}
+cGameState* NewMinigameFifteen() {
+    return StandIn(GAME_STATE_MINIGAME_FIFTEEN, "minigame_fifteen");
+}
+cGameState* NewMinigameMinichess() {
+    return StandIn(GAME_STATE_MINIGAME_MINICHESS, "minigame_minichess");
+}
