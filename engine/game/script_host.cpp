@@ -1,0 +1,169 @@
+#include "game/script_host.h"
+
+#include "pg50/debug.h"
+
+namespace {
+
+// Says once per service that its owner has not landed yet.
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+// The answers given until each owner lands; every one is the failure value.
+class cBuiltInScriptHost final : public cScriptHost {
+public:
+    bool ExecuteActions(const std::vector<cActionRecord*>&, cObject*, int32_t) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::ExecuteActions");
+        return false;
+    }
+    cObject* GetTopObject() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::GetTopObject");
+        return nullptr;
+    }
+    cObject* GetCurrentLocationRoot() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::GetCurrentLocationRoot");
+        return nullptr;
+    }
+    std::string GetCurrentLocationId() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::GetCurrentLocationId");
+        return std::string();
+    }
+    bool IsInputAllowed() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::IsInputAllowed");
+        return false;
+    }
+    std::string CompleteAssetPath(const std::string& path) override {
+        static bool said = false;
+        NotBuiltYet(said, "CompleteAssetPath");
+        return path;
+    }
+
+    cObject* ResolveObject(cObject*, const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::ResolveObject");
+        return nullptr;
+    }
+    cGraphics* FindGraphics(cObject*, const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::FindGraphics");
+        return nullptr;
+    }
+    bool IsObjectVisible(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::IsVisible");
+        return false;
+    }
+    bool IsObjectEnabled(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::IsEnabled");
+        return false;
+    }
+    bool IsGraphicsVisible(cGraphics*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGraphics::IsVisible");
+        return false;
+    }
+    bool IsGraphicsEnabled(cGraphics*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGraphics::IsEnabled");
+        return false;
+    }
+    void FireEvent(cObject*, int32_t, bool) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::FireEvent");
+    }
+
+    void PreloadControllerFile(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "PreloadControllerFile");
+    }
+
+    bool IsWidescreen() override {
+        static bool said = false;
+        NotBuiltYet(said, "cApplication widescreen state");
+        return false;
+    }
+    bool GetFullscreenOption() override {
+        static bool said = false;
+        NotBuiltYet(said, "cProfileStore full-screen option");
+        return false;
+    }
+    bool GetCurrentStateName(std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cApplication current game state");
+        return false;
+    }
+
+    bool HasWholeInventoryItem(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cInventory::FindItemByName");
+        return false;
+    }
+    float GetHintTime() override {
+        static bool said = false;
+        NotBuiltYet(said, "cHint recharge time");
+        return 0.0f;
+    }
+    void SetHintTime(float) override {
+        static bool said = false;
+        NotBuiltYet(said, "cHint::SetHintTime");
+    }
+    void SetHintEnabled(bool) override {
+        static bool said = false;
+        NotBuiltYet(said, "cHint::SetEnabled");
+    }
+    float GetClickPenaltyDelay() override {
+        static bool said = false;
+        NotBuiltYet(said, "cMultiClick click delay");
+        return 0.0f;
+    }
+    void SetClickPenaltyDelay(float) override {
+        static bool said = false;
+        NotBuiltYet(said, "cMultiClick click delay (set)");
+    }
+    float GetGlintsPeriod() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGlintsManager period");
+        return 0.0f;
+    }
+    void SetGlintsPeriod(float) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGlintsManager period (set)");
+    }
+    void SetGlintsMode(bool) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGlintsManager::SetMode");
+    }
+    void UpdateInventorySlots() override {
+        static bool said = false;
+        NotBuiltYet(said, "cInventory::UpdateSlots");
+    }
+    void RebuildInventoryItemViews() override {
+        static bool said = false;
+        NotBuiltYet(said, "cInventory::RebuildItemViews");
+    }
+    void RefreshModifyMarks() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::RefreshModifyMarks");
+    }
+};
+
+cBuiltInScriptHost g_builtInHost;
+cScriptHost* g_host = nullptr;
+
+}  // namespace
+
+cScriptHost& GetScriptHost() {
+    return g_host ? *g_host : g_builtInHost;
+}
+
+void SetScriptHost(cScriptHost* host) {
+    g_host = host;
+}

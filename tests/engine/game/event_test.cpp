@@ -1,0 +1,133 @@
+#include "game/event.h"
+
+#include <gtest/gtest.h>
+
+#include "app/xml_document.h"
+#include "script_host_double.h"
+
+namespace {
+
+using hoe_test::cScriptHostDouble;
+using hoe_test::ScopedController;
+using PG50::TiXmlElement;
+
+// Loads every `event` child of the document's root into one object's slots.
+void LoadSlots(const std::string& xml, cEventSlots& slots) {
+    cXmlDocument doc(cXmlDocument::FromMemory{}, xml);
+    ASSERT_TRUE(doc.IsLoaded()) << xml;
+    for (const TiXmlElement* e = doc.GetDocument()->RootElement()->FirstChildElement("event"); e;
+         e = e->NextSiblingElement("event")) {
+        AttachEventHandler(slots, LoadEventHandler(&doc, e));
+    }
+}
+
+TEST(EventNames, NumberTheTableExactly) {
+    EXPECT_EQ(FindEventByName("OnStart"), 0);
+    EXPECT_EQ(FindEventByName("OnShow"), EventKind::OnShow);
+    EXPECT_EQ(FindEventByName("OnMessage"), 22);
+    EXPECT_EQ(FindEventByName("OnCheat"), 42);
+    for (const char* name : {"onshow", " OnShow", "OnShow ", "", "OnNothing"}) {
+        EXPECT_EQ(FindEventByName(name), EventKind::None) << '"' << name << '"';
+    }
+    for (int32_t kind = 0; kind < kEventCount; ++kind) EXPECT_EQ(FindEventByName(GetEventName(kind)), kind);
+    EXPECT_STREQ(GetEventName(EventKind::None), "");
+    EXPECT_STREQ(GetEventName(-1), "");
+}
+
+TEST(EventHandler, UnrecognisedOrMissingTypeDropsTheWholeElement) {
+    cScriptHostDouble host;
+    for (const char* xml : {R"(<o><event type="onshow"><action type="SetFlag" flag="x"/></event></o>)",
+                            R"(<o><event type=" OnShow"><action type="SetFlag" flag="x"/></event></o>)",
+                            R"(<o><event><action type="SetFlag" flag="x"/></event></o>)"}) {
+        cXmlDocument doc(cXmlDocument::FromMemory{}, xml);
+        const TiXmlElement* e = doc.GetDocument()->RootElement()->FirstChildElement("event");
+        cEvent handler;
+        EXPECT_FALSE(handler.Load(&doc, e)) << xml;
+        EXPECT_EQ(handler.GetKind(), EventKind::None);
+        EXPECT_TRUE(handler.GetActions().Empty()) << "children of a dropped handler are not read";
+
+        cEventSlots slots;
+        LoadSlots(xml, slots);
+        for (const auto& slot : slots) EXPECT_EQ(slot, nullptr) << xml;
+    }
+}
+
+TEST(EventHandler, ElementsOfOneTypeRunAsOneHandler) {
+    cScriptHostDouble host;
+    ScopedController controller;
+    controller->SetFlag("ready", true);
+    cEventSlots slots;
+    LoadSlots(R"(<object>
+        <event type="OnShow">
+          <action type="SetFlag" flag="A1"/>
+          <if condition="ready"><action type="SetFlag" flag="B1"/></if>
+        </event>
+        <event type="OnHide"><action type="SetFlag" flag="H"/></event>
+        <event type="OnShow">
+          <if condition="ready"><action type="SetFlag" flag="B2"/></if>
+          <action type="SetFlag" flag="A2"/>
+        </event>
+      </object>)",
+              slots);
+    ASSERT_NE(slots[EventKind::OnShow], nullptr);
+    ASSERT_NE(slots[EventKind::OnHide], nullptr);
+    EXPECT_EQ(slots[EventKind::OnShow]->GetActions().Size(), 2u);
+    EXPECT_EQ(slots[EventKind::OnShow]->GetBlocks().size(), 2u);
+
+    EXPECT_TRUE(slots[EventKind::OnShow]->Run(nullptr));
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:A1", "SetFlag:A2", "SetFlag:B1", "SetFlag:B2"}));
+}
+
+TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
+    cScriptHostDouble host;
+    ScopedController controller;
+    controller->SetFlag("yes", true);
+    struct Case {
+        const char* xml;
+        bool answer;
+        std::vector<std::string> executed;
+    } cases[] = {
+        // A known type without children runs nothing and answers true.
+        {R"(<o><event type="OnStart"/></o>)", true, {}},
+        // An action without "type" stays in the list as kind 102 and ends the run there.
+        {R"(<o><event type="OnStart"><action type="SetFlag" flag="a"/><action object="x"/><action type="SetFlag" flag="b"/>
+              <if condition="yes"><action type="SetFlag" flag="c"/></if></event></o>)",
+         false,
+         {"SetFlag:a"}},
+        // A leading Break skips the blocks.
+        {R"(<o><event type="OnStart"><action type="Break" object="me"/>
+              <if condition="yes"><action type="SetFlag" flag="c"/></if></event></o>)",
+         false,
+         {}},
+        // The first block that answers false ends the handler.
+        {R"(<o><event type="OnStart"><if condition="yes"><action type="Break"/></if>
+              <if condition="yes"><action type="SetFlag" flag="late"/></if></event></o>)",
+         false,
+         {}},
+        // "else" and "elif" directly under the event are ignored.
+        {R"(<o><event type="OnStart"><else><action type="SetFlag" flag="e"/></else>
+              <elif condition="yes"><action type="SetFlag" flag="f"/></elif></event></o>)",
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        host.executed.clear();
+        cEventSlots slots;
+        LoadSlots(c.xml, slots);
+        ASSERT_NE(slots[EventKind::OnStart], nullptr) << c.xml;
+        EXPECT_EQ(slots[EventKind::OnStart]->Run(nullptr), c.answer) << c.xml;
+        EXPECT_EQ(host.executed, c.executed) << c.xml;
+    }
+}
+
+TEST(EventHandler, UntypedActionIsKeptAsNoAction) {
+    cXmlDocument doc(cXmlDocument::FromMemory{}, R"(<event type="OnMouseClick"><action object="door"/></event>)");
+    cEvent handler;
+    ASSERT_TRUE(handler.Load(&doc, doc.GetDocument()->RootElement()));
+    EXPECT_EQ(handler.GetKind(), EventKind::OnMouseClick);
+    ASSERT_EQ(handler.GetActions().Size(), 1u);
+    EXPECT_EQ(handler.GetActions()[0]->kind, ActionKind::None);
+    EXPECT_EQ(handler.GetActions()[0]->object, "");
+}
+
+}  // namespace

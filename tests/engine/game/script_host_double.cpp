@@ -1,0 +1,118 @@
+#include "script_host_double.h"
+
+#include <cstdio>
+
+#include "game/action_record.h"
+
+namespace hoe_test {
+
+namespace {
+
+std::string FormatFloat(float value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(value));
+    return buf;
+}
+
+FakeGraphics* AsFakeGraphics(cGraphics* graphics) {
+    return reinterpret_cast<FakeGraphics*>(graphics);
+}
+
+}  // namespace
+
+FakeObject& FakeObject::AddChild(const std::string& childName) {
+    auto child = std::make_unique<FakeObject>();
+    child->name = childName;
+    FakeObject& ref = *child;
+    children[childName] = std::move(child);
+    return ref;
+}
+
+cScriptHostDouble::cScriptHostDouble() {
+    SetScriptHost(this);
+}
+
+cScriptHostDouble::~cScriptHostDouble() {
+    SetScriptHost(nullptr);
+}
+
+bool cScriptHostDouble::ExecuteActions(const std::vector<cActionRecord*>& actions, cObject*, int32_t) {
+    ++executeCalls;
+    for (const cActionRecord* record : actions) {
+        if (record->kind == ActionKind::Break || record->kind == ActionKind::None) return false;
+        executed.push_back(std::string(GetActionTypeName(record->kind)) + ":" + record->texts[0]);
+    }
+    return true;
+}
+
+std::string cScriptHostDouble::CompleteAssetPath(const std::string& path) {
+    if (assetFolder.empty() || path.find_first_of("/\\") != std::string::npos) return path;
+    return assetFolder + path;
+}
+
+cObject* cScriptHostDouble::ResolveObject(cObject* base, const std::string& path) {
+    FakeObject* object = FakeObject::From(base);
+    if (!object) return nullptr;
+    if (path.empty() || path == object->name) return base;
+    const auto it = object->children.find(path);
+    return it == object->children.end() ? nullptr : it->second->AsObject();
+}
+
+cGraphics* cScriptHostDouble::FindGraphics(cObject* object, const std::string& name) {
+    FakeObject* fake = FakeObject::From(object);
+    const auto it = fake->graphics.find(name);
+    return it == fake->graphics.end() ? nullptr : reinterpret_cast<cGraphics*>(&it->second);
+}
+
+bool cScriptHostDouble::IsGraphicsVisible(cGraphics* graphics) {
+    return AsFakeGraphics(graphics)->visible;
+}
+
+bool cScriptHostDouble::IsGraphicsEnabled(cGraphics* graphics) {
+    return AsFakeGraphics(graphics)->enabled;
+}
+
+void cScriptHostDouble::FireEvent(cObject* object, int32_t event, bool recursive) {
+    fired.push_back({object, event, recursive});
+    if (onFire) onFire(object, event);
+}
+
+bool cScriptHostDouble::GetCurrentStateName(std::string& name) {
+    if (!hasState) return false;
+    name = stateName;
+    return true;
+}
+
+void cScriptHostDouble::SetHintTime(float seconds) {
+    hintTime = seconds;
+    aidCalls.push_back("SetHintTime " + FormatFloat(seconds));
+}
+
+void cScriptHostDouble::SetHintEnabled(bool enabled) {
+    aidCalls.push_back(std::string("SetHintEnabled ") + (enabled ? "1" : "0"));
+}
+
+void cScriptHostDouble::SetClickPenaltyDelay(float seconds) {
+    clickDelay = seconds;
+    aidCalls.push_back("SetClickPenaltyDelay " + FormatFloat(seconds));
+}
+
+void cScriptHostDouble::SetGlintsPeriod(float seconds) {
+    glintsPeriod = seconds;
+    aidCalls.push_back("SetGlintsPeriod " + FormatFloat(seconds));
+}
+
+void cScriptHostDouble::SetGlintsMode(bool on) {
+    aidCalls.push_back(std::string("SetGlintsMode ") + (on ? "1" : "0"));
+}
+
+ScopedController::ScopedController(const std::string& gameFile, const std::string& advancedFile)
+    : m_controller(std::make_unique<cGameController>(gameFile, advancedFile)) {
+    SetGameController(m_controller.get());
+}
+
+ScopedController::~ScopedController() {
+    SetGameController(nullptr);
+}
+
+}  // namespace hoe_test

@@ -1,0 +1,117 @@
+// A test double of cScriptHost: a tiny scene of named objects and graphics,
+// an executor that logs what it runs, and recorded calls into the aids. It
+// installs itself as the host for its lifetime.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/game_controller.h"
+#include "game/script_host.h"
+
+namespace hoe_test {
+
+struct FakeGraphics {
+    bool visible = true;
+    bool enabled = true;
+};
+
+// Objects are resolved only among their direct children (and themselves by
+// their own name), so a test sees from which base a lookup was made.
+struct FakeObject {
+    std::string name;
+    bool visible = true;
+    bool enabled = true;
+    std::map<std::string, FakeGraphics> graphics;
+    std::map<std::string, std::unique_ptr<FakeObject>> children;
+
+    FakeObject& AddChild(const std::string& childName);
+    cObject* AsObject() { return reinterpret_cast<cObject*>(this); }
+    static FakeObject* From(cObject* object) { return reinterpret_cast<FakeObject*>(object); }
+};
+
+class cScriptHostDouble : public cScriptHost {
+public:
+    cScriptHostDouble();
+    ~cScriptHostDouble() override;
+
+    // Every executed action as "Type:texts[0]" in order; Break and kind 102
+    // stop a list with false, as the executor does.
+    std::vector<std::string> executed;
+    int executeCalls = 0;
+
+    FakeObject* topObject = nullptr;
+    FakeObject* locationRoot = nullptr;
+    std::string locationId;
+    bool hasState = false;
+    std::string stateName;
+    bool inputAllowed = true;
+    bool widescreen = false;
+    bool fullscreen = false;
+    std::set<std::string> wholeItems;
+    std::string assetFolder;  // CompleteAssetPath prefixes bare names with it
+    std::vector<std::string> preloaded;
+
+    struct FiredEvent {
+        cObject* object;
+        int32_t event;
+        bool recursive;
+    };
+    std::vector<FiredEvent> fired;
+    std::function<void(cObject*, int32_t)> onFire;
+
+    // The aids' state, and every setter call in order ("SetHintTime 60").
+    float hintTime = 30.0f;
+    float clickDelay = 1.0f;
+    float glintsPeriod = 7.0f;
+    std::vector<std::string> aidCalls;
+
+    bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
+    cObject* GetTopObject() override { return topObject ? topObject->AsObject() : nullptr; }
+    cObject* GetCurrentLocationRoot() override { return locationRoot ? locationRoot->AsObject() : nullptr; }
+    std::string GetCurrentLocationId() override { return locationId; }
+    bool IsInputAllowed() override { return inputAllowed; }
+    std::string CompleteAssetPath(const std::string& path) override;
+    cObject* ResolveObject(cObject* base, const std::string& path) override;
+    cGraphics* FindGraphics(cObject* object, const std::string& name) override;
+    bool IsObjectVisible(cObject* object) override { return FakeObject::From(object)->visible; }
+    bool IsObjectEnabled(cObject* object) override { return FakeObject::From(object)->enabled; }
+    bool IsGraphicsVisible(cGraphics* graphics) override;
+    bool IsGraphicsEnabled(cGraphics* graphics) override;
+    void FireEvent(cObject* object, int32_t event, bool recursive) override;
+    void PreloadControllerFile(const std::string& path) override { preloaded.push_back(path); }
+    bool IsWidescreen() override { return widescreen; }
+    bool GetFullscreenOption() override { return fullscreen; }
+    bool GetCurrentStateName(std::string& name) override;
+    bool HasWholeInventoryItem(const std::string& name) override { return wholeItems.count(name) != 0; }
+    float GetHintTime() override { return hintTime; }
+    void SetHintTime(float seconds) override;
+    void SetHintEnabled(bool enabled) override;
+    float GetClickPenaltyDelay() override { return clickDelay; }
+    void SetClickPenaltyDelay(float seconds) override;
+    float GetGlintsPeriod() override { return glintsPeriod; }
+    void SetGlintsPeriod(float seconds) override;
+    void SetGlintsMode(bool on) override;
+    void UpdateInventorySlots() override { aidCalls.push_back("UpdateInventorySlots"); }
+    void RebuildInventoryItemViews() override { aidCalls.push_back("RebuildInventoryItemViews"); }
+    void RefreshModifyMarks() override { aidCalls.push_back("RefreshModifyMarks"); }
+};
+
+// A controller made the current one for the scope.
+class ScopedController {
+public:
+    explicit ScopedController(const std::string& gameFile = std::string(),
+                              const std::string& advancedFile = std::string());
+    ~ScopedController();
+    cGameController& operator*() { return *m_controller; }
+    cGameController* operator->() { return m_controller.get(); }
+
+private:
+    std::unique_ptr<cGameController> m_controller;
+};
+
+}  // namespace hoe_test
