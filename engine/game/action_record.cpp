@@ -63,8 +63,7 @@ float ControllerDefault(eActionDefault source, float tableValue) {
         case eActionDefault::DefaultFadeTime:
             return controller ? controller->GetDefaultFadeTime() : cGameController::kInitialDefaultFadeTime;
         case eActionDefault::LocationFadeTime:
-            return controller ? controller->GetDefaultLocationFadeTime()
-                              : cGameController::kInitialLocationFadeTime;
+            return controller ? controller->GetDefaultLocationFadeTime() : cGameController::kInitialLocationFadeTime;
         case eActionDefault::LocationAppearTime:
             return controller ? controller->GetDefaultLocationAppearTime()
                               : cGameController::kInitialLocationAppearTime;

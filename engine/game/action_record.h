@@ -214,9 +214,9 @@ enum class eActionConvert : uint8_t {
 // when the action is parsed (its initial value when there is no controller).
 enum class eActionDefault : uint8_t {
     Table,
-    DefaultFadeTime,       // "default_fade_time", initially 0
-    LocationFadeTime,      // "default_location_fade_time", initially 0.3
-    LocationAppearTime,    // "default_location_appear_time", initially 0.3
+    DefaultFadeTime,     // "default_fade_time", initially 0
+    LocationFadeTime,    // "default_location_fade_time", initially 0.3
+    LocationAppearTime,  // "default_location_appear_time", initially 0.3
 };
 
 struct stActionParam {

@@ -13,9 +13,9 @@ public:
 
     // Save keys of the switches and times, in field order.
     static constexpr std::array<const char*, kSwitchCount> kSwitchKeys = {
-        "custom_mode_tutorial_on",         "custom_mode_map_objectives_on", "custom_mode_plus_indicator_on",
-        "custom_mode_context_cursors_on",  "custom_mode_hop_penalty_on",    "custom_mode_hint_on",
-        "custom_mode_glitters_on",         "custom_mode_skip_on",
+        "custom_mode_tutorial_on",        "custom_mode_map_objectives_on", "custom_mode_plus_indicator_on",
+        "custom_mode_context_cursors_on", "custom_mode_hop_penalty_on",    "custom_mode_hint_on",
+        "custom_mode_glitters_on",        "custom_mode_skip_on",
     };
     static constexpr std::array<const char*, kTimeCount> kTimeKeys = {
         "custom_mode_skip_recharge_time",

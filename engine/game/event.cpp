@@ -49,8 +49,6 @@ void cEvent::LoadIfElement(cXmlDocument* document, const TiXmlElement* element) 
 
 bool cEvent::Run(cObject* sender) {
     if (!GetScriptHost().ExecuteActions(m_actions.Items(), sender, m_kind)) return false;
-    // By position: a block may fire events that run other handlers, never
-    // this one's lists, which only change while loading.
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         if (!m_blocks[i]->Run(sender, m_kind)) return false;
     }

@@ -61,7 +61,8 @@ TEST(ParseAction, TypeObjectAndDeffered) {
     EXPECT_EQ(none.object, "");
 
     // A type in another case calls the callback of that name.
-    cActionRecord call = Parse(R"(<action type="showobject" object="door" arguments="1 2" state="play" function="f"/>)");
+    cActionRecord call =
+        Parse(R"(<action type="showobject" object="door" arguments="1 2" state="play" function="f"/>)");
     EXPECT_EQ(call.kind, ActionKind::CallFunction);
     EXPECT_EQ(call.texts[0], "showobject");
     EXPECT_EQ(call.texts[1], "1 2");
@@ -71,8 +72,12 @@ TEST(ParseAction, TypeObjectAndDeffered) {
     struct Case {
         const char* attribute;
         bool expected;
-    } deffered[] = {{"", true}, {R"(deffered="false")", false}, {R"(deffered="0")", false},
-                    {R"(deffered="1")", true}, {R"(deffered="False")", true}, {R"(deferred="false")", true}};
+    } deffered[] = {{"", true},
+                    {R"(deffered="false")", false},
+                    {R"(deffered="0")", false},
+                    {R"(deffered="1")", true},
+                    {R"(deffered="False")", true},
+                    {R"(deferred="false")", true}};
     for (const Case& c : deffered) {
         const cActionRecord r = Parse(std::string(R"(<action type="MoveObjectOnTop" )") + c.attribute + "/>");
         EXPECT_EQ(r.deffered, c.expected) << c.attribute;
@@ -131,9 +136,9 @@ TEST(ParseAction, TableDefaultsAndConversions) {
         const char* attribute;
         int32_t expected;
     };
-    for (const Word& w : {Word{R"(scroll="left")", ScrollDirection::Left}, Word{R"(scroll="right")", 2},
-                          Word{R"(scroll="up")", 3}, Word{R"(scroll="down")", 4}, Word{R"(scroll="Left")", 0},
-                          Word{R"(scroll="")", 0}, Word{"", 0}}) {
+    for (const Word& w :
+         {Word{R"(scroll="left")", ScrollDirection::Left}, Word{R"(scroll="right")", 2}, Word{R"(scroll="up")", 3},
+          Word{R"(scroll="down")", 4}, Word{R"(scroll="Left")", 0}, Word{R"(scroll="")", 0}, Word{"", 0}}) {
         EXPECT_EQ(Parse(std::string(R"(<action type="GotoLocation" )") + w.attribute + "/>").ints[0], w.expected)
             << w.attribute;
     }
@@ -200,7 +205,8 @@ TEST(ParseAction, SetVarExpression) {
 
 TEST(ParseAction, ShowMessageDurationCountsCharacters) {
     PG50::TPlatform::GetStringTable()->LoadFromText(
-        "<strings><string id='hello' text='Hello'/><string id='ru' text='\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82'/>"
+        "<strings><string id='hello' text='Hello'/><string id='ru' "
+        "text='\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82'/>"
         "<string id='twenty' text='abcdefghijklmnopqrst'/></strings>");
     struct Case {
         const char* attributes;

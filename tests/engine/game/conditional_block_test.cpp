@@ -133,11 +133,14 @@ TEST_F(ConditionTest, ComparesVariables) {
         const char* condition;
         bool expected;
     } cases[] = {
-        {"score >= 10", true},   {"score > 10", false},      {"score < limit", true},  {"score >= limit", false},
-        {"score <= 10", true},   {"score = 10", true},       {"5 = 5", true},          {"-3 < 2", true},
+        {"score >= 10", true},     {"score > 10", false},
+        {"score < limit", true},   {"score >= limit", false},
+        {"score <= 10", true},     {"score = 10", true},
+        {"5 = 5", true},           {"-3 < 2", true},
         {"nothing >= none", true},  // missing variables are 0 on both sides
-        {"nothing = 0", true},   {"score = nothing", false}, {"7 = 100", true},        // a variable named "7" wins
-        {"x7 = 0", true},        {"score >= limit or score = 10", true},
+        {"nothing = 0", true},     {"score = nothing", false},
+        {"7 = 100", true},  // a variable named "7" wins
+        {"x7 = 0", true},          {"score >= limit or score = 10", true},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.condition), c.expected) << c.condition;
 }
@@ -148,10 +151,8 @@ TEST_F(ConditionTest, CurrentLocationAndState) {
         const char* condition;
         bool expected;
     } cases[] = {
-        {"$current_location = hall", true},
-        {"hall = $current_location", true},
-        {"$current_location = cellar", false},
-        {"not $current_location = cellar", true},
+        {"$current_location = hall", true},    {"hall = $current_location", true},
+        {"$current_location = cellar", false}, {"not $current_location = cellar", true},
         {"$current_state = play", false},  // no current screen
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.condition), c.expected) << c.condition;
@@ -181,10 +182,10 @@ TEST_F(ConditionTest, ObjectAndGraphicTerms) {
         const char* condition;
         bool expected;
     } cases[] = {
-        {"door.visible", false},         // resolved from the sender
-        {"door#handle.visible", true},   // resolved from the location's root
+        {"door.visible", false},        // resolved from the sender
+        {"door#handle.visible", true},  // resolved from the location's root
         {"door#handle.enabled", false},
-        {"#handle.visible", false},      // the sender's own graphic
+        {"#handle.visible", false},  // the sender's own graphic
         {"door#missing.visible", false},
         {"ghost.visible", false},
         {"ghost#handle.visible", false},  // not found: the sender is the base, and has "handle" hidden
@@ -307,7 +308,8 @@ TEST_F(BlockTest, FalseAnswerStopsTheNestedBlocks) {
                            <if condition="go"><action type="SetFlag" flag="late"/></if></if>)");
     EXPECT_FALSE(block->Run(nullptr, 0));
     EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:a"}));
-    auto breaks = Load(R"(<if condition="go"><action type="Break"/><if condition="go"><action type="SetFlag" flag="b"/></if></if>)");
+    auto breaks = Load(
+        R"(<if condition="go"><action type="Break"/><if condition="go"><action type="SetFlag" flag="b"/></if></if>)");
     EXPECT_FALSE(breaks->Run(nullptr, 0));
     EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:a"}));
 }

@@ -92,8 +92,8 @@ TEST_F(ModesTest, WithoutSettingsOnlyTheSwitchesChange) {
     cGameController controller("game.xml");
     controller.SetFlag("advanced_mode", true);
     controller.LoadGameplaySettings();
-    EXPECT_EQ(host.aidCalls, (Calls{"SetGlintsMode 0", "SetHintEnabled 1", "RebuildInventoryItemViews",
-                                    "RefreshModifyMarks"}));
+    EXPECT_EQ(host.aidCalls,
+              (Calls{"SetGlintsMode 0", "SetHintEnabled 1", "RebuildInventoryItemViews", "RefreshModifyMarks"}));
 }
 
 TEST_F(ModesTest, CustomModeAppliesTheRecord) {
@@ -108,9 +108,9 @@ TEST_F(ModesTest, CustomModeAppliesTheRecord) {
     record.glittersOn = false;
     record.hintOn = false;
     controller.LoadGameplaySettings();
-    EXPECT_EQ(host.aidCalls, (Calls{"SetGlintsPeriod 3", "SetHintTime 45", "SetClickPenaltyDelay 2", "SetGlintsMode 0",
-                                    "SetHintEnabled 0", "UpdateInventorySlots", "RebuildInventoryItemViews",
-                                    "RefreshModifyMarks"}));
+    EXPECT_EQ(host.aidCalls,
+              (Calls{"SetGlintsPeriod 3", "SetHintTime 45", "SetClickPenaltyDelay 2", "SetGlintsMode 0",
+                     "SetHintEnabled 0", "UpdateInventorySlots", "RebuildInventoryItemViews", "RefreshModifyMarks"}));
     EXPECT_TRUE(controller.IsTutorialEnabled()) << "a tutorial switch that is on leaves the flag alone";
     EXPECT_TRUE(controller.GetFlag("show_tutorial_request"));
 

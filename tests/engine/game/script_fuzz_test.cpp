@@ -39,10 +39,15 @@ const char* kCorpus[] = {
   <if condition="$current_state = play and n &lt; 3"><action type="unknown_callback" arguments="1"/></if></event></object>)",
 };
 
-const char* kTokens[] = {"(",          ")",        " and ",  " or ",       " not ",    "#",     ".",
-                         "$BRACKETS",  " = ",      " >= ",   "inv.",       "visible",  "\"",    "'",
-                         "<if condition=\"a\">",   "</if>",  "<elif>",     "</elif>",  "<else>", "</else>",
-                         "<action type=\"SetVar\" expr=\"", "<action/>", "<", ">", "/>", "&amp;", "\xC3\xA9"};
+const char* kTokens[] = {"(",         ")",         " and ",
+                         " or ",      " not ",     "#",
+                         ".",         "$BRACKETS", " = ",
+                         " >= ",      "inv.",      "visible",
+                         "\"",        "'",         "<if condition=\"a\">",
+                         "</if>",     "<elif>",    "</elif>",
+                         "<else>",    "</else>",   "<action type=\"SetVar\" expr=\"",
+                         "<action/>", "<",         ">",
+                         "/>",        "&amp;",     "\xC3\xA9"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
     const int edits = 1 + int(rng() % 4);
