@@ -1,6 +1,8 @@
 #include "game/script_host.h"
 
 #include "pg50/debug.h"
+#include "states/game_state.h"
+#include "states/state_services.h"
 
 namespace {
 
@@ -95,10 +97,11 @@ public:
         NotBuiltYet(said, "cProfileStore full-screen option");
         return false;
     }
-    bool GetCurrentStateName(std::string&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cApplication current game state");
-        return false;
+    bool GetCurrentStateName(std::string& name) override {
+        const cGameState* state = GetAppCurrentState();
+        if (!state) return false;
+        name = state->GetName();
+        return true;
     }
 
     bool HasWholeInventoryItem(const std::string&) override {
