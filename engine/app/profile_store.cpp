@@ -170,10 +170,11 @@ void cProfileStore::ReadOptions(cOptions& options) const {
 }
 
 void cProfileStore::WriteOptions(const cOptions& options) {
-    if (!HasCurrentProfile()) {
+    if (!m_database) {
         GlobalOptions() = options;
         return;
     }
+    // With no current profile these write nothing.
     TPrefsDB& db = *m_database;
     db.SetInt("fullscreen_mode", options.fullscreen ? 1 : 0);
     db.SetInt("widescreen_mode", options.widescreen ? 1 : 0);

@@ -55,8 +55,8 @@ public:
     bool IsUserNameAvailable(const std::string& name) const;
 
     // The current profile's options. Keys a profile never wrote read as the
-    // process-wide options; without a database or current profile the
-    // process-wide options are read and written instead.
+    // process-wide options; without a database the process-wide options are
+    // read and written instead. With no current profile, writes do nothing.
     void ReadOptions(cOptions& options) const;
     void WriteOptions(const cOptions& options);
     bool IsFullscreenMode() const;
@@ -83,7 +83,7 @@ public:
     bool IsValid() const { return m_valid; }
 
     // The process-wide options record: the defaults of every key, and the
-    // options themselves while there is no database or no current profile.
+    // options themselves while there is no database.
     static cOptions& GlobalOptions();
 
 private:

@@ -36,6 +36,11 @@ rapidjson::GenericStringRef<char> Ref(std::string_view s) {
     return rapidjson::GenericStringRef<char>(s.data() ? s.data() : "", SizeType(s.size()));
 }
 
+// A string value owning a copy of the bytes (embedded zeros included).
+Value CopyString(std::string_view s, Allocator& allocator) {
+    return Value(s.data() ? s.data() : "", SizeType(s.size()), allocator);
+}
+
 bool NestingWithin(const char* text, int limit) {
     int depth = 0;
     bool inString = false;
@@ -88,7 +93,7 @@ rapidjson::Value& cSaveArchive::WriteTarget(Allocator*& allocator) {
 void cSaveArchive::Add(std::string_view key, Value& value) {
     Allocator* allocator = nullptr;
     Value& target = WriteTarget(allocator);
-    Value name(Ref(key), *allocator);  // copies the key
+    Value name = CopyString(key, *allocator);
     target.AddMember(name, value, *allocator);
 }
 
@@ -119,7 +124,7 @@ void cSaveArchive::PutFloat(std::string_view key, float value) {
 void cSaveArchive::PutString(std::string_view key, std::string_view value) {
     Allocator* allocator = nullptr;
     WriteTarget(allocator);
-    Value v(Ref(value), *allocator);  // copies the text
+    Value v = CopyString(value, *allocator);
     Add(key, v);
 }
 
@@ -294,9 +299,15 @@ bool cSaveArchive::ParseOwnText(std::string_view recordName) {
         return false;
     }
     document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
-    if (document.HasParseError() || !document.IsObject()) {
+    if (document.HasParseError()) {
         PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is not readable JSON (offset %u)", int(recordName.size()),
                          Ref(recordName).s, unsigned(document.GetErrorOffset()));
+        document.SetObject();
+        return false;
+    }
+    if (!document.IsObject()) {
+        PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is JSON but not an archive", int(recordName.size()),
+                         Ref(recordName).s);
         document.SetObject();
         return false;
     }
