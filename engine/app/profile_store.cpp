@@ -69,6 +69,9 @@ void cProfileStore::Load() {
         m_database = std::make_unique<TPrefsDB>(true);
         m_database->SetSizeKey(kSizeKey);
     }
+    // A fresh database is this version's from the start, so a profile saved
+    // before the first full Save is not taken for another version's.
+    m_database->SetString(kVersionKey, GameVersion(), TPrefsDB::kGlobal);
     SetWidescreenMode(IsDisplayWidescreen());
 }
 

@@ -114,6 +114,19 @@ TEST_F(ProfileStoreTest, SaveRecordsTheFileSizeAndVersion) {
     EXPECT_EQ(store.GetCurrentUserName(), std::string(300, 'n'));
 }
 
+TEST_F(ProfileStoreTest, AProfileSavedBeforeTheFirstFullSaveIsKept) {
+    {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("Anna"));  // saved at once; the game then ends without Save
+    }
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    EXPECT_TRUE(store.IsSameGameVersion());
+    EXPECT_EQ(store.FindUser("Anna"), 0);
+}
+
 TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
     {
         cProfileStore store;
@@ -464,7 +477,7 @@ TEST_F(ProfileStoreTest, ACrashAtAnyStepOfASaveKeepsTheOldOrTheNewDatabase) {
             ++sawNew;
             EXPECT_EQ(seen.profiles, 2);
             EXPECT_EQ(seen.volume, 90);
-            EXPECT_EQ(seen.record, "new" + bulk);
+            EXPECT_TRUE(seen.record == "new" + bulk) << "record of " << seen.record.size() << " bytes";
             EXPECT_EQ(seen.name, "Ben");
         }
     }
