@@ -255,6 +255,8 @@ void cSaveArchive::ReplaceStorage() {
 }
 
 bool cSaveArchive::Deserialize(const void* data, size_t size, std::string_view recordName) {
+    // Freed on return: the input may be this archive's own Serialize output.
+    const std::vector<uint8_t> previous = std::move(m_output);
     m_output = {};
     m_current = nullptr;
     m_currentOwner.reset();

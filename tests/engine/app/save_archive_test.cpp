@@ -215,8 +215,15 @@ TEST_F(SaveArchiveTest, ArchivesDoNotShareTheirData) {
     EXPECT_TRUE(reader2.GetString("who", who));
     EXPECT_EQ(who, "second");
 
-    // Serialising keeps the archive's members; the same bytes come out again.
+    // Serialising keeps the archive's members; the same bytes come out again,
+    // and an archive can read its own output.
     EXPECT_EQ(Store(first, "one"), firstBytes);
+    const uint8_t* own = nullptr;
+    size_t ownSize = 0;
+    ASSERT_TRUE(first.Serialize("one", own, ownSize));
+    ASSERT_TRUE(first.Deserialize(own, ownSize, "one"));
+    EXPECT_TRUE(first.GetString("who", who));
+    EXPECT_EQ(who, "first");
 
     // A child put into its parent may die at once.
     cSaveArchive parent;
