@@ -9,6 +9,7 @@
 // (every save of the database keeps it exact), and "game_version".
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
