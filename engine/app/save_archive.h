@@ -56,7 +56,8 @@ public:
     rapidjson::Value* FindObject(std::string_view key);
     // Reads a value of another archive (normally its FindObject answer) as
     // this archive's current object; null leaves no current object. The owner
-    // may be destroyed or reused while this archive still reads.
+    // may be destroyed or reused while this archive still reads, but must not
+    // Put into the object holding that value meanwhile (members may move).
     void SetCurrentObject(const cSaveArchive& owner, rapidjson::Value* value);
     bool HasCurrentObject() const;
 
