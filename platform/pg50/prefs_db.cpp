@@ -1,0 +1,340 @@
+#include "pg50/prefs_db.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "pg50/debug.h"
+#include "pg50/file.h"
+
+// File layout, little-endian:
+//   "HOEPREFS", uint32 format version, uint32 CRC-32 of everything after it,
+//   int32 current profile (-1 none), uint32 profile count P,
+//   then P + 1 areas (the global area first), each: uint32 entry count, then
+//   entries: uint8 type, uint32 key length, key bytes, and either an int32
+//   (integers) or a uint32 length and that many bytes (strings, blocks).
+
+namespace PG50 {
+
+namespace {
+
+constexpr char kMagic[8] = {'H', 'O', 'E', 'P', 'R', 'E', 'F', 'S'};
+constexpr uint32_t kFormatVersion = 1;
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kChecksumStart = 16;
+// Smallest entry: type, key length, empty key, 4-byte value or length.
+constexpr size_t kMinEntrySize = 9;
+// Several write calls per save, so a crash can land between them.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+TPrefsDB::SaveStepHook g_saveStepHook = nullptr;
+
+void PutU32(std::string& out, uint32_t v) {
+    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+void PatchU32(std::string& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t Checksum(const std::string& data, size_t from) {
+    return uint32_t(crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()) + from,
+                            data.size() - from));
+}
+
+// Bounds-checked reading of the file's bytes.
+class Reader {
+public:
+    explicit Reader(const std::string& data) : m_data(data) {}
+    size_t Remaining() const { return m_data.size() - m_pos; }
+    bool U32(uint32_t& v) {
+        if (Remaining() < 4) return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_pos);
+        v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        m_pos += 4;
+        return true;
+    }
+    bool U8(uint8_t& v) {
+        if (Remaining() < 1) return false;
+        v = uint8_t(m_data[m_pos++]);
+        return true;
+    }
+    bool Bytes(size_t n, std::string& out) {
+        if (Remaining() < n) return false;
+        out.assign(m_data, m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    void Skip(size_t n) { m_pos += n; }
+
+private:
+    const std::string& m_data;
+    size_t m_pos = 0;
+};
+
+void WriteStep(int& step) {
+    ++step;
+    if (g_saveStepHook) g_saveStepHook(step);
+}
+
+}  // namespace
+
+TPrefsDB::TPrefsDB(bool load) {
+    if (load) LoadFile();
+}
+
+TPrefsDB::~TPrefsDB() = default;
+
+void TPrefsDB::SetSaveStepHook(SaveStepHook hook) {
+    g_saveStepHook = hook;
+}
+
+bool TPrefsDB::SetCurrentUser(int index) {
+    if (index == -1) {
+        m_current = -1;
+        return true;
+    }
+    if (index < 0 || index > GetNumUsers()) {
+        pfWriteDbg("TPrefsDB: no profile %d to select", index);
+        return false;
+    }
+    if (index == GetNumUsers()) m_users.emplace_back();
+    m_current = index;
+    return true;
+}
+
+bool TPrefsDB::DeleteUser(int index) {
+    if (index < 0 || index >= GetNumUsers()) return false;
+    m_users.erase(m_users.begin() + index);
+    if (m_current == index) {
+        m_current = -1;
+    } else if (m_current > index) {
+        --m_current;
+    }
+    return true;
+}
+
+const TPrefsDB::Area* TPrefsDB::FindArea(int user) const {
+    if (user == kGlobal) return &m_global;
+    if (user == kCurrentUser) user = m_current;
+    if (user < 0 || user >= GetNumUsers()) return nullptr;
+    return &m_users[size_t(user)];
+}
+
+TPrefsDB::Area* TPrefsDB::FindArea(int user) {
+    return const_cast<Area*>(static_cast<const TPrefsDB*>(this)->FindArea(user));
+}
+
+const TPrefsDB::stValue* TPrefsDB::Find(std::string_view key, int user, EType type) const {
+    const Area* area = FindArea(user);
+    if (!area) return nullptr;
+    auto it = area->find(key);
+    if (it == area->end() || it->second.type != type) return nullptr;
+    return &it->second;
+}
+
+void TPrefsDB::Store(std::string_view key, stValue value, int user, bool saveNow) {
+    Area* area = FindArea(user);
+    if (!area) return;
+    auto it = area->find(key);
+    if (it == area->end()) {
+        area->emplace(std::string(key), std::move(value));
+    } else {
+        it->second = std::move(value);
+    }
+    if (saveNow) SavePrefs();
+}
+
+int TPrefsDB::GetInt(std::string_view key, int def, int user) const {
+    const stValue* v = Find(key, user, kInt);
+    return v ? v->number : def;
+}
+
+void TPrefsDB::SetInt(std::string_view key, int value, int user, bool saveNow) {
+    stValue v;
+    v.type = kInt;
+    v.number = value;
+    Store(key, std::move(v), user, saveNow);
+}
+
+str TPrefsDB::GetString(std::string_view key, std::string_view def, int user) const {
+    const stValue* v = Find(key, user, kString);
+    return v ? str(v->bytes) : str(def);
+}
+
+void TPrefsDB::SetString(std::string_view key, std::string_view value, int user, bool saveNow) {
+    stValue v;
+    v.type = kString;
+    v.bytes.assign(value);
+    Store(key, std::move(v), user, saveNow);
+}
+
+void TPrefsDB::SetBinary(std::string_view key, const void* data, size_t size, int user, bool saveNow) {
+    if (!data && size > 0) return;
+    stValue v;
+    v.type = kBinary;
+    if (size > 0) v.bytes.assign(static_cast<const char*>(data), size);
+    Store(key, std::move(v), user, saveNow);
+}
+
+long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, int user) const {
+    const stValue* v = Find(key, user, kBinary);
+    if (!v) return -1;
+    if (!buffer) return long(v->bytes.size());
+    if (v->bytes.size() > capacity) return -2;
+    if (!v->bytes.empty()) std::memcpy(buffer, v->bytes.data(), v->bytes.size());
+    return 0;
+}
+
+// ---- the file ----
+
+bool TPrefsDB::LoadFile() {
+    std::string data;
+    if (!TFile::ReadAll(kFileName, data) || data.empty()) return true;
+    if (Decode(data)) return true;
+    pfWriteDbg("TPrefsDB: %s is damaged or not ours; starting with an empty database", kFileName);
+    m_global.clear();
+    m_users.clear();
+    m_current = -1;
+    return false;
+}
+
+bool TPrefsDB::Decode(const std::string& data) {
+    if (data.size() < kHeaderSize || std::memcmp(data.data(), kMagic, sizeof(kMagic)) != 0) return false;
+    Reader in(data);
+    in.Skip(sizeof(kMagic));
+    uint32_t version = 0, checksum = 0, current = 0, users = 0;
+    in.U32(version);
+    in.U32(checksum);
+    if (version != kFormatVersion || checksum != Checksum(data, kChecksumStart)) return false;
+    in.U32(current);
+    in.U32(users);
+    // Every area takes at least its 4-byte entry count.
+    if (users > in.Remaining() / 4) return false;
+
+    Area global;
+    std::vector<Area> profiles(users);
+    for (uint32_t a = 0; a <= users; ++a) {
+        Area& area = a == 0 ? global : profiles[a - 1];
+        uint32_t entries = 0;
+        if (!in.U32(entries) || entries > in.Remaining() / kMinEntrySize) return false;
+        for (uint32_t e = 0; e < entries; ++e) {
+            uint8_t type = 0;
+            uint32_t keyLength = 0;
+            std::string key;
+            stValue value;
+            if (!in.U8(type) || !in.U32(keyLength) || !in.Bytes(keyLength, key)) return false;
+            if (type == kInt) {
+                uint32_t n = 0;
+                if (!in.U32(n)) return false;
+                value.number = int32_t(n);
+            } else if (type == kString || type == kBinary) {
+                uint32_t length = 0;
+                if (!in.U32(length) || !in.Bytes(length, value.bytes)) return false;
+            } else {
+                return false;
+            }
+            value.type = EType(type);
+            area.emplace(std::move(key), std::move(value));
+        }
+    }
+    if (in.Remaining() != 0) return false;
+
+    m_global = std::move(global);
+    m_users = std::move(profiles);
+    const int32_t index = int32_t(current);
+    m_current = index >= 0 && index < GetNumUsers() ? index : -1;
+    return true;
+}
+
+std::string TPrefsDB::Encode(size_t& sizeOffset) const {
+    sizeOffset = 0;
+    std::string out(kMagic, sizeof(kMagic));
+    PutU32(out, kFormatVersion);
+    PutU32(out, 0);  // checksum, filled in last
+    PutU32(out, uint32_t(int32_t(m_current)));
+    PutU32(out, uint32_t(m_users.size()));
+    auto putArea = [&](const Area& area, bool global) {
+        PutU32(out, uint32_t(area.size()));
+        for (const auto& [key, value] : area) {
+            out += char(value.type);
+            PutU32(out, uint32_t(key.size()));
+            out += key;
+            if (value.type == kInt) {
+                if (global && key == m_sizeKey) sizeOffset = out.size();
+                PutU32(out, uint32_t(value.number));
+            } else {
+                PutU32(out, uint32_t(value.bytes.size()));
+                out += value.bytes;
+            }
+        }
+    };
+    putArea(m_global, true);
+    for (const Area& area : m_users) putArea(area, false);
+    return out;
+}
+
+bool TPrefsDB::SavePrefs() {
+    if (!m_sizeKey.empty()) {
+        auto it = m_global.find(m_sizeKey);
+        if (it == m_global.end() || it->second.type != kInt) SetInt(m_sizeKey, 0, kGlobal);
+    }
+    size_t sizeOffset = 0;
+    std::string data = Encode(sizeOffset);
+    if (data.size() > size_t(INT_MAX)) {
+        pfWriteDbg("TPrefsDB: the database has grown too large to save");
+        return false;
+    }
+    if (sizeOffset) {
+        PatchU32(data, sizeOffset, uint32_t(data.size()));
+        m_global.find(m_sizeKey)->second.number = int32_t(data.size());
+    }
+    PatchU32(data, 12, Checksum(data, kChecksumStart));
+
+    const std::string path = TFile::ResolvePath(kFileName);
+    const std::string temp = path + ".tmp";
+    int step = 0;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    size_t written = 0;
+    while (ok && written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += size_t(n);
+        WriteStep(step);
+    }
+    if (ok) {
+        ok = ::fsync(fd) == 0;
+        WriteStep(step);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) {
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        WriteStep(step);
+    }
+    if (!ok) {
+        const int error = errno;
+        pfWriteDbg("TPrefsDB: could not save %s (%s); the previous file is kept", kFileName, std::strerror(error));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Makes the rename itself durable; the file is complete either way.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+        WriteStep(step);
+    }
+    return true;
+}
+
+}  // namespace PG50

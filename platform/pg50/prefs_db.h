@@ -1,0 +1,103 @@
+// TPrefsDB: the per-user preferences database, "user:prefsdb.dat".
+//
+// It holds a global area and a list of profiles; each area maps keys to
+// integers, strings or byte blocks. The area argument of every call is -1 for
+// the global area, -2 for the current profile, 0 and up for a profile by
+// index. With no current profile, reads of -2 answer their default and writes
+// to it do nothing.
+//
+// Changes live in memory until SavePrefs (or a setter with saveNow) writes the
+// whole database: into a temporary file, fsync, then an atomic rename over the
+// old file, so a crash at any moment leaves either the old file or the new one.
+// Integers are stored fixed-width, so changing one never changes the file's
+// size. The framework's encryption-key setting is accepted and not used: the
+// file is stored as it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pg50/str.h"
+
+namespace PG50 {
+
+class TPrefsDB {
+public:
+    static constexpr int kGlobal = -1;
+    static constexpr int kCurrentUser = -2;
+    // The file every database reads and writes.
+    static constexpr const char* kFileName = "user:prefsdb.dat";
+
+    // With load set the file is read at once. A missing or empty file gives an
+    // empty database; an unreadable one too, with a line on the debug output.
+    explicit TPrefsDB(bool load = true);
+    ~TPrefsDB();
+    TPrefsDB(const TPrefsDB&) = delete;
+    TPrefsDB& operator=(const TPrefsDB&) = delete;
+
+    int GetNumUsers() const { return int(m_users.size()); }
+    // -1 when no profile is current.
+    int GetCurrentUser() const { return m_current; }
+    // An index below GetNumUsers selects that profile; GetNumUsers itself adds
+    // an empty profile at the end and selects it; -1 leaves none current. Any
+    // other index is refused and changes nothing.
+    bool SetCurrentUser(int index);
+    // Removes a profile; later profiles move down one index and the current
+    // profile follows its own. Deleting the current profile leaves none current.
+    bool DeleteUser(int index);
+
+    int GetInt(std::string_view key, int def, int user = kCurrentUser) const;
+    void SetInt(std::string_view key, int value, int user = kCurrentUser, bool saveNow = false);
+    str GetString(std::string_view key, std::string_view def, int user = kCurrentUser) const;
+    void SetString(std::string_view key, std::string_view value, int user = kCurrentUser, bool saveNow = false);
+    // Stores the bytes verbatim (an empty block is allowed).
+    void SetBinary(std::string_view key, const void* data, size_t size, int user = kCurrentUser,
+                   bool saveNow = false);
+    // Without a buffer: the stored block's size. With one: copies the block and
+    // answers 0, provided it fits in capacity. Negative when the key holds no
+    // block (-1) or the buffer is too small (-2, nothing copied).
+    long GetBinary(std::string_view key, void* buffer, size_t capacity, int user = kCurrentUser) const;
+    // Writes the whole database; false (and the old file kept) on failure.
+    bool SavePrefs();
+
+    // Names a global integer that every save sets to the size of the file it
+    // writes, so the stored size and the file agree after any save.
+    void SetSizeKey(std::string_view key) { m_sizeKey = key; }
+
+    // Test seam: called after each file-system step of a save (every write
+    // call, the fsync, the rename, the folder's fsync) with the step's number
+    // from 1. A test's hook may end the process there to simulate a crash.
+    using SaveStepHook = void (*)(int step);
+    static void SetSaveStepHook(SaveStepHook hook);
+
+private:
+    enum EType : uint8_t { kInt = 1, kString = 2, kBinary = 3 };
+    struct stValue {
+        EType type = kInt;
+        int32_t number = 0;
+        std::string bytes;
+    };
+    using Area = std::map<std::string, stValue, std::less<>>;
+
+    const Area* FindArea(int user) const;
+    Area* FindArea(int user);
+    const stValue* Find(std::string_view key, int user, EType type) const;
+    void Store(std::string_view key, stValue value, int user, bool saveNow);
+
+    bool LoadFile();
+    bool Decode(const std::string& data);
+    // The file's bytes; sizeOffset receives where the size key's value sits
+    // (0 when there is none).
+    std::string Encode(size_t& sizeOffset) const;
+
+    Area m_global;
+    std::vector<Area> m_users;
+    int m_current = -1;
+    std::string m_sizeKey;
+};
+
+}  // namespace PG50

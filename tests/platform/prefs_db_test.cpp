@@ -1,0 +1,220 @@
+#include "pg50/prefs_db.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/platform.h"
+#include "support/test_util.h"
+
+using PG50::TPrefsDB;
+
+namespace {
+
+std::string DbPath() {
+    return PG50::TFile::ResolvePath(TPrefsDB::kFileName);
+}
+
+long FileSize() {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(DbPath(), ec);
+    return ec ? -1 : long(size);
+}
+
+// Recomputes the checksum, so a test can damage the structure behind it.
+std::string Reseal(std::string bytes) {
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()) + 16, uInt(bytes.size() - 16));
+    for (int i = 0; i < 4; ++i) bytes[size_t(12 + i)] = char((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string WithU32(std::string bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+class PrefsDbTest : public testing::Test {
+protected:
+    void SetUp() override {
+        PG50::TPlatform::ResetForTests();
+        std::error_code ec;
+        std::filesystem::remove(DbPath(), ec);
+    }
+    void TearDown() override { PG50::pfDebugCaptureEnd(); }
+};
+
+TEST_F(PrefsDbTest, ValuesOfEveryAreaSurviveASave) {
+    const std::vector<char> block = {'\0', 'a', '\xff', '\0', 'z'};
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(db.GetNumUsers(), 0);
+        EXPECT_EQ(db.GetCurrentUser(), -1);
+        db.SetInt("answer", 42, TPrefsDB::kGlobal);
+        db.SetString("title", "Grüße", TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        db.SetString("name", "first");
+        db.SetBinary("blob", block.data(), block.size());
+        db.SetBinary("empty", nullptr, 0);
+        ASSERT_TRUE(db.SetCurrentUser(1));
+        db.SetString("name", "second");
+        db.SetInt("answer", -7);
+        ASSERT_TRUE(db.SavePrefs());
+    }
+    TPrefsDB db(true);
+    ASSERT_EQ(db.GetNumUsers(), 2);
+    EXPECT_EQ(db.GetCurrentUser(), 1);  // the current profile is kept too
+    EXPECT_EQ(db.GetInt("answer", 0, TPrefsDB::kGlobal), 42);
+    EXPECT_EQ(db.GetString("title", "", TPrefsDB::kGlobal), "Grüße");
+    EXPECT_EQ(db.GetString("name", "", 0), "first");
+    EXPECT_EQ(db.GetString("name", "", TPrefsDB::kCurrentUser), "second");
+    EXPECT_EQ(db.GetInt("answer", 0), -7);
+    EXPECT_EQ(db.GetInt("answer", 5, 0), 5);
+
+    // Blocks: no buffer gives the size, a buffer gets the bytes, a short
+    // buffer gets nothing, a missing block or another type is negative.
+    ASSERT_EQ(db.GetBinary("blob", nullptr, 0, 0), long(block.size()));
+    std::vector<char> out(block.size(), '#');
+    EXPECT_EQ(db.GetBinary("blob", out.data(), out.size(), 0), 0);
+    EXPECT_EQ(out, block);
+    std::vector<char> small(block.size() - 1, '#');
+    EXPECT_LT(db.GetBinary("blob", small.data(), small.size(), 0), 0);
+    EXPECT_EQ(small, std::vector<char>(block.size() - 1, '#'));
+    EXPECT_EQ(db.GetBinary("empty", nullptr, 0, 0), 0);
+    EXPECT_LT(db.GetBinary("missing", nullptr, 0, 0), 0);
+    EXPECT_LT(db.GetBinary("name", nullptr, 0, 0), 0);
+    EXPECT_EQ(db.GetInt("name", 9, 0), 9);
+}
+
+TEST_F(PrefsDbTest, ProfilesShiftDownWhenOneIsDeleted) {
+    TPrefsDB db(false);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(db.SetCurrentUser(i));
+        db.SetString("name", std::string(1, char('a' + i)));
+    }
+    EXPECT_FALSE(db.SetCurrentUser(6));  // no gaps
+    EXPECT_EQ(db.GetNumUsers(), 4);
+    ASSERT_TRUE(db.SetCurrentUser(2));
+
+    EXPECT_TRUE(db.DeleteUser(0));
+    EXPECT_EQ(db.GetNumUsers(), 3);
+    EXPECT_EQ(db.GetString("name", "", 0), "b");
+    EXPECT_EQ(db.GetString("name", "", 2), "d");
+    EXPECT_EQ(db.GetCurrentUser(), 1);  // still "c"
+    EXPECT_EQ(db.GetString("name", ""), "c");
+
+    EXPECT_FALSE(db.DeleteUser(3));
+    EXPECT_FALSE(db.DeleteUser(-1));
+    EXPECT_TRUE(db.DeleteUser(1));  // the current one
+    EXPECT_EQ(db.GetCurrentUser(), -1);
+    EXPECT_EQ(db.GetString("name", "", 1), "d");
+}
+
+TEST_F(PrefsDbTest, WithoutACurrentProfileReadsDefaultAndWritesNothing) {
+    TPrefsDB db(false);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    db.SetInt("x", 1);
+    ASSERT_TRUE(db.SetCurrentUser(-1));
+
+    EXPECT_EQ(db.GetInt("x", 7), 7);
+    db.SetInt("x", 3);
+    db.SetString("s", "v");
+    db.SetBinary("b", "ab", 2);
+    db.SetInt("x", 3, 5);  // no such profile
+    EXPECT_EQ(db.GetString("s", "def"), "def");
+    EXPECT_LT(db.GetBinary("b", nullptr, 0), 0);
+    EXPECT_EQ(db.GetInt("x", 0, 0), 1);
+    EXPECT_EQ(db.GetInt("x", 0, TPrefsDB::kGlobal), 0);
+    EXPECT_EQ(db.GetNumUsers(), 1);
+}
+
+TEST_F(PrefsDbTest, NumbersAreFixedWidthAndTheSizeKeyMatchesTheFile) {
+    TPrefsDB db(false);
+    db.SetSizeKey("file_size");
+    db.SetInt("n", 0, TPrefsDB::kGlobal);
+    ASSERT_TRUE(db.SavePrefs());
+    const long size = FileSize();
+    EXPECT_EQ(db.GetInt("file_size", -1, TPrefsDB::kGlobal), size);
+
+    for (int value : {1, -1, 2147483647, -2147483647 - 1, 123456}) {
+        db.SetInt("n", value, TPrefsDB::kGlobal, true);
+        EXPECT_EQ(FileSize(), size) << value;
+    }
+    db.SetString("grows", "some text", TPrefsDB::kGlobal, true);
+    EXPECT_GT(FileSize(), size);
+    EXPECT_EQ(db.GetInt("file_size", -1, TPrefsDB::kGlobal), FileSize());
+    EXPECT_EQ(TPrefsDB(true).GetInt("file_size", -1, TPrefsDB::kGlobal), FileSize());
+}
+
+TEST_F(PrefsDbTest, DamagedFilesGiveAnEmptyDatabase) {
+    {
+        TPrefsDB db(false);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        db.SetString("name", "player");
+        db.SetBinary("blob", "0123456789", 10);
+        ASSERT_TRUE(db.SavePrefs());
+    }
+    const std::string good = hoe_test::ReadFile(DbPath());
+    ASSERT_GT(good.size(), 40u);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"header only", good.substr(0, 24)},
+        {"flipped bit", [&] {
+             std::string s = good;
+             s[s.size() / 2] ^= 0x10;
+             return s;
+         }()},
+        {"extra byte", good + "x"},
+        {"other magic", "NOTPREFS" + good.substr(8)},
+        {"text", "hello, I am not a database at all"},
+        // Sealed again, so only the structure gives them away.
+        {"huge profile count", Reseal(WithU32(good, 20, 0x7fffffff))},
+        {"one profile too many", Reseal(WithU32(good, 20, 2))},
+        {"huge entry count", Reseal(WithU32(good, 24, 0xffffffff))},
+        {"huge key length", Reseal(WithU32(good, 33, 0xfffffff0))},
+        {"truncated and sealed", Reseal(good.substr(0, good.size() - 1))},
+    };
+    for (const Case& c : cases) {
+        hoe_test::WriteFile(DbPath(), c.bytes);
+        PG50::pfDebugCaptureBegin();
+        TPrefsDB db(true);
+        EXPECT_EQ(db.GetNumUsers(), 0) << c.what;
+        EXPECT_EQ(db.GetCurrentUser(), -1) << c.what;
+        EXPECT_NE(PG50::pfDebugCaptureText().find("damaged"), std::string::npos) << c.what;
+        PG50::pfDebugCaptureEnd();
+    }
+    hoe_test::WriteFile(DbPath(), Reseal(good));
+    EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 1);  // the sealing itself is sound
+
+    hoe_test::WriteFile(DbPath(), "");
+    PG50::pfDebugCaptureBegin();
+    EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 0);
+    EXPECT_EQ(PG50::pfDebugCaptureText(), "");  // an empty file is simply empty
+}
+
+TEST_F(PrefsDbTest, AFailedSaveKeepsThePreviousFile) {
+    TPrefsDB db(false);
+    db.SetInt("v", 1, TPrefsDB::kGlobal);
+    ASSERT_TRUE(db.SavePrefs());
+    const std::string before = hoe_test::ReadFile(DbPath());
+
+    // The temporary file cannot be created where a folder stands.
+    std::filesystem::create_directories(DbPath() + ".tmp/blocker");
+    db.SetInt("v", 2, TPrefsDB::kGlobal);
+    PG50::pfDebugCaptureBegin();
+    EXPECT_FALSE(db.SavePrefs());
+    EXPECT_NE(PG50::pfDebugCaptureText().find("previous file is kept"), std::string::npos);
+    EXPECT_EQ(hoe_test::ReadFile(DbPath()), before);
+    EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 1);
+    std::filesystem::remove_all(DbPath() + ".tmp");
+}
+
+}  // namespace
