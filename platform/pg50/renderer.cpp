@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
@@ -382,6 +383,9 @@ bool TRenderer::SaveScreenshot(const str& fileName) {
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
     const std::string path = TFile::ResolvePath(fileName);
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);
     if (!ok) pfWriteDbg("TRenderer::SaveScreenshot: cannot write \"%s\"", fileName.c_str());
