@@ -192,6 +192,12 @@ TGLDevice::~TGLDevice() {
 // --- screen and targets ----------------------------------------------------------
 
 void TGLDevice::GetScreenSize(int& width, int& height) {
+    // The renderer asks on every draw; the size is taken again at each frame.
+    if (m_screen.texture) {
+        width = int(m_screen.width);
+        height = int(m_screen.height);
+        return;
+    }
     m_context->GetDrawableSize(width, height);
 }
 
@@ -250,6 +256,15 @@ bool TGLDevice::BindTarget(uint32_t handle, int& width, int& height) {
 
 bool TGLDevice::BeginFrame() {
     if (!m_context->MakeCurrent()) return false;
+    // Someone else may have used the context (a raw GL overlay, a video
+    // decoder): take its state back once per frame.
+    const auto& gl = GL();
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.ActiveTexture(GL_TEXTURE0);
+    m_target = ~0u;
     return SetTarget(0);
 }
 
@@ -316,8 +331,17 @@ void TGLDevice::Flush() {
             auto it = m_textures.find(m_batchState.textureHandle);
             if (it != m_textures.end()) texture = it->second.texture;
         }
+        gl.UseProgram(m_program);
+        gl.BindVertexArray(m_vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
         gl.Viewport(0, 0, w, h);
-        gl.Scissor(s.left, s.top, s.Width(), s.Height());
+        // llvmpipe bins scissored draws on a slower path: test only when it cuts.
+        if (s == TRect(0, 0, w, h)) {
+            gl.Disable(GL_SCISSOR_TEST);
+        } else {
+            gl.Enable(GL_SCISSOR_TEST);
+            gl.Scissor(s.left, s.top, s.Width(), s.Height());
+        }
         gl.Uniform2f(m_scaleLocation, 2.0f / float(w), 2.0f / float(h));
         ApplyBlend(m_batchState.blendMode);
         gl.BindTexture(GL_TEXTURE_2D, texture);
@@ -341,6 +365,7 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
         SetTarget(previous);
         return;
     }
+    gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(rect.left, rect.top, rect.Width(), rect.Height());
     const TColor c = color.ToColor();
     gl.ClearColor(c.r, c.g, c.b, c.a);

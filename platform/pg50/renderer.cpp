@@ -15,10 +15,9 @@ namespace PG50 {
 
 namespace {
 
-std::unique_ptr<TRenderer>& Instance() {
-    static std::unique_ptr<TRenderer> instance;
-    return instance;
-}
+// A plain pointer, not a static object: textures released during static
+// destruction still find out safely that no renderer is left.
+TRenderer* g_instance = nullptr;
 
 TRect Intersect(const TRect& a, const TRect& b) {
     TRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -39,18 +38,22 @@ TRenderDevice::TRenderDevice() {
 }
 
 TRenderer* TRenderer::GetInstance() {
-    return Instance().get();
+    return g_instance;
 }
 
 TRenderer* TRenderer::CreateInstance(std::unique_ptr<TRenderDevice> device) {
-    Instance().reset();
+    DestroyInstance();
     if (!device) return nullptr;
-    Instance().reset(new TRenderer(std::move(device)));
-    return Instance().get();
+    g_instance = new TRenderer(std::move(device));
+    return g_instance;
 }
 
 void TRenderer::DestroyInstance() {
-    Instance().reset();
+    // Gone from GetInstance before it dies, so textures it releases on the
+    // way leave their device copies to the device's own clean-up.
+    TRenderer* renderer = g_instance;
+    g_instance = nullptr;
+    delete renderer;
 }
 
 TRenderer::TRenderer(std::unique_ptr<TRenderDevice> device) : m_device(std::move(device)) {}

@@ -105,6 +105,13 @@ TEST_F(GLRendererTest, BlendModesMatchTheTable) {
     // Drawn into a texture, so the alpha each mode leaves can be read too.
     TTextureRef target = TTexture::Create(4 * std::size(cases), 8, true, TTexture::kTypeRenderTarget);
     ASSERT_TRUE(target);
+    TTextureRef white = TTexture::Create(4, 4, true, 0);
+    {
+        uint32_t pitch = 0;
+        uint32_t* w = white->Lock(&pitch, TTexture::kLockWrite);
+        std::fill(w, w + 16, 0xFFFFFFFFu);
+        white->Unlock();
+    }
     ASSERT_TRUE(r->BeginRenderTarget(target));
     ASSERT_TRUE(r->Begin2d());
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -113,14 +120,6 @@ TEST_F(GLRendererTest, BlendModesMatchTheTable) {
         r->GetEffect()->SetBlendMode(c.mode);
         Rect(float(i) * 4, 0, 4, 4, TColor32(c.src));
         // The same through a texture draw: a white texture tinted by the colour.
-        static TTextureRef white = [] {
-            TTextureRef t = TTexture::Create(4, 4, true, 0);
-            uint32_t pitch = 0;
-            uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
-            std::fill(p, p + 16, 0xFFFFFFFFu);
-            t->Unlock();
-            return t;
-        }();
         TDrawParams params;
         params.matrix = TMat3::Translation(float(i) * 4, 4);
         params.r = c.src.r;
