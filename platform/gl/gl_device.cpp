@@ -11,6 +11,7 @@ namespace PG50::gl {
 
 namespace {
 
+// A batch is sent once it would grow past this; a single larger draw goes alone.
 constexpr uint32_t kMaxBatchVertices = 1u << 16;
 
 const char* const kVertexShader = R"(#version 330 core
@@ -300,7 +301,7 @@ bool TGLDevice::SetTarget(uint32_t textureHandle) {
 
 void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices,
                               uint32_t vertexCount, const uint32_t* indices, uint32_t indexCount) {
-    if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return;
+    if (vertexCount == 0 || indexCount == 0) return;
     if (!m_batchIndices.empty() &&
         (!SameBatch(state, m_batchState) || m_batchVertices.size() + vertexCount > kMaxBatchVertices))
         Flush();

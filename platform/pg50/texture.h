@@ -57,7 +57,8 @@ public:
     const std::string& GetName() const { return m_name; }
 
     // The pixels and, in *pitch, the row pitch in 32-bit units. Null when the
-    // texture did not load or is locked already.
+    // texture did not load, is locked already, or what was drawn into it
+    // cannot be read back.
     uint32_t* Lock(uint32_t* pitch, int mode = kLockReadWrite);
     // Ends a lock; after a writing lock the pixels go to the device.
     void Unlock();
