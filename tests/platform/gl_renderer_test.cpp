@@ -197,6 +197,17 @@ TEST_F(GLRendererTest, RenderTargetDrawnToScreenAndExactClipping) {
             const bool inside = x >= 10 && x < 20 && y >= 10 && y < 30;
             ASSERT_EQ(At(s, x, y), inside ? 0xFFFFFFFFu : 0xFF0000FFu) << x << "," << y;
         }
+
+    // A fill into the texture, now on the device, while the screen is the
+    // target: it reaches the texture and leaves the screen alone.
+    r->FillRect(TRect(8, 4, 10, 6), TColor(0, 0, 0, 0), target);
+    t = target->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t[4 * pitch + 8], 0u);
+    EXPECT_EQ(t[5 * pitch + 9], 0u);
+    EXPECT_EQ(t[4 * pitch + 10], 0xFFFF0000u);
+    target->Unlock();
+    EXPECT_EQ(Screen(), s);
 }
 
 TEST_F(GLRendererTest, TextureMapModeRepeatsOrClamps) {
