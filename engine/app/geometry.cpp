@@ -92,3 +92,17 @@ int ToUpperFirst(const std::string& text) {
     if (text.empty()) return 0;
     return std::toupper(static_cast<unsigned char>(text[0]));
 }
+
+stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scale) {
+    stDrawParams params;
+    params.matrix = PG50::TMat3::Identity();
+    if (scale != 1.0f) params.matrix = PG50::TMat3::Scale(scale, scale);
+    params.matrix.SetTranslation(position);
+    params.point = PG50::TVec2(0, 0);
+    params.r = params.g = params.b = params.a = 1.0f;
+    params.alpha = alpha;
+    params.sourceRect = PG50::TRect(0, 0, 0, 0);
+    params.flags = 0;
+    params.blendMode = -1;
+    return params;
+}

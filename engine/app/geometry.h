@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "pg50/draw_params.h"
 #include "pg50/math.h"
+
+// What every engine draw hands to the framework texture's draw operation. The
+// platform defines the record, so both layers share one type.
+using stDrawParams = PG50::TDrawParams;
 
 // (x, y, 1) x M divided by w = m02*x + m12*y + m22; (0, 0) when |w| < 0.00001.
 PG50::TVec2 TransformPointProjective(const PG50::TPoint& point, const PG50::TMat3& m);
@@ -20,5 +25,8 @@ PG50::TVec2 RectCenter(const PG50::TRect& r);
 // Appends the pieces between exact occurrences of the separator to out.
 void SplitString(const std::string& text, const std::string& separator, std::vector<std::string>& out,
                  bool skipEmpty);
+// Identity matrix (scaled when scale is not 1) translated to position; white,
+// the given alpha, no source rectangle, flags 0, blend mode -1.
+stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scale);
 // The first character in upper case (C toupper); 0 for an empty text.
 int ToUpperFirst(const std::string& text);

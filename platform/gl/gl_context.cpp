@@ -1,0 +1,84 @@
+#include "gl/gl_context.h"
+
+#include <SDL.h>
+
+#include "gl/gl_functions.h"
+#include "pg50/debug.h"
+
+namespace PG50::gl {
+
+bool PrepareGL() {
+    static int state = 0;  // 0 not tried, 1 ready, -1 failed
+    if (state != 0) return state > 0;
+    state = -1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        pfWriteDbg("OpenGL: no video: %s", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        pfWriteDbg("OpenGL: cannot load the GL library: %s", SDL_GetError());
+        return false;
+    }
+    state = 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return true;
+}
+
+std::unique_ptr<TGLContext> TGLContext::CreateForWindow(SDL_Window* window) {
+    if (!window || !PrepareGL()) return nullptr;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        pfWriteDbg("OpenGL: no 3.3 core context: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<TGLContext> result(new TGLContext());
+    result->m_window = window;
+    result->m_context = context;
+    if (!LoadFunctions()) return nullptr;
+    return result;
+}
+
+std::unique_ptr<TGLContext> TGLContext::CreateOffscreen(int width, int height) {
+    if (!PrepareGL()) return nullptr;
+    SDL_Window* window = SDL_CreateWindow("pg50", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        pfWriteDbg("OpenGL: no window: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto result = CreateForWindow(window);
+    if (!result) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    result->m_ownsWindow = true;
+    return result;
+}
+
+TGLContext::~TGLContext() {
+    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    if (m_ownsWindow && m_window) SDL_DestroyWindow(m_window);
+}
+
+bool TGLContext::MakeCurrent() {
+    return SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context)) == 0;
+}
+
+void TGLContext::GetDrawableSize(int& width, int& height) const {
+    width = height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+}
+
+void TGLContext::Swap() {
+    SDL_GL_SwapWindow(m_window);
+}
+
+}  // namespace PG50::gl

@@ -1,0 +1,46 @@
+// The OpenGL context the GL device draws with, on an SDL window.
+//
+// The GL library is loaded once per process and never unloaded: unloading
+// Mesa's driver leaves allocations behind that leak checking cannot tell from
+// ours. SDL's video subsystem is started for it and never shut down either.
+#pragma once
+
+#include <memory>
+
+struct SDL_Window;
+
+namespace PG50::gl {
+
+// Starts SDL video, loads the GL library (once) and sets the attributes of an
+// OpenGL 3.3 core context with 8-bit RGBA. The run loop calls this before it
+// creates its window with SDL_WINDOW_OPENGL. False when GL is unavailable.
+bool PrepareGL();
+
+class TGLContext {
+public:
+    // A context on the caller's window; the caller keeps owning the window and
+    // destroys it after this context.
+    static std::unique_ptr<TGLContext> CreateForWindow(SDL_Window* window);
+    // A hidden window of its own with a context: headless runs and tests
+    // (SDL_VIDEODRIVER=offscreen gives one on Mesa without any display).
+    static std::unique_ptr<TGLContext> CreateOffscreen(int width, int height);
+
+    ~TGLContext();
+    TGLContext(const TGLContext&) = delete;
+    TGLContext& operator=(const TGLContext&) = delete;
+
+    bool MakeCurrent();
+    // The window's drawable size in pixels.
+    void GetDrawableSize(int& width, int& height) const;
+    void Swap();
+    SDL_Window* GetWindow() const { return m_window; }
+
+private:
+    TGLContext() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_ownsWindow = false;
+};
+
+}  // namespace PG50::gl

@@ -1,0 +1,179 @@
+#include "pg50/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include <boost/weak_ptr.hpp>
+
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/renderer.h"
+
+namespace PG50 {
+
+namespace {
+
+constexpr const char kDynamicSuffix[] = "?dynamic";
+
+// Shared textures by resolved path, so names differing only in case or
+// separators share one texture.
+std::map<std::string, boost::weak_ptr<TTexture>>& Cache() {
+    static std::map<std::string, boost::weak_ptr<TTexture>> cache;
+    return cache;
+}
+
+void DropExpired() {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.expired())
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+}
+
+TVec2 MapPoint(const TMat3& m, float x, float y) {
+    const float w = m.m[0][2] * x + m.m[1][2] * y + m.m[2][2];
+    const TVec2 p = m.Transform({x, y});
+    if (std::fabs(w) < 0.00001f || w == 1.0f) return p;
+    return p / w;
+}
+
+}  // namespace
+
+TTextureRef TTexture::Get(const str& name) {
+    std::string file = name;
+    bool dynamic = false;
+    const size_t suffixLen = sizeof(kDynamicSuffix) - 1;
+    if (file.size() >= suffixLen && file.compare(file.size() - suffixLen, suffixLen, kDynamicSuffix) == 0) {
+        dynamic = true;
+        file.resize(file.size() - suffixLen);
+    }
+    const std::string path = file.empty() ? std::string() : TFile::ResolvePath(file);
+    if (!dynamic && !path.empty()) {
+        auto it = Cache().find(path);
+        if (it != Cache().end())
+            if (TTextureRef shared = it->second.lock()) return shared;
+    }
+
+    TTextureRef texture(new TTexture());
+    texture->m_name = name;
+    if (!texture->LoadImageFile(path)) {
+        pfWriteDbg("TTexture: cannot load \"%s\"", name.c_str());
+        texture->SetState(kFailed);
+        return texture;
+    }
+    texture->SetState(kLoaded);
+    if (!dynamic) {
+        DropExpired();
+        Cache()[path] = texture;
+    }
+    return texture;
+}
+
+bool TTexture::LoadImageFile(const std::string& path) {
+    if (path.empty()) return false;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return false;
+    bool ok = false;
+    if (argb->w > 0 && argb->h > 0 && uint32_t(argb->w) <= kMaxSize && uint32_t(argb->h) <= kMaxSize) {
+        m_width = uint32_t(argb->w);
+        m_height = uint32_t(argb->h);
+        m_pixels.resize(size_t(m_width) * m_height);
+        if (SDL_LockSurface(argb) == 0) {
+            const auto* src = static_cast<const uint8_t*>(argb->pixels);
+            for (uint32_t y = 0; y < m_height; ++y)
+                std::memcpy(&m_pixels[size_t(y) * m_width], src + size_t(y) * size_t(argb->pitch), m_width * 4u);
+            SDL_UnlockSurface(argb);
+            ok = true;
+        }
+    }
+    SDL_FreeSurface(argb);
+    if (!ok) {
+        m_width = m_height = 0;
+        m_pixels.clear();
+    }
+    return ok;
+}
+
+TTextureRef TTexture::Create(uint32_t width, uint32_t height, bool alpha, int type) {
+    if (width == 0 || height == 0 || width > kMaxSize || height > kMaxSize) {
+        pfWriteDbg("TTexture::Create: no texture of %ux%u", width, height);
+        return TTextureRef();
+    }
+    TTextureRef texture(new TTexture());
+    texture->m_width = width;
+    texture->m_height = height;
+    texture->m_alpha = alpha;
+    texture->m_type = type;
+    texture->m_pixels.assign(size_t(width) * height, alpha ? 0u : 0xFF000000u);
+    texture->SetState(kLoaded);
+    return texture;
+}
+
+TTexture::~TTexture() {
+    if (TRenderer* renderer = TRenderer::GetInstance()) renderer->ForgetTexture(*this);
+}
+
+uint32_t* TTexture::Lock(uint32_t* pitch, int mode) {
+    if (!IsLoaded() || m_pixels.empty()) return nullptr;
+    if (m_locked) {
+        pfWriteDbg("TTexture::Lock: \"%s\" is locked already", m_name.c_str());
+        return nullptr;
+    }
+    if (m_deviceNewer) {
+        TRenderer* renderer = TRenderer::GetInstance();
+        if (!renderer) {
+            m_deviceNewer = false;  // its device is gone with the renderer
+        } else if (!renderer->DownloadTexture(*this)) {
+            pfWriteDbg("TTexture::Lock: cannot read \"%s\" back", m_name.c_str());
+            return nullptr;
+        }
+    }
+    m_locked = true;
+    m_lockMode = mode;
+    if (pitch) *pitch = m_width;
+    return m_pixels.data();
+}
+
+void TTexture::Unlock() {
+    if (!m_locked) return;
+    m_locked = false;
+    if (m_lockMode == kLockRead) return;
+    m_cpuNewer = true;
+    if (TRenderer* renderer = TRenderer::GetInstance()) renderer->UploadTexture(*this);
+}
+
+bool TTexture::GetQuad(const TDrawParams& params, TVec2 corners[4], TVec2& uvTopLeft, TVec2& uvBottomRight) const {
+    if (!IsLoaded() || m_width == 0 || m_height == 0) return false;
+    const TRect src = (params.flags & TDrawParams::kFlagSourceRect)
+                          ? params.sourceRect
+                          : TRect(0, 0, int32_t(m_width), int32_t(m_height));
+    const float x0 = params.point.x;
+    const float y0 = params.point.y;
+    const float x1 = x0 + float(src.right - src.left);
+    const float y1 = y0 + float(src.bottom - src.top);
+    corners[0] = MapPoint(params.matrix, x0, y0);
+    corners[1] = MapPoint(params.matrix, x1, y0);
+    corners[2] = MapPoint(params.matrix, x1, y1);
+    corners[3] = MapPoint(params.matrix, x0, y1);
+    const float w = float(m_width);
+    const float h = float(m_height);
+    uvTopLeft = TVec2(float(src.left) / w, float(src.top) / h);
+    uvBottomRight = TVec2(float(src.right) / w, float(src.bottom) / h);
+    return true;
+}
+
+void TTexture::Draw(const TDrawParams& params) {
+    if (TRenderer* renderer = TRenderer::GetInstance()) renderer->DrawTexture(*this, params);
+}
+
+}  // namespace PG50

@@ -1,0 +1,105 @@
+// TTexture: a picture the renderer can draw, shared through TTextureRef.
+//
+// Every texture keeps a CPU copy of its pixels (32-bit, 0xAARRGGBB, rows top
+// first). Lock hands out that copy; Unlock after a writing lock sends it to the
+// device. A texture drawn into as a render target is read back from the device
+// by the next Lock, so a lock always sees what was drawn or loaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "pg50/asset.h"
+#include "pg50/draw_params.h"
+#include "pg50/math.h"
+#include "pg50/str.h"
+
+namespace PG50 {
+
+class TTexture;
+typedef boost::shared_ptr<TTexture> TTextureRef;
+
+class TTexture : public TAsset {
+public:
+    // Lock modes: kLockRead only reads; both writing modes keep every texel the
+    // caller does not write.
+    enum ELockMode { kLockReadWrite = 0, kLockRead = 1, kLockWrite = 2 };
+    // Texture types of Create. They all behave alike here: any texture can be
+    // locked, drawn and drawn into.
+    enum EType { kTypeEffect = 0, kTypeRenderTarget = 1, kTypeVideo = 2 };
+
+    static constexpr uint32_t kMaxSize = 8192;
+
+    // The texture of an image file (PNG, JPEG, BMP ... through SDL2_image),
+    // looked up like TFile names (any case, '\\' or '/'). Textures of one file
+    // are shared while any reference lives. A name ending in "?dynamic" loads
+    // the file without the suffix into a private texture of its own, for
+    // callers that write into it. A file that is missing or not an image gives
+    // a texture in the kFailed state: 0 x 0, not lockable, draws nothing.
+    static TTextureRef Get(const str& name);
+
+    // A new texture of transparent black (opaque black without alpha); null
+    // when a side is 0 or above kMaxSize.
+    static TTextureRef Create(uint32_t width, uint32_t height, bool alpha, int type);
+
+    ~TTexture() override;
+    TTexture(const TTexture&) = delete;
+    TTexture& operator=(const TTexture&) = delete;
+
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    bool HasAlpha() const { return m_alpha; }
+    int GetType() const { return m_type; }
+    // The name it was loaded under; empty for created textures.
+    const std::string& GetName() const { return m_name; }
+
+    // The pixels and, in *pitch, the row pitch in 32-bit units. Null when the
+    // texture did not load, is locked already, or what was drawn into it
+    // cannot be read back.
+    uint32_t* Lock(uint32_t* pitch, int mode = kLockReadWrite);
+    // Ends a lock; after a writing lock the pixels go to the device.
+    void Unlock();
+    bool IsLocked() const { return m_locked; }
+
+    // Draws the texture as a quad through the renderer: the source rectangle
+    // (the whole texture unless kFlagSourceRect is set) at params.point in
+    // local space, through params.matrix and then the renderer's world matrix,
+    // tinted by r, g, b and a x alpha, with params.blendMode. Texture
+    // coordinates outside the texture clamp to its edge. Nothing without a
+    // renderer or when the texture did not load.
+    void Draw(const TDrawParams& params);
+
+    // The quad Draw would draw, before the renderer's world matrix: corners
+    // top-left, top-right, bottom-right, bottom-left, and the texture
+    // coordinates of the top-left and bottom-right corners. A source rectangle
+    // larger than the texture gives coordinates beyond 0..1. False when the
+    // texture did not load.
+    bool GetQuad(const TDrawParams& params, TVec2 corners[4], TVec2& uvTopLeft, TVec2& uvBottomRight) const;
+
+private:
+    friend class TRenderer;
+
+    TTexture() = default;
+    bool LoadImageFile(const std::string& path);
+
+    std::string m_name;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    bool m_alpha = true;
+    int m_type = kTypeEffect;
+    std::vector<uint32_t> m_pixels;
+    bool m_locked = false;
+    int m_lockMode = kLockRead;
+
+    // Device copy. cpuNewer: the pixels changed since the last upload;
+    // deviceNewer: the device copy was drawn into since the last read-back.
+    uint64_t m_deviceSerial = 0;
+    uint32_t m_deviceHandle = 0;
+    bool m_cpuNewer = true;
+    bool m_deviceNewer = false;
+};
+
+}  // namespace PG50

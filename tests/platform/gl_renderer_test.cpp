@@ -1,0 +1,353 @@
+// The renderer on the real OpenGL device (Mesa llvmpipe on the offscreen
+// video driver): pixels read back after drawing. Each test makes one context.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gl/gl_context.h"
+#include "gl/gl_device.h"
+#include "pg50/file.h"
+#include "pg50/renderer.h"
+#include "pg50/texture.h"
+
+using namespace PG50;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+class GLRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto context = gl::TGLContext::CreateOffscreen(kWidth, kHeight);
+        ASSERT_TRUE(context) << "no GL context on this video driver";
+        auto device = gl::TGLDevice::Create(std::move(context));
+        ASSERT_TRUE(device);
+        r = TRenderer::CreateInstance(std::move(device));
+    }
+    void TearDown() override { TRenderer::DestroyInstance(); }
+
+    // A solid rectangle through DrawVertices (strip) in the current blend mode.
+    void Rect(float x, float y, float w, float h, TColor32 c) {
+        TTransformedLitVert v[4] = {};
+        const TVec2 p[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].pos = TVec3(p[i].x, p[i].y, 0);
+            v[i].color = c;
+        }
+        r->DrawVertices(TRenderer::kTriangleStrip, TVertexSet(v, 4));
+    }
+
+    std::vector<uint32_t> Screen() {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(r->ReadScreen(pixels, w, h));
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        return pixels;
+    }
+    static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + size_t(x)]; }
+
+    TRenderer* r = nullptr;
+};
+
+// Channel values of 0xAARRGGBB within 1 of each other.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > 1)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " != 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GLRendererTest, BlendModesMatchTheTable) {
+    struct Case {
+        int mode;
+        TColor dst;
+        TColor src;  // a = source alpha
+    };
+    const Case cases[] = {
+        {0, {0.2f, 0.4f, 0.6f, 1.0f}, {1.0f, 0.0f, 0.5f, 0.5f}},
+        {0, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.25f}},
+        {2, {0.2f, 0.4f, 0.6f, 0.5f}, {0.6f, 0.8f, 0.2f, 0.5f}},
+        {3, {0.8f, 0.4f, 0.6f, 1.0f}, {0.6f, 0.2f, 1.0f, 0.5f}},
+        {4, {0.8f, 0.5f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.2f, 1.0f}},
+        {6, {0.2f, 0.4f, 0.6f, 0.5f}, {1.0f, 0.0f, 0.5f, 0.5f}},
+        {6, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.25f}},
+        {-1, {0.2f, 0.4f, 0.6f, 1.0f}, {1.0f, 0.0f, 0.5f, 0.5f}},
+    };
+    // dst' per channel; alpha likewise with the mode's alpha factors.
+    auto expected = [](const Case& c) {
+        auto clamp = [](float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); };
+        const float a = c.src.a;
+        auto mix = [&](float s, float d, bool alphaChannel) -> float {
+            switch (c.mode) {
+            case 2: return clamp(d + s * a);
+            case 3: return clamp(d - s * a);
+            case 4: return clamp(s * d);
+            case 6: return alphaChannel ? clamp(s + (1 - s) * d) : clamp(s * a + d * (1 - a));
+            default: return clamp(s * a + d * (1 - a));
+            }
+        };
+        return TColor32(TColor(mix(c.src.r, c.dst.r, false), mix(c.src.g, c.dst.g, false),
+                               mix(c.src.b, c.dst.b, false), mix(c.src.a, c.dst.a, true)))
+            .argb;
+    };
+
+    // Drawn into a texture, so the alpha each mode leaves can be read too.
+    TTextureRef target = TTexture::Create(4 * std::size(cases), 8, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(target);
+    TTextureRef white = TTexture::Create(4, 4, true, 0);
+    {
+        uint32_t pitch = 0;
+        uint32_t* w = white->Lock(&pitch, TTexture::kLockWrite);
+        std::fill(w, w + 16, 0xFFFFFFFFu);
+        white->Unlock();
+    }
+    ASSERT_TRUE(r->BeginRenderTarget(target));
+    ASSERT_TRUE(r->Begin2d());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        r->FillRect(TRect(int(i) * 4, 0, int(i) * 4 + 4, 8), c.dst);
+        r->GetEffect()->SetBlendMode(c.mode);
+        Rect(float(i) * 4, 0, 4, 4, TColor32(c.src));
+        // The same through a texture draw: a white texture tinted by the colour.
+        TDrawParams params;
+        params.matrix = TMat3::Translation(float(i) * 4, 4);
+        params.r = c.src.r;
+        params.g = c.src.g;
+        params.b = c.src.b;
+        params.a = 1.0f;
+        params.alpha = c.src.a;
+        params.blendMode = c.mode;
+        white->Draw(params);
+    }
+    r->GetEffect()->SetBlendMode(0);
+    r->End2d();
+    ASSERT_TRUE(r->EndRenderTarget());
+
+    uint32_t pitch = 0;
+    const uint32_t* p = target->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i << " mode " << cases[i].mode);
+        const TColor32 exp(expected(cases[i]));
+        EXPECT_TRUE(Near(p[1 * pitch + i * 4 + 1], exp.argb));  // vertex draw
+        EXPECT_TRUE(Near(p[6 * pitch + i * 4 + 2], exp.argb));  // texture draw
+    }
+    target->Unlock();
+}
+
+TEST_F(GLRendererTest, RenderTargetDrawnToScreenAndExactClipping) {
+    TTextureRef target = TTexture::Create(32, 32, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(target);
+    r->FillRect(TRect(0, 0, 32, 32), TColor(0, 0, 0, 0), target);
+    ASSERT_TRUE(r->BeginRenderTarget(target));
+    ASSERT_TRUE(r->Begin2d());
+    r->GetEffect()->SetBlendMode(6);
+    Rect(8, 4, 16, 8, TColor32(0xFFFF0000u));
+    r->GetEffect()->SetBlendMode(0);
+    r->End2d();
+    ASSERT_TRUE(r->EndRenderTarget());
+
+    // Read back from the texture: top rows stay top rows.
+    uint32_t pitch = 0;
+    const uint32_t* t = target->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t[4 * pitch + 8], 0xFFFF0000u);
+    EXPECT_EQ(t[11 * pitch + 23], 0xFFFF0000u);
+    EXPECT_EQ(t[3 * pitch + 8], 0u);
+    EXPECT_EQ(t[12 * pitch + 8], 0u);
+    EXPECT_EQ(t[4 * pitch + 24], 0u);
+    target->Unlock();
+
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 1, 1));
+    // World matrix scale 2: the texture lands at (100, 40) .. (164, 104).
+    r->SetWorldMatrix(TMat4::FromMat3(TMat3::Scale(2, 2)));
+    TDrawParams params;
+    params.matrix = TMat3::Translation(50, 20);
+    target->Draw(params);
+    r->SetWorldMatrix(TMat4::Identity());
+    // A white fill clipped to (10, 10)-(20, 30) by the clipping rectangle.
+    r->PushClippingRectangle(TRect(10, 10, 20, 30));
+    Rect(0, 0, kWidth, kHeight, TColor32(0xFFFFFFFFu));
+    r->PopClippingRectangle();
+    r->End2d();
+    r->EndDraw(true);
+
+    const auto s = Screen();
+    // Scaled with filtering, so look a pixel inside each edge.
+    EXPECT_EQ(At(s, 117, 49), 0xFFFF0000u);  // texels (8, 4)-(9, 5)
+    EXPECT_EQ(At(s, 146, 62), 0xFFFF0000u);  // texels (22, 10)-(23, 11)
+    EXPECT_EQ(At(s, 113, 49), 0xFF0000FFu);  // transparent texels show the fill
+    EXPECT_EQ(At(s, 117, 45), 0xFF0000FFu);
+    EXPECT_EQ(At(s, 150, 62), 0xFF0000FFu);
+    for (int y = 8; y < 32; ++y)
+        for (int x = 8; x < 22; ++x) {
+            const bool inside = x >= 10 && x < 20 && y >= 10 && y < 30;
+            ASSERT_EQ(At(s, x, y), inside ? 0xFFFFFFFFu : 0xFF0000FFu) << x << "," << y;
+        }
+
+    // A fill into the texture, now on the device, while the screen is the
+    // target: it reaches the texture and leaves the screen alone.
+    r->FillRect(TRect(8, 4, 10, 6), TColor(0, 0, 0, 0), target);
+    t = target->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t[4 * pitch + 8], 0u);
+    EXPECT_EQ(t[5 * pitch + 9], 0u);
+    EXPECT_EQ(t[4 * pitch + 10], 0xFFFF0000u);
+    target->Unlock();
+    EXPECT_EQ(Screen(), s);
+}
+
+TEST_F(GLRendererTest, TextureMapModeRepeatsOrClamps) {
+    // 2x2 texels: red, green / blue, white.
+    TTextureRef t = TTexture::Create(2, 2, true, 0);
+    uint32_t pitch = 0;
+    uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
+    p[0] = 0xFFFF0000u;
+    p[1] = 0xFF00FF00u;
+    p[pitch] = 0xFF0000FFu;
+    p[pitch + 1] = 0xFFFFFFFFu;
+    t->Unlock();
+
+    ASSERT_TRUE(r->BeginDraw());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+    auto quad = [&](float x, int mode) {
+        const TVec2 corners[4] = {{x, 0}, {x + 4, 0}, {x + 4, 4}, {x, 4}};
+        TTransformedLitVert v[4];
+        CreateVertsFromRect(v, corners, TVec2(0, 0), TVec2(2, 2), TColor32(0xFFFFFFFFu));
+        r->GetDefault2dEffect()->SetTexture(t);
+        r->GetDefault2dEffect()->SetTextureMapMode(mode, mode);
+        r->DrawVertices(TRenderer::kTriangleFan, TVertexSet(v, 4));
+    };
+    quad(0, 1);
+    quad(10, 0);
+    r->GetDefault2dEffect()->SetTextureMapMode(0, 0);
+    r->GetDefault2dEffect()->SetTexture(TTextureRef());
+    r->EndDraw(false);
+
+    const auto s = Screen();
+    const uint32_t repeat[4][4] = {{0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FF00u},
+                                   {0xFF0000FFu, 0xFFFFFFFFu, 0xFF0000FFu, 0xFFFFFFFFu},
+                                   {0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FF00u},
+                                   {0xFF0000FFu, 0xFFFFFFFFu, 0xFF0000FFu, 0xFFFFFFFFu}};
+    const uint32_t clamp[4][4] = {{0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u},
+                                  {0xFF0000FFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                                  {0xFF0000FFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                                  {0xFF0000FFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(At(s, x, y), repeat[y][x]) << "repeat " << x << "," << y;
+            EXPECT_EQ(At(s, 10 + x, y), clamp[y][x]) << "clamp " << x << "," << y;
+        }
+}
+
+// Same-side test of pixel centres against the triangles: pixels whose centre
+// lies on an edge are left to the rasteriser's tie rule and not checked.
+TEST_F(GLRendererTest, TriangleListsAndFansFillExactlyTheirTriangles) {
+    // A fan like the surface's: centre plus 12 rim points, indices (0, k, k+1).
+    const float cx = 40, cy = 40, rx = 30, ry = 20;
+    std::vector<TTransformedLitVert> fan(13);
+    fan[0].pos = TVec3(cx, cy, 0);
+    for (int k = 1; k <= 12; ++k) {
+        const float a = float(k - 1) * 2.0f * 3.1415927f / 12.0f;
+        fan[k].pos = TVec3(cx + std::cos(a) * rx, cy + std::sin(a) * ry, 0);
+    }
+    for (auto& v : fan) v.color = TColor32(0xFF00FF00u);
+    std::vector<uint16_t> fanIdx;
+    for (uint16_t k = 1; k <= 12; ++k) fanIdx.insert(fanIdx.end(), {0, k, uint16_t(k == 12 ? 1 : k + 1)});
+
+    // Two separate triangles as a list.
+    std::vector<TTransformedLitVert> list(6);
+    const TVec2 lp[6] = {{90, 10.3f}, {150, 20.7f}, {100, 50.2f}, {95, 60.1f}, {140.6f, 70.4f}, {90.2f, 110.8f}};
+    for (int i = 0; i < 6; ++i) {
+        list[i].pos = TVec3(lp[i].x, lp[i].y, 0);
+        list[i].color = TColor32(0xFFFFFF00u);
+    }
+    const uint16_t listIdx[6] = {0, 1, 2, 3, 4, 5};
+
+    ASSERT_TRUE(r->BeginDraw());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+    r->DrawIndexedVertices(TRenderer::kTriangleFan, TVertexSet(fan.data(), 13), fanIdx.data(), uint32_t(fanIdx.size()));
+    r->DrawIndexedVertices(TRenderer::kTriangleList, TVertexSet(list.data(), 6), listIdx, 6);
+    r->EndDraw(true);
+    const auto s = Screen();
+
+    struct Tri {
+        TVec2 a, b, c;
+    };
+    std::vector<Tri> fanTris, listTris = {{lp[0], lp[1], lp[2]}, {lp[3], lp[4], lp[5]}};
+    for (int k = 1; k <= 12; ++k) {
+        const auto& p = fan[k].pos;
+        const auto& q = fan[k == 12 ? 1 : k + 1].pos;
+        fanTris.push_back({{cx, cy}, {p.x, p.y}, {q.x, q.y}});
+    }
+    // +1 inside, -1 outside, 0 too close to an edge to call.
+    auto classify = [](const std::vector<Tri>& tris, float x, float y) {
+        int result = -1;
+        for (const Tri& t : tris) {
+            auto edge = [&](TVec2 a, TVec2 b) {
+                const float e = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+                return e / (b - a).Length();
+            };
+            const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
+            const float lo = std::fmin(e0, std::fmin(e1, e2)), hi = std::fmax(e0, std::fmax(e1, e2));
+            const bool in = lo > 0 || hi < 0;
+            const float margin = std::fmin(std::fabs(e0), std::fmin(std::fabs(e1), std::fabs(e2)));
+            if (margin < 0.01f) return 0;
+            if (in) result = 1;
+        }
+        return result;
+    };
+    int checked = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const int f = classify(fanTris, px, py), l = classify(listTris, px, py);
+            if (f == 0 || l == 0) continue;
+            const uint32_t want = f > 0 ? 0xFF00FF00u : l > 0 ? 0xFFFFFF00u : 0xFF000000u;
+            ASSERT_EQ(At(s, x, y), want) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, kWidth * kHeight * 9 / 10);
+}
+
+TEST_F(GLRendererTest, ScreenshotShowsTheFrame) {
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+    r->FillRect(TRect(0, 0, kWidth / 2, kHeight / 2), TColor(1, 0, 0, 1));
+    Rect(kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2, TColor32(0xFF00FF00u));
+    r->End2d();
+    r->EndDraw(true);
+    ASSERT_TRUE(r->SaveScreenshot("user:shots/frame.png"));
+
+    SDL_Surface* loaded = IMG_Load(TFile::ResolvePath("user:shots/frame.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, kWidth);
+    ASSERT_EQ(s->h, kHeight);
+    auto px = [&](int x, int y) { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; };
+    EXPECT_EQ(px(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(px(kWidth / 2 - 1, kHeight / 2 - 1), 0xFFFF0000u);
+    EXPECT_EQ(px(kWidth / 2, 0), 0xFF000000u);
+    EXPECT_EQ(px(0, kHeight - 1), 0xFF000000u);
+    EXPECT_EQ(px(kWidth / 2, kHeight / 2), 0xFF00FF00u);
+    EXPECT_EQ(px(kWidth - 1, kHeight - 1), 0xFF00FF00u);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace

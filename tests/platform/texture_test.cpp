@@ -1,0 +1,195 @@
+// Textures without GL: loading, sharing, locking and the quad computation,
+// with a recording device standing in for the GPU.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "gl/recording_device.h"
+#include "pg50/debug.h"
+#include "pg50/renderer.h"
+#include "pg50/texture.h"
+#include "support/test_util.h"
+
+using namespace PG50;
+
+namespace {
+
+// Writes an ARGB picture as a PNG file.
+void WritePng(const std::string& path, int w, int h, std::vector<uint32_t> pixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+class TextureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto device = std::make_unique<gl::TRecordingDevice>(64, 48);
+        m_device = device.get();
+        TRenderer::CreateInstance(std::move(device));
+        pfDebugSetQuiet(true);
+    }
+    void TearDown() override {
+        TRenderer::DestroyInstance();
+        pfDebugSetQuiet(false);
+    }
+    gl::TRecordingDevice* m_device = nullptr;
+};
+
+TEST_F(TextureTest, LockWritesKeepUnwrittenTexelsAndReadBack) {
+    TTextureRef t = TTexture::Create(5, 3, true, TTexture::kTypeEffect);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetState(), TAsset::kLoaded);
+    uint32_t pitch = 0;
+    uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pitch, 5u);  // 32-bit units
+    EXPECT_EQ(t->Lock(&pitch, TTexture::kLockRead), nullptr);  // locked already
+    p[1 * pitch + 2] = 0x80FF0000u;
+    p[0] = 0xFF00FF00u;
+    t->Unlock();
+
+    // Mode 0 writes one texel; both earlier ones survive.
+    p = t->Lock(&pitch, TTexture::kLockReadWrite);
+    ASSERT_NE(p, nullptr);
+    p[2 * pitch + 4] = 0xFF0000FFu;
+    t->Unlock();
+
+    const uint32_t* r = t->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(r, nullptr);
+    const TColor32 halfRed(r[1 * pitch + 2]);
+    EXPECT_EQ(halfRed.a(), 0x80);
+    EXPECT_EQ(halfRed.r(), 0xFF);
+    EXPECT_EQ(halfRed.g(), 0);
+    EXPECT_EQ(r[0], 0xFF00FF00u);
+    EXPECT_EQ(r[2 * pitch + 4], 0xFF0000FFu);
+    EXPECT_EQ(r[1], 0u);  // never written: still transparent black
+    t->Unlock();
+}
+
+TEST_F(TextureTest, LockSeesFillsMadeOnTheDevice) {
+    TTextureRef t = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(t);
+    // Not on the device yet: the fill goes to the CPU copy.
+    TRenderer::GetInstance()->FillRect(TRect(0, 0, 2, 2), TColor(1, 0, 0, 1), t);
+    // Becoming a target puts it on the device; this fill happens there.
+    ASSERT_TRUE(TRenderer::GetInstance()->BeginRenderTarget(t));
+    TRenderer::GetInstance()->FillRect(TRect(-5, 3, 99, 9), TColor(0, 0, 1, 0.5f));
+    ASSERT_TRUE(TRenderer::GetInstance()->EndRenderTarget());
+    ASSERT_EQ(m_device->fills.size(), 1u);
+    EXPECT_EQ(m_device->fills[0].rect, TRect(0, 3, 4, 4));  // clipped to the target
+
+    uint32_t pitch = 0;
+    const uint32_t* r = t->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 0xFFFF0000u);
+    EXPECT_EQ(r[1 * pitch + 1], 0xFFFF0000u);
+    EXPECT_EQ(r[2], 0u);
+    EXPECT_EQ(r[3 * pitch + 0], 0x800000FFu);
+    t->Unlock();
+}
+
+TEST_F(TextureTest, GetSharesByFileAndDynamicIsPrivate) {
+    hoe_test::TempWorkDir dir;
+    std::filesystem::create_directories("Art");
+    WritePng("Art/Pic.png", 2, 2, {0xFFFF0000u, 0x8000FF00u, 0x000000FFu, 0xFFFFFFFFu});
+
+    TTextureRef a = TTexture::Get("art/PIC.png");
+    TTextureRef b = TTexture::Get("Art\\Pic.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetState(), TAsset::kLoaded);
+    EXPECT_TRUE(a->LoadNow());
+    EXPECT_EQ(a->GetWidth(), 2u);
+    EXPECT_EQ(a->GetHeight(), 2u);
+    uint32_t pitch = 0;
+    const uint32_t* r = a->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 0xFFFF0000u);
+    EXPECT_EQ(r[1], 0x8000FF00u);
+    EXPECT_EQ(r[pitch + 1], 0xFFFFFFFFu);
+    a->Unlock();
+
+    TTextureRef d = TTexture::Get("Art/Pic.png?dynamic");
+    ASSERT_TRUE(d);
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, TTexture::Get("Art/Pic.png?dynamic"));
+    uint32_t* w = d->Lock(&pitch, TTexture::kLockWrite);
+    ASSERT_NE(w, nullptr);
+    w[0] = 0;
+    d->Unlock();
+    r = a->Lock(&pitch, TTexture::kLockRead);
+    EXPECT_EQ(r[0], 0xFFFF0000u);  // the shared one is untouched
+    a->Unlock();
+
+    a.reset();
+    b.reset();
+    TTextureRef again = TTexture::Get("Art/Pic.png");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->IsLoaded());
+}
+
+TEST_F(TextureTest, MissingOrBrokenImagesReportFailureAndDrawNothing) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("broken.png", "this is not a picture");
+    for (const char* name : {"absent.png", "broken.png", ""}) {
+        SCOPED_TRACE(name);
+        TTextureRef t = TTexture::Get(name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetState(), TAsset::kFailed);
+        EXPECT_FALSE(t->LoadNow());
+        EXPECT_EQ(t->GetWidth(), 0u);
+        uint32_t pitch = 7;
+        EXPECT_EQ(t->Lock(&pitch, TTexture::kLockRead), nullptr);
+        t->Draw(TDrawParams());
+        TRenderer::GetInstance()->GetDefault2dEffect()->SetTexture(t);
+        TTransformedLitVert v[3] = {};
+        TRenderer::GetInstance()->DrawVertices(TRenderer::kTriangleList, TVertexSet(v, 3));
+        TRenderer::GetInstance()->GetDefault2dEffect()->SetTexture(TTextureRef());
+    }
+    EXPECT_TRUE(m_device->draws.empty());
+    EXPECT_FALSE(TTexture::Create(0, 4, true, 0));
+    EXPECT_FALSE(TTexture::Create(4, TTexture::kMaxSize + 1, true, 0));
+}
+
+TEST_F(TextureTest, QuadFollowsSourceRectPointAndMatrix) {
+    TTextureRef t = TTexture::Create(64, 32, true, 0);
+    ASSERT_TRUE(t);
+    TVec2 c[4], uv0, uv1;
+
+    TDrawParams whole;
+    whole.sourceRect = TRect(8, 8, 9, 9);  // ignored without the flag
+    ASSERT_TRUE(t->GetQuad(whole, c, uv0, uv1));
+    EXPECT_EQ(c[0], TVec2(0, 0));
+    EXPECT_EQ(c[2], TVec2(64, 32));
+    EXPECT_EQ(uv0, TVec2(0, 0));
+    EXPECT_EQ(uv1, TVec2(1, 1));
+
+    TDrawParams part;
+    part.flags = TDrawParams::kFlagSourceRect;
+    part.sourceRect = TRect(16, 8, 48, 24);
+    part.point = TVec2(1, 2);
+    part.matrix = TMat3::Scale(2, 2) * TMat3::Translation(100, 50);
+    ASSERT_TRUE(t->GetQuad(part, c, uv0, uv1));
+    EXPECT_EQ(c[0], TVec2(102, 54));
+    EXPECT_EQ(c[1], TVec2(166, 54));
+    EXPECT_EQ(c[2], TVec2(166, 86));
+    EXPECT_EQ(c[3], TVec2(102, 86));
+    EXPECT_EQ(uv0, TVec2(0.25f, 0.25f));
+    EXPECT_EQ(uv1, TVec2(0.75f, 0.75f));
+
+    // A tiling rectangle larger than the texture runs past 1.
+    TDrawParams tiled;
+    tiled.flags = TDrawParams::kFlagSourceRect;
+    tiled.sourceRect = TRect(0, 0, 128, 96);
+    ASSERT_TRUE(t->GetQuad(tiled, c, uv0, uv1));
+    EXPECT_EQ(uv1, TVec2(2, 3));
+}
+
+}  // namespace
