@@ -1,0 +1,28 @@
+#include "fmod/fmod_testing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fmod/system_state.h"
+
+namespace FMOD::Testing {
+
+FMOD_RESULT MixFrames(System* system, unsigned int frames, float* out) {
+    if (!system) return FMOD_ERR_INVALID_PARAM;
+    detail::SystemState& state = *detail::SystemState::Of(system);
+    if (!state.initialized) return FMOD_ERR_UNINITIALIZED;
+    if (state.output != FMOD_OUTPUTTYPE_NOSOUND) return FMOD_ERR_INVALID_PARAM;
+    if (out) {
+        state.mixer->Mix(out, frames);
+        return FMOD_OK;
+    }
+    const size_t chunk = state.scratch.size() / 2;
+    for (size_t left = frames; left > 0;) {
+        const size_t n = std::min(left, chunk);
+        state.mixer->Mix(state.scratch.data(), n);
+        left -= n;
+    }
+    return FMOD_OK;
+}
+
+}  // namespace FMOD::Testing

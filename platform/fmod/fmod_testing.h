@@ -1,0 +1,14 @@
+// Test hooks of the sound library: drive the no-sound output by hand.
+#pragma once
+
+#include "fmod/fmod.h"
+
+namespace FMOD::Testing {
+
+// Mixes the next frames frames of an initialised system on the no-sound
+// output into out (interleaved stereo floats at 44.1 kHz, 2 * frames values;
+// null discards them). Plays that reach their end stop playing at the next
+// System::update, as they do on a device. Refused on a device output.
+FMOD_RESULT MixFrames(System* system, unsigned int frames, float* out);
+
+}  // namespace FMOD::Testing

@@ -1,0 +1,33 @@
+#include <algorithm>
+
+#include "fmod/fmod.h"
+#include "fmod/system_state.h"
+
+namespace FMOD {
+
+Sound::Sound(detail::SystemState* system, std::shared_ptr<const detail::SoundData> data, FMOD_MODE mode)
+    : m_system(system), m_data(std::move(data)), m_mode(mode) {}
+
+Sound::~Sound() = default;
+
+FMOD_RESULT Sound::release() {
+    if (m_system->mixer) m_system->mixer->StopSound(m_data.get());
+    auto& sounds = m_system->sounds;
+    sounds.erase(std::remove(sounds.begin(), sounds.end(), this), sounds.end());
+    delete this;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::setMode(FMOD_MODE mode) {
+    const FMOD_MODE loop = (mode & FMOD_LOOP_NORMAL) ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF;
+    m_mode = (m_mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | loop;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getMode(FMOD_MODE* mode) {
+    if (!mode) return FMOD_ERR_INVALID_PARAM;
+    *mode = m_mode;
+    return FMOD_OK;
+}
+
+}  // namespace FMOD

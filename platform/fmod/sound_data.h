@@ -1,0 +1,53 @@
+// Decoded or streamable sound content, as the mixer plays it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fmod/fmod.h"
+
+struct _SDL_AudioStream;
+
+namespace FMOD::detail {
+
+// Rate of the mix and of every frame handed to it.
+constexpr int kMixRate = 44100;
+
+// A sound whose decoded length is at most this many seconds is held in memory
+// under FMOD_DEFAULT; a longer Ogg Vorbis file is streamed.
+constexpr double kInMemorySeconds = 10.0;
+
+// Longest sound held in memory (10 minutes); longer ones must be streamed.
+constexpr size_t kMaxInMemoryFrames = size_t(kMixRate) * 600;
+
+// Immutable once made; shared by the Sound and every voice playing it.
+struct SoundData {
+    bool stream = false;
+    // In memory: 16-bit frames at kMixRate, channels 1 or 2, interleaved.
+    std::vector<int16_t> pcm;
+    int channels = 1;
+    size_t frames = 0;
+    // Streamed: the resolved file, decoded anew by each play.
+    std::string path;
+};
+
+// Opens a file as FMOD_CREATESAMPLE / FMOD_CREATESTREAM / FMOD_DEFAULT ask.
+// On failure out stays null.
+FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<const SoundData>& out);
+
+// Frames at the mix rate that frames frames at rate give.
+size_t ResampledLength(size_t frames, long rate);
+
+// Ends the input of an SDL audio stream that changes the rate. The stream
+// keeps back the last frames of its input even when flushed, so silence is
+// fed behind them first; callers cut the result to ResampledLength.
+bool FinishResampling(_SDL_AudioStream* stream, uint16_t format, int channels, long rate);
+
+// Frames of more than two channels are mixed down to one; one and two pass.
+// Answers the channel count of the result.
+int DownmixFrames(const int16_t* in, size_t frames, int channels, std::vector<int16_t>& out);
+
+}  // namespace FMOD::detail
