@@ -53,8 +53,8 @@ public:
     // Frees the voices whose play reached its end since the last call.
     void CollectEnded();
 
-    // Any thread: adds nothing to out but the mix of frames frames
-    // (interleaved stereo), which it first clears.
+    // Any thread: writes the mix of the next frames frames into out
+    // (interleaved stereo), moving every unpaused play on by as many.
     void Mix(float* out, size_t frames);
 
 private:
