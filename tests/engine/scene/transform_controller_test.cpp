@@ -99,6 +99,14 @@ TEST_F(ControllerTest, KeysInPercentAndValuesHeldOutsideTheKeys) {
     c->Update(1.5f);
     EXPECT_FLOAT_EQ(m_target.GetRotation(), 30);  // past the last key, within the length
     ExpectNear(m_target.GetPivot(), {6, 3});
+
+    // Reversed from the length 4: the shorter rotation track holds its last key.
+    c->SetReversed(true);
+    c->SetTime(0);
+    EXPECT_TRUE(c->Update(0.5f));
+    EXPECT_FLOAT_EQ(m_target.GetRotation(), 30);
+    EXPECT_TRUE(c->Update(2));
+    EXPECT_FLOAT_EQ(m_target.GetRotation(), 20);
 }
 
 TEST_F(ControllerTest, KeysSharingATimeGiveTheLaterKey) {
