@@ -1,6 +1,7 @@
 #include "game/script_host.h"
 
 #include "pg50/debug.h"
+#include "scene/controller_library.h"
 #include "states/game_state.h"
 #include "states/state_services.h"
 
@@ -82,10 +83,7 @@ public:
         NotBuiltYet(said, "cObject::FireEvent");
     }
 
-    void PreloadControllerFile(const std::string&) override {
-        static bool said = false;
-        NotBuiltYet(said, "PreloadControllerFile");
-    }
+    void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }
 
     bool IsWidescreen() override {
         static bool said = false;
