@@ -80,15 +80,32 @@ std::string TFile::UserFolder() {
     return folder;
 }
 
-std::string TFile::ResolvePath(const std::string& name) {
+namespace {
+
+// The name's path without the asset-folder fallback: the only form a write
+// may use, so writing never lands inside the game's data by accident.
+std::string ResolveDirect(const std::string& name, bool& isUser) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.rfind(kUserPrefix, 0) == 0) {
+    isUser = path.rfind(kUserPrefix, 0) == 0;
+    if (isUser) {
         std::string rest = path.substr(sizeof(kUserPrefix) - 1);
         while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-        return FixCase(UserFolder() + rest);
+        return FixCase(TFile::UserFolder() + rest);
     }
     return FixCase(path);
+}
+
+}  // namespace
+
+std::string TFile::ResolvePath(const std::string& name) {
+    bool isUser = false;
+    std::string path = ResolveDirect(name, isUser);
+    std::error_code ec;
+    if (isUser || path.empty() || path[0] == '/' || fs::exists(path, ec)) return path;
+    // Game data names its files relative to the asset folder.
+    std::string inAssets = FixCase(std::string(TFile::kAssetFolder) + path);
+    return fs::exists(inAssets, ec) ? inAssets : path;
 }
 
 TFile::~TFile() {
@@ -98,9 +115,11 @@ TFile::~TFile() {
 bool TFile::Open(const char* name, int mode) {
     Close();
     if (!name || !*name) return false;
-    const std::string path = ResolvePath(name);
+    const bool writing = mode == kWrite || mode == kAppend;
+    bool isUser = false;
+    const std::string path = writing ? ResolveDirect(name, isUser) : ResolvePath(name);
     const char* fmode = "rb";
-    if (mode == kWrite || mode == kAppend) {
+    if (writing) {
         std::error_code ec;
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);

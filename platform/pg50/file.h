@@ -17,6 +17,9 @@ namespace PG50 {
 
 class TFile {
 public:
+    // The game's data folder, relative to the folder the game runs in.
+    static constexpr const char* kAssetFolder = "assets/";
+
     enum EOpenMode { kRead = 0, kWrite = 1, kAppend = 2 };
     enum ESeekMode { kSeekCurrent = 0, kSeekStart = 1, kSeekEnd = 2 };
 
@@ -46,8 +49,11 @@ public:
 
     // The path on disk for a name: the "user:" prefix expanded, separators
     // normalised, and each component matched without regard to case when the
-    // exact name does not exist. A name that matches nothing comes back
-    // normalised, so writing to it creates it.
+    // exact name does not exist. A relative name that exists neither as given
+    // nor in any case resolves inside kAssetFolder when it exists there (game
+    // data names its files relative to that folder); writing never takes that
+    // fallback. A name that matches nothing comes back normalised, so writing
+    // to it creates it.
     static std::string ResolvePath(const std::string& name);
     // The per-user data folder, ending in '/'; created on demand.
     static std::string UserFolder();
