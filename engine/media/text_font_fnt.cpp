@@ -134,8 +134,7 @@ bool cTextFont::LoadFnt(const PG50::str& file) {
             for (const stPair& p : pairs) {
                 const std::string& k = p.key;
                 if (k[0] == 'i') {
-                    glyph = stGlyph();
-                    x = y = width = height = 0;
+                    // Each line is a fresh glyph, so keys may come in any order.
                     id = ToInt(p.value);
                     hasId = true;
                 } else if (k == "x") x = ToInt(p.value);
