@@ -126,3 +126,28 @@ TEST(Debug, CaptureCollectsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileAssetFolder, ReadsFallBackToTheAssetFolderAndWritesNever) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/Fonts/only.txt", "asset");
+    dir.Write("assets/both.txt", "asset");
+    dir.Write("both.txt", "here");
+    std::string text;
+    EXPECT_TRUE(TFile::ReadAll("fonts/ONLY.txt", text));
+    EXPECT_EQ(text, "asset");
+    EXPECT_TRUE(TFile::ReadAll("both.txt", text));
+    EXPECT_EQ(text, "here");
+    EXPECT_TRUE(TFile::Exists("fonts\\only.txt"));
+    EXPECT_FALSE(TFile::Exists("fonts/none.txt"));
+
+    TFile out;
+    ASSERT_TRUE(out.Open("fonts/only.txt", TFile::kWrite));
+    out.Write("new", 3);
+    out.Close();
+    EXPECT_EQ(hoe_test::ReadFile(dir.Path() + "/assets/Fonts/only.txt"), "asset");
+    EXPECT_EQ(hoe_test::ReadFile(dir.Path() + "/fonts/only.txt"), "new");
+}
+
+}  // namespace

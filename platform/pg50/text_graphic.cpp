@@ -1,0 +1,269 @@
+#include "pg50/text_graphic.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <system_error>
+#include <filesystem>
+
+#include "pg50/debug.h"
+#include "pg50/renderer.h"
+
+namespace PG50 {
+
+namespace {
+
+constexpr int32_t kMaxPointSize = 512;
+
+// DejaVu Sans opened once per point size for the life of the process.
+class TFontLibrary {
+public:
+    static TFontLibrary& Get() {
+        static TFontLibrary library;
+        return library;
+    }
+
+    TTF_Font* Font(int32_t size) {
+        if (size <= 0 || size > kMaxPointSize) return nullptr;
+        if (!Start()) return nullptr;
+        auto it = m_fonts.find(size);
+        if (it != m_fonts.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(m_path.c_str(), size);
+        if (!font) PG50::pfWriteDbg("TTextGraphic: cannot open \"%s\": %s", m_path.c_str(), TTF_GetError());
+        m_fonts[size] = font;
+        return font;
+    }
+
+    ~TFontLibrary() {
+        for (auto& entry : m_fonts)
+            if (entry.second) TTF_CloseFont(entry.second);
+        m_fonts.clear();
+        if (m_started) TTF_Quit();
+    }
+
+private:
+    bool Start() {
+        if (m_tried) return m_started;
+        m_tried = true;
+        static const char* const kCandidates[] = {
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/TTF/DejaVuSans.ttf",
+            "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
+            "/usr/local/share/fonts/DejaVuSans.ttf",
+        };
+        std::error_code ec;
+        for (const char* candidate : kCandidates) {
+            if (std::filesystem::exists(candidate, ec)) {
+                m_path = candidate;
+                break;
+            }
+        }
+        if (m_path.empty()) {
+            PG50::pfWriteDbg("TTextGraphic: DejaVuSans.ttf not found (install fonts-dejavu-core); no text is drawn");
+            return false;
+        }
+        if (TTF_Init() != 0) {
+            PG50::pfWriteDbg("TTextGraphic: TTF_Init failed: %s", TTF_GetError());
+            return false;
+        }
+        m_started = true;
+        return true;
+    }
+
+    bool m_tried = false;
+    bool m_started = false;
+    std::string m_path;
+    std::map<int32_t, TTF_Font*> m_fonts;
+};
+
+int32_t TextWidth(TTF_Font* font, const std::string& text) {
+    if (text.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+}  // namespace
+
+TTextGraphic* TTextGraphic::Create(const str& text, int32_t width, int32_t height, int32_t flags, const str& font,
+                                   int32_t size, const TColor& color) {
+    return new TTextGraphic(text, width, height, flags, font, size, color);
+}
+
+TTextGraphic::TTextGraphic(const str& text, int32_t width, int32_t height, int32_t flags, const str& font,
+                           int32_t size, const TColor& color)
+    : m_text(text), m_fontName(font), m_width(width), m_height(height), m_flags(flags), m_size(size),
+      m_color(color) {}
+
+TTextGraphic::~TTextGraphic() = default;
+
+void TTextGraphic::SetText(const str& text) {
+    if (text == m_text) return;
+    m_text = text;
+    m_layoutDirty = m_textureDirty = true;
+}
+
+void TTextGraphic::SetRotation(float degrees, int32_t pivotX, int32_t pivotY) {
+    m_rotation = degrees;
+    m_pivot = TVec2(float(pivotX), float(pivotY));
+}
+
+void TTextGraphic::SetLinePadding(int32_t pixels) {
+    if (pixels == m_linePadding) return;
+    m_linePadding = pixels;
+    m_layoutDirty = m_textureDirty = true;
+}
+
+void TTextGraphic::SetTextRect(int32_t width, int32_t height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    m_layoutDirty = m_textureDirty = true;
+}
+
+void TTextGraphic::Layout() {
+    if (!m_layoutDirty) return;
+    m_layoutDirty = false;
+    m_lines.clear();
+    m_lineHeight = 0;
+    m_top = 0;
+    TTF_Font* font = TFontLibrary::Get().Font(m_size);
+    if (!font || m_text.empty()) return;
+    m_lineHeight = TTF_FontLineSkip(font);
+
+    // Greedy wrapping at spaces; the spaces at a wrap are dropped.
+    size_t pos = 0;
+    while (pos <= m_text.size()) {
+        size_t end = m_text.find('\n', pos);
+        if (end == std::string::npos) end = m_text.size();
+        const std::string paragraph = m_text.substr(pos, end - pos);
+        pos = end + 1;
+        std::string line;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            size_t wordEnd = paragraph.find(' ', i);
+            if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+            const std::string word = paragraph.substr(i, wordEnd - i);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && m_width > 0 && TextWidth(font, candidate) > m_width) {
+                m_lines.push_back({line, 0, 0});
+                line = word;
+            } else {
+                line = candidate;
+            }
+            i = wordEnd + 1;
+        }
+        m_lines.push_back({line, 0, 0});
+    }
+    for (stLine& line : m_lines) {
+        line.width = TextWidth(font, line.text);
+        if (m_flags & kHCenter)
+            line.x = (m_width - line.width) / 2;
+        else if (m_flags & kHRight)
+            line.x = m_width - line.width;
+    }
+    const int64_t textHeight = int64_t(m_lines.size()) * m_lineHeight + int64_t(m_lines.size() - 1) * m_linePadding;
+    if (m_flags & kVCenter)
+        m_top = int32_t((m_height - textHeight) / 2);
+    else if (m_flags & kVBottom)
+        m_top = int32_t(m_height - textHeight);
+}
+
+TRect TTextGraphic::GetTextBounds(float scale) {
+    Layout();
+    if (m_lines.empty()) return TRect();
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const stLine& line : m_lines) {
+        left = std::min(left, line.x);
+        right = std::max(right, line.x + line.width);
+    }
+    const int32_t bottom = m_top + int32_t(m_lines.size()) * m_lineHeight + int32_t(m_lines.size() - 1) * m_linePadding;
+    return TRect(int32_t(std::floor(left * scale)), int32_t(std::floor(m_top * scale)),
+                 int32_t(std::ceil(right * scale)), int32_t(std::ceil(bottom * scale)));
+}
+
+int32_t TTextGraphic::GetLineCount() {
+    Layout();
+    return int32_t(m_lines.size());
+}
+
+int32_t TTextGraphic::GetLineHeight() {
+    if (TTF_Font* font = TFontLibrary::Get().Font(m_size)) return TTF_FontLineSkip(font);
+    return 0;
+}
+
+void TTextGraphic::Render() {
+    if (!m_textureDirty) return;
+    m_textureDirty = false;
+    m_texture.reset();
+    Layout();
+    TTF_Font* font = TFontLibrary::Get().Font(m_size);
+    if (!font || m_lines.empty() || m_width <= 0 || m_height <= 0) return;
+    const uint32_t width = uint32_t(std::min<int64_t>(m_width, TTexture::kMaxSize));
+    const uint32_t height = uint32_t(std::min<int64_t>(m_height, TTexture::kMaxSize));
+    m_texture = TTexture::Create(width, height, true, TTexture::kTypeRenderTarget);
+    if (!m_texture) return;
+    uint32_t pitch = 0;
+    uint32_t* pixels = m_texture->Lock(&pitch, TTexture::kLockWrite);
+    if (!pixels) {
+        m_texture.reset();
+        return;
+    }
+    // White glyphs; the draw tints them with the colour.
+    static const SDL_Color kWhite = {255, 255, 255, 255};
+    int64_t top = m_top;
+    for (const stLine& line : m_lines) {
+        if (!line.text.empty() && top < int64_t(height) && top + m_lineHeight > 0) {
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
+            SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (rendered) SDL_FreeSurface(rendered);
+            if (surface && SDL_LockSurface(surface) == 0) {
+                for (int y = 0; y < surface->h; ++y) {
+                    const int64_t ty = top + y;
+                    if (ty < 0 || ty >= int64_t(height)) continue;
+                    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                        size_t(y) * size_t(surface->pitch));
+                    for (int x = 0; x < surface->w; ++x) {
+                        const int64_t tx = int64_t(line.x) + x;
+                        if (tx < 0 || tx >= int64_t(width)) continue;
+                        const uint32_t alpha = src[x] >> 24;
+                        if (alpha) pixels[size_t(ty) * pitch + size_t(tx)] = (alpha << 24) | 0x00FFFFFFu;
+                    }
+                }
+                SDL_UnlockSurface(surface);
+            }
+            if (surface) SDL_FreeSurface(surface);
+        }
+        top += m_lineHeight + m_linePadding;
+    }
+    m_texture->Unlock();
+}
+
+TTextureRef TTextGraphic::GetTexture() {
+    Render();
+    return m_texture;
+}
+
+void TTextGraphic::Draw(const TVec2& position, int32_t, float scale, float opacity, int32_t, int32_t) {
+    Render();
+    if (!m_texture) return;
+    TDrawParams params;
+    params.matrix = TMat3::Translation(-m_pivot.x, -m_pivot.y) * TMat3::Rotation(DegToRad(m_rotation)) *
+                    TMat3::Translation(m_pivot.x, m_pivot.y) * TMat3::Scale(scale, scale) *
+                    TMat3::Translation(position.x, position.y);
+    params.r = m_color.r;
+    params.g = m_color.g;
+    params.b = m_color.b;
+    params.a = m_color.a;
+    params.alpha = opacity;
+    TRenderer* renderer = TRenderer::GetInstance();
+    params.blendMode = renderer ? renderer->GetEffect()->GetBlendMode() : kBlendNormal;
+    m_texture->Draw(params);
+}
+
+}  // namespace PG50

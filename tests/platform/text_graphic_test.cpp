@@ -1,0 +1,122 @@
+// Framework text: layout in its box, the rendered texture, and pixels drawn
+// headless on the GL device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "gl/gl_context.h"
+#include "gl/gl_device.h"
+#include "gl/recording_device.h"
+#include "pg50/renderer.h"
+#include "pg50/text.h"
+#include "pg50/text_graphic.h"
+
+using namespace PG50;
+
+namespace {
+
+std::unique_ptr<TTextGraphic> Make(const char* text, int w, int h, int flags, int size = 14) {
+    return std::unique_ptr<TTextGraphic>(TTextGraphic::Create(text, w, h, flags, "Arial", size, TColor(1, 1, 1, 1)));
+}
+
+TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
+    auto t = Make("one two three four five six", 80, 200, 0);
+    EXPECT_GT(t->GetLineCount(), 1);
+    const int lh = t->GetLineHeight();
+    ASSERT_GT(lh, 0);
+    TRect b = t->GetTextBounds();
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_LE(b.right, 80);
+    EXPECT_EQ(b.bottom, t->GetLineCount() * lh);
+
+    t->SetLinePadding(4);
+    EXPECT_EQ(t->GetTextBounds().bottom, t->GetLineCount() * lh + (t->GetLineCount() - 1) * 4);
+    EXPECT_EQ(t->GetTextBounds(2.0f).bottom, 2 * t->GetTextBounds().bottom);
+
+    // Right and bottom flags put the text against those edges.
+    auto rb = Make("word", 120, 60, TTextGraphic::kHRight | TTextGraphic::kVBottom);
+    b = rb->GetTextBounds();
+    EXPECT_EQ(b.right, 120);
+    EXPECT_EQ(b.bottom, 60);
+    EXPECT_EQ(rb->GetFlags(), 10);
+    auto cc = Make("word", 120, 60, TTextGraphic::kHCenter | TTextGraphic::kVCenter);
+    b = cc->GetTextBounds();
+    EXPECT_NEAR(b.left, 120 - b.right, 1);
+    EXPECT_NEAR(b.top, 60 - b.bottom, 1);
+
+    EXPECT_EQ(Make("", 50, 50, 0)->GetTextBounds(), TRect());
+    EXPECT_EQ(Make("a\nb", 50, 50, 0)->GetLineCount(), 2);
+    EXPECT_EQ(Make("x", 50, 50, 0, 0)->GetTexture(), nullptr);  // no such size: nothing drawn
+}
+
+TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
+    auto device = std::make_unique<gl::TRecordingDevice>(200, 200);
+    gl::TRecordingDevice* dev = device.get();
+    TRenderer* r = TRenderer::CreateInstance(std::move(device));
+    auto t = Make("Hi", 40, 20, 0);
+    t->SetColor(TColor(1, 0, 0, 1));
+    t->SetRotation(90.0f, 0, 0);
+    r->GetEffect()->SetBlendMode(6);
+    t->Draw(TVec2(100, 50), 16, 2.0f, 0.5f, 0, 0);
+    r->GetEffect()->SetBlendMode(0);
+    ASSERT_EQ(dev->draws.size(), 1u);
+    const auto& d = dev->draws[0];
+    EXPECT_EQ(d.state.blendMode, 6);
+    EXPECT_EQ(d.vertices[0].color, TColor32(255, 0, 0, 128));
+    // The box's top-right (40, 0) turns to (0, 40) about the pivot, then
+    // doubles and moves to the position.
+    EXPECT_NEAR(d.vertices[0].pos.x, 100.0f, 0.01f);
+    EXPECT_NEAR(d.vertices[1].pos.x, 100.0f, 0.01f);
+    EXPECT_NEAR(d.vertices[1].pos.y, 130.0f, 0.01f);
+
+    // The text entry's text: kept before Create, shown by Create's graphic.
+    TText text;
+    EXPECT_EQ(text.GetTextGraphic(), nullptr);
+    text.SetText("early");
+    text.Create("", 50, 20, 0, "Arial", 12, TColor());
+    ASSERT_NE(text.GetTextGraphic(), nullptr);
+    EXPECT_EQ(text.GetText(), "early");
+    text.SetText("later");
+    EXPECT_EQ(text.GetTextGraphic()->GetText(), "later");
+    t.reset();
+    TRenderer::DestroyInstance();
+}
+
+TEST(FrameworkText, HeadlessPixelsStayInsideTheBox) {
+    constexpr int kW = 160, kH = 120;
+    auto context = gl::TGLContext::CreateOffscreen(kW, kH);
+    ASSERT_TRUE(context) << "no GL context on this video driver";
+    TRenderer* r = TRenderer::CreateInstance(gl::TGLDevice::Create(std::move(context)));
+    auto t = Make("Hello wrapping world of text", 100, 40, TTextGraphic::kHCenter | TTextGraphic::kVCenter, 16);
+    const TRect box(30, 40, 130, 80);
+    ASSERT_TRUE(r->BeginDraw());
+    r->Begin2d();
+    r->FillRect(TRect(0, 0, kW, kH), TColor(0, 0, 0, 1));
+    t->Draw(TVec2(float(box.left), float(box.top)), 18, 1.0f, 1.0f, 0, 0);
+    r->End2d();
+    r->EndDraw(true);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->ReadScreen(pixels, w, h));
+    ASSERT_EQ(w, kW);
+    TRect bounds = t->GetTextBounds();
+    bounds = TRect(bounds.left + box.left, bounds.top + box.top, bounds.right + box.left, bounds.bottom + box.top);
+    int inside = 0, outsideBox = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t red = (pixels[size_t(y) * kW + x] >> 16) & 0xFF;
+            const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            const bool inBounds = x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+            if (red > 200 && inBounds) ++inside;
+            if (red > 0 && !inBox) ++outsideBox;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outsideBox, 0);
+    t.reset();
+    TRenderer::DestroyInstance();
+}
+
+}  // namespace
