@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/desktop.h"
+#include "pg50/run_state.h"
 #include "pg50/string_table.h"
 
 namespace PG50 {
@@ -32,6 +34,7 @@ const auto g_start = std::chrono::steady_clock::now();
 void TPlatform::SetConfig(EConfigKey key, const std::string& value) {
     if (key < 0 || key >= kConfigKeyCount) return;
     State().config[key] = value;
+    if (key == kWindowTitle || key == kGameName) detail::ApplyWindowTitle();
 }
 
 std::string TPlatform::GetConfig(EConfigKey key, const std::string& def) {
@@ -82,6 +85,8 @@ void TPlatform::ResetForTests() {
     state.strings.reset();
     state.testClock = false;
     state.testTime = 0;
+    detail::ResetRunState();
+    desktop::ClearRecords();
 }
 
 }  // namespace PG50

@@ -58,4 +58,22 @@ void TempWorkDir::Write(const std::string& relative, const std::string& text) co
     WriteFile(m_path + "/" + relative, text);
 }
 
+ScopedEnv::ScopedEnv(const std::string& name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name.c_str())) {
+        m_hadOld = true;
+        m_old = old;
+    }
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_hadOld)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
 }  // namespace hoe_test

@@ -37,4 +37,19 @@ private:
     ScopedChdir* m_chdir = nullptr;
 };
 
+// Sets (or, with a null value, removes) an environment variable for the
+// scope's lifetime; the old value comes back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
 }  // namespace hoe_test

@@ -1,0 +1,75 @@
+// What the desktop tells and does for the engine: its size and work area, the
+// window frame, the screen saver, the error box, the sound outputs, the
+// accessibility keys and the browser opener.
+//
+// Tests set the desktop through the environment (see docs/DECISIONS.md):
+// PG50_DESKTOP_SIZE, PG50_WORK_AREA and PG50_DISPLAY_MODES replace what the
+// window system reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pg50/math.h"
+#include "pg50/platform.h"
+
+namespace PG50::desktop {
+
+// The primary screen's size in pixels. 1024 x 768 when no video driver runs.
+TPoint GetDesktopSize();
+// The part of the primary screen that windows may use (without panels and
+// task bars), as left, top, right, bottom. The whole screen when unknown.
+TRect GetWorkArea();
+// The primary screen's display modes (what TPlatform::GetDisplayModes answers).
+std::vector<TDisplayMode> GetDisplayModes();
+
+// The decoration the window manager puts around the game window, in pixels:
+// the side frame's width, the bottom frame's height and the title bar's
+// height. All 0 while there is no window or the window system cannot tell
+// (the offscreen driver).
+struct stFrameMetrics {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int captionHeight = 0;
+};
+stFrameMetrics GetWindowFrameMetrics();
+
+// The screen saver, as the run found it and as the engine sets it.
+bool IsScreenSaverActive();
+void SetScreenSaverActive(bool active);
+
+// A modal error box with the caption and text; returns when the player closed
+// it. Where no display can show it, the text goes to stderr and the debug
+// output. In test mode it is recorded (GetRecordedErrorBoxes) and not shown.
+void ShowErrorBox(const std::string& caption, const std::string& text);
+
+// Sound outputs: the audio devices plus the no-sound output, which always
+// exists, so the answer is at least 1.
+int GetSoundOutputCount();
+
+// Sticky, toggle and filter keys: saved at start-up, switched off while the
+// game has the focus and restored at the end. Linux desktops have no such
+// shortcuts that a game could trip over, so these do nothing.
+void SaveAccessibilityKeys();
+void SwitchOffAccessibilityKeys();
+void RestoreAccessibilityKeys();
+
+// Hands the address to the desktop's opener (xdg-open, or PG50_URL_OPENER) as
+// its one argument, started directly, without a shell. In test mode the
+// address is recorded and nothing starts. False when the opener could not be
+// started.
+bool OpenUrl(const std::string& url);
+// Collects openers that have finished; with wait, waits for all of them.
+// The run loop calls it once a frame.
+void ReapOpeners(bool wait);
+
+// Test-mode records, oldest first.
+struct stErrorBox {
+    std::string caption;
+    std::string text;
+};
+const std::vector<stErrorBox>& GetRecordedErrorBoxes();
+const std::vector<std::string>& GetRecordedUrls();
+void ClearRecords();
+
+}  // namespace PG50::desktop

@@ -1,0 +1,15 @@
+// The test-mode records behind GetRecordedErrorBoxes and GetRecordedUrls.
+// Internal to platform/desktop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+
+namespace PG50::desktop::records {
+
+std::vector<stErrorBox>& ErrorBoxes();
+std::vector<std::string>& Urls();
+
+}  // namespace PG50::desktop::records

@@ -1,0 +1,195 @@
+#include "pg50/framework.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "desktop/desktop.h"
+#include "gl/gl_context.h"
+#include "gl/gl_device.h"
+#include "pg50/asset_manager.h"
+#include "pg50/debug.h"
+#include "pg50/platform.h"
+#include "pg50/renderer.h"
+#include "pg50/run_state.h"
+#include "pg50/sdl_input.h"
+#include "pg50/test_controls.h"
+#include "pg50/window_manager.h"
+
+namespace PG50 {
+
+namespace {
+
+// Without vsync (a headless driver, or a driver that refuses it) frames are
+// held to this length, so the loop does not spin.
+constexpr uint32_t kMinFrameMs = 16;
+
+// The window as the run loop opened it, with the renderer on it.
+struct stWindow {
+    SDL_Window* window = nullptr;
+
+    bool Open() {
+        if (!gl::PrepareGL()) return false;
+        const detail::stRunState& s = detail::RunState();
+        window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(s.width), int(s.height),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            pfWriteDbg("FrameworkRun: no window: %s", SDL_GetError());
+            return false;
+        }
+        auto device = gl::TGLDevice::Create(gl::TGLContext::CreateForWindow(window));
+        if (!device) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            return false;
+        }
+        TRenderer::CreateInstance(std::move(device));
+        return true;
+    }
+
+    void Close() {
+        // The context goes with the renderer's device; the window after it.
+        TRenderer::DestroyInstance();
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+};
+
+// Focus and, for a window the player may resize, its size.
+void TrackWindow(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return;
+    detail::stRunState& s = detail::RunState();
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            s.foreground = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            s.foreground = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (s.resizable && !s.fullscreen && e.window.data1 > 0 && e.window.data2 > 0) {
+                s.width = uint32_t(e.window.data1);
+                s.height = uint32_t(e.window.data2);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PaceFrame(uint32_t frameStart) {
+    if (!detail::IsHeadlessVideo() && SDL_GL_GetSwapInterval() != 0) return;
+    const uint32_t spent = SDL_GetTicks() - frameStart;
+    if (spent < kMinFrameMs) SDL_Delay(kMinFrameMs - spent);
+}
+
+void RequestExit(int code) {
+    detail::RunState().exitRequested = true;
+    detail::RunState().exitCode = code;
+}
+
+}  // namespace
+
+bool pfPGInit() {
+    static bool ready = false;
+    if (ready) return true;
+    // A closed window arrives as its own window event; SDL_QUIT then only
+    // comes from a signal, so one close makes one quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The game switches the screen saver itself.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(0) != 0) {
+        pfWriteDbg("pfPGInit: SDL does not start: %s", SDL_GetError());
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+int FrameworkRun(void* instance, void* previousInstance, const char* commandLine, int showCommand,
+                 const TInitCallback& init, const TEventCallback& event, const TDrawCallback& draw,
+                 const TUpdateCallback& update, const TShutdownCallback& shutdown, bool reserved) {
+    (void)instance;
+    (void)previousInstance;
+    (void)showCommand;
+    (void)reserved;
+    detail::stRunState& s = detail::RunState();
+    if (s.running) {
+        pfWriteDbg("FrameworkRun: a run is going on already");
+        return -1;
+    }
+    pfPGInit();
+    const detail::stTestControls controls = detail::ReadTestControls();
+
+    stWindow window;
+    if (!window.Open()) {
+        desktop::ShowErrorBox(TPlatform::GetConfig(TPlatform::kGameName, "Game") + " Error",
+                              "The game's window cannot be opened: OpenGL 3.3 is not available.");
+        return 1;
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing from an earlier run
+    s.window = window.window;
+    s.running = true;
+    s.exitRequested = false;
+    s.exitCode = 0;
+    s.foreground = true;
+    detail::ApplyDisplayMode();
+    detail::ApplyWindowTitle();
+    detail::ApplyCursor();
+    if (controls.fixedStepMs) TPlatform::UseTestClock(true, 0);
+
+    if (!(init ? init(commandLine ? commandLine : "") : true) && !s.exitRequested) {
+        pfWriteDbg("FrameworkRun: initialisation failed");
+        RequestExit(1);
+    }
+    if (!s.exitRequested) SDL_ShowWindow(window.window);
+
+    uint32_t frame = 0;
+    size_t nextInput = 0;
+    uint32_t lastTime = TPlatform::GetTime();
+    while (!s.exitRequested) {
+        const uint32_t frameStart = SDL_GetTicks();
+        desktop::ReapOpeners(false);
+        detail::RunInputCommands(controls.input, &nextInput, frame, window.window);
+        TAssetManager::GetInstance()->LoadQueued();
+
+        SDL_Event sdl;
+        while (!s.exitRequested && SDL_PollEvent(&sdl)) {
+            TrackWindow(sdl);
+            TEvent e;
+            if (detail::TranslateSdlEvent(sdl, e) && event) event(e);
+        }
+        if (s.exitRequested) break;
+
+        const uint32_t now = TPlatform::GetTime();
+        const float seconds = frame == 0 ? 0.0f : float(TPlatform::ElapsedMs(lastTime, now)) * 0.001f;
+        lastTime = now;
+        if (update) update(seconds);
+        if (s.exitRequested) break;
+        if (draw) draw();
+
+        ++frame;
+        if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
+        if (controls.fixedStepMs)
+            TPlatform::AdvanceTestClock(controls.fixedStepMs);
+        else
+            PaceFrame(frameStart);
+    }
+
+    if (!controls.screenshot.empty() && TRenderer::GetInstance())
+        TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
+    if (shutdown) shutdown();
+
+    TWindowManager::GetInstance()->Clear();
+    detail::ReleaseCursor();
+    window.Close();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    desktop::ReapOpeners(false);
+    if (controls.fixedStepMs) TPlatform::UseTestClock(false);
+    s.window = nullptr;
+    s.running = false;
+    s.exitRequested = false;
+    return s.exitCode;
+}
+
+}  // namespace PG50

@@ -1,0 +1,190 @@
+// TPlatform: the window's display mode, focus and system cursor.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "desktop/desktop.h"
+#include "pg50/debug.h"
+#include "pg50/platform.h"
+#include "pg50/run_state.h"
+#include "pg50/texture.h"
+
+namespace PG50 {
+
+namespace detail {
+
+stRunState& RunState() {
+    static stRunState state;
+    return state;
+}
+
+bool IsHeadlessVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+namespace {
+
+bool VsyncWanted(bool fullscreen) {
+    return fullscreen || TPlatform::GetConfig(TPlatform::kVsyncWindowedMode, "0") == "1";
+}
+
+}  // namespace
+
+bool ApplyDisplayMode() {
+    stRunState& s = RunState();
+    SDL_Window* window = s.window;
+    if (!window) return true;
+    const int w = int(s.width), h = int(s.height);
+    bool ok = true;
+    if (s.fullscreen && !IsHeadlessVideo()) {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        SDL_DisplayMode desktopMode{};
+        const bool desktopSize =
+            SDL_GetDesktopDisplayMode(display, &desktopMode) == 0 && desktopMode.w == w && desktopMode.h == h;
+        if (desktopSize) {
+            ok = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        } else {
+            SDL_DisplayMode wanted{};
+            wanted.w = w;
+            wanted.h = h;
+            SDL_DisplayMode closest{};
+            ok = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+                 SDL_SetWindowDisplayMode(window, &closest) == 0 &&
+                 SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+        }
+    } else {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) ok = SDL_SetWindowFullscreen(window, 0) == 0;
+        SDL_SetWindowResizable(window, s.resizable ? SDL_TRUE : SDL_FALSE);
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(window, &cw, &ch);
+        if (cw != w || ch != h) {
+            SDL_SetWindowSize(window, w, h);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    if (!ok) pfWriteDbg("TPlatform::SetDisplay: %dx%d %s refused: %s", w, h, s.fullscreen ? "full screen" : "window",
+                        SDL_GetError());
+    if (SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(VsyncWanted(s.fullscreen) ? 1 : 0) != 0)
+        SDL_ClearError();  // no vsync here; the run loop paces the frames itself
+    return ok;
+}
+
+void ApplyWindowTitle() {
+    if (!RunState().window) return;
+    const std::string title =
+        TPlatform::GetConfig(TPlatform::kWindowTitle, TPlatform::GetConfig(TPlatform::kGameName, ""));
+    SDL_SetWindowTitle(RunState().window, title.c_str());
+}
+
+void ReleaseCursor() {
+    stRunState& s = RunState();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    if (s.cursor) SDL_FreeCursor(s.cursor);
+    s.cursor = nullptr;
+}
+
+void ApplyCursor() {
+    stRunState& s = RunState();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Cursor* cursor = nullptr;
+    TTexture* texture = s.cursorTexture.get();
+    uint32_t pitch = 0;
+    if (texture && texture->IsLoaded() && !texture->IsLocked()) {
+        if (uint32_t* pixels = texture->Lock(&pitch, TTexture::kLockRead)) {
+            SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, int(texture->GetWidth()), int(texture->GetHeight()), 32,
+                                                   int(pitch * 4), SDL_PIXELFORMAT_ARGB8888);
+            if (surface) {
+                // SDL refuses a hotspot outside the picture.
+                const int hx = std::clamp(s.cursorHotspot.x, 0, surface->w - 1);
+                const int hy = std::clamp(s.cursorHotspot.y, 0, surface->h - 1);
+                cursor = SDL_CreateColorCursor(surface, hx, hy);
+                SDL_FreeSurface(surface);
+            }
+            texture->Unlock();
+        }
+    }
+    ReleaseCursor();
+    if (cursor) {
+        SDL_SetCursor(cursor);
+        s.cursor = cursor;
+    }
+    SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ResetRunState() {
+    stRunState& s = RunState();
+    if (s.running) return;
+    ReleaseCursor();
+    s = stRunState();
+}
+
+}  // namespace detail
+
+using detail::RunState;
+
+bool TDisplayModeList::GetNext(TDisplayMode& mode) {
+    if (m_next >= m_modes.size()) return false;
+    mode = m_modes[m_next++];
+    return true;
+}
+
+bool TPlatform::IsForeground() {
+    return RunState().foreground;
+}
+
+bool TPlatform::IsFullscreen() {
+    return RunState().fullscreen;
+}
+
+void TPlatform::GetDisplay(uint32_t& width, uint32_t& height, bool& fullscreen) {
+    width = RunState().width;
+    height = RunState().height;
+    fullscreen = RunState().fullscreen;
+}
+
+bool TPlatform::SetDisplay(uint32_t width, uint32_t height, bool fullscreen, bool resizable, int antialias) {
+    (void)antialias;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) {
+        pfWriteDbg("TPlatform::SetDisplay: no display mode of %ux%u", width, height);
+        return false;
+    }
+    detail::stRunState& s = RunState();
+    const uint32_t oldWidth = s.width, oldHeight = s.height;
+    const bool oldFullscreen = s.fullscreen, oldResizable = s.resizable;
+    s.width = width;
+    s.height = height;
+    s.fullscreen = fullscreen;
+    s.resizable = resizable;
+    if (detail::ApplyDisplayMode()) return true;
+    s.width = oldWidth;
+    s.height = oldHeight;
+    s.fullscreen = oldFullscreen;
+    s.resizable = oldResizable;
+    detail::ApplyDisplayMode();
+    return false;
+}
+
+TDisplayModeList TPlatform::GetDisplayModes() {
+    return TDisplayModeList(desktop::GetDisplayModes());
+}
+
+void TPlatform::ShowCursor(bool show) {
+    RunState().cursorShown = show;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool TPlatform::IsCursorShown() {
+    return RunState().cursorShown;
+}
+
+void TPlatform::SetCursor(const boost::shared_ptr<TTexture>& texture, const TPoint& hotspot) {
+    RunState().cursorTexture = texture;
+    RunState().cursorHotspot = hotspot;
+    detail::ApplyCursor();
+}
+
+}  // namespace PG50

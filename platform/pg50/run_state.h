@@ -1,0 +1,59 @@
+// State shared by the run loop and the TPlatform services that act on its
+// window. Internal to the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "pg50/math.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace PG50 {
+
+class TTask;
+class TTexture;
+
+namespace detail {
+
+struct stRunState {
+    // The window while FrameworkRun runs.
+    SDL_Window* window = nullptr;
+    bool running = false;
+    bool exitRequested = false;
+    int exitCode = 0;
+    bool foreground = true;
+
+    // The display mode in effect (or to open the window with).
+    uint32_t width = 1024;
+    uint32_t height = 768;
+    bool fullscreen = false;
+    bool resizable = false;
+
+    bool cursorShown = true;
+    boost::shared_ptr<TTexture> cursorTexture;
+    TPoint cursorHotspot;
+    SDL_Cursor* cursor = nullptr;  // ours, freed when replaced
+
+    std::vector<TTask*> refreshListeners;
+};
+
+stRunState& RunState();
+
+// Whether SDL's video runs on a driver without a screen (offscreen, dummy):
+// full screen is then only recorded and the window keeps the asked size.
+bool IsHeadlessVideo();
+// Puts the recorded display mode, vsync, title and cursor on the window.
+bool ApplyDisplayMode();
+void ApplyWindowTitle();
+void ApplyCursor();
+// Frees our cursor and goes back to the desktop's arrow.
+void ReleaseCursor();
+// Forgets the requested display mode, cursor and listeners (tests).
+void ResetRunState();
+
+}  // namespace detail
+}  // namespace PG50

@@ -1,0 +1,47 @@
+// Controls a test hands the run loop through the environment: a fixed-step
+// clock, a frame limit, a screenshot of the last frame, and a script of input
+// events. Internal to the platform layer; docs/DECISIONS.md lists the
+// variables and the script's commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace PG50::detail {
+
+struct stInputCommand {
+    enum EKind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kText, kFocus, kClose, kQuit, kRefresh };
+    uint32_t frame = 0;
+    EKind kind = kMove;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t value = 0;  // SDL button, wheel notches or focus (1 gained, 0 lost)
+    int32_t key = 0;    // SDL_Keycode
+    uint16_t mod = 0;   // SDL_Keymod
+    std::string text;
+};
+
+struct stTestControls {
+    uint32_t fixedStepMs = 0;  // 0: the real clock
+    uint32_t frameLimit = 0;   // 0: no limit
+    std::string screenshot;    // empty: none
+    std::vector<stInputCommand> input;  // ordered by frame, script order within a frame
+};
+
+// Reads PG50_FIXED_STEP_MS, PG50_FRAME_LIMIT, PG50_SCREENSHOT, PG50_INPUT_FILE
+// and PG50_INPUT. Bad values are ignored with a debug line.
+stTestControls ReadTestControls();
+
+// Commands separated by newlines or ';'. Blank lines and lines starting with
+// '#' are skipped; a line that does not parse is skipped with a debug line.
+std::vector<stInputCommand> ParseInputScript(const std::string& text);
+
+// Runs the commands of one frame, from *next on: input goes to SDL's event
+// queue as if it came from the window, so it takes the same path as real
+// input; "refresh" tells the texture-refresh listeners at once.
+void RunInputCommands(const std::vector<stInputCommand>& input, size_t* next, uint32_t frame, SDL_Window* window);
+
+}  // namespace PG50::detail

@@ -1,0 +1,261 @@
+// The run loop in-process on the offscreen video driver: callback order, the
+// end of the run, injected input and reproducible frames. Every run uses the
+// fixed-step clock and a frame limit, so nothing waits on the wall clock.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pg50/framework.h"
+#include "pg50/platform.h"
+#include "pg50/renderer.h"
+#include "pg50/window_manager.h"
+#include "support/test_util.h"
+
+using namespace PG50;
+using hoe_test::ScopedEnv;
+
+namespace {
+
+class FrameworkTest : public testing::Test {
+protected:
+    void SetUp() override { TPlatform::ResetForTests(); }
+    void TearDown() override { TPlatform::ResetForTests(); }
+
+    // Runs with the given callbacks; missing ones do nothing.
+    static int Run(const TInitCallback& init, const TEventCallback& event, const TDrawCallback& draw = {},
+                   const TUpdateCallback& update = {}, const TShutdownCallback& shutdown = {},
+                   const char* commandLine = "") {
+        return FrameworkRun(nullptr, nullptr, commandLine, 0, init, event, draw, update, shutdown, false);
+    }
+};
+
+TEST_F(FrameworkTest, CallbacksRunInOrderUntilTheFrameLimit) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "20");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "3");
+    std::string log;
+    bool rendererInInit = false;
+    const int code = Run(
+        [&](const char* cmd) {
+            rendererInInit = TRenderer::GetInstance() != nullptr;
+            log += std::string("init(") + cmd + ")";
+            return true;
+        },
+        [&](const TEvent&) { return true; }, [&] { log += " draw"; },
+        [&](float dt) { log += " update@" + std::to_string(TPlatform::GetTime()) + "+" + std::to_string(int(dt * 1000 + 0.5f)); },
+        [&] { log += " shutdown"; }, "-streaming");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(rendererInInit);
+    EXPECT_EQ(log, "init(-streaming) update@0+0 draw update@20+20 draw update@40+20 draw shutdown");
+    EXPECT_EQ(TRenderer::GetInstance(), nullptr);
+    EXPECT_FALSE(TPlatform::IsTestClock());  // the run's clock ended with it
+}
+
+TEST_F(FrameworkTest, WindowCloseDeliversQuitAndExitEndsTheRunWithItsCode) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "50");  // only a safety net
+    ScopedEnv input("PG50_INPUT", "2 close; 2 move 1 1");
+    std::vector<int> types;
+    int updates = 0, draws = 0, shutdowns = 0;
+    const int code = Run([](const char*) { return true; },
+                         [&](const TEvent& e) {
+                             types.push_back(e.type);
+                             if (e.type == TEvent::kQuit) TPlatform::Exit(7);
+                             return e.type != TEvent::kQuit;
+                         },
+                         [&] { ++draws; }, [&](float) { ++updates; }, [&] { ++shutdowns; });
+    EXPECT_EQ(code, 7);
+    // Frame 2's events stop at the quit: the move after it, the update and
+    // the draw of that frame never run.
+    EXPECT_EQ(types, std::vector<int>{TEvent::kQuit});
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(shutdowns, 1);
+}
+
+TEST_F(FrameworkTest, InitDecidesWhetherFramesRun) {
+    ScopedEnv limit("PG50_FRAME_LIMIT", "5");
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    struct Case {
+        bool answer;
+        int exitCode;  // -1: init does not call Exit
+        int expected;
+    } const cases[] = {{true, 3, 3}, {false, -1, 1}, {false, 4, 4}};
+    for (const Case& c : cases) {
+        int frames = 0, shutdowns = 0;
+        const int code = Run(
+            [&](const char*) {
+                if (c.exitCode >= 0) TPlatform::Exit(c.exitCode);
+                return c.answer;
+            },
+            {}, [&] { ++frames; }, {}, [&] { ++shutdowns; });
+        EXPECT_EQ(code, c.expected);
+        EXPECT_EQ(frames, 0);
+        EXPECT_EQ(shutdowns, 1);
+    }
+}
+
+// Records what the window manager hands it.
+class RecordingWindow : public TWindow {
+public:
+    explicit RecordingWindow(std::string* text) : TWindow("recorder"), m_text(text) {}
+    bool OnEvent(const TEvent& e) override {
+        if (e.type != TEvent::kTextInput) return false;
+        *m_text += e.text;
+        return true;
+    }
+
+private:
+    std::string* m_text;
+};
+
+TEST_F(FrameworkTest, InjectedInputArrivesWithTheFrameworkCodes) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "50");
+    const std::string dir = hoe_test::MakeTempDir("hoe-input-");
+    hoe_test::WriteFile(dir + "/input.txt",
+                        "# pointer and buttons\n"
+                        "0 move 10 20\n0 down 11 21\n0 up 12 22\n"
+                        "0 down 5 6 right\n0 up 5 6 right\n0 down 1 2 middle\n0 up 1 2 middle\n"
+                        "0 down 3 4 x1\n0 up 3 4 x1\n0 down 3 4 x2\n0 up 3 4 x2\n0 wheel 2\n"
+                        "1 nonsense here\n");
+    ScopedEnv file("PG50_INPUT_FILE", (dir + "/input.txt").c_str());
+    ScopedEnv input("PG50_INPUT",
+                    "1 keydown shift+-; 1 keyup -; 1 keydown a; 1 keydown F3; 1 keydown Escape;"
+                    "1 keydown alt+Return; 1 text Grüße, Ångström!; 2 focus 0; 2 focus 1; 3 quit");
+    struct Seen {
+        int type, code, x, y;
+        uint32_t mods;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    std::string typed;
+    const int code = Run(
+        [&](const char*) {
+            TWindowManager::GetInstance()->PushWindow(new RecordingWindow(&typed));
+            return true;
+        },
+        [&](const TEvent& e) {
+            if (e.type == TEvent::kQuit) {
+                TPlatform::Exit(0);
+                return false;
+            }
+            // As the game does: its own handling ignores typed text, and every
+            // event but quit goes on to the window manager.
+            if (e.type != TEvent::kTextInput) seen.push_back({e.type, e.code, e.point.x, e.point.y, e.modifiers});
+            TWindowManager::GetInstance()->HandleEvent(e);
+            return true;
+        });
+    EXPECT_EQ(code, 0);
+    const std::vector<Seen> expected = {
+        {TEvent::kMouseMove, 0, 10, 20, 0},
+        {TEvent::kMouseDown, 0, 11, 21, 0},
+        {TEvent::kMouseUp, 0, 12, 22, 0},
+        {TEvent::kMouseButton, TEvent::kSecondaryDown, 5, 6, 0},
+        {TEvent::kMouseButton, TEvent::kSecondaryUp, 5, 6, 0},
+        {TEvent::kMouseButton, TEvent::kMiddleDown, 1, 2, 0},
+        {TEvent::kMouseButton, TEvent::kMiddleUp, 1, 2, 0},
+        {TEvent::kMouseButton, TEvent::kButton3Down, 3, 4, 0},
+        {TEvent::kMouseButton, TEvent::kButton4Down, 3, 4, 0},
+        {TEvent::kMouseWheel, 0, 0, 0, 0},
+        {TEvent::kKeyDown, 95, 0, 0, TEvent::kModShift},
+        {TEvent::kKeyUp, 45, 0, 0, 0},
+        {TEvent::kKeyDown, 'A', 0, 0, 0},
+        {TEvent::kKeyDown, TEvent::kFnBase + 2, 0, 0, 0},
+        {TEvent::kKeyDown, TEvent::kEscape, 0, 0, 0},
+        {TEvent::kToggleFullscreen, 0, 0, 0, 0},
+        {TEvent::kActivate, 0, 0, 0, 0},
+        {TEvent::kActivate, 1, 0, 0, 0},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(seen[i] == expected[i]) << "event " << i;
+    EXPECT_EQ(typed, "Grüße, Ångström!");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(FrameworkTest, FixedStepRunsWithTheSameInputDrawTheSameFrame) {
+    const std::string dir = hoe_test::MakeTempDir("hoe-shot-");
+    ScopedEnv step("PG50_FIXED_STEP_MS", "20");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "5");
+    ScopedEnv input("PG50_INPUT", "0 move 30 40; 2 move 50 60");
+
+    // A red square at the pointer, moved right by one pixel per 20 ms.
+    auto runOnce = [&](const std::string& shot) {
+        ScopedEnv screenshot("PG50_SCREENSHOT", shot.c_str());
+        TPoint pointer;
+        return Run([](const char*) { return TPlatform::SetDisplay(160, 120, false, false, 0); },
+                   [&](const TEvent& e) {
+                       if (e.type == TEvent::kMouseMove) pointer = e.point;
+                       return true;
+                   },
+                   [&] {
+                       TRenderer* r = TRenderer::GetInstance();
+                       if (!r->BeginDraw()) return;
+                       r->Begin2d();
+                       r->FillRect(TRect(0, 0, 160, 120), TColor(0, 0, 0, 1));
+                       const int x = pointer.x + int(TPlatform::GetTime() / 20);
+                       r->FillRect(TRect(x, pointer.y, x + 10, pointer.y + 10), TColor(1, 0, 0, 1));
+                       r->End2d();
+                       r->EndDraw(true);
+                   });
+    };
+    ASSERT_EQ(runOnce(dir + "/a.png"), 0);
+    ASSERT_EQ(runOnce(dir + "/b.png"), 0);
+    const std::string a = hoe_test::ReadFile(dir + "/a.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, hoe_test::ReadFile(dir + "/b.png"));
+
+    // The last frame (frame 4, at 80 ms) has the square at (54, 60).
+    SDL_Surface* loaded = IMG_Load((dir + "/a.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 160);
+    ASSERT_EQ(s->h, 120);
+    auto at = [s](int x, int y) { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; };
+    EXPECT_EQ(at(54, 60), 0xFFFF0000u);
+    EXPECT_EQ(at(63, 69), 0xFFFF0000u);
+    EXPECT_EQ(at(53, 60), 0xFF000000u);
+    EXPECT_EQ(at(64, 69), 0xFF000000u);
+    EXPECT_EQ(at(30, 40), 0xFF000000u);  // nothing left at the first position
+    SDL_FreeSurface(s);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(FrameworkTest, DisplayModeIsKeptBeforeTheRunAndAppliedToTheWindow) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "1");
+    ASSERT_TRUE(TPlatform::SetDisplay(200, 100, false, false, 0));
+    std::vector<std::string> sizes;
+    auto screen = [&] {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        TRenderer* r = TRenderer::GetInstance();
+        if (r->BeginDraw()) r->EndDraw(true);
+        r->ReadScreen(pixels, w, h);
+        uint32_t dw = 0, dh = 0;
+        bool full = false;
+        TPlatform::GetDisplay(dw, dh, full);
+        sizes.push_back(std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(dw) + "x" +
+                        std::to_string(dh) + (full ? " full" : " window"));
+    };
+    Run(
+        [&](const char*) {
+            screen();
+            EXPECT_TRUE(TPlatform::SetDisplay(320, 240, true, false, 0));
+            EXPECT_TRUE(TPlatform::IsFullscreen());
+            return true;
+        },
+        {}, screen);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"200x100 200x100 window", "320x240 320x240 full"}));
+    EXPECT_FALSE(TPlatform::SetDisplay(0, 240, false, false, 0));
+}
+
+}  // namespace
