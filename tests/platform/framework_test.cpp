@@ -13,6 +13,7 @@
 #include "pg50/framework.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "pg50/task.h"
 #include "pg50/window_manager.h"
 #include "support/test_util.h"
 
@@ -126,7 +127,7 @@ TEST_F(FrameworkTest, InjectedInputArrivesWithTheFrameworkCodes) {
     ScopedEnv file("PG50_INPUT_FILE", (dir + "/input.txt").c_str());
     ScopedEnv input("PG50_INPUT",
                     "1 keydown shift+-; 1 keyup -; 1 keydown a; 1 keydown F3; 1 keydown Escape;"
-                    "1 keydown alt+Return; 1 text Grüße, Ångström!; 2 focus 0; 2 focus 1; 3 quit");
+                    "1 keydown alt+Return; 1 text Grüße, Ångström!; 2 focus 0; 2 focus 1; 2 refresh; 3 quit");
     struct Seen {
         int type, code, x, y;
         uint32_t mods;
@@ -134,9 +135,14 @@ TEST_F(FrameworkTest, InjectedInputArrivesWithTheFrameworkCodes) {
     };
     std::vector<Seen> seen;
     std::string typed;
+    struct Refreshed : TTask {
+        int calls = 0;
+        bool OnTexturesRefreshed() override { return ++calls > 0; }
+    } listener;
     const int code = Run(
         [&](const char*) {
             TWindowManager::GetInstance()->PushWindow(new RecordingWindow(&typed));
+            TPlatform::AdoptTextureRefreshListener(&listener);
             return true;
         },
         [&](const TEvent& e) {
@@ -174,6 +180,9 @@ TEST_F(FrameworkTest, InjectedInputArrivesWithTheFrameworkCodes) {
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(seen[i] == expected[i]) << "event " << i;
     EXPECT_EQ(typed, "Grüße, Ångström!");
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_TRUE(TPlatform::IsForeground());  // the focus came back
+    TPlatform::OrphanTextureRefreshListener(&listener);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -1,0 +1,178 @@
+// TPlatform's run services outside a run, and the desktop: the browser, the
+// error box, texture-refresh listeners, the desktop a test asks for.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "pg50/debug.h"
+#include "pg50/platform.h"
+#include "pg50/task.h"
+#include "support/test_util.h"
+
+using namespace PG50;
+using hoe_test::ScopedEnv;
+
+namespace {
+
+class PlatformServicesTest : public testing::Test {
+protected:
+    void SetUp() override { TPlatform::ResetForTests(); }
+    void TearDown() override {
+        TPlatform::ResetForTests();
+        pfDebugCaptureEnd();
+    }
+};
+
+TEST_F(PlatformServicesTest, OpenBrowserInTestModeRecordsAndStartsNothing) {
+    const std::string dir = hoe_test::MakeTempDir("hoe-browser-");
+    ScopedEnv opener("PG50_URL_OPENER", (dir + "/must-not-exist").c_str());
+    EXPECT_TRUE(TPlatform::OpenBrowser("https://example.com/survey"));
+    EXPECT_FALSE(TPlatform::OpenBrowser(""));
+    EXPECT_EQ(desktop::GetRecordedUrls(), std::vector<std::string>{"https://example.com/survey"});
+}
+
+TEST_F(PlatformServicesTest, OpenBrowserHandsTheAddressOverAsOneArgument) {
+    ScopedEnv testMode("PG50_TEST_MODE", nullptr);
+    hoe_test::TempWorkDir dir;
+    const std::string opener = dir.Path() + "/opener";
+    hoe_test::WriteFile(opener,
+                        "#!/bin/sh\n"
+                        "printf '%s' \"$#\" > \"$0.count\"\n"
+                        "printf '%s' \"$1\" > \"$0.arg\"\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    ScopedEnv env("PG50_URL_OPENER", opener.c_str());
+
+    const std::string url = "https://example.com/a b?q=\"x\";touch pwned 'y' $(id) `id` & | > *";
+    ASSERT_TRUE(TPlatform::OpenBrowser(url));
+    desktop::ReapOpeners(true);
+    EXPECT_EQ(hoe_test::ReadFile(opener + ".count"), "1");
+    EXPECT_EQ(hoe_test::ReadFile(opener + ".arg"), url);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/pwned"));
+    EXPECT_TRUE(desktop::GetRecordedUrls().empty());
+
+    ScopedEnv missing("PG50_URL_OPENER", (dir.Path() + "/no-such-opener").c_str());
+    pfDebugSetQuiet(true);
+    EXPECT_FALSE(TPlatform::OpenBrowser(url));
+    pfDebugSetQuiet(false);
+}
+
+TEST_F(PlatformServicesTest, ErrorBoxIsRecordedInTestModeAndPrintedWithoutADisplay) {
+    desktop::ShowErrorBox("Game Error", "no sound card");
+    ASSERT_EQ(desktop::GetRecordedErrorBoxes().size(), 1u);
+    EXPECT_EQ(desktop::GetRecordedErrorBoxes()[0].caption, "Game Error");
+    EXPECT_EQ(desktop::GetRecordedErrorBoxes()[0].text, "no sound card");
+
+    ScopedEnv testMode("PG50_TEST_MODE", nullptr);
+    pfDebugCaptureBegin();
+    desktop::ShowErrorBox("Game Error", "second");  // offscreen driver: no display can show it
+    EXPECT_NE(pfDebugCaptureText().find("Game Error: second"), std::string::npos);
+    EXPECT_EQ(desktop::GetRecordedErrorBoxes().size(), 1u);
+}
+
+struct Listener : TTask {
+    int calls = 0;
+    std::function<void()> during;
+    bool OnTexturesRefreshed() override {
+        ++calls;
+        if (during) during();
+        return true;
+    }
+};
+
+TEST_F(PlatformServicesTest, TextureRefreshTellsEveryAdoptedListenerOnce) {
+    Listener a, b, c, d, e;
+    TPlatform::AdoptTextureRefreshListener(&a);
+    TPlatform::AdoptTextureRefreshListener(&b);
+    TPlatform::AdoptTextureRefreshListener(&b);  // kept once
+    TPlatform::AdoptTextureRefreshListener(&c);
+    TPlatform::AdoptTextureRefreshListener(&d);
+    TPlatform::AdoptTextureRefreshListener(nullptr);
+    TPlatform::OrphanTextureRefreshListener(&d);
+    a.during = [&] { TPlatform::OrphanTextureRefreshListener(&c); };  // c is orphaned before its turn
+    b.during = [&] { TPlatform::AdoptTextureRefreshListener(&e); };   // e waits for the next round
+
+    TPlatform::RefreshTextures();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(d.calls, 0);
+    EXPECT_EQ(e.calls, 0);
+
+    a.during = b.during = nullptr;
+    TPlatform::RefreshTextures();
+    EXPECT_EQ(a.calls, 2);
+    EXPECT_EQ(b.calls, 2);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(e.calls, 1);
+}
+
+TEST_F(PlatformServicesTest, DesktopIsWhatTheTestAsksFor) {
+    {
+        ScopedEnv size("PG50_DESKTOP_SIZE", "1920x1080");
+        ScopedEnv area("PG50_WORK_AREA", nullptr);
+        ScopedEnv modes("PG50_DISPLAY_MODES", "800x600, 1024x768x16 1280x720x32,800x600x32");
+        EXPECT_EQ(desktop::GetDesktopSize(), TPoint(1920, 1080));
+        EXPECT_EQ(desktop::GetWorkArea(), TRect(0, 0, 1920, 1080));  // the whole desktop without its own setting
+        TDisplayModeList list = TPlatform::GetDisplayModes();
+        std::vector<TDisplayMode> walked;
+        for (TDisplayMode m; list.GetNext(m);) walked.push_back(m);
+        EXPECT_EQ(walked, (std::vector<TDisplayMode>{{800, 600, 32}, {1024, 768, 16}, {1280, 720, 32}}));
+        TDisplayMode last{1, 1, 1};
+        EXPECT_FALSE(list.GetNext(last));
+        EXPECT_EQ(last, (TDisplayMode{1, 1, 1}));
+        list.Rewind();
+        ASSERT_TRUE(list.GetNext(last));
+        EXPECT_EQ(last, (TDisplayMode{800, 600, 32}));
+
+        ScopedEnv area2("PG50_WORK_AREA", "0,0,1920,1040");
+        EXPECT_EQ(desktop::GetWorkArea(), TRect(0, 0, 1920, 1040));
+    }
+    // Unreadable values are ignored with a debug line; the driver's desktop answers.
+    ScopedEnv size("PG50_DESKTOP_SIZE", "wide");
+    ScopedEnv area("PG50_WORK_AREA", "0,0,-5,10");
+    pfDebugCaptureBegin();
+    const TPoint d = desktop::GetDesktopSize();
+    const TRect w = desktop::GetWorkArea();
+    EXPECT_GT(d.x, 0);
+    EXPECT_GT(d.y, 0);
+    EXPECT_FALSE(w.IsEmpty());
+    EXPECT_NE(pfDebugCaptureText().find("PG50_DESKTOP_SIZE"), std::string::npos);
+    EXPECT_NE(pfDebugCaptureText().find("PG50_WORK_AREA"), std::string::npos);
+}
+
+TEST_F(PlatformServicesTest, SmallServicesOutsideARun) {
+    // The no-sound output counts as a device.
+    EXPECT_EQ(desktop::GetSoundOutputCount(), 1);
+    // No window: no frame.
+    const desktop::stFrameMetrics frame = desktop::GetWindowFrameMetrics();
+    EXPECT_EQ(frame.frameWidth + frame.frameHeight + frame.captionHeight, 0);
+
+    desktop::SetScreenSaverActive(false);
+    EXPECT_FALSE(desktop::IsScreenSaverActive());
+    desktop::SetScreenSaverActive(true);
+    EXPECT_TRUE(desktop::IsScreenSaverActive());
+
+    TPlatform::UseTestClock(true, 100);
+    TPlatform::Sleep(250);  // the test clock moves instead of the process waiting
+    EXPECT_EQ(TPlatform::GetTime(), 350u);
+
+    pfDebugSetQuiet(true);
+    TPlatform::Exit(3);  // no run to end
+    pfDebugSetQuiet(false);
+    EXPECT_FALSE(TPlatform::IsExitRequested());
+
+    uint32_t w = 0, h = 0;
+    bool full = true;
+    TPlatform::GetDisplay(w, h, full);
+    EXPECT_EQ(w, 1024u);
+    EXPECT_EQ(h, 768u);
+    EXPECT_FALSE(full);
+    EXPECT_TRUE(TPlatform::IsForeground());
+}
+
+}  // namespace
