@@ -74,8 +74,7 @@ TRect GetWorkArea() {
     if (const char* v = Env("PG50_WORK_AREA")) {
         int l = 0, t = 0, r = 0, b = 0;
         char tail = 0;
-        if (std::sscanf(v, "%d,%d,%d,%d%c", &l, &t, &r, &b, &tail) == 4 && r > l && b > t)
-            return TRect(l, t, r, b);
+        if (std::sscanf(v, "%d,%d,%d,%d%c", &l, &t, &r, &b, &tail) == 4 && r > l && b > t) return TRect(l, t, r, b);
         pfWriteDbg("desktop: PG50_WORK_AREA \"%s\" is not LEFT,TOP,RIGHT,BOTTOM; ignored", v);
     }
     TPoint size;

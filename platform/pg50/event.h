@@ -19,17 +19,17 @@ namespace PG50 {
 
 struct TEvent {
     enum EType : int32_t {
-        kQuit = 0,              // the window was closed or the process asked to stop
-        kMouseDown = 1,         // primary button down at point
-        kMouseButton = 2,       // another button, by code (EButtonCode)
-        kMouseUp = 3,           // primary button up at point
-        kMouseMove = 4,         // pointer moved to point (window pixels)
-        kMouseWheel = 5,        // wheel turned by wheel notches (away from the user > 0)
-        kKeyDown = 7,           // code, modifiers; repeats while held
+        kQuit = 0,         // the window was closed or the process asked to stop
+        kMouseDown = 1,    // primary button down at point
+        kMouseButton = 2,  // another button, by code (EButtonCode)
+        kMouseUp = 3,      // primary button up at point
+        kMouseMove = 4,    // pointer moved to point (window pixels)
+        kMouseWheel = 5,   // wheel turned by wheel notches (away from the user > 0)
+        kKeyDown = 7,      // code, modifiers; repeats while held
         kKeyUp = 8,
-        kActivate = 12,         // code 1: the window became active, 0: it lost the focus
-        kToggleFullscreen = 13, // Alt + Enter
-        kTextInput = 20,        // text (UTF-8): typed characters, for the window manager only
+        kActivate = 12,          // code 1: the window became active, 0: it lost the focus
+        kToggleFullscreen = 13,  // Alt + Enter
+        kTextInput = 20,         // text (UTF-8): typed characters, for the window manager only
     };
 
     // Codes of kMouseButton. Buttons 3 and 4 (the side buttons) report no up.

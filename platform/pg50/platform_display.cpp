@@ -64,8 +64,9 @@ bool ApplyDisplayMode() {
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    if (!ok) pfWriteDbg("TPlatform::SetDisplay: %dx%d %s refused: %s", w, h, s.fullscreen ? "full screen" : "window",
-                        SDL_GetError());
+    if (!ok)
+        pfWriteDbg("TPlatform::SetDisplay: %dx%d %s refused: %s", w, h, s.fullscreen ? "full screen" : "window",
+                   SDL_GetError());
     if (SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(VsyncWanted(s.fullscreen) ? 1 : 0) != 0)
         SDL_ClearError();  // no vsync here; the run loop paces the frames itself
     return ok;

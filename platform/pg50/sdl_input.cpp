@@ -13,47 +13,96 @@ int32_t KeyCodeFromSdl(int32_t sym, uint16_t mod) {
     if (sym >= SDLK_F13 && sym <= SDLK_F24) return TEvent::kFnBase + 12 + (sym - SDLK_F13);
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9 && numLock) return '1' + (sym - SDLK_KP_1);
     switch (sym) {
-        case SDLK_MINUS: return shift ? 95 : 45;
-        case SDLK_EQUALS: case SDLK_LEFTBRACKET: case SDLK_RIGHTBRACKET: case SDLK_SEMICOLON:
-        case SDLK_QUOTE: case SDLK_BACKQUOTE: case SDLK_BACKSLASH: case SDLK_COMMA: case SDLK_PERIOD:
-        case SDLK_SLASH: case SDLK_SPACE:
+        case SDLK_MINUS:
+            return shift ? 95 : 45;
+        case SDLK_EQUALS:
+        case SDLK_LEFTBRACKET:
+        case SDLK_RIGHTBRACKET:
+        case SDLK_SEMICOLON:
+        case SDLK_QUOTE:
+        case SDLK_BACKQUOTE:
+        case SDLK_BACKSLASH:
+        case SDLK_COMMA:
+        case SDLK_PERIOD:
+        case SDLK_SLASH:
+        case SDLK_SPACE:
             return sym;  // SDL's codes of these keys are their ASCII characters
-        case SDLK_ESCAPE: return TEvent::kEscape;
-        case SDLK_BACKSPACE: return TEvent::kBackspace;
-        case SDLK_TAB: return TEvent::kTab;
-        case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return TEvent::kEnter;
-        case SDLK_LCTRL: case SDLK_RCTRL: return TEvent::kControlKey;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return TEvent::kShiftKey;
-        case SDLK_LALT: case SDLK_RALT: return TEvent::kAltKey;
-        case SDLK_DELETE: return TEvent::kDelete;
-        case SDLK_UP: return TEvent::kUp;
-        case SDLK_DOWN: return TEvent::kDown;
-        case SDLK_LEFT: return TEvent::kLeft;
-        case SDLK_RIGHT: return TEvent::kRight;
-        case SDLK_PAGEUP: return TEvent::kPageUp;
-        case SDLK_PAGEDOWN: return TEvent::kPageDown;
-        case SDLK_HOME: return 36;
-        case SDLK_END: return 35;
-        case SDLK_CAPSLOCK: return 20;
-        case SDLK_NUMLOCKCLEAR: return 144;
-        case SDLK_SCROLLLOCK: return 145;
-        case SDLK_KP_MULTIPLY: return 42;
-        case SDLK_KP_PLUS: return 43;
-        case SDLK_KP_MINUS: return 45;
-        case SDLK_KP_DIVIDE: return 47;
-        case SDLK_KP_0: return numLock ? '0' : 0;
-        case SDLK_KP_PERIOD: return numLock ? 46 : TEvent::kDelete;
+        case SDLK_ESCAPE:
+            return TEvent::kEscape;
+        case SDLK_BACKSPACE:
+            return TEvent::kBackspace;
+        case SDLK_TAB:
+            return TEvent::kTab;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return TEvent::kEnter;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return TEvent::kControlKey;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return TEvent::kShiftKey;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return TEvent::kAltKey;
+        case SDLK_DELETE:
+            return TEvent::kDelete;
+        case SDLK_UP:
+            return TEvent::kUp;
+        case SDLK_DOWN:
+            return TEvent::kDown;
+        case SDLK_LEFT:
+            return TEvent::kLeft;
+        case SDLK_RIGHT:
+            return TEvent::kRight;
+        case SDLK_PAGEUP:
+            return TEvent::kPageUp;
+        case SDLK_PAGEDOWN:
+            return TEvent::kPageDown;
+        case SDLK_HOME:
+            return 36;
+        case SDLK_END:
+            return 35;
+        case SDLK_CAPSLOCK:
+            return 20;
+        case SDLK_NUMLOCKCLEAR:
+            return 144;
+        case SDLK_SCROLLLOCK:
+            return 145;
+        case SDLK_KP_MULTIPLY:
+            return 42;
+        case SDLK_KP_PLUS:
+            return 43;
+        case SDLK_KP_MINUS:
+            return 45;
+        case SDLK_KP_DIVIDE:
+            return 47;
+        case SDLK_KP_0:
+            return numLock ? '0' : 0;
+        case SDLK_KP_PERIOD:
+            return numLock ? 46 : TEvent::kDelete;
         // The keypad's digits without Num Lock move the caret.
-        case SDLK_KP_8: return TEvent::kUp;
-        case SDLK_KP_2: return TEvent::kDown;
-        case SDLK_KP_4: return TEvent::kLeft;
-        case SDLK_KP_6: return TEvent::kRight;
-        case SDLK_KP_9: return TEvent::kPageUp;
-        case SDLK_KP_3: return TEvent::kPageDown;
-        case SDLK_KP_7: return 36;
-        case SDLK_KP_1: return 35;
-        case SDLK_KP_5: return 12;
-        default: return 0;
+        case SDLK_KP_8:
+            return TEvent::kUp;
+        case SDLK_KP_2:
+            return TEvent::kDown;
+        case SDLK_KP_4:
+            return TEvent::kLeft;
+        case SDLK_KP_6:
+            return TEvent::kRight;
+        case SDLK_KP_9:
+            return TEvent::kPageUp;
+        case SDLK_KP_3:
+            return TEvent::kPageDown;
+        case SDLK_KP_7:
+            return 36;
+        case SDLK_KP_1:
+            return 35;
+        case SDLK_KP_5:
+            return 12;
+        default:
+            return 0;
     }
 }
 

@@ -52,8 +52,11 @@ bool ParseButton(const std::string& name, int32_t& button) {
     static const struct {
         const char* name;
         int32_t button;
-    } kButtons[] = {{"left", SDL_BUTTON_LEFT}, {"right", SDL_BUTTON_RIGHT}, {"middle", SDL_BUTTON_MIDDLE},
-                    {"x1", SDL_BUTTON_X1},     {"x2", SDL_BUTTON_X2}};
+    } kButtons[] = {{"left", SDL_BUTTON_LEFT},
+                    {"right", SDL_BUTTON_RIGHT},
+                    {"middle", SDL_BUTTON_MIDDLE},
+                    {"x1", SDL_BUTTON_X1},
+                    {"x2", SDL_BUTTON_X2}};
     for (const auto& b : kButtons)
         if (Lower(name) == b.name) {
             button = b.button;
@@ -129,7 +132,7 @@ bool ParseLine(const std::string& line, stInputCommand& cmd) {
         return bool(args >> cmd.value) && (cmd.value == 0 || cmd.value == 1) && noMore();
     }
     if (kind == "close" || kind == "quit" || kind == "refresh") {
-        cmd.kind = kind == "close" ? stInputCommand::kClose
+        cmd.kind = kind == "close"  ? stInputCommand::kClose
                    : kind == "quit" ? stInputCommand::kQuit
                                     : stInputCommand::kRefresh;
         return rest.empty();

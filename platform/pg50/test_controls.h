@@ -25,9 +25,9 @@ struct stInputCommand {
 };
 
 struct stTestControls {
-    uint32_t fixedStepMs = 0;  // 0: the real clock
-    uint32_t frameLimit = 0;   // 0: no limit
-    std::string screenshot;    // empty: none
+    uint32_t fixedStepMs = 0;           // 0: the real clock
+    uint32_t frameLimit = 0;            // 0: no limit
+    std::string screenshot;             // empty: none
     std::vector<stInputCommand> input;  // ordered by frame, script order within a frame
 };
 

@@ -107,7 +107,7 @@ TEST_F(AssetTest, QueuedAssetsLoadAtTheNextFrameInQueueOrder) {
     a->QueueToLoad(false);
     b->QueueToLoad(false);
     gone->QueueToLoad(false);
-    c->QueueToLoad(true);  // to the front
+    c->QueueToLoad(true);   // to the front
     a->QueueToLoad(false);  // queued already: stays where it is
     gone.reset();           // nobody wants it: not loaded
     b->onLoad = [&] { later->QueueToLoad(true); };

@@ -14,6 +14,7 @@
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/task.h"
+#include "pg50/texture.h"
 #include "pg50/window_manager.h"
 #include "support/test_util.h"
 
@@ -47,7 +48,9 @@ TEST_F(FrameworkTest, CallbacksRunInOrderUntilTheFrameLimit) {
             return true;
         },
         [&](const TEvent&) { return true; }, [&] { log += " draw"; },
-        [&](float dt) { log += " update@" + std::to_string(TPlatform::GetTime()) + "+" + std::to_string(int(dt * 1000 + 0.5f)); },
+        [&](float dt) {
+            log += " update@" + std::to_string(TPlatform::GetTime()) + "+" + std::to_string(int(dt * 1000 + 0.5f));
+        },
         [&] { log += " shutdown"; }, "-streaming");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(rendererInInit);
@@ -260,6 +263,12 @@ TEST_F(FrameworkTest, DisplayModeIsKeptBeforeTheRunAndAppliedToTheWindow) {
             screen();
             EXPECT_TRUE(TPlatform::SetDisplay(320, 240, true, false, 0));
             EXPECT_TRUE(TPlatform::IsFullscreen());
+            // The system pointer takes a picture (a hotspot outside it is
+            // pulled in), hides, and goes back to the arrow.
+            TPlatform::SetCursor(TTexture::Create(8, 8, true, 0), TPoint(20, -3));
+            TPlatform::ShowCursor(false);
+            EXPECT_FALSE(TPlatform::IsCursorShown());
+            TPlatform::SetCursor(TTextureRef(), TPoint());
             return true;
         },
         {}, screen);
