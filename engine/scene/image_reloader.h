@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pg50/task.h"
 #include "pg50/texture.h"
 
 struct stImageCopy {
@@ -30,10 +31,10 @@ struct stImageCopy {
     std::vector<uint32_t> pixels;
 };
 
-class cImageReloader {
+class cImageReloader : public PG50::TTask {
 public:
     cImageReloader();
-    virtual ~cImageReloader() = default;
+    ~cImageReloader() override = default;
     cImageReloader(const cImageReloader&) = delete;
     cImageReloader& operator=(const cImageReloader&) = delete;
 
@@ -47,7 +48,7 @@ public:
     // The framework recreated its textures: empties drop-on-refresh slots and
     // writes every copy back into its slot's texture. A slot that is empty or
     // holds a texture of another size is skipped. Answers true.
-    bool OnTexturesRefreshed();
+    bool OnTexturesRefreshed() override;
 
     const std::vector<stImageCopy>& GetRecords() const { return m_records; }
 

@@ -19,6 +19,7 @@ namespace PG50 {
 
 struct TEvent {
     enum EType : int32_t {
+        kNone = -1,             // a default event; the run loop never sends one
         kQuit = 0,         // the window was closed or the process asked to stop
         kMouseDown = 1,    // primary button down at point
         kMouseButton = 2,  // another button, by code (EButtonCode)
@@ -65,7 +66,7 @@ struct TEvent {
         kPageDown = 0x125,
     };
 
-    int32_t type = kQuit;
+    int32_t type = kNone;
     int32_t code = 0;        // key code, button code, or the activation state
     TPoint point;            // pointer position in window pixels (button and move events)
     uint32_t modifiers = 0;  // EModifier bits of key events

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pg50/platform.h"
+
 using PG50::TTexture;
 using PG50::TTextureRef;
 
@@ -63,7 +65,10 @@ TEST(ImageReloader, RefreshRestoresCopiesAndEmptiesDroppedSlots) {
     const std::vector<uint32_t> replacedPixels = Pixels(replaced);
     emptied.reset();
 
-    EXPECT_TRUE(reloader.OnTexturesRefreshed());
+    // As the framework tells its texture-refresh listeners.
+    PG50::TPlatform::AdoptTextureRefreshListener(&reloader);
+    PG50::TPlatform::RefreshTextures();
+    PG50::TPlatform::OrphanTextureRefreshListener(&reloader);
     EXPECT_EQ(Pixels(copied), original);
     EXPECT_FALSE(dropped);
     EXPECT_EQ(Pixels(noCopy), std::vector<uint32_t>(4, 0u));
@@ -84,7 +89,7 @@ TEST(ImageReloader, RemoveDropsEveryRecordOfTheSlot) {
     reloader.RemoveImage(&a);
     ASSERT_EQ(reloader.GetRecords().size(), 2u);
     EXPECT_EQ(reloader.GetRecords()[0].slot, &b);
-    reloader.OnTexturesRefreshed();
+    EXPECT_TRUE(reloader.OnTexturesRefreshed());
     EXPECT_TRUE(a);  // no record of it is left to drop it
 }
 
