@@ -19,7 +19,7 @@ namespace PG50 {
 
 struct TEvent {
     enum EType : int32_t {
-        kNone = -1,             // a default event; the run loop never sends one
+        kNone = -1,        // a default event; the run loop never sends one
         kQuit = 0,         // the window was closed or the process asked to stop
         kMouseDown = 1,    // primary button down at point
         kMouseButton = 2,  // another button, by code (EButtonCode)
@@ -56,6 +56,8 @@ struct TEvent {
         kControlKey = 17,
         kAltKey = 18,
         kEscape = 27,
+        kEnd = 35,
+        kHome = 36,
         kDelete = 127,
         kFnBase = 0x100,  // F1 .. F24 are kFnBase .. kFnBase + 23
         kUp = 0x120,

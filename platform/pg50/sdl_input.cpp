@@ -61,9 +61,9 @@ int32_t KeyCodeFromSdl(int32_t sym, uint16_t mod) {
         case SDLK_PAGEDOWN:
             return TEvent::kPageDown;
         case SDLK_HOME:
-            return 36;
+            return TEvent::kHome;
         case SDLK_END:
-            return 35;
+            return TEvent::kEnd;
         case SDLK_CAPSLOCK:
             return 20;
         case SDLK_NUMLOCKCLEAR:
@@ -96,9 +96,9 @@ int32_t KeyCodeFromSdl(int32_t sym, uint16_t mod) {
         case SDLK_KP_3:
             return TEvent::kPageDown;
         case SDLK_KP_7:
-            return 36;
+            return TEvent::kHome;
         case SDLK_KP_1:
-            return 35;
+            return TEvent::kEnd;
         case SDLK_KP_5:
             return 12;
         default:

@@ -2,13 +2,14 @@
 
 namespace PG50 {
 
-TText::TText() = default;
+TText::TText(const str& name) : TWindow(name) {}
 TText::~TText() = default;
 
 void TText::Create(const str& text, int32_t width, int32_t height, int32_t flags, const str& font, int32_t size,
                    const TColor& color) {
     m_graphic.reset(TTextGraphic::Create(text.empty() ? m_pending : text, width, height, flags, font, size, color));
     m_pending.clear();
+    OnCreate(text);
 }
 
 void TText::SetText(const str& text) {

@@ -1,6 +1,6 @@
-// TText: a piece of framework-drawn text owned by a window-side object (the
-// text entry builds on it). It holds one TTextGraphic, made by Create; its
-// owner draws that graphic where it wants it.
+// TText: a window holding one piece of framework-drawn text (the text entry
+// builds on it). It holds one TTextGraphic, made by Create; its owner draws
+// that graphic where it wants it, so the window itself draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,14 @@
 #include "pg50/math.h"
 #include "pg50/str.h"
 #include "pg50/text_graphic.h"
+#include "pg50/window.h"
 
 namespace PG50 {
 
-class TText {
+class TText : public TWindow {
 public:
-    TText();
-    virtual ~TText();
-    TText(const TText&) = delete;
-    TText& operator=(const TText&) = delete;
+    explicit TText(const str& name = str());
+    ~TText() override;
 
     // Makes the text graphic (replacing one made before) with the text, its
     // box, alignment flags, font, size and colour.
@@ -30,6 +29,10 @@ public:
     // only when Create gets an empty text.
     virtual void SetText(const str& text);
     virtual str GetText() const;
+
+protected:
+    // Called by Create once the graphic exists, with Create's text.
+    virtual void OnCreate(const str& text) {}
 
 private:
     std::unique_ptr<TTextGraphic> m_graphic;

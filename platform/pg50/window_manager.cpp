@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pg50/debug.h"
+
 namespace PG50 {
 
 namespace {
@@ -14,7 +16,27 @@ struct stBusy {
     int& count;
 };
 
+bool TreeHolds(const TWindow* root, const TWindow* window) {
+    if (root == window) return true;
+    for (size_t i = 0; i < root->GetChildCount(); ++i)
+        if (TreeHolds(root->GetChild(i), window)) return true;
+    return false;
+}
+
+const TWindow* RootOf(const TWindow* window) {
+    while (window->GetParent()) window = window->GetParent();
+    return window;
+}
+
+bool IsKeyboard(const TEvent& event) {
+    return event.type == TEvent::kKeyDown || event.type == TEvent::kKeyUp || event.type == TEvent::kTextInput;
+}
+
 }  // namespace
+
+TWindowManager::~TWindowManager() {
+    Clear();
+}
 
 TWindowManager* TWindowManager::GetInstance() {
     static TWindowManager manager;
@@ -22,16 +44,46 @@ TWindowManager* TWindowManager::GetInstance() {
 }
 
 void TWindowManager::PushWindow(TWindow* window) {
-    if (!window || OnStack(window)) return;
+    Push(window, false);
+}
+
+void TWindowManager::PushModal(TModalWindow* window) {
+    TWindow* before = m_focus;
+    if (!Push(window, true)) return;
+    window->m_focusBefore = before;
+    m_focus = window->GetDefaultFocus();
+}
+
+bool TWindowManager::Push(TWindow* window, bool modal) {
+    if (!window) return false;
+    if (window->m_manager || window->GetParent()) {
+        pfWriteDbg("TWindowManager: window \"%s\" is already on a stack or in another window",
+                   window->GetName().c_str());
+        return false;
+    }
+    window->m_manager = this;
+    window->m_modal = modal;
     m_stack.emplace_back(window);
+    return true;
 }
 
 bool TWindowManager::PopWindow(const str& name) {
+    return Pop(name, false);
+}
+
+bool TWindowManager::PopModal(const str& name) {
+    return Pop(name, true);
+}
+
+bool TWindowManager::Pop(const str& name, bool modalOnly) {
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
-        if ((*it)->GetName() != name) continue;
-        if (m_focus == it->get()) m_focus = nullptr;
+        TWindow* w = it->get();
+        if (w->GetName() != name || (modalOnly && !w->m_modal)) continue;
+        const bool hadFocus = w->Contains(m_focus);
         m_popped.push_back(std::move(*it));
         m_stack.erase(std::next(it).base());
+        w->m_manager = nullptr;
+        if (hadFocus) m_focus = Holds(w->m_focusBefore) ? w->m_focusBefore : nullptr;
         if (m_busy == 0) DeletePopped();
         return true;
     }
@@ -45,7 +97,7 @@ TWindow* TWindowManager::FindWindow(const str& name) const {
 }
 
 void TWindowManager::SetFocus(TWindow* window) {
-    m_focus = OnStack(window) ? window : nullptr;
+    m_focus = Holds(window) ? window : nullptr;
 }
 
 void TWindowManager::Update(float dt) {
@@ -65,7 +117,7 @@ void TWindowManager::DrawStack() {
         std::vector<TWindow*> walk;
         for (auto& w : m_stack) walk.push_back(w.get());
         for (TWindow* w : walk)
-            if (OnStack(w)) w->Draw();
+            if (OnStack(w) && w->IsVisible()) w->Draw();
     }
     if (m_busy == 0) DeletePopped();
 }
@@ -75,17 +127,20 @@ bool TWindowManager::HandleEvent(const TEvent& event) {
     {
         stBusy busy(m_busy);
         std::vector<TWindow*> walk;
-        const bool keyboard =
-            event.type == TEvent::kKeyDown || event.type == TEvent::kKeyUp || event.type == TEvent::kTextInput;
-        TWindow* first = keyboard ? m_focus : nullptr;
-        if (first) walk.push_back(first);
-        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
-            if (it->get() != first) walk.push_back(it->get());
-        for (TWindow* w : walk)
-            if (OnStack(w) && w->OnEvent(event)) {
-                used = true;
-                break;
-            }
+        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
+            if (!(*it)->IsVisible()) continue;
+            walk.push_back(it->get());
+            if ((*it)->m_modal) break;
+        }
+        TWindow* first = nullptr;
+        if (IsKeyboard(event) && m_focus && m_focus->IsShown() &&
+            std::find(walk.begin(), walk.end(), RootOf(m_focus)) != walk.end())
+            first = m_focus;
+        if (first) used = first->OnEvent(event);
+        for (TWindow* w : walk) {
+            if (used) break;
+            if (w != first && OnStack(w) && w->IsVisible()) used = w->OnEvent(event);
+        }
     }
     if (m_busy == 0) DeletePopped();
     return used;
@@ -93,13 +148,21 @@ bool TWindowManager::HandleEvent(const TEvent& event) {
 
 void TWindowManager::Clear() {
     m_focus = nullptr;
-    for (auto& w : m_stack) m_popped.push_back(std::move(w));
+    for (auto& w : m_stack) {
+        w->m_manager = nullptr;
+        m_popped.push_back(std::move(w));
+    }
     m_stack.clear();
     if (m_busy == 0) DeletePopped();
 }
 
 bool TWindowManager::OnStack(const TWindow* window) const {
     return window && std::any_of(m_stack.begin(), m_stack.end(), [window](const auto& w) { return w.get() == window; });
+}
+
+bool TWindowManager::Holds(const TWindow* window) const {
+    return window &&
+           std::any_of(m_stack.begin(), m_stack.end(), [window](const auto& w) { return TreeHolds(w.get(), window); });
 }
 
 void TWindowManager::DeletePopped() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "pg50/debug.h"
 #include "pg50/window_manager.h"
 
 using namespace PG50;
@@ -94,6 +95,126 @@ TEST(WindowManager, WindowsMayLeaveTheStackFromTheirCallbacks) {
     EXPECT_EQ(wm.FindWindow("A"), a);
     EXPECT_EQ(wm.FindWindow("B"), nullptr);
     g_log.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEvent Key(int code) {
+    TEvent e;
+    e.type = TEvent::kKeyDown;
+    e.code = code;
+    return e;
+}
+
+TEvent Click() {
+    TEvent e;
+    e.type = TEvent::kMouseDown;
+    return e;
+}
+
+TEST(WindowManager, ModalWindowKeepsEventsFromTheWindowsBelow) {
+    TWindowManager wm;
+    auto* below = new LogWindow("B", true);
+    wm.PushWindow(below);
+    wm.SetFocus(below);
+    auto* modal = new TModalWindow("M");
+    auto* child = new LogWindow("C");
+    auto* other = new LogWindow("O");
+    ASSERT_TRUE(modal->AddChild(child));
+    ASSERT_TRUE(modal->AddChild(other));
+    modal->SetDefaultFocus(child);
+    wm.PushModal(modal);
+    EXPECT_EQ(wm.GetFocus(), child);
+
+    // Keys reach the focus; nothing passes the modal window, used or not.
+    g_log.clear();
+    EXPECT_FALSE(wm.HandleEvent(Key('A')));
+    EXPECT_FALSE(wm.HandleEvent(Click()));
+    EXPECT_EQ(g_log, "eC");
+    // A focus below the modal window is not served either.
+    wm.SetFocus(below);
+    g_log.clear();
+    EXPECT_FALSE(wm.HandleEvent(Key('A')));
+    EXPECT_EQ(g_log, "");
+    // Hidden, the modal window neither draws nor blocks, and its focus is idle.
+    wm.SetFocus(other);
+    modal->SetVisible(false);
+    g_log.clear();
+    wm.DrawStack();
+    EXPECT_TRUE(wm.HandleEvent(Key('A')));
+    EXPECT_EQ(g_log, "dBeB");
+    modal->SetVisible(true);
+    other->SetVisible(false);
+    g_log.clear();
+    wm.Update(0.0f);
+    wm.DrawStack();
+    wm.HandleEvent(Key('A'));
+    EXPECT_EQ(g_log, "uBuCuOdBdC");  // hidden children update, skip drawing and keys
+
+    // Popping by name takes the children along and gives the focus back.
+    wm.SetFocus(child);
+    wm.PushWindow(new LogWindow("M"));
+    g_log.clear();
+    EXPECT_TRUE(wm.PopModal("M"));  // the modal one, not the plain window above it
+    EXPECT_EQ(g_log, "~C~O");
+    EXPECT_EQ(wm.GetFocus(), below);
+    EXPECT_FALSE(wm.PopModal("M"));
+    EXPECT_NE(wm.FindWindow("M"), nullptr);
+    g_log.clear();
+    wm.Clear();
+}
+
+TEST(WindowManager, FocusComesBackOnlyToWindowsStillThere) {
+    TWindowManager wm;
+    auto* first = new TModalWindow("first");
+    auto* entry = new LogWindow("E");
+    first->AddChild(entry);
+    first->SetDefaultFocus(entry);
+    wm.PushModal(first);
+    auto* second = new TModalWindow("second");
+    wm.PushModal(second);
+    EXPECT_EQ(wm.GetFocus(), second);  // no default focus: the window itself
+    // The window that held the focus before goes first; its entry must not
+    // come back when the second one leaves.
+    g_log.clear();
+    EXPECT_TRUE(wm.PopModal("first"));
+    EXPECT_EQ(g_log, "~E");
+    EXPECT_EQ(wm.GetFocus(), second);
+    EXPECT_TRUE(wm.PopModal("second"));
+    EXPECT_EQ(wm.GetFocus(), nullptr);
+}
+
+TEST(WindowManager, ChildrenAndFocusRefuseStrangers) {
+    TWindowManager wm;
+    auto* a = new TModalWindow("A");
+    auto* b = new TWindow("B");
+    auto* c = new TWindow("C");
+    ASSERT_TRUE(a->AddChild(b));
+    ASSERT_TRUE(b->AddChild(c));
+    pfDebugCaptureBegin();
+    EXPECT_FALSE(c->AddChild(a));  // a parent
+    EXPECT_FALSE(c->AddChild(c));
+    EXPECT_FALSE(a->AddChild(c));  // has a parent
+    EXPECT_FALSE(a->AddChild(nullptr));
+    wm.PushModal(a);
+    wm.PushWindow(c);  // a child cannot sit on the stack too
+    EXPECT_EQ(wm.GetWindowCount(), 1u);
+    TWindow loose("L");
+    EXPECT_FALSE(loose.AddChild(a));  // on a stack
+    a->SetDefaultFocus(&loose);
+    EXPECT_EQ(a->GetDefaultFocus(), a);
+    EXPECT_NE(pfDebugCaptureText().find("SetDefaultFocus"), std::string::npos);
+    pfDebugCaptureEnd();
+
+    wm.SetFocus(c);
+    EXPECT_EQ(wm.GetFocus(), c);
+    EXPECT_TRUE(c->HasFocus());
+    EXPECT_EQ(c->GetManager(), &wm);
+    wm.SetFocus(&loose);
+    EXPECT_EQ(wm.GetFocus(), nullptr);
+    EXPECT_EQ(loose.GetManager(), nullptr);
 }
 
 }  // namespace
