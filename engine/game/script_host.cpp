@@ -1,6 +1,7 @@
 #include "game/script_host.h"
 
 #include "pg50/debug.h"
+#include "scene/graphics.h"
 #include "scene/controller_library.h"
 #include "states/game_state.h"
 #include "states/state_services.h"
@@ -68,19 +69,41 @@ public:
         NotBuiltYet(said, "cObject::IsEnabled");
         return false;
     }
-    bool IsGraphicsVisible(cGraphics*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cGraphics::IsVisible");
-        return false;
-    }
-    bool IsGraphicsEnabled(cGraphics*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cGraphics::IsEnabled");
-        return false;
-    }
+    bool IsGraphicsVisible(cGraphics* graphics) override { return graphics && graphics->IsVisible(); }
+    bool IsGraphicsEnabled(cGraphics* graphics) override { return graphics && graphics->IsEnabled(); }
     void FireEvent(cObject*, int32_t, bool) override {
         static bool said = false;
         NotBuiltYet(said, "cObject::FireEvent");
+    }
+
+    PG50::TMat3 GetObjectWorldMatrix(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::GetWorldMatrix");
+        return PG50::TMat3();
+    }
+    bool IsObjectMatrixValid(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject matrix-valid flag");
+        return false;
+    }
+    float GetObjectWorldAlpha(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::GetWorldAlpha");
+        return 0.0f;
+    }
+    bool GetObjectArea(cObject*, PG50::TRect&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cObject::GetAreaRect");
+        return false;
+    }
+    void SetPointedObject(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::SetPointedObject");
+    }
+    bool GetPointerPosition(PG50::TPoint&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cInputManager pointer position");
+        return false;
     }
 
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }

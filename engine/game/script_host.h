@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "pg50/math.h"
+
 class cObject;
 class cGraphics;
 class cActionRecord;
@@ -57,6 +59,24 @@ public:
     virtual bool IsGraphicsEnabled(cGraphics* graphics) = 0;
     // Fires an event on the object, and on its whole subtree when recursive.
     virtual void FireEvent(cObject* object, int32_t event, bool recursive) = 0;
+
+    // --- What a graphic asks of its owner object and the pointer ---
+
+    // The owner's world matrix (its transform combined with its parents').
+    // Built-in: the identity.
+    virtual PG50::TMat3 GetObjectWorldMatrix(cObject* object) = 0;
+    // Whether the owner's cached world matrix is current; while it is not, a
+    // graphic rebuilds its own world matrix. Built-in: false.
+    virtual bool IsObjectMatrixValid(cObject* object) = 0;
+    // The owner's opacity times its parents' world opacity. Built-in: 0.
+    virtual float GetObjectWorldAlpha(cObject* object) = 0;
+    // The owner's "area" rectangle as loaded (local or world, as the object
+    // keeps it); false (area untouched) when it has none. Built-in: false.
+    virtual bool GetObjectArea(cObject* object, PG50::TRect& area) = 0;
+    // Records the object under the pointer for this frame (null clears it).
+    virtual void SetPointedObject(cObject* object) = 0;
+    // The pointer in game pixels; false when unknown. Built-in: false.
+    virtual bool GetPointerPosition(PG50::TPoint& position) = 0;
 
     // --- The keyframe controller library ---
 

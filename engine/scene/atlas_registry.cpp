@@ -74,3 +74,15 @@ void cAtlasRegistry::Clear() {
     m_entries.clear();
     m_loadedFolders.clear();
 }
+
+namespace {
+cAtlasRegistry* g_atlasRegistry = nullptr;
+}  // namespace
+
+cAtlasRegistry* GetAtlasRegistry() {
+    return g_atlasRegistry;
+}
+
+void SetAtlasRegistry(cAtlasRegistry* registry) {
+    g_atlasRegistry = registry;
+}

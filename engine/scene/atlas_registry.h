@@ -43,3 +43,8 @@ private:
     std::string m_folder;
     std::vector<std::string> m_loadedFolders;
 };
+
+// The registry the application owns, for the graphics loader; null until the
+// application installs it (and after it cleared it), when no lookup is made.
+cAtlasRegistry* GetAtlasRegistry();
+void SetAtlasRegistry(cAtlasRegistry* registry);

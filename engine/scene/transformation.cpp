@@ -9,6 +9,13 @@
 
 namespace {
 
+// Says once per service that its owner has not landed yet.
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
 float ClampUnit(float value) {
     if (value > 1.0f) return 1.0f;
     return value > 0.0f ? value : 0.0f;  // NaN fails both tests
@@ -23,6 +30,26 @@ cTransformation::~cTransformation() {
 const PG50::TMat3& cTransformation::GetMatrix() {
     if (!m_matrixValid) UpdateMatrix();
     return m_localMatrix;
+}
+
+void cTransformation::SaveState(cSaveArchive&, const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cTransformation::SaveState");
+}
+
+void cTransformation::LoadState(cSaveArchive&, const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cTransformation::LoadState");
+}
+
+void cTransformation::SaveCustomController(cSaveArchive&, const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cTransformation::SaveCustomController");
+}
+
+void cTransformation::LoadCustomController(cSaveArchive&, const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cTransformation::LoadCustomController");
 }
 
 void cTransformation::UpdateMatrix() {

@@ -12,9 +12,12 @@
 // same flag to guard its world matrix.
 #pragma once
 
+#include <string>
+
 #include "pg50/math.h"
 #include "pg50/xml.h"
 
+class cSaveArchive;
 class cTransformController;
 
 // The properties a run-time animation can drive; also the controller's track
@@ -40,6 +43,15 @@ public:
     // The cached local matrix, rebuilt first when it is stale. Scene objects
     // and graphics answer their world matrix instead.
     virtual const PG50::TMat3& GetMatrix();
+
+    // Saved state: the placement and a controller from a controller file
+    // (SaveState/LoadState), and a run-time controller as "custom" keys
+    // (SaveCustomController/LoadCustomController), every key the prefix
+    // followed by its name. Readers leave a field whose key is absent.
+    virtual void SaveState(cSaveArchive& record, const std::string& prefix);
+    virtual void LoadState(cSaveArchive& record, const std::string& prefix);
+    virtual void SaveCustomController(cSaveArchive& record, const std::string& prefix);
+    virtual void LoadCustomController(cSaveArchive& record, const std::string& prefix);
     // Rebuilds the local matrix: translate by -pivot, scale, rotate, skew,
     // then translate by the position; marks it valid.
     void UpdateMatrix();

@@ -77,6 +77,19 @@ void cScriptHostDouble::FireEvent(cObject* object, int32_t event, bool recursive
     if (onFire) onFire(object, event);
 }
 
+bool cScriptHostDouble::GetObjectArea(cObject* object, PG50::TRect& area) {
+    const FakeObject* fake = FakeObject::From(object);
+    if (!fake->hasArea) return false;
+    area = fake->area;
+    return true;
+}
+
+bool cScriptHostDouble::GetPointerPosition(PG50::TPoint& position) {
+    if (!hasPointer) return false;
+    position = pointer;
+    return true;
+}
+
 bool cScriptHostDouble::GetCurrentStateName(std::string& name) {
     if (!hasState) return false;
     name = stateName;

@@ -26,6 +26,12 @@ struct FakeObject {
     std::string name;
     bool visible = true;
     bool enabled = true;
+    // What a graphic asks of its owner.
+    PG50::TMat3 world;
+    bool matrixValid = true;
+    float worldAlpha = 1.0f;
+    bool hasArea = false;
+    PG50::TRect area;
     std::map<std::string, FakeGraphics> graphics;
     std::map<std::string, std::unique_ptr<FakeObject>> children;
 
@@ -62,6 +68,10 @@ public:
         bool recursive;
     };
     std::vector<FiredEvent> fired;
+    // Every SetPointedObject call in order; the pointer when hasPointer.
+    std::vector<cObject*> pointed;
+    bool hasPointer = false;
+    PG50::TPoint pointer;
     std::function<void(cObject*, int32_t)> onFire;
 
     // The aids' state, and every setter call in order ("SetHintTime 60").
@@ -83,6 +93,12 @@ public:
     bool IsGraphicsVisible(cGraphics* graphics) override;
     bool IsGraphicsEnabled(cGraphics* graphics) override;
     void FireEvent(cObject* object, int32_t event, bool recursive) override;
+    PG50::TMat3 GetObjectWorldMatrix(cObject* object) override { return FakeObject::From(object)->world; }
+    bool IsObjectMatrixValid(cObject* object) override { return FakeObject::From(object)->matrixValid; }
+    float GetObjectWorldAlpha(cObject* object) override { return FakeObject::From(object)->worldAlpha; }
+    bool GetObjectArea(cObject* object, PG50::TRect& area) override;
+    void SetPointedObject(cObject* object) override { pointed.push_back(object); }
+    bool GetPointerPosition(PG50::TPoint& position) override;
     void PreloadControllerFile(const std::string& path) override { preloaded.push_back(path); }
     bool IsWidescreen() override { return widescreen; }
     bool GetFullscreenOption() override { return fullscreen; }

@@ -1,0 +1,370 @@
+// cGraphics: the drawable element of a scene object. One class covers five
+// kinds: a still image, a frame animation read from its own animation file, a
+// particle system, a video and a text. Besides its kind a graphic carries a
+// local transformation, visibility with fades, an enable flag, a pick mask for
+// hit tests by texture alpha, texture scrolling and tiling, a colour, a blend
+// mode, a post-processing effect, a drop shadow and an optional appear-mask
+// sparkle effect.
+//
+// Life cycle: constructed by its owner's loader (owner set first), read by
+// LoadFromXml, given its textures by Load, advanced by Update and drawn by
+// Draw every frame while its owner is, stripped by Unload, and destroyed when
+// the last reference is released.
+//
+// The owner is a scene object, reached only through the script host
+// (events, world matrix and alpha, area, the pointed object); a graphic
+// without owner fires no events and draws in its own space.
+//
+// The code is split by concern: graphics.cpp (life, state, copying),
+// graphics_load.cpp (the element, the animation file, resources),
+// graphics_playback.cpp (update, playback, hit test, saved state),
+// graphics_draw.cpp (world matrix, drawing, the cover) and
+// graphics_effects.cpp (the CPU effect passes).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/geometry.h"
+#include "pg50/math.h"
+#include "pg50/texture.h"
+#include "pg50/xml.h"
+#include "scene/indexed.h"
+#include "scene/transformation.h"
+
+class cObject;
+class cSaveArchive;
+class cAppearMaskEffect;
+
+// The `type` words, in this order.
+enum EGraphicsType : int32_t {
+    kGraphicsImage = 0,
+    kGraphicsAnimation = 1,
+    kGraphicsParticles = 2,
+    kGraphicsVideo = 3,
+    kGraphicsText = 4,
+};
+
+// The `effect` words, applied to the picture built by BuildEffectTexture.
+enum EGraphicsEffect : int32_t {
+    kEffectNone = 0,
+    kEffectGrayscale = 1,
+    kEffectBlur = 2,
+    kEffectBloom = 3,
+    kEffectGrayscaleBlur = 4,
+};
+
+// One frame of an animation file.
+struct stAnimationFrame {
+    // Added to the graphic's position while this frame shows.
+    float xOffset = 0.0f;
+    float yOffset = 0.0f;
+    // Texels of the frame's texture.
+    PG50::TRect rect;
+    // Position in the animation's texture list; one outside it shows nothing.
+    int32_t textureIndex = 0;
+};
+
+struct stFrameAnimation {
+    // 1 / fps; 0 when the file gave no positive fps.
+    float frameDuration = 0.0f;
+    // Seconds into the cycle, and frameDuration x frame count.
+    float time = 0.0f;
+    float length = 0.0f;
+    // 1 plays the frames last to first.
+    int32_t reverse = 0;
+    bool playing = false;
+    bool loop = false;
+    int32_t currentFrame = 0;
+    std::vector<stAnimationFrame> frames;
+    // One per `texture` element, in file order; empty until Load, and null
+    // where a picture did not load.
+    std::vector<PG50::TTextureRef> textures;
+    std::vector<std::string> texturePaths;
+    // The frame after the current one (index into frames), -1 when none, and
+    // how far the play position has gone towards it (0..1).
+    int32_t nextFrame = -1;
+    float nextFraction = 0.0f;
+
+    // True when frames can be shown: at least one frame and a positive
+    // frame duration.
+    bool IsPlayable() const { return !frames.empty() && frameDuration > 0.0f; }
+};
+
+class cGraphics : public cTransformation, public cIndexed {
+public:
+    cGraphics();
+    // Leaves the image reloader and the glints manager, drops the cover when it
+    // is this graphic, deletes the appear mask and returns the controller.
+    ~cGraphics() override;
+    cGraphics(const cGraphics&) = delete;
+    cGraphics& operator=(const cGraphics&) = delete;
+
+    // --- References ---
+
+    // The owner holds the first reference; animators and cutscenes add theirs.
+    void AddRef() { ++m_refCount; }
+    // Deletes the graphic when the count reaches 0. Do not use it after the
+    // last release.
+    void Release();
+    int32_t GetRefCount() const { return m_refCount; }
+
+    // --- Loading (graphics_load.cpp) ---
+
+    // Reads a `graphics` element. Set the owner first: a glint placed by its
+    // owner's area and the path completion read it.
+    void LoadFromXml(const PG50::TiXmlNode* element);
+    // Reads an animation file ("root/animation") into the frame animation;
+    // a missing file or node leaves it empty.
+    void LoadAnimationFile(const std::string& path);
+    // Acquires the textures of the graphic's kind; nothing when loaded or
+    // marked unloaded for good.
+    void Load();
+    // Releases them; nothing when not loaded.
+    void Unload();
+    bool IsLoaded() const { return m_loaded; }
+    bool IsMarkedUnloaded() const { return m_unloaded; }
+
+    // --- Playback (graphics_playback.cpp) ---
+
+    // One frame: controller, fade, appear mask, frame animation, the pointer
+    // test (when testPointer) and scrolling; fires the owner's events.
+    void Update(float dt, bool testPointer);
+    // Advances the frame animation by dt and selects the texture and source
+    // rectangle of its frame; false when a non-looping animation has ended.
+    bool AdvanceAnimation(float dt);
+    void Play(bool reversed);
+    void Stop();
+    void Restart();
+    bool IsPlaying() const;
+    // A pointer test in game coordinates against the source rectangle in the
+    // graphic's space; with a pick mask, against the alpha of the texel there.
+    bool HitTest(const PG50::TPoint& point);
+
+    // Shows or hides over fadeTime seconds from the present opacity; a time of
+    // 0 or less jumps. Nothing when the visibility is already that.
+    void SetVisible(bool visible, float fadeTime);
+    bool IsVisible() const { return m_visible; }
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return m_enabled; }
+
+    // --- Saved state (graphics_playback.cpp) ---
+
+    void SaveState(cSaveArchive& record, const std::string& prefix) override;
+    void LoadState(cSaveArchive& record, const std::string& prefix) override;
+
+    // --- Drawing (graphics_draw.cpp) ---
+
+    // The world matrix (frame offset, then the local or override matrix, then
+    // the owner's), cached in the draw parameters.
+    const PG50::TMat3& GetWorldMatrix();
+    const PG50::TMat3& GetMatrix() override { return GetWorldMatrix(); }
+    // The rectangle (0, 0, width, height) through the world matrix.
+    const PG50::TRect& GetBoundingRect();
+    bool IsBoundsValid() const { return m_boundsValid; }
+    void InvalidateBounds() { m_boundsValid = false; }
+
+    // Draws shadow, body and appear mask with the ancestors' opacity
+    // multiplied in.
+    void Draw(float parentAlpha);
+    // The texture at a position, unrotated, unscaled, in white.
+    void DrawAt(const PG50::TVec2& position);
+    // The texture with a given matrix, packed colour (0xAARRGGBB) and alpha,
+    // and, when given, source rectangle.
+    void DrawWithTransform(const PG50::TMat3& matrix, uint32_t colour, float alpha,
+                           const PG50::TRect* sourceRect = nullptr);
+    // Makes this graphic the cover when none is set and it qualifies: visible,
+    // its owner has a back_render_target graphic, blend 0, and fully opaque.
+    void NominateCover();
+
+    // The draw-skip cover, one per process: while cover mode is on and a cover
+    // is set, every graphic drawn before the cover is skipped. Screens switch
+    // the mode on only while they draw the current location's root.
+    static cGraphics* GetCover();
+    static bool IsCoverMode();
+    static void SetCoverMode(bool on);
+    // Drops the cover graphic (objects starting to hide call this).
+    static void ClearCover();
+    // Drops the cover graphic and switches cover mode off; the controller's
+    // location update starts with it.
+    static void ResetCoverState();
+
+    // --- Effects (graphics_effects.cpp) ---
+
+    // Makes the texture a copy of source reduced by divisor and processed by
+    // the graphic's effect, kept across texture refreshes by the image
+    // reloader. Only for image graphics.
+    void BuildEffectTexture(int32_t divisor, const PG50::TTextureRef& source);
+
+    // --- State ---
+
+    // The framework recreated its textures: nothing to do for images and
+    // animations (their textures come from files); answers true.
+    bool OnTexturesRefreshed();
+
+    // Copies another graphic's kind, placement, state, draw parameters,
+    // texture and animation; the index becomes -1.
+    void CopyFrom(const cGraphics& other);
+
+    cObject* GetOwner() const { return m_owner; }
+    void SetOwner(cObject* owner) { m_owner = owner; }
+
+    int32_t GetType() const { return m_type; }
+    void SetType(int32_t type) { m_type = type; }
+    const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetSource() const { return m_source; }
+    void SetSource(const std::string& source) { m_source = source; }
+    int32_t GetEffect() const { return m_effect; }
+    void SetEffect(int32_t effect) { m_effect = effect; }
+    bool IsPickMask() const { return m_pickMask; }
+    bool IsGlint() const { return m_glint; }
+    bool IsGlintHo() const { return m_glintHo; }
+    bool IsTiled() const { return m_tiled; }
+    const PG50::TRect& GetTextureModeRect() const { return m_textureModeRect; }
+    float GetAnimationSpeed() const { return m_animationSpeed; }
+
+    // The picture drawn; SetTexture also makes the whole texture the source
+    // rectangle (an empty texture clears it).
+    const PG50::TTextureRef& GetTexture() const { return m_texture; }
+    void SetTexture(const PG50::TTextureRef& texture);
+    const PG50::TRect& GetSourceRect() const { return m_drawParams.sourceRect; }
+    // Sets the source rectangle and marks it as given (flag bit 4).
+    void SetSourceRect(const PG50::TRect& rect);
+    // The texture_mode rectangle when tiled, else the source rectangle.
+    int32_t GetWidth() const;
+    int32_t GetHeight() const;
+
+    stDrawParams& GetDrawParams() { return m_drawParams; }
+    const stDrawParams& GetDrawParams() const { return m_drawParams; }
+    int32_t GetBlendMode() const { return m_drawParams.blendMode; }
+    void SetBlendMode(int32_t mode) { m_drawParams.blendMode = mode; }
+    PG50::TColor GetColor() const { return {m_drawParams.r, m_drawParams.g, m_drawParams.b, m_drawParams.a}; }
+    void SetColor(const PG50::TColor& colour);
+
+    // Shadow on when the offset is not (0, 0); only then are offset and
+    // colour stored.
+    void SetShadow(const PG50::TVec2& offset, const PG50::TColor& colour);
+    bool HasShadow() const { return m_shadowOn; }
+    bool IsStroke() const { return m_stroke; }
+    const PG50::TVec2& GetShadowOffset() const { return m_shadowOffset; }
+    const PG50::TColor& GetShadowColor() const { return m_shadowColor; }
+
+    const PG50::TVec2& GetUVOffset() const { return m_uvOffset; }
+    void SetUVOffset(const PG50::TVec2& offset) { m_uvOffset = offset; }
+    const PG50::TVec2& GetUVDirection() const { return m_uvDirection; }
+    void SetUVDirection(const PG50::TVec2& direction) { m_uvDirection = direction; }
+
+    float GetFadeLength() const { return m_fadeLength; }
+    float GetFadeTime() const { return m_fadeTime; }
+
+    stFrameAnimation& GetAnimation() { return m_animation; }
+    const stFrameAnimation& GetAnimation() const { return m_animation; }
+
+    cAppearMaskEffect* GetAppearMask() const { return m_appearMask.get(); }
+
+    // Part rigs drive a graphic through these (not owned; null releases).
+    void SetOverrideMatrix(const PG50::TMat3* matrix) {
+        m_overrideMatrix = matrix;
+        m_matrixValid = false;
+    }
+    void SetOverrideOpacity(const float* opacity) { m_overrideOpacity = opacity; }
+
+    // Particle, video and text kinds: what the element gave, kept for their
+    // own issues.
+    float GetPlaybackTime() const { return m_playbackTime; }
+    bool GetPlayFlag() const { return m_play; }
+    bool HasEnded() const { return m_ended; }
+    bool IsVideoLooping() const { return m_loop; }
+    int32_t GetLoopsCount() const { return m_loopsCount; }
+    const std::string& GetAlphaMaskPath() const { return m_alphaMask; }
+    const std::string& GetAlphaVideoPath() const { return m_alphaVideo; }
+    bool UsesAlphaMaskTexture() const { return m_alphaMaskTexture; }
+    bool IsMaskedByAlpha() const { return m_maskGraphicsByAlpha; }
+    bool InheritsTransform() const { return m_inheritTransform; }
+    bool MovesIntoMask() const { return m_moveInto; }
+    const std::string& GetMaskObjectName() const { return m_maskObject; }
+    const std::string& GetMaskGraphicsName() const { return m_maskGraphics; }
+    const std::string& GetParticleTargetName() const { return m_particleTarget; }
+
+private:
+    // graphics_load.cpp
+    void ReadSourceForKind(const PG50::TiXmlNode* element);
+    void LoadImageTexture();
+
+    // graphics_playback.cpp
+    void FireOwnerEvent(int32_t event);
+    void UpdateController(float dt);
+    void UpdateFade(float dt);
+    void ShowAnimationFrame(int32_t index);
+
+    // graphics_draw.cpp
+    void DrawShadow(float parentAlpha);
+    void DrawBody();
+    void DrawAnimationFrame(float alpha);
+    void DrawTexture(const PG50::TTextureRef& texture, const stDrawParams& params);
+    void DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params);
+
+    // Leaves the image reloader (a no-op when not registered).
+    void ForgetReloaderRecord();
+
+    int32_t m_type = kGraphicsImage;
+    std::string m_name;
+    int32_t m_refCount = 1;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_glint = false;
+    bool m_glintHo = false;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_boundsValid = false;
+    bool m_pickMask = false;
+    int32_t m_effect = kEffectNone;
+    const PG50::TMat3* m_overrideMatrix = nullptr;
+    const float* m_overrideOpacity = nullptr;
+    std::string m_source;
+    float m_playbackTime = 0.0f;
+    bool m_play = true;
+    bool m_ended = false;
+    std::string m_alphaMask;
+    std::string m_alphaVideo;
+    bool m_loop = false;
+    int32_t m_loopsCount = -1;
+    bool m_shadowOn = false;
+    bool m_stroke = false;
+    PG50::TVec2 m_shadowOffset;
+    PG50::TColor m_shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fadeLength = 0.0f;
+    float m_fadeTime = 0.0f;
+    bool m_alphaMaskTexture = false;
+    bool m_maskGraphicsByAlpha = false;
+    PG50::TTextureRef m_texture;
+    std::unique_ptr<cAppearMaskEffect> m_appearMask;
+    bool m_moveInto = false;
+    std::string m_maskObject;
+    std::string m_maskGraphics;
+    std::string m_particleTarget;
+    bool m_inheritTransform = true;
+    float m_animationSpeed = 1.0f;
+    PG50::TVec2 m_uvOffset;
+    PG50::TVec2 m_uvDirection;
+    PG50::TRect m_textureModeRect;
+    bool m_tiled = false;
+    stFrameAnimation m_animation;
+    PG50::TRect m_boundingRect;
+    stDrawParams m_drawParams;
+    cObject* m_owner = nullptr;
+};
+
+// The graphic's colour takes the four values r, g, b, a (0..1); nothing for a
+// null graphic.
+void CopyColor4(const float colour[4], cGraphics* graphics);
+
+// For each graphic in order: a particle system is placed on the first
+// graphic's pivot as it stands at that moment; any other graphic's pivot
+// becomes the centre of its rectangle (the tiling rectangle when tiled, else
+// the source rectangle). Every matrix is marked stale. A scene object hands
+// its graphics list.
+void CenterAllGraphicPivots(const std::vector<cGraphics*>& graphics);
