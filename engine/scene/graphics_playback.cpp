@@ -121,7 +121,10 @@ bool cGraphics::AdvanceAnimation(float dt) {
         }
         a.time -= a.length * std::floor(a.time / a.length);
     }
-    const float position = a.time / a.length * float(count);
+    // Frames counted by the frame duration, with a hair of slack, so a time
+    // set to an exact frame start (start_frame) shows that frame despite
+    // float rounding.
+    const float position = a.time / a.frameDuration + 1e-4f;
     int32_t f = 0;
     if (position >= float(count)) {
         f = count - 1;
@@ -138,7 +141,7 @@ bool cGraphics::AdvanceAnimation(float dt) {
         a.nextFrame = -1;
     } else {
         a.nextFrame = next;
-        a.nextFraction = (a.time - a.frameDuration * float(f)) / a.frameDuration;
+        a.nextFraction = std::clamp((a.time - a.frameDuration * float(f)) / a.frameDuration, 0.0f, 1.0f);
     }
     return true;
 }
