@@ -256,3 +256,30 @@ TEST_F(GraphicsLoad, MarkedUnloadedNeverLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's pictures and frame animation load as graphics (paths from the
+// asset folder, as the demo's locations name them).
+TEST_F(GraphicsLoad, DemoPicturesAndAnimationLoad) {
+    ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
+    auto candle = Read("<graphics type='animation' source='graphics/anim/candle.xml'/>");
+    candle->Load();
+    const stFrameAnimation& a = candle->GetAnimation();
+    ASSERT_EQ(a.frames.size(), 4u);
+    ASSERT_EQ(a.textures.size(), 1u);
+    ASSERT_TRUE(a.textures[0]);
+    EXPECT_TRUE(a.loop && a.playing);
+    EXPECT_EQ(candle->GetTexture(), a.textures[0]);
+    candle->Update(0.2f, false);
+    EXPECT_EQ(a.currentFrame, 1);
+    for (const char* picture : {"graphics/backgrounds/hall.png", "graphics/backgrounds/garden.png",
+                                "graphics/sprites/key.png", "graphics/sprites/lamp.png", "graphics/sprites/door.png"}) {
+        auto g = Read(std::string("<graphics source='") + picture + "'/>");
+        g->Load();
+        EXPECT_TRUE(g->GetTexture()) << picture;
+        EXPECT_GT(g->GetWidth(), 0) << picture;
+    }
+}
+
+}  // namespace
