@@ -79,6 +79,21 @@ TEST_F(GraphicsDraw, StrokeCopiesAlongEachAxis) {
         EXPECT_EQ(dev->draws.back().vertices[0].pos, TVec3(20, 30, 0));
         EXPECT_EQ(dev->draws.back().vertices[0].color, TColor32(0xFFFFFFFFu));
     }
+    // A huge offset from data draws a bounded number of copies (and ends,
+    // where stepping a float by 1 from -1e30 would not).
+    for (const char* x : {"100", "1e30"}) {
+        dev->Clear();
+        cXmlDocument doc(cXmlDocument::FromMemory{},
+                         std::string("<graphics pos_x='150' pos_y='100'><shadow x='") + x +
+                             "' a='255' stroke='true'/></graphics>");
+        cGraphics huge;
+        huge.LoadFromXml(XmlFindNode(doc.GetDocument(), "graphics"));
+        huge.SetTexture(texture);
+        huge.Draw(1.0f);
+        if (std::string(x) == "100") {
+            EXPECT_EQ(dev->draws.size(), 2u * 64u + 1u);
+        }
+    }
 }
 
 TEST_F(GraphicsDraw, BlendZeroDrawsAsSixWhileThePoolRenders) {
