@@ -29,6 +29,7 @@
 
 #include "app/geometry.h"
 #include "pg50/math.h"
+#include "pg50/task.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
 #include "scene/indexed.h"
@@ -93,7 +94,7 @@ struct stFrameAnimation {
     bool IsPlayable() const { return !frames.empty() && frameDuration > 0.0f; }
 };
 
-class cGraphics : public cTransformation, public cIndexed {
+class cGraphics : public cTransformation, public PG50::TTask, public cIndexed {
 public:
     cGraphics();
     // Leaves the image reloader and the glints manager, drops the cover when it
@@ -200,9 +201,10 @@ public:
 
     // --- State ---
 
-    // The framework recreated its textures: nothing to do for images and
-    // animations (their textures come from files); answers true.
-    bool OnTexturesRefreshed();
+    // The framework recreated its textures (a graphic registered as a
+    // texture-refresh listener): nothing to do for images and animations,
+    // whose textures come from files; answers true.
+    bool OnTexturesRefreshed() override;
 
     // Copies another graphic's kind, placement, state, draw parameters,
     // texture and animation; the index becomes -1.
