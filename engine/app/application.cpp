@@ -1,17 +1,105 @@
 #include "app/application.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/options.h"
+#include "desktop/desktop.h"
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "media/input_manager.h"
+#include "media/music_player.h"
+#include "media/particles_manager.h"
+#include "media/sound_manager.h"
 #include "pg50/debug.h"
+#include "pg50/string_table.h"
+#include "scene/atlas_registry.h"
+
+namespace {
+
+cApplication g_processApplication;
+
+// The formatted error text holds at most this many bytes with its terminator.
+constexpr size_t kErrorTextSize = 512;
+
+}  // namespace
+
+cApplication* g_Application = &g_processApplication;
+
+cApplication::cApplication() {
+    m_stateHistory.reserve(kGameStateCount);
+}
+
+cApplication::~cApplication() {
+    if (GetGameController() && ::GetGameController() == GetGameController()) ::SetGameController(nullptr);
+}
+
+void cApplication::SetGameController(std::unique_ptr<cGameController> controller) {
+    if (m_gameController && ::GetGameController() == m_gameController.get()) ::SetGameController(nullptr);
+    m_gameController = std::move(controller);
+    if (m_gameController) ::SetGameController(m_gameController.get());
+}
+
+void cApplication::SetCursorManager(std::unique_ptr<cInputManager> manager) {
+    m_cursorManager = std::move(manager);
+}
+
+void cApplication::SetSoundManager(std::unique_ptr<cSoundManager> manager) {
+    m_soundManager = std::move(manager);
+}
+
+void cApplication::SetMusicPlayer(std::unique_ptr<cMusicPlayer> player) {
+    m_musicPlayer = std::move(player);
+}
+
+void cApplication::ShowError(const char* format, ...) {
+    char text[kErrorTextSize];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 1) return;
+
+    const bool fullscreen = m_profileStore.IsFullscreenMode();
+    if (fullscreen) ToggleFullscreen();
+    const std::string caption =
+        std::string(PG50::TPlatform::GetStringTable()->GetString(m_config.titleId)) + " Error";
+    PG50::desktop::ShowErrorBox(caption, text);
+    if (fullscreen) ToggleFullscreen();
+    PG50::pfWriteDbg("%s", text);
+}
+
+void cApplication::OpenPublisherUrl() {
+    if (m_config.publisherUrl.empty() || !m_publisherLinkPending) return;
+    PG50::TPlatform::OpenBrowser(m_config.publisherUrl);
+    m_publisherLinkPending = false;
+}
+
+void cApplication::RefreshOptionsDialog() {
+    // The dialog belongs to the screens; before the first one is current
+    // there is nothing to refresh.
+    if (!m_currentState) return;
+    static const std::string kName = "OpenOptionsDialog";
+    if (!m_currentState->CallStaticCallback(kName, EventKind::OnShow, nullptr, nullptr))
+        m_currentState->CallBoundCallback(kName, EventKind::OnShow, nullptr, nullptr);
+}
+
+void SetAccessibilityKeys(bool restore) {
+    if (restore)
+        PG50::desktop::RestoreAccessibilityKeys();
+    else
+        PG50::desktop::SwitchOffAccessibilityKeys();
+}
 
 bool IsDisplayWidescreen() {
-    static bool said = false;
-    if (!said) PG50::pfWriteDbg("IsDisplayWidescreen: not built yet");
-    said = true;
-    return false;
+    if (!g_Application) return false;
+    const cApplicationConfig& config = g_Application->GetConfig();
+    return IsWiderThanFourThirds(config.desktopWidth, config.desktopHeight);
 }
 
 bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen) {
-    static bool said = false;
-    if (!said) PG50::pfWriteDbg("GetCurrentDisplayState: not built yet");
-    said = true;
-    return false;
+    if (!g_Application || !g_Application->IsDisplaySet()) return false;
+    fullscreen = PG50::TPlatform::IsFullscreen();
+    widescreen = g_Application->GetConfig().widescreenActive;
+    return true;
 }

@@ -1,10 +1,242 @@
-// The application object and the display state it owns.
+// cApplication: the spine of the engine. The framework drives the game through
+// five callbacks (OnAppInit, OnAppEvent, OnAppUpdate, OnAppDraw, OnAppShutdown)
+// that act on the one application object; it builds every manager at start-up,
+// runs the frame (the current screen, input, sound, the switch between
+// screens), draws the frame through the screen matrix, and saves and tears
+// everything down at shut-down.
+//
+// Screens never switch directly: they set the pending state id, and the switch
+// (ApplyPendingState) runs at fixed points of the update.
+//
+// The class is defined by concern across several source files:
+//   application.cpp          the object, the global pointer, errors, the publisher link
+//   application_startup.cpp  GameMain, start-up, the command line, shut-down
+//   application_frame.cpp    events, the frame's update and draw, the state switch
+//   application_display.cpp  display modes, the screen matrix, options applied
 #pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_config.h"
+#include "app/profile_store.h"
+#include "pg50/event.h"
+#include "pg50/math.h"
+#include "pg50/platform.h"
+#include "states/game_state.h"
+
+class cAtlasRegistry;
+class cGameController;
+class cInputManager;
+class cMusicPlayer;
+class cObject;
+class cParticlesManager;
+class cSoundManager;
+
+class cApplication {
+public:
+    // Switches of the options menu and of the cursor, all on unless
+    // "streaming_config.xml" says otherwise.
+    struct stInterfaceFlags {
+        bool soundVolumeEnabled = true;
+        bool musicVolumeEnabled = true;
+        bool fullScreenEnabled = true;
+        bool useCustomCursorEnabled = true;
+        bool externalLinksEnabled = true;
+        bool useHardwareCursor = true;
+        bool drawDefaultPointer = true;
+        bool brightnessVolumeEnabled = true;
+    };
+
+    // The pause fade rises by this much in every frame the game does not run.
+    static constexpr float kPauseFadeInPerFrame = 0.125f;
+    // The longest step one frame advances the game by, in seconds.
+    static constexpr float kLongestStep = 0.04f;
+
+    cApplication();
+    ~cApplication();
+    cApplication(const cApplication&) = delete;
+    cApplication& operator=(const cApplication&) = delete;
+
+    // --- The framework's callbacks (the free On* functions call these) ---
+
+    bool OnInit(const char* commandLine);
+    bool OnEvent(const PG50::TEvent& event);
+    // Measures the frame's step on the framework clock and runs the frame.
+    void OnUpdate();
+    void OnDraw();
+    void OnShutdown();
+
+    // --- Start-up ---
+
+    // Builds every manager and enters the first screen. Always true.
+    bool Initialize(const char* commandLine);
+    // Exactly "-streaming" reads "streaming_config.xml"; any command line then
+    // makes the splash screen pending.
+    void ProcessCommandLine(const char* commandLine);
+    // A printf-style error box, captioned with the game's title. Leaves full
+    // screen while it shows. A text that formats to nothing shows nothing.
+    void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Opens the publisher's address in the browser, at most once per run.
+    void OpenPublisherUrl();
+
+    // --- The frame ---
+
+    // One frame of the game: step in seconds, as measured.
+    void Update(float step);
+    void Draw();
+    // Switches to the pending state, if any.
+    void ApplyPendingState();
+    // Makes the last state of the history pending ("play" when there is none),
+    // without pushing the state being left.
+    void ReturnToPreviousState();
+    // Removes every history entry of that id.
+    void RemoveFromStateHistory(int stateId);
+    // The pause screen's fade while the game does not run.
+    void FadeInPauseOverlay();
+
+    // --- Display ---
+
+    // Whether a window of that size, with its frame and title bar, fits the
+    // desktop's work area.
+    bool FitsDesktop(const PG50::TDisplayMode& mode) const;
+    // Sets the framework's display mode for full screen or a window and the
+    // normal or widescreen game, and the screen matrix. With onlyIfChanged,
+    // the framework is not asked again for the mode already in effect.
+    void SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
+    // Clips to the game's area before the game draws (after false) and opens
+    // the whole display again after (true); full screen in widescreen only.
+    void SetLetterboxClip(bool after);
+    // The screen matrix's x and y scale.
+    PG50::TVec2 GetScreenScale() const;
+    void ToggleFullscreen();
+    // Applies the current profile's display, volume and cursor options.
+    void ApplyOptions();
+    void ApplyVolumes();
+    // The script flag "$widescreen": widescreen active, and the mode in use
+    // (the desktop in full screen, else the windowed widescreen mode) wider
+    // than 4:3.
+    bool IsWidescreenShown() const;
+    // Whether a display mode has been set since start-up began.
+    bool IsDisplaySet() const { return m_displaySet; }
+
+    // --- State ---
+
+    cGameState* GetCurrentState() const { return m_currentState; }
+    int GetPendingState() const { return m_pendingState; }
+    void SetPendingState(int stateId) { m_pendingState = stateId; }
+    int GetNoPushState() const { return m_noPushState; }
+    void SetNoPushState(int stateId) { m_noPushState = stateId; }
+    // Most recent last; never holds the current state, nor a state twice.
+    const std::vector<cGameState*>& GetStateHistory() const { return m_stateHistory; }
+
+    bool IsActive() const { return m_active; }
+    void SetActive(bool active) { m_active = active; }
+    float GetSpeedFactor() const { return m_speedFactor; }
+    void SetSpeedFactor(float factor) { m_speedFactor = factor; }
+    float GetPauseFade() const { return m_pauseFade; }
+    void SetPauseFade(float fade) { m_pauseFade = fade; }
+    const boost::shared_ptr<cObject>& GetPauseScreen() const { return m_pauseScreen; }
+    bool IsOptionsRefreshRequested() const { return m_optionsRefreshRequest; }
+    bool IsSoundEnabled() const { return m_soundEnabled; }
+
+    const PG50::TMat4& GetScreenMatrix() const { return m_screenMatrix; }
+    // The game resolution in use: the normal or the widescreen mode.
+    const PG50::TDisplayMode& GetGameResolution() const { return m_gameResolution; }
+    int32_t GetTaskbarHeight() const { return m_taskbarHeight; }
+    void SetTaskbarHeight(int32_t height) { m_taskbarHeight = height; }
+    bool IsWindowedWidescreenUnavailable() const { return m_windowedWidescreenUnavailable; }
+    void SetWindowedWidescreenUnavailable(bool unavailable) { m_windowedWidescreenUnavailable = unavailable; }
+
+    cApplicationConfig& GetConfig() { return m_config; }
+    const cApplicationConfig& GetConfig() const { return m_config; }
+    stInterfaceFlags& GetInterfaceFlags() { return m_interface; }
+    const stInterfaceFlags& GetInterfaceFlags() const { return m_interface; }
+    cProfileStore& GetProfileStore() { return m_profileStore; }
+    const cProfileStore& GetProfileStore() const { return m_profileStore; }
+
+    // --- Managers (owned; null until start-up makes them) ---
+
+    cGameController* GetGameController() const { return m_gameController.get(); }
+    // Takes the controller and installs it as the game's controller.
+    void SetGameController(std::unique_ptr<cGameController> controller);
+    cInputManager* GetCursorManager() const { return m_cursorManager.get(); }
+    void SetCursorManager(std::unique_ptr<cInputManager> manager);
+    cSoundManager* GetSoundManager() const { return m_soundManager.get(); }
+    void SetSoundManager(std::unique_ptr<cSoundManager> manager);
+    cMusicPlayer* GetMusicPlayer() const { return m_musicPlayer.get(); }
+    void SetMusicPlayer(std::unique_ptr<cMusicPlayer> player);
+    // Ambience for some actions; neither updated each frame nor saved.
+    cMusicPlayer* GetSecondMusicPlayer() const { return m_secondMusicPlayer.get(); }
+    cParticlesManager* GetParticlesManager() const { return m_particlesManager.get(); }
+    cAtlasRegistry* GetAtlasRegistry() const { return m_atlasRegistry.get(); }
+
+private:
+    void RefreshOptionsDialog();
+
+    stInterfaceFlags m_interface;
+    bool m_optionsRefreshRequest = false;
+    bool m_windowedWidescreenUnavailable = false;
+    bool m_active = false;
+    float m_speedFactor = 1.0f;
+
+    std::unique_ptr<cInputManager> m_cursorManager;
+    std::unique_ptr<cSoundManager> m_soundManager;
+    std::unique_ptr<cMusicPlayer> m_musicPlayer;
+    std::unique_ptr<cMusicPlayer> m_secondMusicPlayer;
+    std::unique_ptr<cParticlesManager> m_particlesManager;
+    std::unique_ptr<cAtlasRegistry> m_atlasRegistry;
+    std::unique_ptr<cGameController> m_gameController;
+    cProfileStore m_profileStore;
+
+    cGameState* m_currentState = nullptr;
+    int m_pendingState = GAME_STATE_NONE;
+    int m_noPushState = GAME_STATE_NONE;
+    boost::shared_ptr<cObject> m_pauseScreen;
+    float m_pauseFade = 0.0f;
+    PG50::TMat4 m_screenMatrix;
+    PG50::TDisplayMode m_gameResolution{1024, 768, 32};
+    std::vector<cGameState*> m_stateHistory;
+    int32_t m_taskbarHeight = 0;
+    cApplicationConfig m_config;
+
+    // Kept here rather than process-wide, so each application object starts
+    // afresh.
+    bool m_savedScreenSaver = false;
+    bool m_soundEnabled = true;
+    bool m_publisherLinkPending = true;
+    bool m_displaySet = false;
+    bool m_frameClockStarted = false;
+    uint32_t m_lastFrameTime = 0;
+};
+
+// The application every subsystem reaches. It points at the process-wide
+// object, built before main and destroyed after it returns; tests may point
+// it at their own.
+extern cApplication* g_Application;
+
+// The process entry, and the five callbacks handed to the framework.
+int GameMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+bool OnAppInit(const char* commandLine);
+bool OnAppEvent(const PG50::TEvent& event);
+void OnAppUpdate(float ignored);
+void OnAppDraw();
+void OnAppShutdown();
+
+// Reads the interface switches of a parsed "streaming_config.xml".
+void ReadStreamingConfig(const cXmlDocument& document, cApplication& app);
+
+// true writes back the sticky, toggle and filter keys saved at start-up;
+// false switches the three off.
+void SetAccessibilityKeys(bool restore);
 
 // Whether the desktop is wider than 4:3 (width / height above 4/3 as a float).
 bool IsDisplayWidescreen();
 
 // The display state a new profile starts with: the framework's full-screen
 // state and the configuration's widescreen-active flag. False, leaving both
-// untouched, while the application and the framework are not running.
+// untouched, until start-up has set a display mode.
 bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen);

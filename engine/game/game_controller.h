@@ -38,7 +38,7 @@ public:
     // not empty; a file that cannot be read stays open, not loaded.
     explicit cGameController(const std::string& gameFile = std::string(),
                              const std::string& advancedFile = std::string());
-    ~cGameController();
+    virtual ~cGameController();
     cGameController(const cGameController&) = delete;
     cGameController& operator=(const cGameController&) = delete;
 
@@ -96,6 +96,25 @@ public:
     float GetMinigameSkipTime(const std::string& settingsPath) const;
     cCustomModeSettings& GetGameplaySettings() { return m_gameplaySettings; }
     const cCustomModeSettings& GetGameplaySettings() const { return m_gameplaySettings; }
+
+    // --- What the application's frame, switch and shut-down call ---
+    // The bodies still write "<name>: not built yet" once and give the value
+    // noted. They are virtual so the application's tests can stand in for them.
+
+    // Advances the running location fade by dt. With dt 0: whether a move is
+    // pending; otherwise whether the pending move is due now. Built-in: false.
+    virtual bool AdvanceLocationFade(float dt);
+    // Completes a due move.
+    virtual void ProcessLocationChange();
+    // The state switch: records a puzzle on the history's top as the current
+    // location's state type when the state being left cannot be one.
+    virtual void UpdateCurrentLocationStateType();
+    // The cursor's opacity: 1.0 while input is allowed, else 0.5. Built-in: 1.
+    virtual float GetCursorAlpha() const;
+    // Saves the whole game into the current profile. Built-in: false.
+    virtual bool SaveGame();
+    // The shared GUI objects' root; null when the game file names none.
+    virtual cObject* GetGuiRoot() const;
 
     // --- Game files ---
 

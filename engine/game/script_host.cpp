@@ -1,5 +1,6 @@
 #include "game/script_host.h"
 
+#include "app/application.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/controller_library.h"
@@ -108,15 +109,9 @@ public:
 
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }
 
-    bool IsWidescreen() override {
-        static bool said = false;
-        NotBuiltYet(said, "cApplication widescreen state");
-        return false;
-    }
+    bool IsWidescreen() override { return g_Application && g_Application->IsWidescreenShown(); }
     bool GetFullscreenOption() override {
-        static bool said = false;
-        NotBuiltYet(said, "cProfileStore full-screen option");
-        return false;
+        return g_Application && g_Application->GetProfileStore().IsFullscreenMode();
     }
     bool GetCurrentStateName(std::string& name) override {
         const cGameState* state = GetAppCurrentState();

@@ -1,5 +1,6 @@
 #include "states/state_services.h"
 
+#include "app/application.h"
 #include "pg50/debug.h"
 
 namespace {
@@ -13,15 +14,11 @@ void NotBuiltYet(bool& said, const char* name) {
 }  // namespace
 
 cGameController* GetAppGameController() {
-    static bool said = false;
-    NotBuiltYet(said, "GetAppGameController");
-    return nullptr;
+    return g_Application ? g_Application->GetGameController() : nullptr;
 }
 
 cGameState* GetAppCurrentState() {
-    static bool said = false;
-    NotBuiltYet(said, "GetAppCurrentState");
-    return nullptr;
+    return g_Application ? g_Application->GetCurrentState() : nullptr;
 }
 
 void SetLocationVoiceOverPaused(cGameController* controller, bool pause) {

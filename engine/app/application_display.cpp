@@ -1,0 +1,147 @@
+// Display modes, the screen matrix and letterbox, and the options applied.
+#include <cmath>
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/options.h"
+#include "desktop/desktop.h"
+#include "media/input_manager.h"
+#include "media/sound_manager.h"
+#include "pg50/debug.h"
+#include "pg50/renderer.h"
+
+bool cApplication::FitsDesktop(const PG50::TDisplayMode& mode) const {
+    const PG50::desktop::stFrameMetrics frame = PG50::desktop::GetWindowFrameMetrics();
+    // Signed arithmetic: a frame or task bar larger than the desktop leaves no
+    // room at all instead of wrapping into room for everything.
+    const int64_t usableWidth = int64_t(m_config.desktopWidth) - 2 * int64_t(frame.frameWidth);
+    const int64_t usableHeight = int64_t(m_config.desktopHeight) - int64_t(m_taskbarHeight) -
+                                 2 * int64_t(frame.frameHeight) - int64_t(frame.captionHeight);
+    return int64_t(mode.width) <= usableWidth && int64_t(mode.height) <= usableHeight;
+}
+
+void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged) {
+    const cApplicationConfig& c = m_config;
+    const bool letterbox = widescreen && IsWiderThanFourThirds(c.desktopWidth, c.desktopHeight) && (fullscreen || !m_windowedWidescreenUnavailable);
+
+    PG50::TDisplayMode game = letterbox ? c.widescreenMode : c.normalMode;
+    if (!fullscreen && !c.widescreenDefault) game = c.normalMode;
+    m_gameResolution = game;
+
+    PG50::TDisplayMode display;
+    if (fullscreen) {
+        display = PG50::TDisplayMode{c.desktopWidth, c.desktopHeight,
+                                     letterbox ? c.widescreenMode.bpp : c.normalMode.bpp};
+    } else {
+        display = letterbox ? c.windowedWidescreenMode : c.windowedNormalMode;
+    }
+
+    bool set = true;
+    if (onlyIfChanged) {
+        uint32_t width = 0, height = 0;
+        bool full = false;
+        PG50::TPlatform::GetDisplay(width, height, full);
+        set = !(width == display.width && height == display.height && full == fullscreen);
+    }
+    if (set) PG50::TPlatform::SetDisplay(display.width, display.height, fullscreen, false, 0);
+    m_displaySet = true;
+
+    float sx = game.width ? float(display.width) / float(game.width) : 1.0f;
+    float sy = game.height ? float(display.height) / float(game.height) : 1.0f;
+    // A widescreen game shown at full height with its sides cut.
+    if (letterbox && c.widescreenDefault && sx != sy && float(game.width) * sy >= float(display.width)) sx = sy;
+    const bool portrait = display.width < display.height;
+    if (portrait && fullscreen && sx != sy) sy = sx;
+
+    m_screenMatrix = PG50::TMat4::Identity();
+    m_screenMatrix.m[0] = sx;
+    m_screenMatrix.m[5] = sy;
+    m_screenMatrix.m[10] = sy;
+    if (portrait && fullscreen)
+        m_screenMatrix.m[13] = (float(c.desktopHeight) - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
+    if (letterbox && (fullscreen || c.widescreenDefault))
+        m_screenMatrix.m[12] = (float(display.width) - float(c.normalMode.width) * sx) * 0.5f;
+
+    m_config.widescreenActive = widescreen;
+
+    if (PG50::TRenderer* renderer = PG50::TRenderer::GetInstance()) {
+        const PG50::TRect whole(0, 0, int32_t(display.width), int32_t(display.height));
+        renderer->SetViewport(whole);
+        renderer->SetClippingRectangle(whole);
+        char size[16];
+        std::snprintf(size, sizeof size, "%d", 4096);
+        renderer->SetOption("width", size);
+        renderer->SetOption("height", size);
+    }
+    PG50::pfWriteDbg("Display mode %dx%d set!", int(display.width), int(display.height));
+}
+
+void cApplication::SetLetterboxClip(bool after) {
+    if (!PG50::TPlatform::IsFullscreen() || !m_config.widescreenActive) return;
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    if (!renderer) return;
+    const PG50::TRect viewport = renderer->GetViewport();
+    if (after || (m_config.widescreenDefault && m_config.desktopWidth > m_config.desktopHeight)) {
+        renderer->SetClippingRectangle(viewport);
+        return;
+    }
+    const PG50::TVec2 scale = GetScreenScale();
+    const int32_t w = int32_t(std::trunc(float(m_config.normalMode.width) * scale.x));
+    const int32_t h = int32_t(std::trunc(float(m_config.normalMode.height) * scale.y));
+    const int32_t left = int32_t(std::trunc((float(m_config.desktopWidth) - float(w)) * 0.5f));
+    const int32_t top = int32_t(std::trunc((float(m_config.desktopHeight) - float(h)) * 0.5f));
+    renderer->SetClippingRectangle(PG50::TRect(left, top, left + w, top + h));
+}
+
+PG50::TVec2 cApplication::GetScreenScale() const {
+    return PG50::TVec2(m_screenMatrix.m[0], m_screenMatrix.m[5]);
+}
+
+void cApplication::ToggleFullscreen() {
+    if (!FitsDesktop(m_config.windowedNormalMode) || !FitsDesktop(m_config.windowedWidescreenMode)) return;
+    const bool fullscreen = !m_profileStore.IsFullscreenMode();
+    m_profileStore.SetFullscreenMode(fullscreen);
+    SetDisplayMode(fullscreen, m_config.widescreenActive, true);
+    m_optionsRefreshRequest = true;
+    RefreshOptionsDialog();
+}
+
+void cApplication::ApplyOptions() {
+    if (!FitsDesktop(m_config.windowedWidescreenMode) || !FitsDesktop(m_config.windowedNormalMode)) {
+        cOptions forced;
+        m_profileStore.ReadOptions(forced);
+        forced.fullscreen = true;
+        m_profileStore.WriteOptions(forced);
+    }
+
+    cOptions options;
+    m_profileStore.ReadOptions(options);
+    if (m_config.widescreenActive != options.widescreen)
+        SetDisplayMode(PG50::TPlatform::IsFullscreen(), options.widescreen, true);
+    if (PG50::TPlatform::IsFullscreen() != options.fullscreen)
+        SetDisplayMode(options.fullscreen, options.widescreen, true);
+
+    ApplyVolumes();
+
+    if (m_cursorManager) {
+        m_cursorManager->SetCursorVisible(true);
+        m_cursorManager->customCursors = options.customCursors;
+        m_cursorManager->SetDefaultCursor();
+    }
+}
+
+void cApplication::ApplyVolumes() {
+    if (!m_soundManager) return;
+    cOptions options;
+    m_profileStore.ReadOptions(options);
+    m_soundManager->SetGroupVolume(float(options.musicVolume) * 0.01f, "music");
+    m_soundManager->SetGroupVolume(float(options.sfxVolume) * 0.01f, "ambient");
+    m_soundManager->SetGroupVolume(float(options.sfxVolume) * 0.01f, "sound");
+    m_soundManager->SetGroupVolume(float(options.voVolume) * 0.01f, "vo");
+}
+
+bool cApplication::IsWidescreenShown() const {
+    if (!m_config.widescreenActive) return false;
+    if (m_profileStore.IsFullscreenMode()) return IsWiderThanFourThirds(m_config.desktopWidth, m_config.desktopHeight);
+    return IsWiderThanFourThirds(m_config.windowedWidescreenMode.width, m_config.windowedWidescreenMode.height);
+}
