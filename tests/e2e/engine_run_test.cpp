@@ -1,0 +1,201 @@
+// The engine binary, run as its own process on the demo game and on small
+// asset trees made here, headless: exit code, debug output and screenshot.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_util.h"
+
+extern char** environ;
+
+namespace {
+
+struct stRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the engine in the folder with the test's environment plus the given
+// variables (an empty value removes one).
+stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& variables) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env[std::string(*e, size_t(eq - *e))] = eq + 1;
+    }
+    for (const auto& [name, value] : variables) {
+        if (value.empty())
+            env.erase(name);
+        else
+            env[name] = value;
+    }
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& s : envText) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argText{HOE_ENGINE_BINARY};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argText) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const std::string log = hoe_test::MakeTempDir("hoe-e2e-log-") + "/output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    stRun run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        run.output = std::string("cannot start the engine: ") + std::strerror(rc);
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = hoe_test::ReadFile(log);
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);
+    return run;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Size of a PNG and whether every pixel is opaque black.
+struct stPicture {
+    int width = 0;
+    int height = 0;
+    bool allBlack = false;
+};
+
+stPicture ReadPicture(const std::string& path) {
+    stPicture picture;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return picture;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return picture;
+    picture.width = argb->w;
+    picture.height = argb->h;
+    picture.allBlack = true;
+    for (int y = 0; y < argb->h && picture.allBlack; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if (row[x] != 0xFF000000u) {
+                picture.allBlack = false;
+                break;
+            }
+    }
+    SDL_FreeSurface(argb);
+    return picture;
+}
+
+class EngineRun : public testing::Test {
+protected:
+    std::map<std::string, std::string> Headless(int frames) const {
+        return {{"SDL_VIDEODRIVER", "offscreen"},
+                {"PG50_FRAME_LIMIT", std::to_string(frames)},
+                {"PG50_FIXED_STEP_MS", "16"},
+                {"PG50_SCREENSHOT", shot}};
+    }
+    void ExpectClean(const stRun& run) const {
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused"})
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    }
+
+    const std::string work = hoe_test::MakeTempDir("hoe-e2e-");
+    const std::string shot = work + "/shot.png";
+    const std::string tree = work + "/game";
+};
+
+TEST_F(EngineRun, DemoPlaysHeadlessToTheSplashAndLeavesAScreenshot) {
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(30));
+    ExpectClean(run);
+    EXPECT_NE(run.output.find("Display mode 1024x768 set!"), std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, "Game state splash_screen entered"), 1u) << run.output;
+    EXPECT_EQ(run.output.find("Error box"), std::string::npos) << run.output;
+    const stPicture picture = ReadPicture(shot);
+    EXPECT_EQ(picture.width, 1024);
+    EXPECT_EQ(picture.height, 768);
+    EXPECT_TRUE(picture.allBlack);
+    // The profile database sits in the user folder named after the demo.
+    EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo"));
+}
+
+TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
+    std::filesystem::create_directories(tree);
+    auto env = Headless(5);
+    env["PG50_DESKTOP_SIZE"] = "1920x1080";
+    const stRun run = RunEngine(tree, {}, env);
+    ExpectClean(run);
+    // Full screen, the options' default, over the whole (wide) desktop.
+    EXPECT_NE(run.output.find("Display mode 1920x1080 set!"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Game state splash_screen entered"), std::string::npos) << run.output;
+    const stPicture picture = ReadPicture(shot);
+    EXPECT_EQ(picture.width, 1920);
+    EXPECT_EQ(picture.height, 1080);
+    EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/Quillmoor_Survey"));
+}
+
+TEST_F(EngineRun, StreamingCommandLine) {
+    hoe_test::WriteFile(tree + "/streaming_config.xml", "<root><UserInterfaceConfiguration>");
+    struct Case {
+        std::vector<std::string> args;
+        bool errorBox;
+    } cases[] = {
+        {{"-streaming"}, true},
+        {{"-Streaming"}, false},
+        {{"-streaming", "now"}, false},
+    };
+    for (const Case& c : cases) {
+        const stRun run = RunEngine(tree, c.args, Headless(3));
+        ExpectClean(run);
+        EXPECT_EQ(Count(run.output, "Can not found streaming_config.xml") > 0, c.errorBox) << run.output;
+        // In test mode the box is recorded, never shown, so nothing blocks.
+        EXPECT_EQ(run.output.find("Error box (test mode") != std::string::npos, c.errorBox) << run.output;
+        EXPECT_NE(run.output.find("Game state splash_screen entered"), std::string::npos) << run.output;
+    }
+    std::filesystem::remove(tree + "/streaming_config.xml");
+    const stRun missing = RunEngine(tree, {"-streaming"}, Headless(3));
+    ExpectClean(missing);
+    EXPECT_EQ(missing.output.find("streaming_config"), std::string::npos) << missing.output;
+}
+
+TEST_F(EngineRun, ClosingTheWindowEndsTheRunCleanly) {
+    // No frame limit to speak of: only the close can end this run soon.
+    auto env = Headless(1000000);
+    env["PG50_INPUT"] = "3 close";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
+    hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
+    const stRun run = RunEngine(tree, {}, Headless(3));
+    ExpectClean(run);
+    EXPECT_EQ(Count(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
+        << run.output;
+}
+
+}  // namespace

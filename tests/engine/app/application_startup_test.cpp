@@ -1,0 +1,255 @@
+// Start-up, the command line, the error box and shut-down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/xml_document.h"
+#include "desktop/desktop.h"
+#include "engine/app/app_doubles.h"
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/platform.h"
+#include "states/state_services.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_test::CallLog;
+using hoe_test::cLoggingController;
+using hoe_test::cScopedApplication;
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override { PG50::desktop::ClearRecords(); }
+    void TearDown() override {
+        PG50::desktop::ClearRecords();
+        PG50::TPlatform::ResetForTests();
+    }
+    hoe_test::TempWorkDir dir;
+    cScopedApplication app;
+};
+
+TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
+    PG50::pfDebugCaptureBegin();
+    EXPECT_TRUE(app->Initialize(""));
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+
+    const cApplicationConfig& c = app->GetConfig();
+    EXPECT_EQ(c.titleId, "Window Title");
+    EXPECT_EQ(c.language, "english");
+    EXPECT_EQ(c.gameFile, "game.xml");
+    EXPECT_EQ(app->GetGameResolution(), (PG50::TDisplayMode{1024, 768, 32}));
+    EXPECT_NE(debug.find("Display mode 1024x768 set!"), std::string::npos);
+    EXPECT_TRUE(PG50::TPlatform::IsFullscreen());  // the options' default
+
+    ASSERT_NE(app->GetCurrentState(), nullptr);
+    EXPECT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_SPLASH_SCREEN);
+    EXPECT_TRUE(app->GetCurrentState()->IsEntered());
+    EXPECT_EQ(GetAppCurrentState(), app->GetCurrentState());
+    EXPECT_TRUE(app->IsActive());
+    ASSERT_NE(app->GetGameController(), nullptr);
+    EXPECT_EQ(GetGameController(), app->GetGameController());
+    EXPECT_EQ(GetAppGameController(), app->GetGameController());
+    EXPECT_EQ(app->GetCurrentState()->GetController(), app->GetGameController());
+    EXPECT_TRUE(PG50::desktop::GetRecordedErrorBoxes().empty());
+
+    app->OnShutdown();
+    EXPECT_EQ(app->GetGameController(), nullptr);
+    EXPECT_EQ(GetGameController(), nullptr);
+    EXPECT_EQ(app->GetCurrentState(), nullptr);
+    EXPECT_EQ(app->GetSoundManager(), nullptr);
+    EXPECT_TRUE(std::all_of(std::begin(g_GameStates), std::end(g_GameStates), [](cGameState* s) { return !s; }));
+    // The splash screen does not save; the database had no profile, so its
+    // file is left empty.
+    const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
+    ASSERT_TRUE(std::filesystem::exists(db));
+    EXPECT_EQ(std::filesystem::file_size(db), 0u);
+    // Nothing to open: no publisher address.
+    EXPECT_TRUE(PG50::desktop::GetRecordedUrls().empty());
+}
+
+TEST_F(Startup, ConfigTitleAndPublisherAddress) {
+    dir.Write("config.xml", "<root><application title='game_title'/><video width='800' height='600'/></root>");
+    dir.Write("assets/strings.xml", "<strings><string id='game_title' text='Lantern'/></strings>");
+    dir.Write("publisher_settings.xml", "<settings url='https://example.org/more?a=1&amp;b=2'/>");
+    app->Initialize("");
+    EXPECT_EQ(PG50::TPlatform::GetConfig(PG50::TPlatform::kWindowTitle), "Lantern");
+    EXPECT_EQ(app->GetConfig().publisherUrl, "https://example.org/more?a=1&b=2");
+    EXPECT_EQ(app->GetConfig().normalMode, (PG50::TDisplayMode{800, 600, 32}));
+    app->OnShutdown();
+    EXPECT_EQ(PG50::desktop::GetRecordedUrls(), (std::vector<std::string>{"https://example.org/more?a=1&b=2"}));
+}
+
+TEST_F(Startup, CommandLines) {
+    struct Case {
+        const char* commandLine;
+        const char* streamingFile;  // null: none
+        bool errorBox;
+        bool soundSwitch;  // SoundVolumeEnabled afterwards
+    } cases[] = {
+        {"", "<root", false, true},
+        {"-streaming", nullptr, false, true},
+        {"-streaming", "<root><unclosed>", true, true},
+        {"-streaming", "", true, true},
+        {"-Streaming", "<root", false, true},
+        {"-streaming extra", "<root", false, true},
+        {" -streaming", "<root", false, true},
+        {"-streaming",
+         "<root><UserInterfaceConfiguration><OptionsMenuButton><SoundVolumeEnabled>0</SoundVolumeEnabled>"
+         "</OptionsMenuButton></UserInterfaceConfiguration></root>",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        cScopedApplication fresh;
+        std::filesystem::remove(dir.Path() + "/streaming_config.xml");
+        if (c.streamingFile) dir.Write("streaming_config.xml", c.streamingFile);
+        PG50::desktop::ClearRecords();
+        fresh->ProcessCommandLine(c.commandLine);
+        EXPECT_EQ(fresh->GetPendingState(), GAME_STATE_SPLASH_SCREEN) << c.commandLine;
+        const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
+        ASSERT_EQ(boxes.size(), c.errorBox ? 1u : 0u) << c.commandLine << " " << (c.streamingFile ? c.streamingFile : "");
+        if (c.errorBox) {
+            EXPECT_EQ(boxes[0].text, "Can not found streaming_config.xml");
+        }
+        EXPECT_EQ(fresh->GetInterfaceFlags().soundVolumeEnabled, c.soundSwitch) << c.commandLine;
+    }
+}
+
+TEST(StreamingConfig, SwitchesFollowTheElementsText) {
+    const std::string xml =
+        "<root><UserInterfaceConfiguration><OptionsMenuButton>"
+        "<SoundVolumeEnabled>0</SoundVolumeEnabled><MusicVolumeEnabled>1</MusicVolumeEnabled>"
+        "<FullScreenEnabled/><UseCustomCursorEnabled>7</UseCustomCursorEnabled>"
+        "<ExternalLinksEnabled>-3</ExternalLinksEnabled>"
+        "</OptionsMenuButton></UserInterfaceConfiguration>"
+        "<SystemConfiguration><UseHardwareCursor>0</UseHardwareCursor><DrawDefaultPointer>x</DrawDefaultPointer>"
+        "</SystemConfiguration></root>";
+    cApplication app;
+    ReadStreamingConfig(cXmlDocument(cXmlDocument::FromMemory{}, xml), app);
+    const cApplication::stInterfaceFlags& f = app.GetInterfaceFlags();
+    EXPECT_FALSE(f.soundVolumeEnabled);
+    EXPECT_TRUE(f.musicVolumeEnabled);
+    EXPECT_FALSE(f.fullScreenEnabled);  // no text reads as 0
+    EXPECT_TRUE(f.useCustomCursorEnabled);
+    EXPECT_FALSE(f.externalLinksEnabled);
+    EXPECT_TRUE(f.brightnessVolumeEnabled);  // missing: unchanged
+    EXPECT_FALSE(f.useHardwareCursor);
+    EXPECT_FALSE(f.drawDefaultPointer);
+
+    cApplication untouched;
+    ReadStreamingConfig(cXmlDocument(cXmlDocument::FromMemory{}, "<root><SystemConfiguration/></root>"), untouched);
+    EXPECT_TRUE(untouched.GetInterfaceFlags().useHardwareCursor);
+    EXPECT_TRUE(untouched.GetInterfaceFlags().soundVolumeEnabled);
+}
+
+TEST_F(Startup, ErrorBox) {
+    dir.Write("assets/strings.xml", "<strings><string id='Window Title' text='Lantern'/></strings>");
+    app->ShowError("%s", "");
+    EXPECT_TRUE(PG50::desktop::GetRecordedErrorBoxes().empty());
+
+    PG50::pfDebugCaptureBegin();
+    app->ShowError("disk %s is %d%% full", "a", 99);
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    ASSERT_EQ(PG50::desktop::GetRecordedErrorBoxes().size(), 1u);
+    EXPECT_EQ(PG50::desktop::GetRecordedErrorBoxes()[0].caption, "Lantern Error");
+    EXPECT_EQ(PG50::desktop::GetRecordedErrorBoxes()[0].text, "disk a is 99% full");
+    EXPECT_NE(debug.find("disk a is 99% full"), std::string::npos);
+
+    app->ShowError("%s", std::string(600, 'x').c_str());
+    ASSERT_EQ(PG50::desktop::GetRecordedErrorBoxes().size(), 2u);
+    EXPECT_EQ(PG50::desktop::GetRecordedErrorBoxes()[1].text, std::string(511, 'x'));
+}
+
+TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
+    app->GetProfileStore().Load();
+    ASSERT_TRUE(app->GetProfileStore().CreateUser("ada"));
+    cApplicationConfig& c = app->GetConfig();
+    c.desktopWidth = 1920;
+    c.desktopHeight = 1080;
+    c.ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, false, false);
+
+    PG50::pfDebugCaptureBegin();
+    app->ShowError("no sound");
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    const size_t window = debug.find("Display mode 1024x768 set!");
+    const size_t box = debug.find("no sound");
+    const size_t full = debug.find("Display mode 1920x1080 set!");
+    EXPECT_LT(window, box);
+    EXPECT_LT(box, full);
+    EXPECT_NE(full, std::string::npos);
+    EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
+    EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
+}
+
+class Shutdown : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        auto controller = std::make_unique<cLoggingController>(log);
+        app->SetGameController(std::move(controller));
+        app.AddState(GAME_STATE_PLAY, "play", log);
+        app.AddState(GAME_STATE_COLLECTIONS, "collections", log,
+                     {.canSave = false, .overlay = true, .closeTo = GAME_STATE_PLAY});
+        app.AddState(GAME_STATE_MAIN_MENU, "main_menu", log, {.canSave = false});
+    }
+    void Enter(int id) {
+        app->SetPendingState(id);
+        app->ApplyPendingState();
+        log.clear();
+    }
+    CallLog log;
+};
+
+TEST_F(Shutdown, OpenOverlayClosesFirstAndTheStateBelowDecidesTheSave) {
+    Enter(GAME_STATE_PLAY);
+    Enter(GAME_STATE_COLLECTIONS);
+    app->OnShutdown();
+    EXPECT_EQ(log, (CallLog{"close collections", "location state type", "leave collections",
+                            "enter play (already entered)", "save game", "leave play",
+                            // every state, in table order; the current one a second time
+                            "leave play", "leave collections", "leave main_menu"}));
+}
+
+TEST_F(Shutdown, UnsaveableStateWritesNoSaveAndKeepsProfiles) {
+    app->GetProfileStore().Load();
+    ASSERT_TRUE(app->GetProfileStore().CreateUser("ada"));
+    Enter(GAME_STATE_MAIN_MENU);
+    app->OnShutdown();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "save game"), 0);
+    const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
+    EXPECT_GT(std::filesystem::file_size(db), 0u);
+    EXPECT_NE(app->GetProfileStore().GetDatabase(), nullptr);
+}
+
+TEST_F(Shutdown, PublisherAddressOpensOncePerRun) {
+    app->GetConfig().publisherUrl = "https://example.org/";
+    app->OpenPublisherUrl();  // a survey action got there first
+    app->OpenPublisherUrl();
+    app->OnShutdown();
+    EXPECT_EQ(PG50::desktop::GetRecordedUrls().size(), 1u);
+
+    cScopedApplication other;
+    other->GetConfig().publisherUrl = "https://example.org/";
+    other->OnShutdown();
+    EXPECT_EQ(PG50::desktop::GetRecordedUrls().size(), 2u);
+}
+
+TEST_F(Shutdown, NothingPointsAtTheStatesAfterwards) {
+    Enter(GAME_STATE_PLAY);
+    Enter(GAME_STATE_MAIN_MENU);
+    app->OnShutdown();
+    EXPECT_EQ(app->GetCurrentState(), nullptr);
+    EXPECT_TRUE(app->GetStateHistory().empty());
+    EXPECT_EQ(g_GameStates[GAME_STATE_PLAY], nullptr);
+    EXPECT_EQ(app->GetGameController(), nullptr);
+    // A second shut-down finds nothing left to touch.
+    app->OnShutdown();
+}
+
+}  // namespace
