@@ -62,8 +62,7 @@ void cApplication::ShowError(const char* format, ...) {
 
     const bool fullscreen = m_profileStore.IsFullscreenMode();
     if (fullscreen) ToggleFullscreen();
-    const std::string caption =
-        std::string(PG50::TPlatform::GetStringTable()->GetString(m_config.titleId)) + " Error";
+    const std::string caption = std::string(PG50::TPlatform::GetStringTable()->GetString(m_config.titleId)) + " Error";
     PG50::desktop::ShowErrorBox(caption, text);
     if (fullscreen) ToggleFullscreen();
     PG50::pfWriteDbg("%s", text);

@@ -81,7 +81,8 @@ void cApplicationConfig::Read(const cXmlDocument& document) {
         XmlGetBool(video, widescreenDefault, "widescreen_default");
         uint32_t wideWidth = 0, wideHeight = 0;
         int probe = 0;
-        const bool bothGiven = XmlGetInt(video, "widescreen_width", probe) && XmlGetInt(video, "widescreen_height", probe);
+        const bool bothGiven =
+            XmlGetInt(video, "widescreen_width", probe) && XmlGetInt(video, "widescreen_height", probe);
         widescreenMode = normalMode;
         if (bothGiven) {
             wideWidth = widescreenMode.width;

@@ -22,7 +22,8 @@ bool cApplication::FitsDesktop(const PG50::TDisplayMode& mode) const {
 
 void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged) {
     const cApplicationConfig& c = m_config;
-    const bool letterbox = widescreen && IsWiderThanFourThirds(c.desktopWidth, c.desktopHeight) && (fullscreen || !m_windowedWidescreenUnavailable);
+    const bool letterbox = widescreen && IsWiderThanFourThirds(c.desktopWidth, c.desktopHeight) &&
+                           (fullscreen || !m_windowedWidescreenUnavailable);
 
     PG50::TDisplayMode game = letterbox ? c.widescreenMode : c.normalMode;
     if (!fullscreen && !c.widescreenDefault) game = c.normalMode;
@@ -30,8 +31,8 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
 
     PG50::TDisplayMode display;
     if (fullscreen) {
-        display = PG50::TDisplayMode{c.desktopWidth, c.desktopHeight,
-                                     letterbox ? c.widescreenMode.bpp : c.normalMode.bpp};
+        display =
+            PG50::TDisplayMode{c.desktopWidth, c.desktopHeight, letterbox ? c.widescreenMode.bpp : c.normalMode.bpp};
     } else {
         display = letterbox ? c.windowedWidescreenMode : c.windowedNormalMode;
     }

@@ -110,9 +110,7 @@ public:
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }
 
     bool IsWidescreen() override { return g_Application && g_Application->IsWidescreenShown(); }
-    bool GetFullscreenOption() override {
-        return g_Application && g_Application->GetProfileStore().IsFullscreenMode();
-    }
+    bool GetFullscreenOption() override { return g_Application && g_Application->GetProfileStore().IsFullscreenMode(); }
     bool GetCurrentStateName(std::string& name) override {
         const cGameState* state = GetAppCurrentState();
         if (!state) return false;

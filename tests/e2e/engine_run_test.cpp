@@ -98,7 +98,8 @@ stPicture ReadPicture(const std::string& path) {
     picture.height = argb->h;
     picture.allBlack = true;
     for (int y = 0; y < argb->h && picture.allBlack; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             if (row[x] != 0xFF000000u) {
                 picture.allBlack = false;

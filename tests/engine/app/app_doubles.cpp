@@ -90,8 +90,7 @@ cScopedApplication::~cScopedApplication() {
     g_Application = m_previous;
 }
 
-cLoggingState& cScopedApplication::AddState(int id, const std::string& name, CallLog& log,
-                                            stStateAnswers answers) {
+cLoggingState& cScopedApplication::AddState(int id, const std::string& name, CallLog& log, stStateAnswers answers) {
     auto* state = new cLoggingState(id, name, log, answers);
     delete g_GameStates[id];
     g_GameStates[id] = state;

@@ -70,11 +70,15 @@ TEST(ApplicationConfig, VideoModes) {
         {"<video width='800' height='600' widescreen_width='1066'/>", {800, 600}, {800, 600}, {800, 600}},
         {"<video widescreen_width='1366' widescreen_height='768'/>", {1024, 768}, {1366, 768}, {1366, 768}},
         {"<video widescreen_default='false' widescreen_width='1366' widescreen_height='768'/>",
-         {1024, 768}, {1366, 768}, {1024, 768}},
+         {1024, 768},
+         {1366, 768},
+         {1024, 768}},
         // Sizes that are no sizes keep what was there.
         {"<video width='0' height='-5'/>", {1024, 768}, {1024, 768}, {1024, 768}},
         {"<video width='99999' height='abc' widescreen_width='-1366' widescreen_height='768'/>",
-         {1024, 768}, {1024, 768}, {1024, 768}},
+         {1024, 768},
+         {1024, 768},
+         {1024, 768}},
         {"<nothing/>", {1024, 768}, {1024, 768}, {1024, 768}},
     };
     for (const Case& c : cases) {
@@ -178,10 +182,28 @@ TEST_F(ScreenMatrix, MatrixDisplayAndDebugLine) {
     } cases[] = {
         {"window, normal", 1920, 1080, true, false, false, {1024, 768}, 1, 1, 0, 0},
         {"window, widescreen", 1920, 1080, true, false, true, {1366, 768}, 1, 1, 171, 0},
-        {"full screen on 16:9, widescreen game cut to height", 1920, 1080, true, true, true, {1920, 1080},
-         1.40625f, 1.40625f, 240, 0},
-        {"full screen on 16:9, normal game stretched", 1920, 1080, true, true, false, {1920, 1080}, 1.875f,
-         1.40625f, 0, 0},
+        {"full screen on 16:9, widescreen game cut to height",
+         1920,
+         1080,
+         true,
+         true,
+         true,
+         {1920, 1080},
+         1.40625f,
+         1.40625f,
+         240,
+         0},
+        {"full screen on 16:9, normal game stretched",
+         1920,
+         1080,
+         true,
+         true,
+         false,
+         {1920, 1080},
+         1.875f,
+         1.40625f,
+         0,
+         0},
         {"full screen on 4:3", 1600, 1200, true, true, true, {1600, 1200}, 1.5625f, 1.5625f, 0, 0},
         {"portrait full screen", 768, 1024, true, true, false, {768, 1024}, 0.75f, 0.75f, 0, 224},
     };
@@ -247,8 +269,8 @@ TEST_F(ScreenMatrix, LetterboxClipsFullScreenWidescreenToTheGameArea) {
     const PG50::TVec2 scale = app->GetScreenScale();
     const int32_t w = int32_t(1024 * scale.x), h = int32_t(768 * scale.y);
     app->SetLetterboxClip(false);
-    EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect((1920 - w) / 2, (1080 - h) / 2, (1920 - w) / 2 + w,
-                                                      (1080 - h) / 2 + h));
+    EXPECT_EQ(r->GetClippingRectangle(),
+              PG50::TRect((1920 - w) / 2, (1080 - h) / 2, (1920 - w) / 2 + w, (1080 - h) / 2 + h));
     app->SetLetterboxClip(true);
     EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect(0, 0, 1920, 1080));
 

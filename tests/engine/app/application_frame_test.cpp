@@ -77,8 +77,8 @@ TEST_F(Frame, ClockWrapGivesASmallStep) {
 TEST_F(Frame, RunningFrameOrder) {
     app->SetPendingState(GAME_STATE_HOG);
     app->Update(0.016f);
-    EXPECT_EQ(log, (CallLog{"move pending?", "update play", "keys", "buttons", "cursor update", "sound update",
-                            "music", "move due?", "location state type", "leave play", "enter hog"}));
+    EXPECT_EQ(log, (CallLog{"move pending?", "update play", "keys", "buttons", "cursor update", "sound update", "music",
+                            "move due?", "location state type", "leave play", "enter hog"}));
 }
 
 TEST_F(Frame, ZeroStepOrInactiveRunsNoGameButRaisesThePauseFade) {
@@ -204,8 +204,8 @@ TEST_F(Frame, OtherEventsGoToTheInputButNotTheToggleOrActivation) {
         e.code = 1;
         OnAppEvent(e);
     }
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("input event", 0) == 0; }),
-              3);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("input event", 0) == 0; }), 3);
     EXPECT_FALSE(Contains(log, "input event 13"));
     EXPECT_FALSE(Contains(log, "input event 12"));
 }

@@ -110,7 +110,8 @@ TEST_F(Startup, CommandLines) {
         fresh->ProcessCommandLine(c.commandLine);
         EXPECT_EQ(fresh->GetPendingState(), GAME_STATE_SPLASH_SCREEN) << c.commandLine;
         const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
-        ASSERT_EQ(boxes.size(), c.errorBox ? 1u : 0u) << c.commandLine << " " << (c.streamingFile ? c.streamingFile : "");
+        ASSERT_EQ(boxes.size(), c.errorBox ? 1u : 0u)
+            << c.commandLine << " " << (c.streamingFile ? c.streamingFile : "");
         if (c.errorBox) {
             EXPECT_EQ(boxes[0].text, "Can not found streaming_config.xml");
         }
