@@ -32,6 +32,7 @@ cApplication::cApplication() {
 
 cApplication::~cApplication() {
     if (GetGameController() && ::GetGameController() == GetGameController()) ::SetGameController(nullptr);
+    if (m_atlasRegistry && ::GetAtlasRegistry() == m_atlasRegistry.get()) ::SetAtlasRegistry(nullptr);
 }
 
 void cApplication::SetGameController(std::unique_ptr<cGameController> controller) {

@@ -10,6 +10,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "pg50/window_manager.h"
+#include "scene/render_target_pool.h"
 #include "states/game_state_table.h"
 
 // ---- The framework's callbacks ----
@@ -110,6 +111,7 @@ void cApplication::Update(float step) {
         m_pauseFade -= step * 4.0f;
         if (m_pauseFade <= 0.0f) m_pauseFade = 0.0f;
 
+        GetRenderTargetPool().RenderAll(nullptr);
         GetBrightnessController().Update(step);
     } else {
         FadeInPauseOverlay();

@@ -23,6 +23,7 @@
 #include "scene/atlas_registry.h"
 #include "scene/controller_library.h"
 #include "scene/image_reloader.h"
+#include "scene/render_target_pool.h"
 #include "states/game_state_table.h"
 
 namespace {
@@ -150,6 +151,7 @@ bool cApplication::Initialize(const char* commandLine) {
     m_secondMusicPlayer = std::make_unique<cMusicPlayer>();
     m_particlesManager = std::make_unique<cParticlesManager>();
     m_atlasRegistry = std::make_unique<cAtlasRegistry>();
+    ::SetAtlasRegistry(m_atlasRegistry.get());
 
     ApplyOptions();
 
@@ -252,6 +254,7 @@ void cApplication::OnShutdown() {
     m_musicPlayer.reset();
     m_secondMusicPlayer.reset();
     m_particlesManager.reset();
+    if (::GetAtlasRegistry() == m_atlasRegistry.get()) ::SetAtlasRegistry(nullptr);
     m_atlasRegistry.reset();
     m_soundManager.reset();
 
@@ -261,4 +264,5 @@ void cApplication::OnShutdown() {
     DestroyAllGameStates();
 
     PG50::TPlatform::OrphanTextureRefreshListener(&GetImageReloader());
+    GetRenderTargetPool().Clear();
 }

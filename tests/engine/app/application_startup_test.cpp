@@ -11,6 +11,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
+#include "scene/atlas_registry.h"
 #include "states/state_services.h"
 #include "support/test_util.h"
 
@@ -54,6 +55,8 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
     EXPECT_EQ(GetGameController(), app->GetGameController());
     EXPECT_EQ(GetAppGameController(), app->GetGameController());
     EXPECT_EQ(app->GetCurrentState()->GetController(), app->GetGameController());
+    ASSERT_NE(app->GetAtlasRegistry(), nullptr);
+    EXPECT_EQ(::GetAtlasRegistry(), app->GetAtlasRegistry());
     EXPECT_TRUE(PG50::desktop::GetRecordedErrorBoxes().empty());
 
     app->OnShutdown();
@@ -61,6 +64,7 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
     EXPECT_EQ(GetGameController(), nullptr);
     EXPECT_EQ(app->GetCurrentState(), nullptr);
     EXPECT_EQ(app->GetSoundManager(), nullptr);
+    EXPECT_EQ(::GetAtlasRegistry(), nullptr);
     EXPECT_TRUE(std::all_of(std::begin(g_GameStates), std::end(g_GameStates), [](cGameState* s) { return !s; }));
     // The splash screen does not save; the database had no profile, so its
     // file is left empty.
