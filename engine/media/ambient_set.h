@@ -21,7 +21,7 @@ public:
         int32_t weight = 0;               // 0: repeats on its own; never negative
         float countdown = 0.0f;           // seconds until the entry plays
         float minTime = 0.0f;
-        float maxTime = 0.0f;             // never below minTime
+        float maxTime = 0.0f;  // never below minTime
     };
 
     cAmbientSet(cSoundManager& manager, std::string name);

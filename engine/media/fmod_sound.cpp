@@ -38,8 +38,7 @@ boost::shared_ptr<TFMODSound> TFMODSound::GetSound(const str& specification, boo
     return sound;
 }
 
-TFMODSound::TFMODSound(const str& name, int group, bool inMemory)
-    : m_group(group), m_name(name), m_inMemory(inMemory) {
+TFMODSound::TFMODSound(const str& name, int group, bool inMemory) : m_group(group), m_name(name), m_inMemory(inMemory) {
     InitSoundEngine();
     FMOD::System* system = GetSoundSystem();
 

@@ -116,9 +116,9 @@ private:
     cSoundOwner* m_owner = nullptr;
 
     // Kept by the manager.
-    cSoundManager* m_manager;      // null once the manager let go of the record
-    bool m_destroyed = false;      // Destroy ran: never plays again
-    bool m_held = false;           // taken from the queue unstarted by a pause; starts once resumed
-    bool m_endReported = false;    // the owner was told "OnSoundEnd" for the current play
-    uint64_t m_serial;             // tells a record from a later one at the same address
+    cSoundManager* m_manager;    // null once the manager let go of the record
+    bool m_destroyed = false;    // Destroy ran: never plays again
+    bool m_held = false;         // taken from the queue unstarted by a pause; starts once resumed
+    bool m_endReported = false;  // the owner was told "OnSoundEnd" for the current play
+    uint64_t m_serial;           // tells a record from a later one at the same address
 };

@@ -6,9 +6,9 @@
 
 class cSoundDescription {
 public:
-    std::string source;  // file under the asset root, with the sound asset's options
-    std::string group;   // the sound group whose volume scales this sound
-    bool loop = false;   // repeats; has no play clock and no group stop ends it
+    std::string source;     // file under the asset root, with the sound asset's options
+    std::string group;      // the sound group whose volume scales this sound
+    bool loop = false;      // repeats; has no play clock and no group stop ends it
     float playFade = 0.0f;  // seconds of fade-in when started or resumed
     float killFade = 0.0f;  // seconds of fade-out when stopped or paused
     float pan = 0.0f;       // stored, not applied
