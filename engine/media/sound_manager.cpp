@@ -9,7 +9,8 @@
 
 namespace {
 
-cSoundManager* g_soundManager = nullptr;
+// Managers alive, oldest first; the newest is the process-wide one.
+std::vector<cSoundManager*> g_liveManagers;
 
 constexpr size_t kReservedRecords = 64;
 
@@ -23,13 +24,13 @@ bool Erase(std::vector<cPlayingSound*>& list, const cPlayingSound* record) {
 }  // namespace
 
 cSoundManager* GetSoundManager() {
-    return g_soundManager;
+    return g_liveManagers.empty() ? nullptr : g_liveManagers.back();
 }
 
 cSoundManager::cSoundManager() {
     m_playing.reserve(kReservedRecords);
     m_endNotices.reserve(kReservedRecords);
-    if (!g_soundManager) g_soundManager = this;
+    g_liveManagers.push_back(this);
 }
 
 cSoundManager::~cSoundManager() {
@@ -42,7 +43,7 @@ cSoundManager::~cSoundManager() {
     m_pending.clear();
     for (cPlayingSound* record : records) Discard(record);
     m_ambientSets.clear();
-    if (g_soundManager == this) g_soundManager = nullptr;
+    std::erase(g_liveManagers, this);
 }
 
 // --- Playing ---

@@ -41,8 +41,8 @@ class cPlayingSound;
 
 class cSoundManager {
 public:
-    // Empty tables and lists; every switch on. The first manager made while
-    // none exists becomes the process-wide one (GetSoundManager).
+    // Empty tables and lists; every switch on. The new manager becomes the
+    // process-wide one (GetSoundManager) while it lives.
     cSoundManager();
     // Ambient sets let go of their sounds, then every record is destroyed.
     // A record that a holder still counts is only cut loose (silent, finished)
@@ -165,6 +165,6 @@ private:
     std::map<std::string, float, std::less<>> m_groupVolumes;
 };
 
-// The process-wide manager: the first one made while none existed, until it
-// is destroyed. Null when there is none.
+// The process-wide manager: the newest one still alive (the application makes
+// one); null when there is none.
 cSoundManager* GetSoundManager();

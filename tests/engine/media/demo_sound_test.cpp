@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/xml_document.h"
 #include "fmod/fmod_testing.h"
 #include "media/ambient_set.h"
 #include "media/fmod_sound.h"
@@ -83,7 +84,14 @@ TEST_F(DemoSoundTest, ClickPlaylistAndGardenAmbiencePlayOnTheNoSoundOutput) {
     EXPECT_TRUE(click->IsFinished());
     click->Release();
 
-    m_music->PlayPlaylist("music/demo.xml", true, false);
+    // The game file's playlist names: with nothing else asked for, the player
+    // starts one of them itself.
+    cXmlDocument game("game.xml");
+    m_music->LoadPlaylistNames(&game);
+    EXPECT_EQ(m_music->GetPlaylistNames(), (std::vector<std::string>{"demo"}));
+    Step();
+    ASSERT_TRUE(m_music->GetCurrentPlaylist());
+    EXPECT_EQ(m_music->GetCurrentPlaylist()->GetFile(), "music/demo.xml");
     m_manager->LoadAmbientSet("sounds/garden.xml", "garden");
     m_manager->ChangeAmbientSet("garden", "");
     const cAmbientSet* garden = m_manager->FindAmbientSet("garden");
