@@ -9,27 +9,27 @@
 
 namespace PG50 {
 
-boost::shared_ptr<TFMODSound> TFMODSound::GetSound(const str& specification, bool loadNow) {
-    if (specification.empty()) return nullptr;
+boost::shared_ptr<TFMODSound> TFMODSound::GetSound(const str& source, bool loadNow) {
+    if (source.empty()) return nullptr;
 
-    str file = specification;
+    str file = source;
     int group = 0;
     bool inMemory = false;
-    const size_t question = specification.find('?');
+    const size_t question = source.find('?');
     if (question != std::string::npos) {
-        file = specification.substr(0, question);
-        const std::string options = specification.substr(question + 1);
+        file = source.substr(0, question);
+        const std::string options = source.substr(question + 1);
         const size_t groupAt = options.find("group=");
         if (groupAt != std::string::npos) group = str(options.substr(groupAt + 6)).to_int(0);
         inMemory = options.find("inmemory") != std::string::npos;
     }
 
     TAssetManager* assets = TAssetManager::GetInstance();
-    TAssetRef existing = assets->GetAsset(specification);
+    TAssetRef existing = assets->GetAsset(source);
     if (existing && existing->IsKindOf(kClass)) return boost::static_pointer_cast<TFMODSound>(existing);
 
     boost::shared_ptr<TFMODSound> sound(new TFMODSound(file, group, inMemory));
-    assets->AddAsset(specification, sound, false);
+    assets->AddAsset(source, sound, false);
     if (loadNow) {
         sound->LoadNow();
     } else {

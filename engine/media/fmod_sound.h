@@ -1,8 +1,8 @@
 // Sounds as framework assets. A TFMODSound is one sound file opened through
-// the sound library and shared, by its specification string, through the
+// the sound library and shared, by its source string, through the
 // framework's asset manager; a TFMODSoundInstance is one play of it.
 //
-// A specification is a file name under "./assets/", optionally followed by
+// A source string is a file name under "./assets/", optionally followed by
 // "?" and options: "group=N" (a number, stored only) and "inmemory" (stored
 // only; the library chooses memory or streaming by the sound's length), e.g.
 // "sfx/door?group=2 inmemory". The whole string, options included, is the
@@ -24,10 +24,10 @@ class TFMODSound : public TAsset {
 public:
     static inline const TAssetClass kClass{"TFMODSound"};
 
-    // The asset registered under the specification, else a new one, opened
+    // The asset registered under the source, else a new one, opened
     // now and registered (then loaded now, or queued to load). Null for an
-    // empty specification.
-    static boost::shared_ptr<TFMODSound> GetSound(const str& specification, bool loadNow);
+    // empty source.
+    static boost::shared_ptr<TFMODSound> GetSound(const str& source, bool loadNow);
 
     // Opens the file, trying in order "./assets/" + name with '/' separators,
     // the same + ".ogg", the whole path with '\' separators, the same +

@@ -26,10 +26,10 @@ TEST_F(SoundAssetTest, WithoutDeviceTheNoSoundOutputPlaysAndTheVersionIsWritten)
     EXPECT_EQ(GetSoundSystem(), system);
 }
 
-TEST_F(SoundAssetTest, SpecificationOptionsAndSharing) {
+TEST_F(SoundAssetTest, SourceOptionsAndSharing) {
     WriteAsset("sfx/door", ConstantWav(100, 1000));
     struct Case {
-        const char* spec;
+        const char* source;
         int group;
         bool inMemory;
     };
@@ -41,17 +41,17 @@ TEST_F(SoundAssetTest, SpecificationOptionsAndSharing) {
         {"sfx/door?inmemory group=-3", -3, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        auto sound = TFMODSound::GetSound(c.spec, false);
+        SCOPED_TRACE(c.source);
+        auto sound = TFMODSound::GetSound(c.source, false);
         ASSERT_TRUE(sound);
         EXPECT_EQ(sound->GetName(), "sfx/door");
         EXPECT_EQ(sound->GetGroup(), c.group);
         EXPECT_EQ(sound->IsInMemory(), c.inMemory);
         EXPECT_TRUE(sound->GetFmodSound());
         EXPECT_TRUE(sound->IsLoaded());
-        // Registered under the whole specification: asked again, the same asset.
-        EXPECT_EQ(TFMODSound::GetSound(c.spec, true), sound);
-        EXPECT_EQ(PG50::TAssetManager::GetInstance()->GetAsset(c.spec), sound);
+        // Registered under the whole source string: asked again, the same asset.
+        EXPECT_EQ(TFMODSound::GetSound(c.source, true), sound);
+        EXPECT_EQ(PG50::TAssetManager::GetInstance()->GetAsset(c.source), sound);
     }
     auto withOptions = TFMODSound::GetSound("sfx/door?group=2 inmemory", false);
     auto plain = TFMODSound::GetSound("sfx/door", false);
@@ -73,10 +73,10 @@ TEST_F(SoundAssetTest, PathFormsAreTriedInOrder) {
     WriteAsset("music/both", ConstantWav(10, 8192));
     WriteAsset("music/both.ogg", ConstantWav(20, 8192));
     WriteAsset("music/only.ogg", ConstantWav(30, 8192));
-    for (const auto& [spec, frames] : std::vector<std::pair<std::string, int>>{
+    for (const auto& [source, frames] : std::vector<std::pair<std::string, int>>{
              {"music\\both", 10}, {"music/both", 10}, {"music\\only", 30}, {"music/only", 30}}) {
-        SCOPED_TRACE(spec);
-        auto sound = TFMODSound::GetSound(spec, false);
+        SCOPED_TRACE(source);
+        auto sound = TFMODSound::GetSound(source, false);
         ASSERT_TRUE(sound && sound->GetFmodSound());
         auto play = sound->Play(false);
         play->GetChannel()->setPaused(false);
