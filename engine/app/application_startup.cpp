@@ -147,6 +147,7 @@ bool cApplication::Initialize(const char* commandLine) {
     }
 
     m_soundManager = std::make_unique<cSoundManager>();
+    m_soundManager->SetSoundEnabledForRun(m_soundEnabled);
     m_musicPlayer = std::make_unique<cMusicPlayer>();
     m_secondMusicPlayer = std::make_unique<cMusicPlayer>();
     m_particlesManager = std::make_unique<cParticlesManager>();
