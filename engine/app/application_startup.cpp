@@ -12,7 +12,7 @@
 #include "game/event.h"
 #include "game/game_controller.h"
 #include "game/script_host.h"
-#include "media/input_manager.h"
+#include "media/input_manager_impl.h"
 #include "media/music_player.h"
 #include "media/particles_manager.h"
 #include "media/sound_manager.h"
@@ -145,6 +145,13 @@ bool cApplication::Initialize(const char* commandLine) {
         ShowError("%s", PG50::TPlatform::GetStringTable()->GetString("sound_card_not_found").c_str());
         m_soundEnabled = false;
     }
+
+    // "streaming_config.xml" is read later, so the kind always follows the
+    // built-in setting here.
+    if (m_interface.useHardwareCursor)
+        m_cursorManager = std::make_unique<cHardwareCursorManager>();
+    else
+        m_cursorManager = std::make_unique<cTextureCursorManager>();
 
     m_soundManager = std::make_unique<cSoundManager>();
     m_soundManager->SetSoundEnabledForRun(m_soundEnabled);

@@ -1,6 +1,7 @@
 #include "game/script_host.h"
 
 #include "app/application.h"
+#include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/controller_library.h"
@@ -101,10 +102,11 @@ public:
         static bool said = false;
         NotBuiltYet(said, "cGameController::SetPointedObject");
     }
-    bool GetPointerPosition(PG50::TPoint&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cInputManager pointer position");
-        return false;
+    bool GetPointerPosition(PG50::TPoint& position) override {
+        const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+        if (!input) return false;
+        position = input->pointer;
+        return true;
     }
 
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }

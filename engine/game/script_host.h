@@ -75,7 +75,8 @@ public:
     virtual bool GetObjectArea(cObject* object, PG50::TRect& area) = 0;
     // Records the object under the pointer for this frame (null clears it).
     virtual void SetPointedObject(cObject* object) = 0;
-    // The pointer in game pixels; false when unknown. Built-in: false.
+    // The pointer in game pixels; false when unknown. Built-in: the cursor
+    // manager's pointer, false before the manager exists.
     virtual bool GetPointerPosition(PG50::TPoint& position) = 0;
 
     // --- The keyframe controller library ---

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "desktop/cursor.h"
 #include "desktop/desktop.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
@@ -150,6 +151,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
         desktop::ReapOpeners(false);
+        desktop::AnimateCursor();
         detail::RunInputCommands(controls.input, &nextInput, frame, window.window);
         TAssetManager::GetInstance()->LoadQueued();
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "desktop/cursor.h"
+#include "desktop/cursor_native.h"
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -81,18 +83,27 @@ void ApplyWindowTitle() {
 
 void ReleaseCursor() {
     stRunState& s = RunState();
+    s.desktopCursorCurrent = false;
+    s.desktopCursor.reset();
+    s.desktopCursorFrame = -1;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_SetCursor(SDL_GetDefaultCursor());
     if (s.cursor) SDL_FreeCursor(s.cursor);
     s.cursor = nullptr;
 }
 
-void ApplyCursor() {
+bool IsPointerVisible() {
+    const stRunState& s = RunState();
+    return s.cursorShown && !(s.desktopCursorCurrent && !s.desktopCursor);
+}
+
+namespace {
+
+SDL_Cursor* MakeTextureCursor() {
     stRunState& s = RunState();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_Cursor* cursor = nullptr;
     TTexture* texture = s.cursorTexture.get();
     uint32_t pitch = 0;
+    SDL_Cursor* cursor = nullptr;
     if (texture && texture->IsLoaded() && !texture->IsLocked()) {
         if (uint32_t* pixels = texture->Lock(&pitch, TTexture::kLockRead)) {
             SDL_Surface* surface =
@@ -108,12 +119,35 @@ void ApplyCursor() {
             texture->Unlock();
         }
     }
-    ReleaseCursor();
-    if (cursor) {
-        SDL_SetCursor(cursor);
-        s.cursor = cursor;
+    return cursor;
+}
+
+}  // namespace
+
+void ApplyCursor() {
+    stRunState& s = RunState();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (s.desktopCursorCurrent) {
+        SDL_Cursor* native = nullptr;
+        if (s.desktopCursor && s.desktopCursorFrame >= 0)
+            native = desktop::NativeCursor(*s.desktopCursor, size_t(s.desktopCursorFrame));
+        if (native) SDL_SetCursor(native);
+        // The framework's own cursor is not needed while a desktop cursor is set.
+        if (s.cursor && native) {
+            SDL_FreeCursor(s.cursor);
+            s.cursor = nullptr;
+        }
+    } else {
+        SDL_Cursor* cursor = MakeTextureCursor();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        if (s.cursor) SDL_FreeCursor(s.cursor);
+        s.cursor = nullptr;
+        if (cursor) {
+            SDL_SetCursor(cursor);
+            s.cursor = cursor;
+        }
     }
-    SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    SDL_ShowCursor(IsPointerVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void ResetRunState() {
@@ -174,8 +208,9 @@ TDisplayModeList TPlatform::GetDisplayModes() {
 }
 
 void TPlatform::ShowCursor(bool show) {
+    if (!show && desktop::IsHideRefused()) return;
     RunState().cursorShown = show;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(detail::IsPointerVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool TPlatform::IsCursorShown() {
@@ -183,8 +218,12 @@ bool TPlatform::IsCursorShown() {
 }
 
 void TPlatform::SetCursor(const boost::shared_ptr<TTexture>& texture, const TPoint& hotspot) {
-    RunState().cursorTexture = texture;
-    RunState().cursorHotspot = hotspot;
+    detail::stRunState& s = RunState();
+    s.cursorTexture = texture;
+    s.cursorHotspot = hotspot;
+    s.desktopCursorCurrent = false;
+    s.desktopCursor.reset();
+    s.desktopCursorFrame = -1;
     detail::ApplyCursor();
 }
 

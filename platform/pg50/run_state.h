@@ -17,6 +17,11 @@ namespace PG50 {
 class TTask;
 class TTexture;
 
+namespace desktop {
+class TCursor;
+class TCursorGuard;
+}  // namespace desktop
+
 namespace detail {
 
 struct stRunState {
@@ -33,10 +38,17 @@ struct stRunState {
     bool fullscreen = false;
     bool resizable = false;
 
+    // The pointer: one shown flag, and the image of whichever was set last,
+    // the framework's texture cursor or a desktop cursor.
     bool cursorShown = true;
     boost::shared_ptr<TTexture> cursorTexture;
     TPoint cursorHotspot;
     SDL_Cursor* cursor = nullptr;  // ours, freed when replaced
+    bool desktopCursorCurrent = false;
+    boost::shared_ptr<desktop::TCursor> desktopCursor;  // null while current: cleared
+    uint32_t desktopCursorSince = 0;                    // start of its animation, TPlatform::GetTime
+    int desktopCursorFrame = -1;
+    const desktop::TCursorGuard* cursorGuard = nullptr;
 
     std::vector<TTask*> refreshListeners;
 };
@@ -50,7 +62,9 @@ bool IsHeadlessVideo();
 bool ApplyDisplayMode();
 void ApplyWindowTitle();
 void ApplyCursor();
-// Frees our cursor and goes back to the desktop's arrow.
+// Whether the pointer shows: the shown flag, and an image that is not cleared.
+bool IsPointerVisible();
+// Frees our cursor, forgets the desktop cursor and goes back to the arrow.
 void ReleaseCursor();
 // Forgets the requested display mode, cursor and listeners (tests).
 void ResetRunState();

@@ -58,6 +58,13 @@ private:
 class cLoggingCursorManager : public cInputManager {
 public:
     explicit cLoggingCursorManager(CallLog& log) : m_log(log) {}
+    void StartAnimation() override {}
+    void ApplyCursor() override {}
+    void ShowSystemCursor(bool) override {}
+    bool IsCustomCursorShown() const override { return false; }
+    void LoadCursors(const std::string& fileName) override { m_log.push_back("cursor file " + fileName); }
+    void SetCursor(const std::string& name) override { m_log.push_back("cursor " + name); }
+    PG50::TPoint& GetAttachPointPosition(PG50::TPoint& point) override { return point = pointer; }
     void Update(float dt) override;
     void SetCursorAlpha(float alpha) override;
     void SetDefaultCursor() override { m_log.push_back("cursor default"); }
