@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "media/input_manager.h"
 #include "pg50/debug.h"
-#include "scene/graphics.h"
 #include "scene/controller_library.h"
+#include "scene/graphics.h"
 #include "states/game_state.h"
 #include "states/state_services.h"
 

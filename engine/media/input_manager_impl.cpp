@@ -97,8 +97,7 @@ void cInputManagerImpl<TImage>::ReadCursor(PG50::TiXmlNode* node, cXmlDocument* 
         if (fps > 0.0f && std::isfinite(frameTime) && frameTime > 0.0f) {
             cursor.frameTime = frameTime;
         } else {
-            PG50::pfWriteDbg("Cursors: cursor %s has fps %g; %g is used", id.c_str(), double(fps),
-                             double(kDefaultFps));
+            PG50::pfWriteDbg("Cursors: cursor %s has fps %g; %g is used", id.c_str(), double(fps), double(kDefaultFps));
             cursor.frameTime = 1.0f / kDefaultFps;
         }
         XmlGetBool(node, cursor.loop, "loop");

@@ -39,8 +39,7 @@ int FrameOfStep(const TCursor& cursor, size_t step) {
 }  // namespace
 
 TCursorRef TCursor::Create(uint32_t width, uint32_t height, const TPoint& hotspot, std::vector<uint32_t> pixels) {
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-        pixels.size() != size_t(width) * height)
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || pixels.size() != size_t(width) * height)
         return TCursorRef();
     TCursorRef cursor(new TCursor());
     stFrame frame;
@@ -66,9 +65,9 @@ SDL_Cursor* NativeCursor(const TCursor& cursor, size_t frame) {
     if (cursor.m_nativeTried[frame]) return cursor.m_native[frame];
     cursor.m_nativeTried[frame] = true;
     const TCursor::stFrame& f = cursor.m_frames[frame];
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.pixels.data()), int(f.width),
-                                                              int(f.height), 32, int(f.width * 4),
-                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.pixels.data()), int(f.width), int(f.height), 32,
+                                           int(f.width * 4), SDL_PIXELFORMAT_ARGB8888);
     if (surface) {
         cursor.m_native[frame] = SDL_CreateColorCursor(surface, f.hotspot.x, f.hotspot.y);
         SDL_FreeSurface(surface);

@@ -89,8 +89,8 @@ bool CopySurface(SDL_Surface* loaded, TCursor::stFrame& frame, std::string& why)
         return false;
     }
     for (uint32_t y = 0; y < frame.height; ++y)
-        std::memcpy(frame.pixels.data() + size_t(y) * frame.width, static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
-                    size_t(frame.width) * 4);
+        std::memcpy(frame.pixels.data() + size_t(y) * frame.width,
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(frame.width) * 4);
     SDL_UnlockSurface(s);
     return true;
 }
@@ -203,8 +203,8 @@ std::vector<uint32_t> ReadWords(const stBytes& chunk) {
 }
 
 // "RIFF" "ACON": "anih", optional "rate" and "seq ", and "LIST" "fram".
-bool ReadAnimatedCursor(const stBytes& file, std::vector<TCursor::stFrame>& frames,
-                        std::vector<TCursor::stStep>& steps, std::string& why) {
+bool ReadAnimatedCursor(const stBytes& file, std::vector<TCursor::stFrame>& frames, std::vector<TCursor::stStep>& steps,
+                        std::string& why) {
     const size_t end = std::min(file.size, size_t(file.U32(4)) + 8);
     stAniHeader header;
     std::vector<uint32_t> rates, sequence;

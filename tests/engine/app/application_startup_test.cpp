@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/xml_document.h"
+#include "desktop/cursor.h"
 #include "desktop/desktop.h"
 #include "engine/app/app_doubles.h"
+#include "media/input_manager_impl.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
@@ -73,6 +75,27 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
     EXPECT_EQ(std::filesystem::file_size(db), 0u);
     // Nothing to open: no publisher address.
     EXPECT_TRUE(PG50::desktop::GetRecordedUrls().empty());
+}
+
+TEST_F(Startup, CursorManagerKindFollowsTheHardwareCursorSetting) {
+    for (bool hardware : {true, false}) {
+        cScopedApplication fresh;
+        fresh->GetInterfaceFlags().useHardwareCursor = hardware;
+        PG50::pfDebugSetQuiet(true);
+        fresh->Initialize("");
+        PG50::pfDebugSetQuiet(false);
+        cInputManager* manager = fresh->GetCursorManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(dynamic_cast<cHardwareCursorManager*>(manager) != nullptr, hardware);
+        EXPECT_EQ(dynamic_cast<cTextureCursorManager*>(manager) != nullptr, !hardware);
+        // No cursor file yet: the framework's pointer, shown.
+        EXPECT_FALSE(manager->customCursors);
+        EXPECT_TRUE(PG50::TPlatform::IsCursorShown());
+        fresh->OnShutdown();
+        EXPECT_EQ(fresh->GetCursorManager(), nullptr);
+        EXPECT_FALSE(PG50::desktop::IsHideRefused());
+        PG50::TPlatform::ResetForTests();
+    }
 }
 
 TEST_F(Startup, ConfigTitleAndPublisherAddress) {
