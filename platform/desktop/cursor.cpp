@@ -84,10 +84,15 @@ SDL_Cursor* NativeCursor(const TCursor& cursor, size_t frame) {
 void SetCursor(const TCursorRef& cursor) {
     if (!cursor && IsHideRefused()) return;
     detail::stRunState& s = RunState();
+    // Setting the cursor already shown (the engine does on every move) keeps
+    // its animation going.
+    const bool again = s.desktopCursorCurrent && cursor && s.desktopCursor == cursor;
     s.desktopCursorCurrent = true;
     s.desktopCursor = cursor;
-    s.desktopCursorSince = TPlatform::GetTime();
-    s.desktopCursorFrame = cursor ? FrameOfStep(*cursor, 0) : -1;
+    if (!again) {
+        s.desktopCursorSince = TPlatform::GetTime();
+        s.desktopCursorFrame = cursor ? FrameOfStep(*cursor, 0) : -1;
+    }
     detail::ApplyCursor();
 }
 

@@ -265,6 +265,12 @@ TEST_F(CursorTest, AnimatedCursorFollowsTheClock) {
         desktop::AnimateCursor();
         EXPECT_EQ(desktop::GetCursorFrame(), s.frame) << TPlatform::GetTime();
     }
+    // Setting it again (as every pointer move does) keeps it going.
+    desktop::SetCursor(cursor);
+    EXPECT_EQ(desktop::GetCursorFrame(), 0);
+    TPlatform::AdvanceTestClock(110);  // 530 ms since it was first set: step 0
+    desktop::AnimateCursor();
+    EXPECT_EQ(desktop::GetCursorFrame(), 1);
     // A still cursor set now stops the animation.
     desktop::SetCursor(TCursor::Create(1, 1, TPoint(), {0}));
     TPlatform::AdvanceTestClock(100);
