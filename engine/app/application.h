@@ -15,13 +15,13 @@
 //   application_display.cpp  display modes, the screen matrix, options applied
 #pragma once
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application_config.h"
+#include "app/pause_screen.h"
 #include "app/profile_store.h"
 #include "pg50/event.h"
 #include "pg50/math.h"
@@ -139,7 +139,7 @@ public:
     void SetSpeedFactor(float factor) { m_speedFactor = factor; }
     float GetPauseFade() const { return m_pauseFade; }
     void SetPauseFade(float fade) { m_pauseFade = fade; }
-    const boost::shared_ptr<cObject>& GetPauseScreen() const { return m_pauseScreen; }
+    cPauseScreen& GetPauseScreen() { return m_pauseScreen; }
     bool IsOptionsRefreshRequested() const { return m_optionsRefreshRequest; }
     bool IsSoundEnabled() const { return m_soundEnabled; }
 
@@ -195,7 +195,7 @@ private:
     cGameState* m_currentState = nullptr;
     int m_pendingState = GAME_STATE_NONE;
     int m_noPushState = GAME_STATE_NONE;
-    boost::shared_ptr<cObject> m_pauseScreen;
+    cPauseScreen m_pauseScreen;
     float m_pauseFade = 0.0f;
     PG50::TMat4 m_screenMatrix;
     PG50::TDisplayMode m_gameResolution{1024, 768, 32};

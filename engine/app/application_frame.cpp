@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "app/brightness_controller.h"
+#include "media/brightness_controller.h"
 #include "game/game_controller.h"
 #include "media/input_manager.h"
 #include "media/music_player.h"
@@ -110,6 +110,7 @@ void cApplication::Update(float step) {
 
         m_pauseFade -= step * 4.0f;
         if (m_pauseFade <= 0.0f) m_pauseFade = 0.0f;
+        m_pauseScreen.OnFadeFallen(m_pauseFade);
 
         GetRenderTargetPool().RenderAll(nullptr);
         GetBrightnessController().Update(step);
@@ -122,6 +123,7 @@ void cApplication::Update(float step) {
 
 void cApplication::FadeInPauseOverlay() {
     if (m_pauseFade < 1.0f) m_pauseFade = std::min(1.0f, m_pauseFade + kPauseFadeInPerFrame);
+    m_pauseScreen.UpdateWhileInactive();
 }
 
 void cApplication::Draw() {
@@ -139,6 +141,7 @@ void cApplication::Draw() {
         renderer->SetWorldMatrix(m_screenMatrix);
         SetLetterboxClip(false);
         if (m_currentState) m_currentState->Draw();
+        m_pauseScreen.Draw(m_pauseFade, PG50::TPlatform::IsFullscreen());
         GetBrightnessController().Draw(1.0f);
         SetLetterboxClip(true);
         renderer->SetWorldMatrix(PG50::TMat4::Identity());

@@ -5,7 +5,7 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
-#include "app/brightness_controller.h"
+#include "media/brightness_controller.h"
 #include "app/options.h"
 #include "app/xml_document.h"
 #include "desktop/desktop.h"
@@ -176,6 +176,7 @@ bool cApplication::Initialize(const char* commandLine) {
 
     PG50::desktop::SaveAccessibilityKeys();
     PG50::TRandom::Seed(PG50::TPlatform::GetTime());
+    m_pauseScreen.Load("assets/gui/pause_screen.xml", m_config.pauseScreen);
 
     if (m_soundManager) {
         m_soundManager->LoadSoundTable("sounds/sounds.xml");
@@ -224,7 +225,7 @@ void cApplication::OnShutdown() {
     // Restored here as well as on the quit event: a run can end without one.
     SetAccessibilityKeys(true);
 
-    m_pauseScreen.reset();
+    m_pauseScreen.Release();
     GetBrightnessController().ReleaseOverlay();
 
     if (m_gameController) {

@@ -194,6 +194,27 @@ bool XmlGetVec2(const std::string& name, const TiXmlNode* node, PG50::TVec2& vec
     return true;
 }
 
+bool ReadChildString(const TiXmlNode* parent, const std::string& name, std::string& value) {
+    const TiXmlElement* child = parent ? parent->FirstChildElement(name) : nullptr;
+    const char* text = child ? child->GetText() : nullptr;
+    if (!text) return false;
+    value = text;
+    Substitute(value);
+    return true;
+}
+
+bool ReadChildBool(const TiXmlNode* parent, const std::string& name, bool& value) {
+    std::string text;
+    return ReadChildString(parent, name, text) && ParseBool(text.c_str(), value);
+}
+
+bool ReadChildInt(const TiXmlNode* parent, const std::string& name, int& value) {
+    std::string text;
+    if (!ReadChildString(parent, name, text)) return false;
+    value = std::atoi(text.c_str());
+    return true;
+}
+
 std::string XmlStringAttribute(const TiXmlNode* element, const std::string& def, const std::string& name) {
     std::string value;
     return XmlGetString(element, name, value) ? value : def;

@@ -78,6 +78,13 @@ bool XmlGetBool(const PG50::TiXmlNode* node, bool& value, const std::string& nam
 bool XmlGetColor(const std::string& name, const PG50::TiXmlNode* node, PG50::TColor& color);
 // Child element `name` with attributes x and y. False only without the child.
 bool XmlGetVec2(const std::string& name, const PG50::TiXmlNode* node, PG50::TVec2& vec);
+// The text of the child element `name`, after substitution, as a string, a
+// boolean (the XmlGetBool rule) or a decimal integer (as atoi converts). A
+// child that is absent or has no text (or, for a boolean, another text) counts
+// as missing.
+bool ReadChildString(const PG50::TiXmlNode* parent, const std::string& name, std::string& value);
+bool ReadChildBool(const PG50::TiXmlNode* parent, const std::string& name, bool& value);
+bool ReadChildInt(const PG50::TiXmlNode* parent, const std::string& name, int& value);
 // The attribute as XmlGetString reads it, or the default.
 std::string XmlStringAttribute(const PG50::TiXmlNode* element, const std::string& def, const std::string& name);
 // The boolean rule of XmlGetBool on a plain text, without substitution.

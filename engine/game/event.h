@@ -128,6 +128,8 @@ const char* GetEventName(int32_t kind);
 class cEvent {
 public:
     cEvent() = default;
+    // An empty handler of a kind, for handlers made in code.
+    explicit cEvent(int32_t kind) : m_kind(kind) {}
     ~cEvent();
     cEvent(const cEvent&) = delete;
     cEvent& operator=(const cEvent&) = delete;
@@ -139,6 +141,8 @@ public:
     void LoadActionElement(cXmlDocument* document, const PG50::TiXmlElement* element);
     // Appends one conditional block.
     void LoadIfElement(cXmlDocument* document, const PG50::TiXmlElement* element);
+    // Appends an action parsed elsewhere.
+    void AppendAction(std::unique_ptr<cActionRecord> record) { m_actions.Append(std::move(record)); }
 
     // Runs the actions with the object as sender and the kind as event
     // number, then, while the executor answered true, each block in order

@@ -1,10 +1,10 @@
 #include "game/script_host.h"
 
 #include "app/application.h"
-#include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
+#include "scene/object.h"
 #include "states/game_state.h"
 #include "states/state_services.h"
 
@@ -51,62 +51,111 @@ public:
         return path;
     }
 
-    cObject* ResolveObject(cObject*, const std::string&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::ResolveObject");
-        return nullptr;
-    }
-    cGraphics* FindGraphics(cObject*, const std::string&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::FindGraphics");
-        return nullptr;
-    }
-    bool IsObjectVisible(cObject*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::IsVisible");
-        return false;
-    }
-    bool IsObjectEnabled(cObject*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::IsEnabled");
-        return false;
-    }
-    bool IsGraphicsVisible(cGraphics* graphics) override { return graphics && graphics->IsVisible(); }
-    bool IsGraphicsEnabled(cGraphics* graphics) override { return graphics && graphics->IsEnabled(); }
-    void FireEvent(cObject*, int32_t, bool) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::FireEvent");
-    }
-
-    PG50::TMat3 GetObjectWorldMatrix(cObject*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::GetWorldMatrix");
-        return PG50::TMat3();
-    }
-    bool IsObjectMatrixValid(cObject*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject matrix-valid flag");
-        return false;
-    }
-    float GetObjectWorldAlpha(cObject*) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::GetWorldAlpha");
-        return 0.0f;
-    }
-    bool GetObjectArea(cObject*, PG50::TRect&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cObject::GetAreaRect");
-        return false;
-    }
     void SetPointedObject(cObject*) override {
         static bool said = false;
         NotBuiltYet(said, "cGameController::SetPointedObject");
     }
-    bool GetPointerPosition(PG50::TPoint& position) override {
-        const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
-        if (!input) return false;
-        position = input->pointer;
-        return true;
+    cObject* GetPointedObject() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController pointed object");
+        return nullptr;
+    }
+    bool GetPointerPosition(PG50::TPoint&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cInputManager pointer position");
+        return false;
+    }
+    cObject* GetCursorObject() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController cursor object");
+        return nullptr;
+    }
+    bool IsCarryingUnderCursor() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController carry cursor");
+        return false;
+    }
+    void SetCursor(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cInputManager::SetCursor");
+    }
+    void SetDefaultCursor() override {
+        static bool said = false;
+        NotBuiltYet(said, "cInputManager::SetDefaultCursor");
+    }
+    void ForgetObject(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::ForgetObject");
+    }
+
+    void PushModal(cObject*) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::PushModal");
+    }
+    void RemoveModal(cObject*, bool) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::RemoveModal");
+    }
+    const std::vector<cObject*>& GetModalStack() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController modal stack");
+        static const std::vector<cObject*> empty;
+        return empty;
+    }
+
+    cObject* FindGuiObject(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::FindGuiObject");
+        return nullptr;
+    }
+    cObject* GetGuiRoot() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController GUI root");
+        return nullptr;
+    }
+    cObject* GetInterfacePanel() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController interface panel");
+        return nullptr;
+    }
+    cObject* GetItemMakerObject() override {
+        static bool said = false;
+        NotBuiltYet(said, "cInventory item-maker object");
+        return nullptr;
+    }
+    cObject* GetLocationRoot(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::GetLocationRoot");
+        return nullptr;
+    }
+    void MarkLocationChanged(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController::MarkLocationChanged");
+    }
+    std::string GetAssetFolder() override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController asset folder");
+        return std::string();
+    }
+    void SetAssetFolder(const std::string&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cGameController asset folder (set)");
+    }
+
+    bool GetScreenSize(PG50::TPoint&) override {
+        static bool said = false;
+        NotBuiltYet(said, "cApplication game resolution");
+        return false;
+    }
+    PG50::TVec2 GetWidescreenOffset() override {
+        static bool said = false;
+        NotBuiltYet(said, "cApplicationConfig widescreen offset");
+        return PG50::TVec2();
+    }
+    float GetWidescreenShift() override {
+        static bool said = false;
+        NotBuiltYet(said, "cApplicationConfig widescreen shift");
+        return 0.0f;
     }
 
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }
@@ -178,6 +227,54 @@ cBuiltInScriptHost g_builtInHost;
 cScriptHost* g_host = nullptr;
 
 }  // namespace
+
+// --- Scene-object queries, answered by the objects ---
+
+cObject* cScriptHost::ResolveObject(cObject* base, const std::string& path) {
+    return base ? base->ResolveObject(path) : nullptr;
+}
+
+cGraphics* cScriptHost::FindGraphics(cObject* object, const std::string& name) {
+    return object ? object->FindGraphics(name) : nullptr;
+}
+
+bool cScriptHost::IsObjectVisible(cObject* object) {
+    return object && object->IsVisible();
+}
+
+bool cScriptHost::IsObjectEnabled(cObject* object) {
+    return object && object->IsEnabled();
+}
+
+bool cScriptHost::IsGraphicsVisible(cGraphics* graphics) {
+    return graphics && graphics->IsVisible();
+}
+
+bool cScriptHost::IsGraphicsEnabled(cGraphics* graphics) {
+    return graphics && graphics->IsEnabled();
+}
+
+void cScriptHost::FireEvent(cObject* object, int32_t event, bool recursive) {
+    if (object) object->FireEvent(event, recursive);
+}
+
+PG50::TMat3 cScriptHost::GetObjectWorldMatrix(cObject* object) {
+    return object ? object->GetWorldMatrix() : PG50::TMat3();
+}
+
+bool cScriptHost::IsObjectMatrixValid(cObject* object) {
+    return object && object->IsMatrixValid();
+}
+
+float cScriptHost::GetObjectWorldAlpha(cObject* object) {
+    return object ? object->GetWorldAlpha() : 0.0f;
+}
+
+bool cScriptHost::GetObjectArea(cObject* object, PG50::TRect& area) {
+    if (!object) return false;
+    area = object->GetArea();
+    return true;
+}
 
 cScriptHost& GetScriptHost() {
     return g_host ? *g_host : g_builtInHost;

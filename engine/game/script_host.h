@@ -1,14 +1,18 @@
 // cScriptHost: the one narrow interface through which the script language
-// (event handlers, action parsing, conditions, flags and difficulty modes)
-// reaches the rest of the game: the controller's own world (locations, modal
-// stack, input, the action executor) and its neighbours (scene objects,
-// graphics, the screens, the player aids, glints, the controller library).
+// (event handlers, action parsing, conditions, flags and difficulty modes),
+// the scene objects and the graphics reach the rest of the game: the
+// controller's own world (locations, modal stack, pointer and cursor, input,
+// the action executor, the asset folder) and its neighbours (the screens, the
+// player aids, glints, the controller library, the application's display).
 //
-// cGameController implements it once its construction and locations land;
-// scene objects and graphics will talk to the controller through the same
-// interface. Until an owner lands, the built-in host answers for it: each
-// operation writes "<name>: not built yet" once and gives the failure value
-// noted below. Unit tests install a double with SetScriptHost.
+// cGameController implements it once its construction and locations land.
+// Until an owner lands, the built-in host answers for it: each operation
+// writes "<name>: not built yet" once and gives the failure value noted
+// below. Unit tests install a double with SetScriptHost.
+//
+// The scene-object queries (ResolveObject ... GetObjectArea) have bodies here
+// that ask the object itself; a host overrides them only to stand in for
+// objects (the script tests' double does).
 //
 // Object and graphic pointers are opaque here; the host never takes ownership.
 #pragma once
@@ -46,38 +50,98 @@ public:
     // the path unchanged.
     virtual std::string CompleteAssetPath(const std::string& path) = 0;
 
-    // --- Scene objects and graphics ---
+    // --- Scene objects and graphics (answered by the objects themselves) ---
 
-    // The object a path names, seen from the base object; null when not found
-    // or when the base is null.
-    virtual cObject* ResolveObject(cObject* base, const std::string& path) = 0;
+    // The object a path names, seen from the base object (cObject::
+    // ResolveObject); null when not found or when the base is null.
+    virtual cObject* ResolveObject(cObject* base, const std::string& path);
     // The object's graphic of that name, null when none.
-    virtual cGraphics* FindGraphics(cObject* object, const std::string& name) = 0;
-    virtual bool IsObjectVisible(cObject* object) = 0;
-    virtual bool IsObjectEnabled(cObject* object) = 0;
-    virtual bool IsGraphicsVisible(cGraphics* graphics) = 0;
-    virtual bool IsGraphicsEnabled(cGraphics* graphics) = 0;
+    virtual cGraphics* FindGraphics(cObject* object, const std::string& name);
+    virtual bool IsObjectVisible(cObject* object);
+    virtual bool IsObjectEnabled(cObject* object);
+    virtual bool IsGraphicsVisible(cGraphics* graphics);
+    virtual bool IsGraphicsEnabled(cGraphics* graphics);
     // Fires an event on the object, and on its whole subtree when recursive.
-    virtual void FireEvent(cObject* object, int32_t event, bool recursive) = 0;
+    virtual void FireEvent(cObject* object, int32_t event, bool recursive);
 
-    // --- What a graphic asks of its owner object and the pointer ---
+    // --- What a graphic asks of its owner object ---
 
     // The owner's world matrix (its transform combined with its parents').
-    // Built-in: the identity.
-    virtual PG50::TMat3 GetObjectWorldMatrix(cObject* object) = 0;
+    virtual PG50::TMat3 GetObjectWorldMatrix(cObject* object);
     // Whether the owner's cached world matrix is current; while it is not, a
-    // graphic rebuilds its own world matrix. Built-in: false.
-    virtual bool IsObjectMatrixValid(cObject* object) = 0;
-    // The owner's opacity times its parents' world opacity. Built-in: 0.
-    virtual float GetObjectWorldAlpha(cObject* object) = 0;
+    // graphic rebuilds its own world matrix.
+    virtual bool IsObjectMatrixValid(cObject* object);
+    // The owner's opacity times its parents' world opacity.
+    virtual float GetObjectWorldAlpha(cObject* object);
     // The owner's "area" rectangle as loaded (local or world, as the object
-    // keeps it); false (area untouched) when it has none. Built-in: false.
-    virtual bool GetObjectArea(cObject* object, PG50::TRect& area) = 0;
+    // keeps it); false (area untouched) for no object.
+    virtual bool GetObjectArea(cObject* object, PG50::TRect& area);
+
+    // --- The pointer, the object under it and the cursor ---
+
     // Records the object under the pointer for this frame (null clears it).
     virtual void SetPointedObject(cObject* object) = 0;
-    // The pointer in game pixels; false when unknown. Built-in: the cursor
-    // manager's pointer, false before the manager exists.
+    // The object under the pointer recorded so far in this frame. Built-in:
+    // null.
+    virtual cObject* GetPointedObject() = 0;
+    // The pointer in game pixels; false when unknown. Built-in: false.
     virtual bool GetPointerPosition(PG50::TPoint& position) = 0;
+    // The object carried by the pointer ("$used_object"). Built-in: null.
+    virtual cObject* GetCursorObject() = 0;
+    // Something is carried under the carry cursor: a carry cursor is
+    // configured and an inventory item is selected or an object is carried.
+    // Built-in: false.
+    virtual bool IsCarryingUnderCursor() = 0;
+    // The cursor manager shows the named cursor, or its default one.
+    virtual void SetCursor(const std::string& name) = 0;
+    virtual void SetDefaultCursor() = 0;
+    // The controller forgets a destroyed object wherever it keeps it: pointed,
+    // pressed, hovered (the cursor goes back to the default when the object
+    // had one) or carried.
+    virtual void ForgetObject(cObject* object) = 0;
+
+    // --- The modal stack ---
+
+    // Appends the object (no duplicate check); nothing for null.
+    virtual void PushModal(cObject* object) = 0;
+    // Removes every entry of the object; with resume, the new top resumes its
+    // sounds and the removed object pauses its voice-overs.
+    virtual void RemoveModal(cObject* object, bool resume) = 0;
+    // The stack, bottom first. Built-in: empty.
+    virtual const std::vector<cObject*>& GetModalStack() = 0;
+
+    // --- Lookups of the controller's trees ---
+
+    // The interface objects: the GUI root, the in-game menu, the abilities
+    // panel and the tutorial window, each itself or its descendant of that
+    // name. Built-in: null.
+    virtual cObject* FindGuiObject(const std::string& name) = 0;
+    // The root of the shared GUI tree. Built-in: null.
+    virtual cObject* GetGuiRoot() = 0;
+    // The interface panel (the GUI root's "panel" child). Built-in: null.
+    virtual cObject* GetInterfacePanel() = 0;
+    // The inventory's item-maker container. Built-in: null.
+    virtual cObject* GetItemMakerObject() = 0;
+    // The root of the loaded location of that id. Built-in: null.
+    virtual cObject* GetLocationRoot(const std::string& id) = 0;
+    // Marks the location of that id changed and touched.
+    virtual void MarkLocationChanged(const std::string& id) = 0;
+    // The folder that bare asset names are completed with (ends with a
+    // separator, or empty). Built-in: empty.
+    virtual std::string GetAssetFolder() = 0;
+    virtual void SetAssetFolder(const std::string& folder) = 0;
+
+    // --- The application's display ---
+
+    // The game resolution in use; false (size untouched) when unknown.
+    virtual bool GetScreenSize(PG50::TPoint& size) = 0;
+    // The configuration's widescreen offset: half the difference between the
+    // widescreen and the normal modes on a desktop not wider than 4:3.
+    // Built-in: (0, 0).
+    virtual PG50::TVec2 GetWidescreenOffset() = 0;
+    // Half the difference between the widescreen and the normal widths, by
+    // which render-target pictures are shifted. Built-in: 0.
+    virtual float GetWidescreenShift() = 0;
 
     // --- The keyframe controller library ---
 

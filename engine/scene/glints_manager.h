@@ -1,8 +1,9 @@
 // cGlintsManager: collects the glint graphics of each location and restarts
 // one of them every few seconds.
 //
-// For now it keeps only the pending list the graphics loader fills; the
-// per-location lists, the period and the switch come with the glints issue.
+// For now it keeps the pending list the graphics loader fills and the
+// default-glint switch the object loader reads; the per-location lists, the
+// period and the mode come with the glints issue.
 // It holds plain pointers: a graphic removes itself when it is destroyed.
 #pragma once
 
@@ -19,8 +20,15 @@ public:
 
     const std::vector<cGraphics*>& GetPending() const { return m_pending; }
 
+    // While on, objects whose click handler gives an item get the default
+    // glint; the controller switches it off while it loads a location of a
+    // hidden-object scene.
+    bool IsDefaultGlintOn() const { return m_defaultGlintOn; }
+    void SetDefaultGlintOn(bool on) { m_defaultGlintOn = on; }
+
 private:
     std::vector<cGraphics*> m_pending;
+    bool m_defaultGlintOn = true;
 };
 
 // The process-wide manager, built before the program starts.

@@ -90,6 +90,34 @@ bool cScriptHostDouble::GetPointerPosition(PG50::TPoint& position) {
     return true;
 }
 
+void cScriptHostDouble::PushModal(cObject* object) {
+    if (!object) return;
+    modalStack.push_back(object);
+    modalCalls.push_back("push");
+}
+
+void cScriptHostDouble::RemoveModal(cObject* object, bool resume) {
+    const size_t before = modalStack.size();
+    std::erase(modalStack, object);
+    if (modalStack.size() != before) modalCalls.push_back(resume ? "remove resume" : "remove");
+}
+
+cObject* cScriptHostDouble::FindGuiObject(const std::string& name) {
+    const auto it = guiObjects.find(name);
+    return it == guiObjects.end() ? nullptr : it->second;
+}
+
+cObject* cScriptHostDouble::GetLocationRoot(const std::string& id) {
+    const auto it = locationRoots.find(id);
+    return it == locationRoots.end() ? nullptr : it->second;
+}
+
+bool cScriptHostDouble::GetScreenSize(PG50::TPoint& size) {
+    if (!hasScreen) return false;
+    size = screenSize;
+    return true;
+}
+
 bool cScriptHostDouble::GetCurrentStateName(std::string& name) {
     if (!hasState) return false;
     name = stateName;

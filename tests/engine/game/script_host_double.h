@@ -68,11 +68,39 @@ public:
         bool recursive;
     };
     std::vector<FiredEvent> fired;
-    // Every SetPointedObject call in order; the pointer when hasPointer.
+    // Every SetPointedObject call in order, and the one in force; the
+    // pointer when hasPointer.
     std::vector<cObject*> pointed;
+    cObject* pointedObject = nullptr;
     bool hasPointer = false;
     PG50::TPoint pointer;
     std::function<void(cObject*, int32_t)> onFire;
+
+    // The pointer's cursor: every cursor change in order ("name" or
+    // "default"), the carried object and the carry-cursor answer.
+    std::vector<std::string> cursorCalls;
+    cObject* cursorObject = nullptr;
+    bool carrying = false;
+    std::vector<cObject*> forgotten;
+
+    // The modal stack, and every push and removal in order ("push x",
+    // "remove x resume").
+    std::vector<cObject*> modalStack;
+    std::vector<std::string> modalCalls;
+
+    // The controller's trees.
+    std::map<std::string, cObject*> guiObjects;
+    cObject* guiRoot = nullptr;
+    cObject* interfacePanel = nullptr;
+    cObject* itemMaker = nullptr;
+    std::map<std::string, cObject*> locationRoots;
+    std::vector<std::string> changedLocations;
+
+    // The display.
+    bool hasScreen = false;
+    PG50::TPoint screenSize;
+    PG50::TVec2 widescreenOffset;
+    float widescreenShift = 0.0f;
 
     // The aids' state, and every setter call in order ("SetHintTime 60").
     float hintTime = 30.0f;
@@ -97,8 +125,31 @@ public:
     bool IsObjectMatrixValid(cObject* object) override { return FakeObject::From(object)->matrixValid; }
     float GetObjectWorldAlpha(cObject* object) override { return FakeObject::From(object)->worldAlpha; }
     bool GetObjectArea(cObject* object, PG50::TRect& area) override;
-    void SetPointedObject(cObject* object) override { pointed.push_back(object); }
+    void SetPointedObject(cObject* object) override {
+        pointed.push_back(object);
+        pointedObject = object;
+    }
+    cObject* GetPointedObject() override { return pointedObject; }
     bool GetPointerPosition(PG50::TPoint& position) override;
+    cObject* GetCursorObject() override { return cursorObject; }
+    bool IsCarryingUnderCursor() override { return carrying; }
+    void SetCursor(const std::string& name) override { cursorCalls.push_back(name); }
+    void SetDefaultCursor() override { cursorCalls.push_back("default"); }
+    void ForgetObject(cObject* object) override { forgotten.push_back(object); }
+    void PushModal(cObject* object) override;
+    void RemoveModal(cObject* object, bool resume) override;
+    const std::vector<cObject*>& GetModalStack() override { return modalStack; }
+    cObject* FindGuiObject(const std::string& name) override;
+    cObject* GetGuiRoot() override { return guiRoot; }
+    cObject* GetInterfacePanel() override { return interfacePanel; }
+    cObject* GetItemMakerObject() override { return itemMaker; }
+    cObject* GetLocationRoot(const std::string& id) override;
+    void MarkLocationChanged(const std::string& id) override { changedLocations.push_back(id); }
+    std::string GetAssetFolder() override { return assetFolder; }
+    void SetAssetFolder(const std::string& folder) override { assetFolder = folder; }
+    bool GetScreenSize(PG50::TPoint& size) override;
+    PG50::TVec2 GetWidescreenOffset() override { return widescreenOffset; }
+    float GetWidescreenShift() override { return widescreenShift; }
     void PreloadControllerFile(const std::string& path) override { preloaded.push_back(path); }
     bool IsWidescreen() override { return widescreen; }
     bool GetFullscreenOption() override { return fullscreen; }

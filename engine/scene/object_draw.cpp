@@ -1,0 +1,121 @@
+// cObject: drawing, clipping to the bounds, the render-target pool's pictures
+// and the mask sequence.
+#include <climits>
+#include <cmath>
+
+#include "app/geometry.h"
+#include "game/script_host.h"
+#include "pg50/renderer.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/render_target_pool.h"
+
+namespace {
+
+// Truncates towards zero into the int range (NaN gives 0).
+int32_t ToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT_MAX;
+    if (value <= -2147483520.0f) return -INT_MAX;
+    return int32_t(value);
+}
+
+}  // namespace
+
+void cObject::Draw() {
+    if (!(m_opacity > 0.0f) || !m_loaded) return;
+    cObjectWalkGuard walk;
+    if (DrawFromRenderTarget()) return;
+
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    const bool clip = m_clipByBounds && renderer;
+    if (clip) {
+        const PG50::TRect bounds = GetBoundingRect(false);
+        const PG50::TMat4 world = renderer->GetWorldMatrix();
+        const float sx = world.m[0], sy = world.m[5], tx = world.m[12], ty = world.m[13];
+        PG50::TRect rect(ToInt(float(bounds.left) * sx + tx), ToInt(float(bounds.top) * sy + ty),
+                         ToInt(float(bounds.right) * sx + tx), ToInt(float(bounds.bottom) * sy + ty));
+        rect.left = std::max(rect.left, 0);
+        rect.top = std::max(rect.top, 0);
+        PG50::TPoint screen;
+        if (GetScriptHost().GetScreenSize(screen)) {
+            rect.right = std::min(rect.right, ToInt(float(screen.x) * sx + tx));
+            rect.bottom = std::min(rect.bottom, ToInt(float(screen.y) * sy + ty));
+        }
+        renderer->PushClippingRectangle(rect);
+    }
+
+    const cRenderTargetPool& pool = GetRenderTargetPool();
+    float alpha = GetWorldAlpha();
+    if (m_useRenderTarget && pool.GetCurrentObject() == this) {
+        alpha = 1.0f;
+    } else if (pool.IsRendering() && !pool.IsRenderingOneShot()) {
+        alpha = m_opacity;
+    }
+
+    if (m_maskSequenceActive) {
+        if (m_maskTexture && !m_graphics.empty()) {
+            cGraphics* first = m_graphics.front();
+            first->GetWorldMatrix();
+            stDrawParams params = first->GetDrawParams();
+            params.alpha = first->GetOpacity() * alpha;
+            params.sourceRect =
+                PG50::TRect(0, 0, int32_t(m_maskTexture->GetWidth()), int32_t(m_maskTexture->GetHeight()));
+            params.flags |= stDrawParams::kFlagSourceRect;
+            if (params.blendMode == PG50::kBlendNormal && pool.IsRendering()) {
+                params.blendMode = PG50::kBlendRenderTarget;
+            }
+            m_maskTexture->Draw(params);
+        }
+        if (clip) renderer->PopClippingRectangle();
+        return;
+    }
+
+    for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Draw(alpha);
+    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
+    if (clip) renderer->PopClippingRectangle();
+    if (DrawCallback callback = m_drawCallback) callback(this);
+}
+
+bool cObject::DrawFromRenderTarget() {
+    cRenderTargetPool& pool = GetRenderTargetPool();
+    if (m_useRenderTarget && !pool.IsRendering()) {
+        if (const PG50::TTextureRef texture = pool.ReleaseEveryFrame(this)) {
+            const float shift = GetScriptHost().GetWidescreenShift();
+            texture->Draw(MakeDrawParams(PG50::TVec2(-shift, 0.0f), m_opacity, 1.0f));
+            return true;
+        }
+    }
+    if (pool.IsBackTargetDrawn()) return true;
+    if (m_backRenderTarget && !m_useRenderTarget && pool.IsRendering() && pool.GetCurrentObject() == this) {
+        // The one-shot picture holds everything drawn before this object.
+        pool.SetBackTargetDrawn(true);
+        return true;
+    }
+    return false;
+}
+
+void cObject::RenderToTexture() {
+    CreateMaskTexture();
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    if (!m_maskTexture || m_graphics.empty() || !renderer) return;
+    if (!renderer->BeginRenderTarget(m_maskTexture)) return;
+    const bool in2d = renderer->Begin2d();
+    // Cleared first: the masks multiply, so last frame's picture must not
+    // stay under this one.
+    renderer->FillRect(PG50::TRect(0, 0, int32_t(m_maskTexture->GetWidth()), int32_t(m_maskTexture->GetHeight())),
+                       PG50::TColor{0.0f, 0.0f, 0.0f, 0.0f});
+    m_graphics.front()->DrawAt(PG50::TVec2(0.0f, 0.0f));
+    for (size_t i = 0; i < m_maskObjects.size(); ++i) {
+        cObject* mask = m_maskObjects[i];
+        // A mask needs a graphic of its own to multiply with.
+        if (!mask->m_enabled || mask->m_graphics.empty()) continue;
+        mask->m_graphics.front()->SetBlendMode(PG50::kBlendMultiply);
+        const bool hidden = !mask->m_visible;
+        if (hidden) mask->SetVisible(true, 0.0f, false);
+        mask->Draw();
+        if (hidden) mask->SetVisible(false, 0.0f, false);
+    }
+    if (in2d) renderer->End2d();
+    renderer->EndRenderTarget();
+}

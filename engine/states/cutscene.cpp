@@ -1,0 +1,29 @@
+#include "states/cutscene.h"
+
+#include "pg50/debug.h"
+
+namespace {
+
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+}  // namespace
+
+cCutscene::~cCutscene() = default;
+
+void cCutscene::UpdateSubtitles(float) {
+    static bool said = false;
+    NotBuiltYet(said, "cCutscene::UpdateSubtitles");
+}
+
+void cCutscene::PauseVoiceOver(bool paused) {
+    static bool said = false;
+    NotBuiltYet(said, "cCutscene::PauseVoiceOver");
+}
+
+void DeleteCutscene(cCutscene* cutscene) {
+    delete cutscene;
+}
