@@ -1,6 +1,7 @@
 #include "game/script_host.h"
 
 #include "app/application.h"
+#include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
@@ -60,10 +61,11 @@ public:
         NotBuiltYet(said, "cGameController pointed object");
         return nullptr;
     }
-    bool GetPointerPosition(PG50::TPoint&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cInputManager pointer position");
-        return false;
+    bool GetPointerPosition(PG50::TPoint& position) override {
+        const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+        if (!input) return false;
+        position = input->pointer;
+        return true;
     }
     cObject* GetCursorObject() override {
         static bool said = false;
@@ -80,8 +82,9 @@ public:
         NotBuiltYet(said, "cInputManager::SetCursor");
     }
     void SetDefaultCursor() override {
-        static bool said = false;
-        NotBuiltYet(said, "cInputManager::SetDefaultCursor");
+        if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {
+            input->SetDefaultCursor();
+        }
     }
     void ForgetObject(cObject*) override {
         static bool said = false;
@@ -142,20 +145,19 @@ public:
         NotBuiltYet(said, "cGameController asset folder (set)");
     }
 
-    bool GetScreenSize(PG50::TPoint&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cApplication game resolution");
-        return false;
+    bool GetScreenSize(PG50::TPoint& size) override {
+        if (!g_Application) return false;
+        const PG50::TDisplayMode& mode = g_Application->GetGameResolution();
+        size = PG50::TPoint(int32_t(mode.width), int32_t(mode.height));
+        return true;
     }
     PG50::TVec2 GetWidescreenOffset() override {
-        static bool said = false;
-        NotBuiltYet(said, "cApplicationConfig widescreen offset");
-        return PG50::TVec2();
+        return g_Application ? g_Application->GetConfig().widescreenOffset : PG50::TVec2();
     }
     float GetWidescreenShift() override {
-        static bool said = false;
-        NotBuiltYet(said, "cApplicationConfig widescreen shift");
-        return 0.0f;
+        if (!g_Application) return 0.0f;
+        const cApplicationConfig& config = g_Application->GetConfig();
+        return (float(config.widescreenMode.width) - float(config.normalMode.width)) * 0.5f;
     }
 
     void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }

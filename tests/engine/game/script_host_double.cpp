@@ -36,8 +36,10 @@ cScriptHostDouble::~cScriptHostDouble() {
     SetScriptHost(nullptr);
 }
 
-bool cScriptHostDouble::ExecuteActions(const std::vector<cActionRecord*>& actions, cObject*, int32_t) {
+bool cScriptHostDouble::ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) {
     ++executeCalls;
+    runs.push_back({sender, event});
+    if (onExecute) onExecute(sender, event);
     for (const cActionRecord* record : actions) {
         if (record->kind == ActionKind::Break || record->kind == ActionKind::None) return false;
         executed.push_back(std::string(GetActionTypeName(record->kind)) + ":" + record->texts[0]);

@@ -49,6 +49,14 @@ public:
     // stop a list with false, as the executor does.
     std::vector<std::string> executed;
     int executeCalls = 0;
+    // Every executed list's sender and event in order; onExecute runs first
+    // (a handler's side effects).
+    struct stRun {
+        cObject* sender;
+        int32_t event;
+    };
+    std::vector<stRun> runs;
+    std::function<void(cObject*, int32_t)> onExecute;
 
     FakeObject* topObject = nullptr;
     FakeObject* locationRoot = nullptr;
