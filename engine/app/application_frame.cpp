@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "media/brightness_controller.h"
 #include "game/game_controller.h"
+#include "media/brightness_controller.h"
 #include "media/input_manager.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"

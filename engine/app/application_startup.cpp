@@ -5,13 +5,12 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
-#include "media/brightness_controller.h"
 #include "app/options.h"
 #include "app/xml_document.h"
 #include "desktop/desktop.h"
 #include "game/event.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
+#include "media/brightness_controller.h"
 #include "media/input_manager_impl.h"
 #include "media/music_player.h"
 #include "media/particles_manager.h"
@@ -23,6 +22,7 @@
 #include "scene/atlas_registry.h"
 #include "scene/controller_library.h"
 #include "scene/image_reloader.h"
+#include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "states/game_state_table.h"
 
@@ -231,7 +231,7 @@ void cApplication::OnShutdown() {
     if (m_gameController) {
         if (cObject* gui = m_gameController->GetGuiRoot()) {
             m_gameController->SetFlag("$game_exiting", true);
-            GetScriptHost().FireEvent(gui, EventKind::OnMessage, false);
+            gui->FireEvent(EventKind::OnMessage, false);
             m_gameController->SetFlag("$game_exiting", false);
         }
     }

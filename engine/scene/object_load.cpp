@@ -168,8 +168,7 @@ void cObject::ReadMaskSequence(const TiXmlElement* element) {
     SplitString(text, ",", parts, false);
     m_maskNames.clear();
     for (std::string& part : parts) {
-        part.erase(std::remove_if(part.begin(), part.end(), [](char c) { return c == ' ' || c == '\t'; }),
-                   part.end());
+        part.erase(std::remove_if(part.begin(), part.end(), [](char c) { return c == ' ' || c == '\t'; }), part.end());
         // An empty part would name the location root itself.
         if (!part.empty()) m_maskNames.push_back(std::move(part));
     }

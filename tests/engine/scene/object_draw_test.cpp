@@ -80,8 +80,9 @@ TEST_F(ObjectDraw, ClipToTheBoundsAndRestoreTheClipAfter) {
          TRect(25, 40, 105, 100)},
         {"cut to the screen", "<object clip_by_bbox='true'><graphics source='p.png' pos_x='10' pos_y='20'/></object>",
          true, TRect(25, 40, 85, 80)},
-        {"negative raised to 0", "<object clip_by_bbox='true'><graphics source='p.png' pos_x='-30' pos_y='-40'/></object>",
-         false, TRect()},  // nothing left to draw in
+        {"negative raised to 0",
+         "<object clip_by_bbox='true'><graphics source='p.png' pos_x='-30' pos_y='-40'/></object>", false,
+         TRect()},  // nothing left to draw in
     };
     for (const Case& c : cases) {
         auto object = Load(c.object);

@@ -90,8 +90,8 @@ TEST_F(ObjectUpdate, TimerFiresEachPeriodAndEndsWithoutAPeriodEvent) {
     host.runs.clear();
     object->SetTimer(0.35f, 0.0f, 0.0f);
     for (int i = 0; i < 5; ++i) object->Update(0.1f);
-    EXPECT_EQ(Events(object.get()), (std::vector<int32_t>{EventKind::OnTimer, EventKind::OnTimer,
-                                                          EventKind::OnTimer, EventKind::OnTimerEnd}));
+    EXPECT_EQ(Events(object.get()), (std::vector<int32_t>{EventKind::OnTimer, EventKind::OnTimer, EventKind::OnTimer,
+                                                          EventKind::OnTimerEnd}));
 }
 
 TEST_F(ObjectUpdate, ModalObjectsJoinTheStackAndAHiddenOneUnloadsAtZero) {
@@ -295,8 +295,9 @@ TEST_F(ObjectUpdate, DelayedSoundsWaitForTheirTime) {
 TEST_F(ObjectUpdate, HandlersMayDeleteOrReorderDuringUpdate) {
     // Every child fires "OnTimer" in the same update; the handlers delete the
     // siblings, the parent's other children and the running object itself.
-    auto root = Load("<object name='root'><object name='a'/><object name='b'/><object name='c'/>"
-                     "<object name='d'/><object name='e'/></object>");
+    auto root = Load(
+        "<object name='root'><object name='a'/><object name='b'/><object name='c'/>"
+        "<object name='d'/><object name='e'/></object>");
     for (cObject* child : root->GetChildren()) {
         child->SetTimer(10.0f, 0.0f, 0.0f);
         cXmlDocument doc(cXmlDocument::FromMemory{}, "<event type='OnTimer'><action type='ShowObject'/></event>");
@@ -305,8 +306,8 @@ TEST_F(ObjectUpdate, HandlersMayDeleteOrReorderDuringUpdate) {
     cObject* rootPtr = root.get();
     host.onExecute = [&](cObject* sender, int32_t) {
         if (sender->GetName() == "e") {
-            DestroyObject(sender);                            // itself, mid-update
-            DestroyObject(rootPtr->FindChild("d", false));    // the next one to update
+            DestroyObject(sender);                          // itself, mid-update
+            DestroyObject(rootPtr->FindChild("d", false));  // the next one to update
         } else if (sender->GetName() == "c") {
             rootPtr->MoveChildToTop(rootPtr->FindChild("a", false));
             DestroyObject(rootPtr->FindChild("b", false));
@@ -318,8 +319,9 @@ TEST_F(ObjectUpdate, HandlersMayDeleteOrReorderDuringUpdate) {
 }
 
 TEST_F(ObjectUpdate, HandlersMayDeleteDuringRecursiveEventsAndDraws) {
-    auto root = Load("<object name='root'><object name='a'/><object name='b'><object name='b1'/></object>"
-                     "<object name='c'/></object>");
+    auto root = Load(
+        "<object name='root'><object name='a'/><object name='b'><object name='b1'/></object>"
+        "<object name='c'/></object>");
     root->LoadResources();
     cObject* rootPtr = root.get();
     for (cObject* child : root->GetChildren()) {
