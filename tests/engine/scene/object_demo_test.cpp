@@ -1,0 +1,79 @@
+// The demo's locations are object files: they load with their templates and
+// substitution values, run their scripts' entry points, and update and draw.
+#include <gtest/gtest.h>
+
+#include "engine/scene/object_test_util.h"
+
+namespace {
+
+using hoe_test::ChildNames;
+using hoe_test::ObjectTest;
+using hoe_test::ScopedChdir;
+
+class DemoLocations : public ObjectTest {
+protected:
+    std::unique_ptr<cObject> LoadLocation(const std::string& path) {
+        cXmlDocument file(path);
+        EXPECT_TRUE(file.IsLoaded()) << path;
+        auto root = std::make_unique<cObject>();
+        const PG50::TiXmlNode* node = XmlFindNode(file.GetDocument(), "root/object");
+        root->LoadFromXml(&file, node ? node->ToElement() : nullptr);
+        return root;
+    }
+};
+
+TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
+    ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
+    PG50::pfDebugCaptureBegin();
+    auto hall = LoadLocation("locations/hall.xml");
+    auto garden = LoadLocation("locations/garden.xml");
+    hall->ReportDuplicateNames();
+    garden->ReportDuplicateNames();
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug.find("template"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
+
+    // The candle asks for the second place.
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "hint_text"}));
+    // The sprite template's bare picture name, from the user's value, in the
+    // template's own folder; the door's own area wins over the template's.
+    cObject* door = hall->FindChild("door", false);
+    EXPECT_EQ(door->FindGraphics("picture")->GetSource(), "graphics/sprites/door.png");
+    EXPECT_EQ(door->GetCursor(), "hand");
+    EXPECT_EQ(door->GetArea(), PG50::TRect(0, 0, 128, 256));
+    EXPECT_EQ(hall->FindChild("key", false)->FindGraphics("#0")->GetSource(), "graphics/sprites/key.png");
+    // The flicker template's flag name comes from each lamp's own pair.
+    for (cObject* lamp : {hall->FindChild("lamp", false), garden->FindChild("gate_lamp", false)}) {
+        const cEvent* timer = lamp->GetHandler(EventKind::OnTimer);
+        ASSERT_TRUE(timer) << lamp->GetName();
+        ASSERT_EQ(timer->GetBlocks().size(), 1u);
+        EXPECT_EQ(timer->GetBlocks()[0]->GetTerms()[0].name, lamp == hall->FindChild("lamp", false)
+                                                                 ? "lamp_lit"
+                                                                 : "gate_lamp_lit");
+        EXPECT_TRUE(lamp->GetHandler(EventKind::OnStart));
+    }
+
+    hall->LoadResources();
+    EXPECT_TRUE(door->GetGraphicsAt(0)->GetTexture());
+    EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
+    host.location = host.top = hall.get();
+    hall->FireEvent(EventKind::OnStart, true);
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"StartTimer:"}));  // the lamp's
+
+    // The lamp's timer (started by hand: the actions do not run here) fires
+    // its period, and its fade runs.
+    cObject* lamp = hall->FindChild("lamp", false);
+    lamp->SetTimer(10.0f, 1.5f, 0.0f);
+    for (int i = 0; i < 100; ++i) hall->Update(0.02f);
+    // One period in 2 s: the handler's own (empty) actions, then its block's.
+    EXPECT_EQ(Events(lamp), (std::vector<int32_t>{EventKind::OnStart, EventKind::OnTimer, EventKind::OnTimer}));
+    lamp->SetVisible(false, 0.4f, false);
+    hall->Update(0.2f);
+    EXPECT_FLOAT_EQ(lamp->GetOpacity(), 0.5f);
+    hall->Draw();
+    EXPECT_FALSE(dev->draws.empty());
+    EXPECT_EQ(hall->FindChild("candle", false)->GetGraphicsAt(0)->GetAnimation().frames.size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Mutated object files must load what they can and then update, draw, fire
+// events, copy and unload without a crash or a sanitizer report.
+// Deterministic: a fixed seed and a fixed number of rounds.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/scene/object_test_util.h"
+
+namespace {
+
+using hoe_test::ObjectTest;
+
+const char* kCorpus[] = {
+    R"(<object name="room" user_data="door" index="2" children_inversion="true" graphics_inversion="true">
+  <user_data f="$K" val="key"/>
+  <hint_offset x="1" y="2"/>
+  <transform><position x="10" y="20"/><scale xy="2"/><opacity x="0.5"/></transform>
+  <settings><visible>true</visible><hint_priority>5</hint_priority><cursor>hand</cursor></settings>
+  <area x="0" y="0" w="100" h="50" relative="true"/>
+  <graphics name="back_render_target" source="@.png" index="0"/>
+  <graphics name="g" source="$K.png"/>
+  <object name="a" index="1" template="t.xml"><graphics source="@.png"/></object>
+  <object name="b" modal="true" visible="false"><object type="button" name="btn_close"/></object>
+  <object name="c" clip_by_bbox="true" mask_sequence="a, b ,c" tracking_mouse_by_self="true">
+    <graphics source="door.png"/><area x="1" y="1" w="5" h="5"/>
+  </object>
+  <event type="OnTimer"><action type="ShowObject" value="false" fade_time="1"/></event>
+  <event type="OnMouseClick"><action type="AddToInventory" item="key"/></event>
+</object>)",
+    R"(<object template="self.xml" use_render_target="true" preload="true"><object name="x" template="t.xml"/>
+  <object name="x"/><object name="$hidden"><object name="x"/></object></object>)",
+};
+
+const char* kTokens[] = {"<object>",       "</object>",    "<object/>",     "<graphics/>",   "index=\"",
+                         "template=\"",    "t.xml",        "self.xml",      "user_data=\"",  "@",
+                         "<user_data f=\"", "mask_sequence=\"", ",",          "\"",            "'",
+                         "-1",             "2147483647",   "99999999999",   "<area w=\"1\"/>", "modal=\"true\"",
+                         "visible=\"false\"", "<",         ">",             "/>",            "\xC3\xA9"};
+
+std::string Mutate(std::string text, std::mt19937& rng) {
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+        const size_t pos = text.empty() ? 0 : rng() % text.size();
+        switch (rng() % 4) {
+            case 0:
+                if (!text.empty()) text[pos] = char(rng() % 256);
+                break;
+            case 1:
+                text.insert(pos, kTokens[rng() % std::size(kTokens)]);
+                break;
+            case 2:
+                text.erase(pos, rng() % 16);
+                break;
+            default: {
+                const size_t len = std::min<size_t>(rng() % 48, text.size() - std::min(pos, text.size()));
+                text.insert(pos, text.substr(pos, len));
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+class ObjectFuzz : public ObjectTest {};
+
+TEST_F(ObjectFuzz, MutatedObjectFilesRunClean) {
+    Picture("door.png", 8, 8);
+    Picture("key.png", 4, 4);
+    dir.Write("t.xml", "<root><object name='t' template='u.xml'><graphics source='key.png'/></object></root>");
+    dir.Write("u.xml", "<root><object template='t.xml'><area x='0' y='0' w='3' h='3'/></object></root>");
+    dir.Write("self.xml", "<root><object template='self.xml'/></root>");
+    host.hasPointer = true;
+    host.pointer = PG50::TPoint(5, 5);
+    std::mt19937 rng(20261212);
+    int loaded = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = Mutate(kCorpus[round % std::size(kCorpus)], rng);
+        auto location = Load(text);
+        host.location = host.top = location.get();
+        loaded += location->GetChildren().empty() ? 0 : 1;
+        location->LoadResources();
+        for (int frame = 0; frame < 3; ++frame) {
+            location->SetTimer(1.0f, 0.0f, 0.0f);
+            location->Update(0.4f);
+            location->UpdateInBackground(0.1f);
+            location->Draw();
+            host.pointedObject = nullptr;
+        }
+        location->FireEvent(EventKind::OnTimer, true);
+        location->SetVisible(false, 0.5f, true);
+        location->ReportDuplicateNames();
+        cObject copy;
+        copy.CopyFrom(*location);
+        location->UnloadResources();
+        host.modalStack.clear();
+        host.location = host.top = nullptr;
+        dev->Clear();
+    }
+    EXPECT_GT(loaded, 200);  // enough mutated files stay readable to reach past the parser
+}
+
+}  // namespace
