@@ -344,6 +344,8 @@ public:
     const PG50::TTextureRef& GetMaskTexture() const { return m_maskTexture; }
     cPartAnimation* GetPartAnimation() const { return m_partAnimation; }
     cCutscene* GetVoiceOverCutscene() const { return m_voiceOverCutscene; }
+    // Takes the player ("PlayVOFromCutscene"); the one held before is deleted.
+    void SetVoiceOverCutscene(cCutscene* cutscene);
     void SetDrawCallback(DrawCallback callback) { m_drawCallback = callback; }
     DrawCallback GetDrawCallback() const { return m_drawCallback; }
     void SetUpdateCallback(UpdateCallback callback) { m_updateCallback = callback; }

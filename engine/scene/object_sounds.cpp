@@ -75,6 +75,13 @@ void cObject::ReleaseSoundRefs() {
     DeleteCutscene(cutscene);
 }
 
+void cObject::SetVoiceOverCutscene(cCutscene* cutscene) {
+    if (cutscene == m_voiceOverCutscene) return;
+    cCutscene* previous = m_voiceOverCutscene;
+    m_voiceOverCutscene = cutscene;
+    DeleteCutscene(previous);
+}
+
 void cObject::RemoveSound(cPlayingSound* record) {
     std::erase(m_sounds, record);
     std::erase(m_pausedSounds, record);

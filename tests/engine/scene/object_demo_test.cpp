@@ -48,9 +48,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
         const cEvent* timer = lamp->GetHandler(EventKind::OnTimer);
         ASSERT_TRUE(timer) << lamp->GetName();
         ASSERT_EQ(timer->GetBlocks().size(), 1u);
-        EXPECT_EQ(timer->GetBlocks()[0]->GetTerms()[0].name, lamp == hall->FindChild("lamp", false)
-                                                                 ? "lamp_lit"
-                                                                 : "gate_lamp_lit");
+        EXPECT_EQ(timer->GetBlocks()[0]->GetTerms()[0].name,
+                  lamp == hall->FindChild("lamp", false) ? "lamp_lit" : "gate_lamp_lit");
         EXPECT_TRUE(lamp->GetHandler(EventKind::OnStart));
     }
 

@@ -32,11 +32,31 @@ const char* kCorpus[] = {
   <object name="x"/><object name="$hidden"><object name="x"/></object></object>)",
 };
 
-const char* kTokens[] = {"<object>",       "</object>",    "<object/>",     "<graphics/>",   "index=\"",
-                         "template=\"",    "t.xml",        "self.xml",      "user_data=\"",  "@",
-                         "<user_data f=\"", "mask_sequence=\"", ",",          "\"",            "'",
-                         "-1",             "2147483647",   "99999999999",   "<area w=\"1\"/>", "modal=\"true\"",
-                         "visible=\"false\"", "<",         ">",             "/>",            "\xC3\xA9"};
+const char* kTokens[] = {"<object>",
+                         "</object>",
+                         "<object/>",
+                         "<graphics/>",
+                         "index=\"",
+                         "template=\"",
+                         "t.xml",
+                         "self.xml",
+                         "user_data=\"",
+                         "@",
+                         "<user_data f=\"",
+                         "mask_sequence=\"",
+                         ",",
+                         "\"",
+                         "'",
+                         "-1",
+                         "2147483647",
+                         "99999999999",
+                         "<area w=\"1\"/>",
+                         "modal=\"true\"",
+                         "visible=\"false\"",
+                         "<",
+                         ">",
+                         "/>",
+                         "\xC3\xA9"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
     const int edits = 1 + int(rng() % 4);
