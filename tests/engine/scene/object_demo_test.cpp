@@ -2,6 +2,7 @@
 // substitution values, run their scripts' entry points, and update and draw.
 #include <gtest/gtest.h>
 
+#include "app/pause_screen.h"
 #include "engine/scene/object_test_util.h"
 
 namespace {
@@ -73,6 +74,18 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     hall->Draw();
     EXPECT_FALSE(dev->draws.empty());
     EXPECT_EQ(hall->FindChild("candle", false)->GetGraphicsAt(0)->GetAnimation().frames.size(), 4u);
+}
+
+TEST_F(DemoLocations, PauseScreenLoads) {
+    ScopedChdir demo(std::string(HOE_SOURCE_DIR) + "/demo");
+    cPauseScreen pause;
+    pause.Load("assets/gui/pause_screen.xml", "pause");
+    ASSERT_TRUE(pause.Exists());
+    EXPECT_TRUE(pause.GetObject()->IsModal());
+    pause.Draw(0.5f, false);
+    EXPECT_EQ(host.modalStack, std::vector<cObject*>{pause.GetObject()});
+    ASSERT_EQ(dev->draws.size(), 1u);
+    pause.Release();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // survive handlers changing the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/object_test_util.h"
@@ -260,6 +261,43 @@ TEST_F(ObjectUpdate, ControllerEndReleasesAndFiresOnce) {
     EXPECT_FALSE(object->IsControllerRunning());  // attached at opacity 0
     object->Update(0.25f);
     EXPECT_EQ(object->GetPosition().x, 40.0f);
+}
+
+TEST_F(ObjectUpdate, BackgroundUpdateRunsTimersAndControllersButNoPointerTests) {
+    Picture("p.png", 4, 4);
+    auto root = Load(
+        "<object name='root'>"
+        "<object name='top' modal='true'>" +
+        Handlers({"OnTimer"}) +
+        "</object>"
+        "<object name='b'><graphics name='back_render_target' source='p.png'/><area x='0' y='0' w='50' h='50'/>" +
+        Handlers({"OnTimer", "OnTransformEnd"}) + "</object></object>");
+    root->LoadResources();
+    cObject* top = root->FindChild("top", false);
+    cObject* b = root->FindChild("b", false);
+    host.modalStack = {top};
+    host.hasPointer = true;
+    host.pointer = PG50::TPoint(10, 10);
+    top->SetTimer(5.0f, 0.0f, 0.0f);
+    b->SetTimer(5.0f, 0.0f, 0.0f);
+    root->UpdateInBackground(0.1f);
+    EXPECT_EQ(Events(top), std::vector<int32_t>{});  // the modal top is skipped with its subtree
+    EXPECT_EQ(Events(b), std::vector<int32_t>{EventKind::OnTimer});
+    EXPECT_TRUE(host.pointed.empty());
+    EXPECT_EQ(cGraphics::GetCover(), b->GetBackRenderTarget());
+
+    // A hidden object's controller runs here only when started running; the
+    // visible one's waits for the running scene.
+    cTransformation::AnimateProperty(b, kPropertyPosition, 0.2f, false, false, false, 10.0f, 0.0f);
+    root->UpdateInBackground(0.1f);
+    EXPECT_EQ(b->GetPosition().x, 0.0f);
+    b->SetVisible(false, 0.0f, false);
+    b->SetControllerRunning(true);
+    root->UpdateInBackground(0.1f);
+    root->UpdateInBackground(0.2f);
+    EXPECT_EQ(b->GetPosition().x, 10.0f);
+    const std::vector<int32_t> events = Events(b);
+    EXPECT_EQ(std::count(events.begin(), events.end(), EventKind::OnTransformEnd), 1);
 }
 
 TEST_F(ObjectUpdate, WorldMatrixAndAlphaCombineTheParents) {
