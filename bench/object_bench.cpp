@@ -75,7 +75,8 @@ std::string LocationXml() {
             if (i == 8) {
                 xml += "><graphics type='animation' source='graphics/anim/candle.xml'/>";
             } else {
-                xml += std::string(" user_data='") + kSprites[(g + i) % 3] + "'><graphics source='graphics/sprites/@.png'/>";
+                xml += std::string(" user_data='") + kSprites[(g + i) % 3] +
+                       "'><graphics source='graphics/sprites/@.png'/>";
             }
             xml += "<transform><position x='" + std::to_string(next(160)) + "' y='" + std::to_string(next(160)) +
                    "'/><scale xy='0.5'/></transform>"

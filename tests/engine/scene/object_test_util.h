@@ -60,6 +60,15 @@ inline std::string Handlers(const std::vector<std::string>& events) {
     return xml;
 }
 
+// An object read from the text of one `object` element (no resources).
+inline std::unique_ptr<cObject> LoadObject(const std::string& xml) {
+    cXmlDocument doc(cXmlDocument::FromMemory{}, xml);
+    auto object = std::make_unique<cObject>();
+    const PG50::TiXmlNode* node = XmlFindNode(doc.GetDocument(), "object");
+    object->LoadFromXml(&doc, node ? node->ToElement() : nullptr);
+    return object;
+}
+
 class ObjectTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -77,13 +86,7 @@ protected:
     }
 
     // An object read from the text of one `object` element (no resources).
-    std::unique_ptr<cObject> Load(const std::string& xml) {
-        cXmlDocument doc(cXmlDocument::FromMemory{}, xml);
-        auto object = std::make_unique<cObject>();
-        const PG50::TiXmlNode* node = XmlFindNode(doc.GetDocument(), "object");
-        object->LoadFromXml(&doc, node ? node->ToElement() : nullptr);
-        return object;
-    }
+    std::unique_ptr<cObject> Load(const std::string& xml) { return LoadObject(xml); }
 
     // The events whose handlers ran on the object, in order.
     std::vector<int32_t> Events(const cObject* object) const {
