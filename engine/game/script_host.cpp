@@ -225,7 +225,12 @@ public:
     }
 };
 
-cBuiltInScriptHost g_builtInHost;
+// Never destroyed: objects that outlive main (a process-wide overlay, say)
+// still reach it from their destructors.
+cBuiltInScriptHost& BuiltInHost() {
+    static cBuiltInScriptHost* host = new cBuiltInScriptHost();
+    return *host;
+}
 cScriptHost* g_host = nullptr;
 
 }  // namespace
@@ -279,7 +284,7 @@ bool cScriptHost::GetObjectArea(cObject* object, PG50::TRect& area) {
 }
 
 cScriptHost& GetScriptHost() {
-    return g_host ? *g_host : g_builtInHost;
+    return g_host ? *g_host : BuiltInHost();
 }
 
 void SetScriptHost(cScriptHost* host) {
