@@ -77,9 +77,10 @@ public:
         NotBuiltYet(said, "cGameController carry cursor");
         return false;
     }
-    void SetCursor(const std::string&) override {
-        static bool said = false;
-        NotBuiltYet(said, "cInputManager::SetCursor");
+    void SetCursor(const std::string& name) override {
+        if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {
+            input->SetCursor(name);
+        }
     }
     void SetDefaultCursor() override {
         if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {

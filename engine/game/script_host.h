@@ -84,7 +84,8 @@ public:
     // The object under the pointer recorded so far in this frame. Built-in:
     // null.
     virtual cObject* GetPointedObject() = 0;
-    // The pointer in game pixels; false when unknown. Built-in: false.
+    // The pointer in game pixels; false when unknown. Built-in: the cursor
+    // manager's pointer, false before the manager exists.
     virtual bool GetPointerPosition(PG50::TPoint& position) = 0;
     // The object carried by the pointer ("$used_object"). Built-in: null.
     virtual cObject* GetCursorObject() = 0;
@@ -92,7 +93,8 @@ public:
     // configured and an inventory item is selected or an object is carried.
     // Built-in: false.
     virtual bool IsCarryingUnderCursor() = 0;
-    // The cursor manager shows the named cursor, or its default one.
+    // The cursor manager shows the named cursor, or its default one. Built-in:
+    // the application's cursor manager, nothing before it exists.
     virtual void SetCursor(const std::string& name) = 0;
     virtual void SetDefaultCursor() = 0;
     // The controller forgets a destroyed object wherever it keeps it: pointed,
