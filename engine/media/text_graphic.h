@@ -59,6 +59,8 @@ public:
 
     // Text as stored: tags removed, "<br/>" kept with a space on each side.
     const PG50::str& GetText() const { return m_text; }
+    // Text as last given to SetText, markup included.
+    const PG50::str& GetRawText() const { return m_rawText; }
     const std::vector<PG50::str>& GetLines() const { return m_lines; }
     const std::vector<cTextSpan>& GetSpans() const { return m_spans; }
 

@@ -2,6 +2,8 @@
 #include "scene/graphics.h"
 
 #include "game/script_host.h"
+#include "media/text_graphic.h"
+#include "pg50/text_graphic.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
 #include "scene/image_reloader.h"
@@ -125,6 +127,7 @@ void cGraphics::SetEnabled(bool enabled) {
 }
 
 bool cGraphics::OnTexturesRefreshed() {
+    if (m_type == kGraphicsText) m_textDirty = true;
     return true;
 }
 
@@ -140,6 +143,7 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_alphaVideo = other.m_alphaVideo;
     m_loop = other.m_loop;
     m_loopsCount = other.m_loopsCount;
+    CopyTextFrom(other);
     m_name = other.m_name;
     m_animation = other.m_animation;
     m_visible = other.m_visible;
@@ -148,7 +152,8 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_loaded = other.m_loaded;
     m_drawParams = other.m_drawParams;
     if (m_texture != other.m_texture) ForgetReloaderRecord();
-    m_texture = other.m_texture;
+    // A text texture is not shared: the copy renders its own.
+    m_texture = other.HasTextGraphic() ? PG50::TTextureRef() : other.m_texture;
     m_source = other.m_source;
     m_textureModeRect = other.m_textureModeRect;
     m_tiled = other.m_tiled;

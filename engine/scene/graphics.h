@@ -4,7 +4,9 @@
 // local transformation, visibility with fades, an enable flag, a pick mask for
 // hit tests by texture alpha, texture scrolling and tiling, a colour, a blend
 // mode, a post-processing effect, a drop shadow and an optional appear-mask
-// sparkle effect.
+// sparkle effect. A text graphic shows a localised string, either through the
+// framework's text (rendered once into a texture of its own) or through the
+// engine's bitmap-font rich text (drawn glyph by glyph).
 //
 // Life cycle: constructed by its owner's loader (owner set first), read by
 // LoadFromXml, given its textures by Load, advanced by Update and drawn by
@@ -18,8 +20,9 @@
 // The code is split by concern: graphics.cpp (life, state, copying),
 // graphics_load.cpp (the element, the animation file, resources),
 // graphics_playback.cpp (update, playback, hit test, saved state),
-// graphics_draw.cpp (world matrix, drawing, the cover) and
-// graphics_effects.cpp (the CPU effect passes).
+// graphics_draw.cpp (world matrix, drawing, the cover),
+// graphics_effects.cpp (the CPU effect passes) and graphics_text.cpp (the
+// text kind).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@
 
 #include "app/geometry.h"
 #include "pg50/math.h"
+#include "pg50/str.h"
 #include "pg50/task.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
@@ -38,6 +42,10 @@
 class cObject;
 class cSaveArchive;
 class cAppearMaskEffect;
+class cTextGraphic;
+namespace PG50 {
+class TTextGraphic;
+}
 
 // The `type` words, in this order.
 enum EGraphicsType : int32_t {
@@ -199,11 +207,54 @@ public:
     // reloader. Only for image graphics.
     void BuildEffectTexture(int32_t divisor, const PG50::TTextureRef& source);
 
+    // --- Text (graphics_text.cpp) ---
+
+    // Sets the text of a text graphic: from the string table when lookUp (a
+    // missing id shows the id itself), upper-cased (a-z only) with to_upper,
+    // with its constants replaced with replace_constants; reset restarts the
+    // appearing text. Fires "OnTextChanged" on the owner, changed or not.
+    // Nothing (no event) without a text graphic.
+    void SetText(const PG50::str& text, bool lookUp, bool reset);
+    // Replaces the constants of the kept text again (variables changed).
+    void RefreshConstants();
+    // A new text box; the text texture is made again.
+    void SetTextRect(int32_t width, int32_t height);
+    // The laid-out text's rectangle in box pixels at scale 1; false (rect
+    // untouched) without a text graphic.
+    bool GetTextBounds(PG50::TRect& rect) const;
+    // Renders the text into the graphic's texture, made first when missing
+    // at the smallest powers of two (at least 2) that hold the box. A box
+    // side above 32768 gets no texture.
+    void RenderTextTexture();
+
+    bool HasTextGraphic() const { return m_frameworkText || m_bitmapText; }
+    PG50::TTextGraphic* GetFrameworkText() const { return m_frameworkText.get(); }
+    cTextGraphic* GetBitmapText() const { return m_bitmapText.get(); }
+    // The text shown now (the appearing prefix while it appears); empty
+    // without a text graphic.
+    PG50::str GetShownText() const;
+    // The text or id last given with reset.
+    const PG50::str& GetRawText() const { return m_rawText; }
+    // The text before its constants were replaced.
+    const PG50::str& GetConstantText() const { return m_constantText; }
+    bool IsTextDirty() const { return m_textDirty; }
+    bool IsAppearingText() const { return m_appearingText; }
+    float GetAppearCharTime() const { return m_appearCharTime; }
+    float GetAppearTimer() const { return m_appearTimer; }
+    int32_t GetShownCharacters() const { return m_shownChars; }
+    int32_t GetTotalCharacters() const { return m_totalChars; }
+    bool IsToUpper() const { return m_toUpper; }
+    bool ReplacesConstants() const { return m_replaceConstants; }
+    bool UsesBitmapFont() const { return m_useBmFont; }
+    int32_t GetCharSpacing() const { return m_charSpacing; }
+    int32_t GetLinePadding() const { return m_linePadding; }
+
     // --- State ---
 
     // The framework recreated its textures (a graphic registered as a
-    // texture-refresh listener): nothing to do for images and animations,
-    // whose textures come from files; answers true.
+    // texture-refresh listener): a text is rendered again at the next update;
+    // nothing to do for images and animations, whose textures come from
+    // files. Answers true.
     bool OnTexturesRefreshed() override;
 
     // Copies another graphic's kind, placement, state, draw parameters,
@@ -274,7 +325,7 @@ public:
     }
     void SetOverrideOpacity(const float* opacity) { m_overrideOpacity = opacity; }
 
-    // Particle, video and text kinds: what the element gave, kept for their
+    // Particle and video kinds: what the element gave, kept for their
     // own issues.
     float GetPlaybackTime() const { return m_playbackTime; }
     bool GetPlayFlag() const { return m_play; }
@@ -308,6 +359,13 @@ private:
     void DrawAnimationFrame(float alpha);
     void DrawTexture(const PG50::TTextureRef& texture, const stDrawParams& params);
     void DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params);
+
+    // graphics_text.cpp
+    void LoadTextAttributes(const PG50::TiXmlNode* element);
+    // Steps 8 and 9 of the update: the appearing text and the text texture.
+    void UpdateText(float dt);
+    void DrawBitmapText();
+    void CopyTextFrom(const cGraphics& other);
 
     // Leaves the image reloader (a no-op when not registered).
     void ForgetReloaderRecord();
@@ -354,11 +412,37 @@ private:
     PG50::TVec2 m_uvDirection;
     PG50::TRect m_textureModeRect;
     bool m_tiled = false;
+    // The text kind.
+    std::unique_ptr<PG50::TTextGraphic> m_frameworkText;
+    std::unique_ptr<cTextGraphic> m_bitmapText;
+    PG50::str m_constantText;
+    bool m_replaceConstants = false;
+    bool m_toUpper = false;
+    bool m_useBmFont = false;
+    int32_t m_charSpacing = 0;
+    int32_t m_linePadding = 5;
+    bool m_appearingText = false;
+    float m_appearCharTime = 0.1f;
+    float m_appearTimer = 0.0f;
+    int32_t m_shownChars = 0;
+    int32_t m_totalChars = 0;
+    PG50::str m_rawText;
+    bool m_textDirty = false;
+    // The font and size the text was made with (copies make theirs alike).
+    PG50::str m_fontName;
+    int32_t m_fontSize = 10;
     stFrameAnimation m_animation;
     PG50::TRect m_boundingRect;
     stDrawParams m_drawParams;
     cObject* m_owner = nullptr;
 };
+
+// A text's constants replaced: every "$USERNAME$" by the current profile's
+// name; then each word beginning with "_$" (up to the next space) by the
+// decimal value of the game variable its rest names; then each word beginning
+// with "$" by the value of the variable of that whole name. A missing
+// variable reads 0. An inserted name is not searched for words again.
+PG50::str ReplaceTextConstants(const PG50::str& text);
 
 // The graphic's colour takes the four values r, g, b, a (0..1); nothing for a
 // null graphic.

@@ -102,6 +102,9 @@ void cGraphics::Draw(float parentAlpha) {
         m_drawParams.blendMode = PG50::kBlendRenderTarget;
     }
     DrawBody();
+    // A bitmap text is drawn glyph by glyph unless it was rendered into a
+    // texture (as a particle mask).
+    if (m_bitmapText && !m_texture) DrawBitmapText();
     if (m_appearMask && !m_appearMask->IsEnded()) {
         m_appearMask->SetMatrix(m_drawParams.matrix);
         m_appearMask->Draw();

@@ -123,6 +123,7 @@ void cGraphics::LoadFromXml(const PG50::TiXmlNode* element) {
     PG50::TColor colour = GetColor();
     if (XmlGetColor("color", element, colour)) SetColor(colour);
     m_drawParams.blendMode = XmlGetString(element, "blend", word) ? BlendFromWord(word) : PG50::kBlendNormal;
+    if (m_type == kGraphicsText) LoadTextAttributes(element);
     if (const PG50::TiXmlNode* shadow = XmlFindNode(element, "shadow")) {
         // The element alone turns the shadow on, even with a zero offset.
         m_shadowOn = true;

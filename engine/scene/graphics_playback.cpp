@@ -64,6 +64,7 @@ void cGraphics::Update(float dt, bool testPointer) {
             FireOwnerEvent(EventKind::OnAnimationEnd);
         }
     }
+    if (HasTextGraphic()) UpdateText(dt);
     if (testPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture) {
         cScriptHost& host = GetScriptHost();
         PG50::TPoint pointer;

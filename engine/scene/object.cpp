@@ -66,7 +66,12 @@ cObject::~cObject() {
     ForgetPendingDelete(this);
     if (m_parent) m_parent->RemoveChild(this);
     cScriptHost& host = GetScriptHost();
-    GetRenderTargetPool().ReleaseEveryFrame(this);
+    // Every entry goes, so no later object at this address inherits a
+    // picture or a queued render.
+    cRenderTargetPool& pool = GetRenderTargetPool();
+    pool.ReleaseEveryFrame(this);
+    pool.TakePending(this);
+    pool.Release(this);
     host.RemoveModal(this, false);
     delete m_partAnimation;
     m_partAnimation = nullptr;
