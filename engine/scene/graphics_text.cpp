@@ -271,6 +271,8 @@ void cGraphics::RenderTextTexture() {
         }
         PG50::TTextureRef texture = PG50::TTexture::Create(width, height, true, PG50::TTexture::kTypeRenderTarget);
         if (!texture) return;
+        // A record left by an earlier refresh goes first.
+        ForgetReloaderRecord();
         m_texture = texture;
         m_boundsValid = false;
         // Dropped on a texture refresh; the next update renders it again.
