@@ -9,6 +9,8 @@
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/window_manager.h"
+#include "scene/object.h"
+#include "scene/render_target_pool.h"
 
 namespace {
 
@@ -63,6 +65,20 @@ TEST_F(Frame, StepIsMeasuredOnTheClockCappedAndScaled) {
     EXPECT_FLOAT_EQ(play->updates[0], 0.02f);
     EXPECT_FLOAT_EQ(play->updates[1], 0.04f);
     EXPECT_FLOAT_EQ(play->updates[2], 0.015f);
+}
+
+TEST_F(Frame, RenderTargetPoolRendersInTheRunningFrameOnly) {
+    cObject queued;
+    cRenderTargetPool& pool = GetRenderTargetPool();
+    pool.Acquire(&queued);
+    ASSERT_TRUE(pool.IsPending(&queued));
+    app->SetActive(false);
+    app->Update(0.016f);
+    EXPECT_TRUE(pool.IsPending(&queued));
+    app->SetActive(true);
+    app->Update(0.016f);
+    EXPECT_FALSE(pool.IsPending(&queued));
+    pool.Clear();
 }
 
 TEST_F(Frame, ClockWrapGivesASmallStep) {

@@ -14,6 +14,7 @@
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "scene/atlas_registry.h"
+#include "scene/render_target_pool.h"
 #include "states/state_services.h"
 #include "support/test_util.h"
 
@@ -266,6 +267,13 @@ TEST_F(Shutdown, PublisherAddressOpensOncePerRun) {
     other->GetConfig().publisherUrl = "https://example.org/";
     other->OnShutdown();
     EXPECT_EQ(PG50::desktop::GetRecordedUrls().size(), 2u);
+}
+
+TEST_F(Shutdown, RenderTexturesAreReleasedLast) {
+    GetRenderTargetPool().AddFreeTexture();
+    ASSERT_EQ(GetRenderTargetPool().GetTextureCount(), 1u);
+    app->OnShutdown();
+    EXPECT_EQ(GetRenderTargetPool().GetTextureCount(), 0u);
 }
 
 TEST_F(Shutdown, NothingPointsAtTheStatesAfterwards) {

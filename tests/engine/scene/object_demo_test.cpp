@@ -2,7 +2,12 @@
 // substitution values, run their scripts' entry points, and update and draw.
 #include <gtest/gtest.h>
 
+#include "app/application.h"
 #include "app/pause_screen.h"
+#include "media/text_graphic.h"
+#include "pg50/platform.h"
+#include "pg50/string_table.h"
+#include "pg50/text_graphic.h"
 #include "engine/scene/object_test_util.h"
 
 namespace {
@@ -36,7 +41,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "hint_text"}));
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "hint_text", "sign"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);
@@ -74,6 +79,59 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     hall->Draw();
     EXPECT_FALSE(dev->draws.empty());
     EXPECT_EQ(hall->FindChild("candle", false)->GetGraphicsAt(0)->GetAnimation().frames.size(), 4u);
+}
+
+TEST_F(DemoLocations, HallTextsComeFromTheStringTable) {
+    // Where the engine runs: asset names resolve under "assets/".
+    ScopedChdir demo(std::string(HOE_SOURCE_DIR) + "/demo");
+    ASSERT_TRUE(PG50::TPlatform::GetStringTable()->Load("assets/strings.xml"));
+    g_Application->GetProfileStore().Load();
+    ASSERT_TRUE(g_Application->GetProfileStore().CreateUser("Ada"));
+    PG50::pfDebugCaptureBegin();
+    auto hall = LoadLocation("locations/hall.xml");
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug.find("GraphicsText"), std::string::npos) << debug;
+
+    // The sign: rich text in two faces, its hall name in gold serif.
+    cGraphics* sign = hall->FindChild("sign", false)->FindGraphics("title");
+    ASSERT_NE(sign->GetBitmapText(), nullptr);
+    const cTextGraphic& text = *sign->GetBitmapText();
+    EXPECT_EQ(text.GetText(), "The Hollow Lantern hall");
+    const cTextGraphic::stStyle plain = text.GetStyleAt(0);
+    const cTextGraphic::stStyle name = text.GetStyleAt(4);
+    ASSERT_TRUE(plain.font && name.font);
+    EXPECT_NE(plain.font, name.font);
+    EXPECT_TRUE(name.hasColor);
+    EXPECT_EQ(PG50::TColor32(name.color).argb, 0xFFFFD27Fu);
+    // Drawn glyph by glyph inside its box: white and gold.
+    hall->FindChild("sign", false)->LoadResources();
+    dev->Clear();
+    hall->FindChild("sign", false)->Draw();
+    int white = 0, gold = 0;
+    for (const auto& d : dev->draws) {
+        for (const auto& v : d.vertices) {
+            EXPECT_GE(v.pos.x, 312.0f);
+            EXPECT_LE(v.pos.x, 712.0f);
+            EXPECT_GE(v.pos.y, 24.0f);
+            EXPECT_LE(v.pos.y, 72.0f);
+        }
+        white += d.vertices[0].color.argb == 0xFFFFFFFFu;
+        gold += d.vertices[0].color.argb == 0xFFFFD27Fu;
+    }
+    EXPECT_GE(white, 7);  // "The" and "hall"
+    EXPECT_GE(gold, 13);  // "Hollow Lantern"
+
+    // The hint types itself out with the player's name.
+    cObject* hint = hall->FindChild("hint_text", false);
+    cGraphics* line = hint->FindGraphics("line");
+    hint->SetVisible(true, 0.0f, false);
+    EXPECT_EQ(line->GetFrameworkText()->GetText(), "");
+    hall->Update(0.21f);
+    EXPECT_EQ(line->GetFrameworkText()->GetText(), "Ada, ");
+    for (int i = 0; i < 100; ++i) hall->Update(0.04f);
+    EXPECT_EQ(line->GetFrameworkText()->GetText(), "Ada, the key opens the garden door.");
+    PG50::TPlatform::GetStringTable()->Clear();
 }
 
 TEST_F(DemoLocations, PauseScreenLoads) {

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "app/application.h"
+#include "engine/media/font_fixture.h"
 #include "engine/scene/object_test_util.h"
 
 namespace {
@@ -30,6 +32,13 @@ const char* kCorpus[] = {
 </object>)",
     R"(<object template="self.xml" use_render_target="true" preload="true"><object name="x" template="t.xml"/>
   <object name="x"/><object name="$hidden"><object name="x"/></object></object>)",
+    R"(<object name="panel"><graphics name="back_render_target" source="door.png" effect="blur"/>
+  <graphics type="text" text="_$v $USERNAME$ $x" width="100" height="30" appear_char_time="0.1" to_upper="true"
+   replace_constants="true" halign="center" valign="bottom" line_padding="3"><shadow x="1" y="1" stroke="true"/></graphics>
+  <graphics type="text" use_bm_font="true" font="tf" text="a&lt;font color='FF0000FF'&gt;b&lt;/font&gt;" width="90"
+   height="10" char_spacing="2" appear_char_time="0.05"/>
+  <object name="fade" use_render_target="true"><transform><opacity x="0.5"/></transform><graphics source="key.png"/>
+  </object></object>)",
 };
 
 const char* kTokens[] = {"<object>",
@@ -56,7 +65,14 @@ const char* kTokens[] = {"<object>",
                          "<",
                          ">",
                          "/>",
-                         "\xC3\xA9"};
+                         "\xC3\xA9",
+                         "type=\"text\"",
+                         "appear_char_time=\"",
+                         "use_bm_font=\"true\"",
+                         "&lt;",
+                         "$USERNAME$",
+                         "_$",
+                         "40000"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
     const int edits = 1 + int(rng() % 4);
@@ -90,6 +106,11 @@ TEST_F(ObjectFuzz, MutatedObjectFilesRunClean) {
     dir.Write("t.xml", "<root><object name='t' template='u.xml'><graphics source='key.png'/></object></root>");
     dir.Write("u.xml", "<root><object template='t.xml'><area x='0' y='0' w='3' h='3'/></object></root>");
     dir.Write("self.xml", "<root><object template='self.xml'/></root>");
+    font_fixture::WriteTestFont("tf");
+    // Small render textures: the pool draws every round.
+    cApplicationConfig& config = g_Application->GetConfig();
+    const cApplicationConfig saved = config;
+    config.normalMode = PG50::TDisplayMode{64, 48, 32};
     host.hasPointer = true;
     host.pointer = PG50::TPoint(5, 5);
     std::mt19937 rng(20261212);
@@ -104,6 +125,7 @@ TEST_F(ObjectFuzz, MutatedObjectFilesRunClean) {
             location->SetTimer(1.0f, 0.0f, 0.0f);
             location->Update(0.4f);
             location->UpdateInBackground(0.1f);
+            GetRenderTargetPool().RenderAll(nullptr);
             location->Draw();
             host.pointedObject = nullptr;
         }
@@ -118,6 +140,8 @@ TEST_F(ObjectFuzz, MutatedObjectFilesRunClean) {
         dev->Clear();
     }
     EXPECT_GT(loaded, 200);  // enough mutated files stay readable to reach past the parser
+    GetRenderTargetPool().Clear();
+    config = saved;
 }
 
 }  // namespace
