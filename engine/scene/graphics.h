@@ -217,7 +217,8 @@ public:
     void SetText(const PG50::str& text, bool lookUp, bool reset);
     // Replaces the constants of the kept text again (variables changed).
     void RefreshConstants();
-    // A new text box; the text texture is made again.
+    // A new text box (the source rectangle's right and bottom); a text texture
+    // is made again.
     void SetTextRect(int32_t width, int32_t height);
     // The laid-out text's rectangle in box pixels at scale 1; false (rect
     // untouched) without a text graphic.

@@ -215,17 +215,18 @@ void cGraphics::RefreshConstants() {
 // --- Box and bounds ---
 
 void cGraphics::SetTextRect(int32_t width, int32_t height) {
-    if (!HasTextGraphic()) return;
     if (m_frameworkText) m_frameworkText->SetTextRect(width, height);
     if (m_bitmapText && width != 0 && height != 0) m_bitmapText->SetBox(width, height);
     m_drawParams.sourceRect.right = width;
     m_drawParams.sourceRect.bottom = height;
+    m_boundsValid = false;
+    // Only a text texture goes: another kind's picture is not the box's.
+    if (!HasTextGraphic()) return;
     if (m_texture) {
         ForgetReloaderRecord();
         m_texture.reset();
     }
     m_textDirty = true;
-    m_boundsValid = false;
 }
 
 bool cGraphics::GetTextBounds(PG50::TRect& rect) const {

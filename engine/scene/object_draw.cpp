@@ -81,7 +81,8 @@ bool cObject::DrawFromRenderTarget() {
     cRenderTargetPool& pool = GetRenderTargetPool();
     if (m_useRenderTarget && !pool.IsRendering()) {
         if (const PG50::TTextureRef texture = pool.ReleaseEveryFrame(this)) {
-            const float shift = GetScriptHost().GetWidescreenShift();
+            // Back by exactly the shift it was rendered with.
+            const float shift = pool.GetRenderShift();
             texture->Draw(MakeDrawParams(PG50::TVec2(-shift, 0.0f), m_opacity, 1.0f));
             return true;
         }

@@ -144,6 +144,10 @@ void cRenderTargetPool::Clear() {
     m_textures.clear();
 }
 
+float cRenderTargetPool::GetRenderShift() const {
+    return CurrentScreen().shift;
+}
+
 std::vector<PG50::TTextureRef> cRenderTargetPool::GetFreeTextures() const {
     std::vector<PG50::TTextureRef> textures;
     for (const Entry& entry : m_free) textures.push_back(*entry);

@@ -66,6 +66,11 @@ public:
     void AddFreeTexture();
     // Releases every texture and forgets every entry (the end of shut-down).
     void Clear();
+    // How far right every render is drawn into its texture: half the
+    // difference between the widescreen and normal widths while the
+    // widescreen flag is set, else 0. A picture is drawn back shifted left by
+    // as much.
+    float GetRenderShift() const;
 
     // --- State read by graphics and objects while they draw ---
 

@@ -157,6 +157,27 @@ TEST_F(RenderPool, EveryFrameEntriesAreDrawnShiftedInWidescreen) {
     }
 }
 
+TEST_F(RenderPool, AFadingPictureIsDrawnBackWhereItWasRendered) {
+    Picture("p.png", 4, 4);
+    auto object = Load("<object name='fading' use_render_target='true'><graphics source='p.png' pos_x='10'/></object>");
+    object->LoadResources();
+    // A widescreen mode wider than the normal one, with and without the flag.
+    for (bool widescreen : {false, true}) {
+        SCOPED_TRACE(widescreen);
+        g_Application->GetConfig().widescreenActive = widescreen;
+        object->SetOpacity(0.5f);
+        object->Update(0.0f);
+        ASSERT_TRUE(pool.IsEveryFrame(object.get()));
+        pool.RenderAll(nullptr);
+        dev->Clear();
+        object->Draw();
+        ASSERT_EQ(dev->draws.size(), 1u);  // the picture, not the graphic
+        EXPECT_EQ(dev->draws[0].target, 0u);
+        EXPECT_EQ(dev->draws[0].vertices[0].pos.x, widescreen ? -16.0f : 0.0f);
+        EXPECT_FALSE(pool.IsEveryFrame(object.get()));
+    }
+}
+
 TEST_F(RenderPool, OneShotDrawsUpToTheObjectAndTellsTheRoot) {
     auto root = Scene(Handlers({"OnRenderToTextureEnd"}));
     cObject* popup = root->FindChild("popup", false);
