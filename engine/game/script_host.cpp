@@ -4,6 +4,7 @@
 #include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
+#include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "states/game_state.h"
@@ -199,19 +200,6 @@ public:
         static bool said = false;
         NotBuiltYet(said, "cMultiClick click delay (set)");
     }
-    float GetGlintsPeriod() override {
-        static bool said = false;
-        NotBuiltYet(said, "cGlintsManager period");
-        return 0.0f;
-    }
-    void SetGlintsPeriod(float) override {
-        static bool said = false;
-        NotBuiltYet(said, "cGlintsManager period (set)");
-    }
-    void SetGlintsMode(bool) override {
-        static bool said = false;
-        NotBuiltYet(said, "cGlintsManager::SetMode");
-    }
     void UpdateInventorySlots() override {
         static bool said = false;
         NotBuiltYet(said, "cInventory::UpdateSlots");
@@ -290,4 +278,18 @@ cScriptHost& GetScriptHost() {
 
 void SetScriptHost(cScriptHost* host) {
     g_host = host;
+}
+
+// --- Glints, answered by the glints manager ---
+
+float cScriptHost::GetGlintsPeriod() {
+    return GetGlintsManager().GetPeriod();
+}
+
+void cScriptHost::SetGlintsPeriod(float seconds) {
+    GetGlintsManager().SetPeriod(seconds);
+}
+
+void cScriptHost::SetGlintsMode(bool on) {
+    GetGlintsManager().SetMode(on);
 }

@@ -176,11 +176,13 @@ public:
     // The click penalty's click delay in seconds. Built-in: 0.
     virtual float GetClickPenaltyDelay() = 0;
     virtual void SetClickPenaltyDelay(float seconds) = 0;
-    // The glints manager's period in seconds. Built-in: 0.
-    virtual float GetGlintsPeriod() = 0;
-    virtual void SetGlintsPeriod(float seconds) = 0;
-    // Shows or hides every glint of the current location at once.
-    virtual void SetGlintsMode(bool on) = 0;
+    // The glints manager's period in seconds, and its mode: shows or hides
+    // every glint of the current location at once. The bodies here go to the
+    // process-wide manager (scene/glints_manager.h); the controller inherits
+    // them.
+    virtual float GetGlintsPeriod();
+    virtual void SetGlintsPeriod(float seconds);
+    virtual void SetGlintsMode(bool on);
     // Inventory refreshes after a difficulty change.
     virtual void UpdateInventorySlots() = 0;
     virtual void RebuildInventoryItemViews() = 0;

@@ -1,11 +1,50 @@
 #include "media/particles_manager.h"
 
+#include "media/particle_effect.h"
 #include "pg50/debug.h"
+
+namespace {
+
+// Says once per service that the particle library has not landed yet.
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+}  // namespace
 
 cParticlesManager::cParticlesManager() {
     static bool said = false;
-    if (!said) PG50::pfWriteDbg("cParticlesManager: not built yet");
-    said = true;
+    NotBuiltYet(said, "cParticlesManager");
 }
 
 cParticlesManager::~cParticlesManager() = default;
+
+cParticleEffect* cParticlesManager::CreateEffect(const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cParticlesManager::CreateEffect");
+    return nullptr;
+}
+
+cParticleEffect::~cParticleEffect() = default;
+
+void cParticleEffect::Update(float, float, float, bool) {
+    static bool said = false;
+    NotBuiltYet(said, "cParticleEffect::Update");
+}
+
+void cParticleEffect::Render() {
+    static bool said = false;
+    NotBuiltYet(said, "cParticleEffect::Render");
+}
+
+void cParticleEffect::Restart() {
+    static bool said = false;
+    NotBuiltYet(said, "cParticleEffect::Restart");
+}
+
+void cParticleEffect::SetMask(const stParticleMask*) {
+    static bool said = false;
+    NotBuiltYet(said, "cParticleEffect::SetMask");
+}

@@ -2,9 +2,14 @@
 // start-up without a library; the loading screen starts the library later
 // (Init), and the application deletes the device at shut-down.
 //
-// Only construction and destruction exist so far; construction writes
-// "cParticlesManager: not built yet" once.
+// Only construction, destruction and CreateEffect exist so far; construction
+// writes "cParticlesManager: not built yet" once, and CreateEffect makes no
+// effect.
 #pragma once
+
+#include <string>
+
+class cParticleEffect;
 
 class cParticlesManager {
 public:
@@ -12,4 +17,8 @@ public:
     ~cParticlesManager();
     cParticlesManager(const cParticlesManager&) = delete;
     cParticlesManager& operator=(const cParticlesManager&) = delete;
+
+    // A new effect of the effect file "assets/" + name, owned by the caller;
+    // null when the file is missing or cannot be read. Not built yet: null.
+    cParticleEffect* CreateEffect(const std::string& name);
 };

@@ -9,6 +9,7 @@
 #include "game/action_record.h"
 #include "game/script_host.h"
 #include "pg50/debug.h"
+#include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
 #include "scene/part_animation.h"
@@ -73,6 +74,8 @@ cObject::~cObject() {
     pool.TakePending(this);
     pool.Release(this);
     host.RemoveModal(this, false);
+    // A flight landing on this object must not read it again.
+    cAnimator::ForgetEndObject(this);
     delete m_partAnimation;
     m_partAnimation = nullptr;
     DeleteCutscene(m_voiceOverCutscene);

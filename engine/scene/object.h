@@ -290,7 +290,10 @@ public:
     void PauseVoiceOver();
     void ResumeSounds();
     bool HasPlayingVideo() const;
-    // Starts or restarts the part animation of a rig file; true.
+    // Starts or restarts the part animation of a rig file: the rig already
+    // playing that file takes the loop flag and the speed and plays on (from
+    // time 0 with restart); another file replaces it with a new rig, bound
+    // and updated once with step 0. Always true.
     bool PlayHierarchyAnimation(const std::string& file, bool loop, bool restart, float speed);
     const std::vector<stDelayedSound>& GetDelayedSounds() const { return m_delayedSounds; }
     std::vector<std::string>& GetPendingSounds() { return m_pendingSounds; }
@@ -343,6 +346,13 @@ public:
     const std::vector<cObject*>& GetMaskObjects() const { return m_maskObjects; }
     const PG50::TTextureRef& GetMaskTexture() const { return m_maskTexture; }
     cPartAnimation* GetPartAnimation() const { return m_partAnimation; }
+    // A rig records itself when bound: the object owns it from then on, and
+    // deletes a different rig it held before.
+    void TakePartAnimation(cPartAnimation* rig);
+    // A rig that unbinds: forgotten (not deleted) when it is the one held.
+    void LetGoOfPartAnimation(const cPartAnimation* rig) {
+        if (m_partAnimation == rig) m_partAnimation = nullptr;
+    }
     cCutscene* GetVoiceOverCutscene() const { return m_voiceOverCutscene; }
     // Takes the player ("PlayVOFromCutscene"); the one held before is deleted.
     void SetVoiceOverCutscene(cCutscene* cutscene);

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/xml_document.h"
 #include "game/action_record.h"
+#include "game/game_controller.h"
 #include "game/script_host.h"
 #include "pg50/debug.h"
 #include "scene/glints_manager.h"
@@ -265,10 +266,19 @@ void cObject::PlaceIndexedGraphics() {
 }
 
 void cObject::AddDefaultGlint() {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("cObject::AddDefaultGlint: not built yet");
+    for (const cGraphics* graphics : m_graphics) {
+        if (graphics->IsGlint() || graphics->IsGlintHo()) return;
+    }
+    // Looked up at each call: the controller, and so its game file, may be
+    // replaced, and a remembered element would outlive its document.
+    const cGameController* controller = GetGameController();
+    const cXmlDocument* gameFile = controller ? controller->GetGameFile() : nullptr;
+    if (!gameFile || !gameFile->IsLoaded()) return;
+    const TiXmlNode* node = XmlFindNode(gameFile->GetDocument(), "root/default_glint");
+    if (!node) return;
+    cGraphics* graphics = new cGraphics();
+    AddGraphics(graphics, true);
+    graphics->LoadFromXml(node);
 }
 
 void cObject::AddClickAction(std::unique_ptr<cActionRecord> action) {

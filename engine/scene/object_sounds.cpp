@@ -8,6 +8,7 @@
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/part_animation.h"
 #include "states/cutscene.h"
 
 namespace {
@@ -151,9 +152,27 @@ void cObject::RestartLoopingSounds(bool stop) {
     }
 }
 
-bool cObject::PlayHierarchyAnimation(const std::string&, bool, bool, float) {
-    static bool said = false;
-    if (!said) PG50::pfWriteDbg("cObject::PlayHierarchyAnimation: not built yet");
-    said = true;
-    return false;
+bool cObject::PlayHierarchyAnimation(const std::string& file, bool loop, bool restart, float speed) {
+    if (m_partAnimation && m_partAnimation->GetSource() == file) {
+        m_partAnimation->SetLoop(loop);
+        m_partAnimation->SetSpeed(speed);
+        m_partAnimation->SetPaused(false);
+        if (restart) m_partAnimation->SetTime(0.0f);
+        return true;
+    }
+    delete m_partAnimation;
+    m_partAnimation = nullptr;
+    cPartAnimation* rig = new cPartAnimation(file);
+    rig->SetLoop(loop);
+    rig->Bind(this);
+    rig->Update(0.0f);
+    rig->SetSpeed(speed);
+    return true;
+}
+
+void cObject::TakePartAnimation(cPartAnimation* rig) {
+    if (m_partAnimation == rig) return;
+    cPartAnimation* previous = m_partAnimation;
+    m_partAnimation = rig;
+    delete previous;
 }

@@ -27,6 +27,19 @@ std::map<std::string, boost::weak_ptr<TTexture>>& Cache() {
     return cache;
 }
 
+// A name whose last component has no extension names a picture that may have
+// one: ".png", then ".jpg", then the name as it stands.
+std::string WithPictureExtension(const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    const size_t dot = file.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (file.empty() || dot != std::string::npos) return file;
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::string candidate = file + extension;
+        if (TFile::Exists(candidate.c_str())) return candidate;
+    }
+    return file;
+}
+
 void DropExpired() {
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end();) {
@@ -54,7 +67,7 @@ TTextureRef TTexture::Get(const str& name) {
         dynamic = true;
         file.resize(file.size() - suffixLen);
     }
-    const std::string path = file.empty() ? std::string() : TFile::ResolvePath(file);
+    const std::string path = file.empty() ? std::string() : TFile::ResolvePath(WithPictureExtension(file));
     if (!dynamic && !path.empty()) {
         auto it = Cache().find(path);
         if (it != Cache().end())

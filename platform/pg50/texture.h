@@ -39,6 +39,8 @@ public:
     // the file without the suffix into a private texture of its own, for
     // callers that write into it. A file that is missing or not an image gives
     // a texture in the kFailed state: 0 x 0, not lockable, draws nothing.
+    // A name whose last component has no extension is looked up with ".png",
+    // then ".jpg", then as it stands (part rigs name pictures by part id).
     static TTextureRef Get(const str& name);
 
     // A new texture of transparent black (opaque black without alpha); null
