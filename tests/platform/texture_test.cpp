@@ -135,6 +135,34 @@ TEST_F(TextureTest, GetSharesByFileAndDynamicIsPrivate) {
     EXPECT_TRUE(again->IsLoaded());
 }
 
+TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
+    hoe_test::TempWorkDir dir;
+    std::filesystem::create_directories("rig");
+    std::filesystem::create_directories("rig.d");
+    WritePng("rig.d/leg.png", 6, 1, std::vector<uint32_t>(6, 0xFF00FF00u));
+    WritePng("rig/arm.png", 2, 1, {0xFFFF0000u, 0xFFFF0000u});
+    std::vector<uint32_t> grey(12, 0xFF808080u);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(grey.data(), 3, 4, 32, 12, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(s, "rig/arm.jpg", 90), 0);
+    ASSERT_EQ(IMG_SaveJPG(s, "rig/leg.jpg", 90), 0);
+    SDL_FreeSurface(s);
+    WritePng("rig/hat", 5, 1, std::vector<uint32_t>(5, 0xFF0000FFu));
+
+    struct Case {
+        const char* name;
+        uint32_t width;  // 0: failed
+    } cases[] = {{"rig/arm", 2}, {"RIG\\Arm", 2}, {"rig/leg", 3}, {"rig/hat", 5},
+                 {"rig/leg.png", 0}, {"rig/none", 0}, {"rig.d/leg", 6}};
+    for (const Case& c : cases) {
+        TTextureRef t = TTexture::Get(c.name);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_EQ(t->GetState(), c.width ? TAsset::kLoaded : TAsset::kFailed) << c.name;
+        EXPECT_EQ(t->GetWidth(), c.width) << c.name;
+        EXPECT_EQ(t->GetName(), c.name);
+    }
+}
+
 TEST_F(TextureTest, MissingOrBrokenImagesReportFailureAndDrawNothing) {
     hoe_test::TempWorkDir dir;
     dir.Write("broken.png", "this is not a picture");
