@@ -9,6 +9,9 @@
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "engine/scene/object_test_util.h"
+#include "scene/controller_library.h"
+#include "scene/glints_manager.h"
+#include "scene/part_animation.h"
 
 namespace {
 
@@ -132,6 +135,70 @@ TEST_F(DemoLocations, HallTextsComeFromTheStringTable) {
     for (int i = 0; i < 100; ++i) hall->Update(0.04f);
     EXPECT_EQ(line->GetFrameworkText()->GetText(), "Ada, the key opens the garden door.");
     PG50::TPlatform::GetStringTable()->Clear();
+}
+
+TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
+    ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
+    hoe_test::ScopedController controller("game.xml");
+    cGlintsManager& glints = GetGlintsManager();
+    glints.Reset();
+    ResetControllerLibraryForTests();
+
+    // The door's own glint, and the key's from the game file's default.
+    auto hall = LoadLocation("locations/hall.xml");
+    glints.BuildLocationLists();
+    cGraphics* door = hall->FindChild("door", false)->FindGraphics("glint");
+    cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
+    ASSERT_TRUE(door && key);
+    EXPECT_EQ(*glints.GetList(hall.get()), (std::vector<cGraphics*>{door, key}));
+    EXPECT_EQ(hall->FindChild("candle", false)->GetGraphics().size(), 1u);
+    hall->LoadResources();
+    host.location = hall.get();
+    for (cGraphics* glint : {door, key}) {
+        EXPECT_TRUE(glint->GetTexture()) << glint->GetOwner()->GetName();
+        EXPECT_FALSE(glint->IsPlaying()) << glint->GetOwner()->GetName();
+        EXPECT_EQ(glint->GetAnimation().currentFrame, 0);  // the empty frame
+    }
+    // Their turns come one period apart; each sparkle plays once, in 0.6 s.
+    std::vector<cGraphics*> started;
+    for (int frame = 0; frame < 11 * 50; ++frame) {
+        glints.Update(0.02f);
+        hall->Update(0.02f);
+        for (cGraphics* glint : {door, key}) {
+            if (glint->IsPlaying() && (started.empty() || started.back() != glint)) started.push_back(glint);
+        }
+    }
+    EXPECT_EQ(started, (std::vector<cGraphics*>{door, key}));
+    EXPECT_FALSE(key->IsPlaying());
+    EXPECT_EQ(key->GetAnimation().currentFrame, 5);
+
+    // The mill starts its rig on entry ("StartAnimation"; played here as the
+    // action would): the rig makes its three pictures.
+    auto garden = LoadLocation("locations/garden.xml");
+    cObject* mill = garden->FindChild("mill", false);
+    ASSERT_TRUE(mill->GetHandler(EventKind::OnEnterLocation));
+    garden->LoadResources();
+    mill->PlayHierarchyAnimation("graphics/rigs/mill/mill.xml", true, true, 1.0f);
+    std::vector<std::string> names;
+    for (const cGraphics* g : mill->GetGraphics()) {
+        names.push_back(g->GetName());
+        EXPECT_TRUE(g->GetTexture()) << g->GetName();
+        EXPECT_FALSE(g->IsEnabled()) << g->GetName();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"tower", "sails", "light"}));
+    for (int frame = 0; frame < 9 * 50; ++frame) garden->Update(0.02f);  // 9 s: half a turn past one
+    const PG50::TMat3& sails = mill->FindGraphics("sails")->GetWorldMatrix();
+    // Half a turn about the pivot (80, 80), which stands at (32, 14) on the
+    // tower: the picture's corner lands a pivot beyond that point.
+    EXPECT_NEAR(sails.m[2][0], 80.0f + 32.0f + 80.0f, 0.05f);
+    EXPECT_NEAR(sails.m[2][1], 300.0f + 40.0f + 14.0f + 80.0f, 0.05f);
+    EXPECT_NEAR(sails.m[0][0], -1.0f, 1e-4f);
+    EXPECT_NEAR(mill->GetPartAnimation()->GetTime(), 3.0f, 0.01f);
+    dev->Clear();
+    garden->Draw();
+    EXPECT_GE(dev->draws.size(), 4u);  // the background and the mill's three parts at least
+    glints.Reset();
+    ResetControllerLibraryForTests();
 }
 
 TEST_F(DemoLocations, PauseScreenLoads) {
