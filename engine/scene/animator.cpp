@@ -170,8 +170,7 @@ void cAnimator::UpdateTarget() {
     if (!mask) mask = m_targetGraphics;
     if (mask) {
         mask->Load();
-        // A text mask gets its texture with the text graphics; until then a
-        // mask without texture counts as none.
+        if (!mask->GetTexture() && mask->HasTextGraphic()) mask->RenderTextTexture();
         if (!mask->GetTexture()) mask = nullptr;
     }
     m_particleMask.graphics = mask;

@@ -256,6 +256,20 @@ TEST_F(AnimatorTest, TargetGraphicsDrawWithTheAnimatorsMatrix) {
     EXPECT_EQ(animator.GetTargetGraphics(), nullptr);
 }
 
+TEST_F(AnimatorTest, ATextMaskGetsItsTextTexture) {
+    dir.Write("fx/masked.xml", "<root particles_mask_target='true'/>");
+    cXmlDocument doc(cXmlDocument::FromMemory{}, "<graphics type='text' text='x' width='16' height='8'/>");
+    for (bool masked : {false, true}) {
+        cGraphics* text = new cGraphics();
+        text->LoadFromXml(XmlFindNode(doc.GetDocument(), "graphics"));
+        cAnimator animator;
+        if (masked) animator.Load("fx/masked.xml");
+        animator.SetTargetGraphics(text);
+        EXPECT_EQ(bool(text->GetTexture()), masked);
+        text->Release();
+    }
+}
+
 TEST_F(AnimatorTest, TheEndObjectIsFollowedUntilItIsDestroyed) {
     auto room = Load("<object><transform><position x='10' y='10'/></transform>"
                      "<object name='slot'><transform><position x='500' y='40'/></transform></object></object>");
