@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/xml_document.h"
-#include "engine/game/script_host_double.h"
+#include "engine/scene/fake_host.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
 #include "gl/gl_functions.h"
@@ -32,7 +32,7 @@ constexpr int kGroups = 100;
 constexpr int kItemsPerGroup = 9;
 
 // The tests' double, with the object queries answered by the objects.
-class cBenchHost : public hoe_test::cScriptHostDouble {
+class cBenchHost : public hoe_test::cFakeHost {
 public:
     cObject* top = nullptr;
     cObject* GetTopObject() override { return top; }

@@ -104,6 +104,7 @@ void cApplication::Update(float step) {
         if (m_gameController && m_gameController->AdvanceLocationFade(step)) {
             m_gameController->ProcessLocationChange();
             ApplyPendingState();
+            m_gameController->StartCurrentLocation();
         }
 
         ApplyPendingState();

@@ -1,13 +1,20 @@
 // cGameController: the game in progress. One instance exists while the game
 // runs; the application owns it and every subsystem reaches it through
-// GetGameController().
+// GetGameController(). It is also the narrow interface (cScriptHost) through
+// which scripts, scene objects and graphics reach the game: a new controller
+// installs itself as the script host, and its destruction uninstalls it.
 //
 // The class is defined by concern across several source files:
-//   game_controller.cpp        construction, destruction, the process-wide pointer
-//   game_controller_flags.cpp  flags, integer variables, signal flags
-//   game_controller_modes.cpp  difficulty modes and gameplay settings
-// What the controller needs of subsystems that are not its own goes through
-// cScriptHost (game/script_host.h).
+//   game_controller.cpp            construction, the game file, destruction
+//   game_controller_flags.cpp      flags, integer variables, signal flags
+//   game_controller_modes.cpp      difficulty modes and gameplay settings
+//   game_controller_locations.cpp  the location list, location trees, moves
+//   game_controller_map.cpp        the map's markers
+//   game_controller_reset.cpp      game reset and location reload
+//   game_controller_host.cpp       the script host: modal stack, pointer,
+//                                  lookups, and the forgetting of objects
+//   game_controller_aids.cpp       the calls into the player aids and the
+//                                  frame's operations that are not built yet
 #pragma once
 
 #include <cstdint>
@@ -16,33 +23,68 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/custom_mode_settings.h"
+#include "game/location_record.h"
+#include "game/script_host.h"
+#include "pg50/math.h"
+#include "pg50/texture.h"
+#include "pg50/xml.h"
 
 class cObject;
+class cGraphics;
+class cGameState;
+class cSaveArchive;
+class cTransformController;
 class cXmlDocument;
 
-class cGameController {
+class cGameController : public cScriptHost {
 public:
     // Flag and variable maps: ordered by name, plain byte comparison.
     using FlagMap = std::map<std::string, bool, std::less<>>;
     using VarMap = std::map<std::string, int32_t, std::less<>>;
+    // Location records by id, in id order; records never move.
+    using LocationMap = std::map<std::string, cLocationRecord, std::less<>>;
+
+    // An action waiting for the next update, with its sender and event.
+    struct stQueuedAction {
+        const cActionRecord* action = nullptr;
+        cObject* sender = nullptr;
+        int32_t event = 0;
+    };
 
     // Initial values of the configuration members the action parser reads;
     // also its defaults while no controller exists.
     static constexpr float kInitialDefaultFadeTime = 0.0f;
     static constexpr float kInitialLocationFadeTime = 0.3f;
     static constexpr float kInitialLocationAppearTime = 0.3f;
+    // Seconds without input before "$player_is_idle": never, in practice.
+    static constexpr float kInitialPlayerIdleTime = 2147483648.0f;
+    // The most loaded ordinary locations kept with their resources.
+    static constexpr size_t kRecentlyVisitedMax = 4;
+    // A move without a fade still takes this long, so it completes in a
+    // later frame.
+    static constexpr float kShortestFade = 0.001f;
 
     // Opens the game file and the advanced-mode file when their names are
-    // not empty; a file that cannot be read stays open, not loaded.
+    // not empty (a file that cannot be read stays open, not loaded), sets the
+    // edition flags, and installs the controller as the script host.
     explicit cGameController(const std::string& gameFile = std::string(),
                              const std::string& advancedFile = std::string());
-    virtual ~cGameController();
+    // Deletes every location tree and the shared GUI objects, and uninstalls
+    // the controller wherever it is installed.
+    ~cGameController() override;
     cGameController(const cGameController&) = delete;
     cGameController& operator=(const cGameController&) = delete;
 
-    // --- Configuration read by the action parser ---
+    // --- The game file (game_controller.cpp) ---
+
+    // Reads "root/game_controller" of the game file: the settings, the shared
+    // GUI objects, the location list; then every state's settings and the
+    // ambient set of every location. False (nothing done) when the game file
+    // did not load.
+    bool LoadConfiguration();
 
     float GetDefaultFadeTime() const { return m_defaultFadeTime; }
     void SetDefaultFadeTime(float seconds) { m_defaultFadeTime = seconds; }
@@ -50,6 +92,40 @@ public:
     void SetDefaultLocationFadeTime(float seconds) { m_locationFadeTime = seconds; }
     float GetDefaultLocationAppearTime() const { return m_locationAppearTime; }
     void SetDefaultLocationAppearTime(float seconds) { m_locationAppearTime = seconds; }
+    float GetTutorialHighlightOpacity() const { return m_tutorialHighlightOpacity; }
+    float GetDropObjectTime() const { return m_dropObjectTime; }
+    float GetPlayerIdleTime() const { return m_playerIdleTime; }
+    const std::string& GetToolCursor() const { return m_toolCursor; }
+    const std::string& GetHandCursor() const { return m_handCursor; }
+    const std::string& GetDropEffectFile() const { return m_dropEffectFile; }
+    const std::string& GetDiaryPickFile() const { return m_diaryPickFile; }
+    const std::string& GetDiaryDropObject() const { return m_diaryDropObject; }
+    const std::string& GetCollectorsEditionLocationList() const { return m_collectorsEditionLocationList; }
+    bool IsCollectorsEdition() const { return m_collectorsEdition; }
+    void SetCollectorsEdition(bool on) { m_collectorsEdition = on; }
+    bool IsSavingOrLoading() const { return m_savingOrLoading; }
+    void SetSavingOrLoading(bool on) { m_savingOrLoading = on; }
+    bool IsNotificationShown() const { return m_notificationShown; }
+    void SetNotificationShown(bool shown) { m_notificationShown = shown; }
+
+    // The shared GUI objects bound by LoadConfiguration; null when absent.
+    cObject* GetInGameMenu() const { return m_inGameMenu; }
+    cObject* GetAbilitiesPanel() const { return m_abilitiesPanel; }
+    cObject* GetSpecialPanels() const { return m_specialPanels; }
+    cObject* GetTooltip() const { return m_tooltip; }
+    cObject* GetLocationTooltip() const { return m_locationTooltip; }
+    cObject* GetCutsceneObject() const { return m_cutsceneObject; }
+    cObject* GetInventoryObjects() const { return m_inventoryObjects; }
+    // The window the tutorial manager shows its messages in (taken out of
+    // the GUI tree; the controller deletes it).
+    cObject* GetTutorialWindow() const { return m_tutorialWindow; }
+    cTransformController* GetAutoZoomController() const { return m_autoZoom; }
+
+    // --- Game files ---
+
+    // Never null after construction with a name; check IsLoaded.
+    const cXmlDocument* GetGameFile() const { return m_gameFile.get(); }
+    const cXmlDocument* GetAdvancedFile() const { return m_advancedFile.get(); }
 
     // --- Flags and integer variables (game_controller_flags.cpp) ---
     // All of them act on the active pair: the second pair while the switch
@@ -92,55 +168,348 @@ public:
     // Applies the current mode's gameplay settings to the hint, the click
     // penalty, glints, the tutorial flags and the inventory.
     void LoadGameplaySettings();
+    // The glints switch of the current mode: on in the normal mode, off in
+    // advanced and expert mode, the record's switch in custom mode.
+    bool GetModeGlintsSwitch() const;
     // The skip time of a minigame whose settings element is at the path.
     float GetMinigameSkipTime(const std::string& settingsPath) const;
     cCustomModeSettings& GetGameplaySettings() { return m_gameplaySettings; }
     const cCustomModeSettings& GetGameplaySettings() const { return m_gameplaySettings; }
 
-    // --- What the application's frame, switch and shut-down call ---
-    // The bodies still write "<name>: not built yet" once and give the value
-    // noted. They are virtual so the application's tests can stand in for them.
+    // --- Locations and moves (game_controller_locations.cpp) ---
 
+    // Reads a location list: the start locations and every usable "location"
+    // entry (the first of equal ids wins), marked with the collector's-edition
+    // flag given; then the cheat hotkeys.
+    void LoadLocationList(const std::string& fileName, bool collectorsEdition);
+    // Adds the first entry of "locations.xml" whose game_state is the name and
+    // whose id is not empty.
+    void LoadLocationFromList(const std::string& stateName);
+    // Builds the record's tree from its scene file, hidden; true when the
+    // record has a tree afterwards (one it already had is kept).
+    bool LoadLocation(const std::string& id, cLocationRecord& record);
+    // The same for the record of that id; nothing for an unknown id.
+    void LoadLocationById(const std::string& id);
+    // Requests a move ("$prev_location" names the location left last). An
+    // unknown id or the current location cancels any pending move instead.
+    // A direction (1 to 4) slides instead of fading.
+    void GoToLocation(const std::string& id, float fadeTime, float appearTime, int32_t direction);
     // Advances the running location fade by dt. With dt 0: whether a move is
-    // pending; otherwise whether the pending move is due now. Built-in: false.
+    // pending; otherwise whether the pending move is due now. Nothing moves
+    // while the current root runs a keyframe controller.
     virtual bool AdvanceLocationFade(float dt);
-    // Completes a due move.
+    // Completes a due move (and, without one, records the current state and
+    // saves); the application applies the pending state right after.
     virtual void ProcessLocationChange();
+    // Sends "OnStart" (recursively) to the current location's root the first
+    // time it is entered, marking it started and touched.
+    void StartCurrentLocation();
+    // The darkening of a fade, or the slide; every play-like screen draws it.
+    void DrawLocationTransition();
+    // The zoom of an exit: the auto-zoom controller on the current root,
+    // centred on the object; input stays locked until the move completes.
+    // Nothing unless a move is pending.
+    void StartAutoZoom(cObject* object);
     // The state switch: records a puzzle on the history's top as the current
     // location's state type when the state being left cannot be one.
     virtual void UpdateCurrentLocationStateType();
+
+    // 24 when the id is no location.
+    int32_t GetLocationStateType(std::string_view id) const;
+    // -1 when the id is not listed.
+    int32_t GetLocationListedStateType(std::string_view id) const;
+    cLocationRecord* FindLocation(std::string_view id);
+    const cLocationRecord* FindLocation(std::string_view id) const;
+    const LocationMap& GetLocations() const { return m_locations; }
+    cLocationRecord* GetCurrentLocation() const { return m_currentLocation; }
+    // The location a pending move goes to; null when no move is pending.
+    cLocationRecord* GetMoveTarget() const { return m_moveTarget; }
+    const std::vector<cLocationRecord*>& GetRecentlyVisited() const { return m_recentlyVisited; }
+    const std::string& GetPreviousLocation() const { return m_previousLocation; }
+    const std::string& GetLastLocation() const { return m_lastLocation; }
+    void SetLastLocation(const std::string& id) { m_lastLocation = id; }
+    const std::string& GetStartLocation() const { return m_startLocation; }
+    const std::string& GetCollectorsEditionStartLocation() const { return m_startLocationCe; }
+    int32_t GetStateAfterMove() const { return m_stateAfterMove; }
+    void SetStateAfterMove(int32_t stateId) { m_stateAfterMove = stateId; }
+    void SetAllowInputAfterMove(bool allow) { m_allowInputAfterMove = allow; }
+    bool IsUnloadOnLeave() const { return m_unloadOnLeave; }
+    void SetUnloadOnLeave(bool on) { m_unloadOnLeave = on; }
+    float GetFadeTime() const { return m_fadeTime; }
+    float GetAppearTime() const { return m_appearTime; }
+    float GetFadeElapsed() const { return m_fadeElapsed; }
+    int32_t GetTransitionDirection() const { return m_transitionDirection; }
+    cObject* GetTransitionSource() const { return m_transitionSource; }
+    const std::string& GetLoadingFolder() const { return m_loadingFolder; }
+
+    // --- The map (game_controller_map.cpp) ---
+
+    // With the map and the location's marker: the record's locked flag is
+    // set, and "$unlock_location" or "$lock_location" pulses on the marker's
+    // subtree. Nothing without the map or the marker.
+    void SetLocationLocked(const std::string& id, bool unlocked);
+    void LockLocationOnMap(const std::string& id, bool lock) { SetLocationLocked(id, !lock); }
+    // "$reset_map" on the map's and then the map button's subtree.
+    void ResetMap();
+    // Decides the objective marks and the "here" marker as the map opens.
+    void ShowMap();
+    // The locked flag of every location, by id.
+    void SaveMapData(cSaveArchive& record) const;
+    void LoadMapData(const cSaveArchive& record);
+
+    // --- Game reset and location reload (game_controller_reset.cpp) ---
+
+    // Back to a fresh game (keep: the profile's saved locations are restored
+    // afterwards), only from the main menu or with no screen current.
+    void ResetGame(bool keepSavedLocations);
+    // Re-creates the special panels object from the GUI file, in its place.
+    void ReloadSpecialPanels();
+    // Rebuilds a location on its next entry (and its special panel); a name no
+    // loaded location has adds a location of that game state instead.
+    void ReloadLocation(const std::string& name);
+
+    // --- Input ---
+
+    // Input allowed or locked; a lock with a time above 0 lifts itself after
+    // that many seconds.
+    void AllowInput(bool allowed, bool autoResume, float time);
+    bool IsAutoResumeInput() const { return m_autoResumeInput; }
+    float GetAutoUnlockTime() const { return m_autoUnlockTime; }
+    float GetAutoUnlockElapsed() const { return m_autoUnlockElapsed; }
+    void SetUnlockOnModalClose(bool on) { m_unlockOnModalClose = on; }
+
+    // --- What the application's frame and shut-down call, built elsewhere ---
+
     // The cursor's opacity: 1.0 while input is allowed, else 0.5. Built-in: 1.
     virtual float GetCursorAlpha() const;
     // Saves the whole game into the current profile. Built-in: false.
     virtual bool SaveGame();
-    // The shared GUI objects' root; null when the game file names none.
-    virtual cObject* GetGuiRoot() const;
+    // Restores the profile's saved location states and builds missing trees;
+    // the fraction done. Built-in: 0.
+    virtual float LoadLocationStates(bool readRecords, bool all);
+    // Puts the object on the pointer (none empties it).
+    void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
+                         bool dropOnSecondaryClick, cObject* anchor);
+    // Ends the display of every GUI message directly under the GUI root.
+    void FinishMessages();
 
-    // --- Game files ---
+    // --- The script host (game_controller_host.cpp) ---
 
-    // Never null after construction with a name; check IsLoaded.
-    const cXmlDocument* GetGameFile() const { return m_gameFile.get(); }
-    const cXmlDocument* GetAdvancedFile() const { return m_advancedFile.get(); }
+    bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
+    // The top of the modal stack, else the current location's root.
+    cObject* GetTopObject() override;
+    cObject* GetCurrentLocationRoot() override;
+    std::string GetCurrentLocationId() override;
+    bool IsInputAllowed() override { return m_inputAllowed; }
+    // While a location loads or is current: lower case, and a bare name gets
+    // the loading folder in front. Unchanged while the folder is empty.
+    std::string CompleteAssetPath(const std::string& path) override;
+    void SetPointedObject(cObject* object) override { m_pointed = object; }
+    cObject* GetPointedObject() override { return m_pointed; }
+    cObject* GetCursorObject() override { return m_cursorObject; }
+    bool IsCarryingUnderCursor() override;
+    void ForgetObject(cObject* object) override;
+    // Pauses the old top's voice-overs, resumes the new object's sounds and
+    // appends it (no duplicate check); nothing for null.
+    void PushModal(cObject* object) override;
+    // Removes every entry of the object; nothing at all when it has none.
+    void RemoveModal(cObject* object, bool resume) override;
+    const std::vector<cObject*>& GetModalStack() override { return m_modalStack; }
+    cObject* FindGuiObject(const std::string& name) override;
+    cObject* GetGuiRoot() override { return m_guiRoot; }
+    cObject* GetInterfacePanel() override { return m_panel; }
+    cObject* GetItemMakerObject() override;
+    cObject* GetLocationRoot(const std::string& id) override;
+    void MarkLocationChanged(const std::string& id) override;
+    std::string GetAssetFolder() override { return m_loadingFolder; }
+    void SetAssetFolder(const std::string& folder) override { m_loadingFolder = folder; }
+    bool HasWholeInventoryItem(const std::string& name) override;
+    float GetHintTime() override;
+    void SetHintTime(float seconds) override;
+    void SetHintEnabled(bool enabled) override;
+    float GetClickPenaltyDelay() override;
+    void SetClickPenaltyDelay(float seconds) override;
+    void UpdateInventorySlots() override;
+    void RebuildInventoryItemViews() override;
+    void RefreshModifyMarks() override;
+
+    // The frame's bookkeeping that the location moves clear.
+    cObject* GetHoveredObject() const { return m_hovered; }
+    void SetHoveredObject(cObject* object) { m_hovered = object; }
+    cObject* GetPressedObject() const { return m_pressed; }
+    void SetPressedObject(cObject* object) { m_pressed = object; }
+    const std::vector<stQueuedAction>& GetQueuedActions() const { return m_queuedActions; }
+    std::vector<stQueuedAction>& GetQueuedActions() { return m_queuedActions; }
+    cObject* GetCurrentObjectTooltip() const { return m_currentObjectTooltip; }
+    void SetCurrentObjectTooltip(cObject* object) { m_currentObjectTooltip = object; }
+    std::vector<cObject*>& GetPendingDiaryPicks() { return m_pendingDiaryPicks; }
 
 private:
+    // game_controller.cpp
+    void ReadControllerAttributes(const PG50::TiXmlNode* settings);
+    void LoadGuiObjects(const PG50::TiXmlNode* settings);
+    void LoadInGameMenu(const std::string& fileName);
+    void ApplyHintAndPenaltySettings(const PG50::TiXmlNode* settings);
+    void BindGuiObjects(const PG50::TiXmlNode* settings);
+    // The GUI root's descendant of that name, null without either.
+    cObject* FindInGui(const std::string& name) const;
+
+    // game_controller_locations.cpp
+    void ReadLocationEntry(const PG50::TiXmlElement* element, bool collectorsEdition, bool consultNeedLoad);
+    // The refused or failed move gives the location back its entry signals,
+    // lifts the input lock and fades back in from the present darkness.
+    void ReturnToCurrentLocation();
+    // Input locked by a move: no automatic unlock, no automatic resume.
+    void LockInputForMove();
+    // Input allowed again: no unlock time, automatic resume.
+    void UnlockInput();
+    void TakeTransitionSnapshot(cObject* root);
+    void ReleaseTransitionSnapshot();
+    // Deletes the record's tree once no walk over it is under way; the
+    // record forgets it at once.
+    void DeleteLocationTree(cLocationRecord& record);
+    void EnterRecentlyVisited(cLocationRecord& record);
+
+    // game_controller_map.cpp
+    bool HasObjective(const cLocationRecord& record, cObject* map);
+
+    // game_controller_reset.cpp
+    // The element of the GUI file's root/object: its direct child "object"
+    // of that name, or (deep) the first "object" of that name inside the
+    // element of the parent's name.
+    void RecreatePanelFromGuiFile(const std::string& name, const std::string& holderName, cObject* parent,
+                                  size_t index);
+
+    // game_controller_aids.cpp: the aids' and the frame's operations.
+    void HandTutorialWindow(cObject* window);
+    void LoadGuide(const std::string& fileName, cObject* guide);
+    void LoadCreditsDescription(const std::string& fileName);
+    void LoadHintSettings(const PG50::TiXmlNode* element);
+    bool GetHintRechargeTime(float& seconds);
+    void LoadClickPenaltySettings(const PG50::TiXmlNode* element);
+    bool GetClickPenaltySettings(float& delay, bool& on);
+    void LoadInventoryItems(const std::string& fileName);
+    void LoadInventoryLayout(const std::string& fileName);
+    void SetInventorySlots(cObject* helper, cObject* pager, cObject* clues);
+    void LoadAbilities(const std::string& fileName);
+    void CreateMessagePopups(cObject* style0, cObject* style1);
+    void BindDiaries(cObject* diaryRoot);
+    void AttachVideoCollector(cObject* page);
+    void BindGoals(cObject* goalsPanel, cObject* tasksBoard);
+    void BindInventoryPanel(cObject* panel);
+    void BindHintTeleportWindow(cObject* window, cObject* container);
+    void CancelHint();
+    void DeselectItem();
+    void HideItemMaker();
+    void RestoreTutorialMessage();
+    void ShowNotificationAgain();
+    cObject* FindHintTargetInTree(cObject* root);
+    bool HasHintInLocation(const cLocationRecord& record);
+    void ResetAids();
+
     FlagMap& ActiveFlags() { return m_useSecondPair ? m_secondFlags : m_flags; }
     const FlagMap& ActiveFlags() const { return m_useSecondPair ? m_secondFlags : m_flags; }
     VarMap& ActiveVars() { return m_useSecondPair ? m_secondVars : m_vars; }
     const VarMap& ActiveVars() const { return m_useSecondPair ? m_secondVars : m_vars; }
 
+    // Locations and the move between them.
+    cLocationRecord* m_currentLocation = nullptr;
+    LocationMap m_locations;
+    cLocationRecord* m_moveTarget = nullptr;
+
+    // Flags and variables.
     FlagMap m_flags;
     VarMap m_vars;
     FlagMap m_secondFlags;
     VarMap m_secondVars;
     bool m_useSecondPair = false;
+    bool m_savingOrLoading = false;
 
+    // The pointer's item and cursors.
+    cGraphics* m_selectedItem = nullptr;
+    cObject* m_heldAbility = nullptr;
+    std::string m_toolCursor;
+    std::string m_handCursor;
+
+    // Input lock.
+    bool m_inputAllowed = true;
+    float m_autoUnlockTime = 0.0f;
+    float m_autoUnlockElapsed = 0.0f;
+    bool m_autoResumeInput = true;
+    bool m_unlockOnModalClose = false;
+
+    // Settings of the game file.
+    float m_tutorialHighlightOpacity = 1.0f;
     float m_defaultFadeTime = kInitialDefaultFadeTime;
+    float m_dropObjectTime = 0.0f;
     float m_locationFadeTime = kInitialLocationFadeTime;
     float m_locationAppearTime = kInitialLocationAppearTime;
+    float m_playerIdleTime = kInitialPlayerIdleTime;
+    bool m_collectorsEdition = false;
+    std::string m_dropEffectFile;
 
+    // Click bookkeeping, the modal stack, idle detection, deferred actions.
+    cObject* m_pointed = nullptr;
+    cObject* m_hovered = nullptr;
+    cObject* m_pressed = nullptr;
+    std::vector<cObject*> m_modalStack;
+    float m_idleTimer = 0.0f;
+    bool m_idle = false;
+    std::vector<stQueuedAction> m_queuedActions;
+
+    // The shared GUI objects (the root and the in-game menu are owned).
+    cObject* m_guiRoot = nullptr;
+    cObject* m_panel = nullptr;
+    cObject* m_inGameMenu = nullptr;
+    cObject* m_abilitiesPanel = nullptr;
+    cObject* m_tooltip = nullptr;
+    cObject* m_locationTooltip = nullptr;
+    cObject* m_cutsceneObject = nullptr;
+    cObject* m_inventoryObjects = nullptr;
+    cObject* m_specialPanels = nullptr;
+    cObject* m_tutorialWindow = nullptr;
+    cObject* m_currentObjectTooltip = nullptr;
+    bool m_notificationShown = false;
+
+    // Diary flights.
+    std::string m_diaryPickFile;
+    std::vector<cObject*> m_pendingDiaryPicks;
+    std::string m_diaryDropObject = "book";
+
+    // The object on the pointer.
+    cObject* m_cursorObject = nullptr;
+    cObject* m_secondCursorObject = nullptr;
+    cObject* m_anchorObject = nullptr;
+    float m_secondObjectScale = 1.0f;
+    PG50::TVec2 m_homePosition;
+    float m_snapTime = 0.0f;
+    cObject* m_boundsObject = nullptr;
+    bool m_dropOnClick = false;
+    bool m_dropOnSecondaryClick = true;
+
+    // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;
     std::unique_ptr<cXmlDocument> m_advancedFile;
     cCustomModeSettings m_gameplaySettings;
+
+    // The move's bookkeeping.
+    std::string m_lastLocation;
+    std::string m_collectorsEditionLocationList;
+    int32_t m_stateAfterMove = 24;
+    bool m_allowInputAfterMove = true;
+    std::string m_startLocation;
+    std::string m_startLocationCe;
+    std::string m_loadingFolder;
+    float m_appearTime = 0.0f;
+    float m_fadeTime = 0.0f;
+    float m_fadeElapsed = 0.0f;
+    cObject* m_transitionSource = nullptr;
+    PG50::TTextureRef m_transitionTexture;
+    std::string m_previousLocation;
+    cTransformController* m_autoZoom = nullptr;
+    int32_t m_transitionDirection = 0;
+    std::vector<cLocationRecord*> m_recentlyVisited;
+    bool m_unloadOnLeave = false;
 };
 
 // The game controller in use; null before the application creates it and
@@ -148,3 +517,23 @@ private:
 cGameController* GetGameController();
 // Installs the controller in use (not owned); null clears it.
 void SetGameController(cGameController* controller);
+
+// A new plain object tree from the file's "root/object" element, without
+// resources; null when the file does not load or has no such element.
+cObject* LoadObjectFile(const std::string& path);
+cObject* CreateObjectFromXml(cXmlDocument& document);
+
+// Where a sliding location enters from: 1 (W, 0), 2 (-W, 0), 3 (0, H),
+// 4 (0, -H), else (0, 0); W and H are the display mode chosen at start-up.
+PG50::TVec2 GetTransitionOffset(int32_t direction);
+// The last entry of the application's state history; null when empty.
+cGameState* GetStateHistoryTop();
+// The current state's id; 24 when there is none.
+int32_t GetCurrentStateType();
+// The table's state of that id; null for an id outside 0..23 or an empty
+// slot.
+cGameState* GetStateById(int32_t stateId);
+// The hidden-object scenes: 1, 2 and 3.
+bool IsHiddenObjectStateType(int32_t stateId);
+// The minigame host and the puzzles: 4 and 16 to 23.
+bool IsMinigameStateType(int32_t stateId);

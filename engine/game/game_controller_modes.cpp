@@ -1,7 +1,6 @@
 // Difficulty modes: the mode flags and the gameplay settings each mode selects.
 #include "app/xml_document.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
 
 bool cGameController::IsAdvancedMode() const {
     return GetFlag("advanced_mode");
@@ -19,8 +18,13 @@ bool cGameController::IsTutorialEnabled() const {
     return GetFlag("tutorial_enabled");
 }
 
+bool cGameController::GetModeGlintsSwitch() const {
+    if (IsCustomMode()) return m_gameplaySettings.glittersOn;
+    return !IsAdvancedMode() && !IsExpertMode();
+}
+
 void cGameController::LoadGameplaySettings() {
-    cScriptHost& host = GetScriptHost();
+    cGameController& host = *this;
     if (IsCustomMode()) {
         const cCustomModeSettings& record = m_gameplaySettings;
         host.SetGlintsPeriod(record.glittersTime);

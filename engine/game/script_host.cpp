@@ -12,205 +12,164 @@
 
 namespace {
 
-// Says once per service that its owner has not landed yet.
-void NotBuiltYet(bool& said, const char* name) {
+// Says once per service that nobody answers it.
+void NoController(bool& said, const char* name) {
     if (said) return;
     said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
+    PG50::pfWriteDbg("%s: there is no game controller", name);
 }
 
-// The answers given until each owner lands; every one is the failure value.
+// The answers given while no game controller is installed; every one is the
+// failure value.
 class cBuiltInScriptHost final : public cScriptHost {
 public:
     bool ExecuteActions(const std::vector<cActionRecord*>&, cObject*, int32_t) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::ExecuteActions");
+        NoController(said, "cGameController::ExecuteActions");
         return false;
     }
     cObject* GetTopObject() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::GetTopObject");
+        NoController(said, "cGameController::GetTopObject");
         return nullptr;
     }
     cObject* GetCurrentLocationRoot() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::GetCurrentLocationRoot");
+        NoController(said, "cGameController::GetCurrentLocationRoot");
         return nullptr;
     }
     std::string GetCurrentLocationId() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::GetCurrentLocationId");
+        NoController(said, "cGameController::GetCurrentLocationId");
         return std::string();
     }
     bool IsInputAllowed() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::IsInputAllowed");
+        NoController(said, "cGameController::IsInputAllowed");
         return false;
     }
     std::string CompleteAssetPath(const std::string& path) override {
         static bool said = false;
-        NotBuiltYet(said, "CompleteAssetPath");
+        NoController(said, "CompleteAssetPath");
         return path;
     }
 
     void SetPointedObject(cObject*) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::SetPointedObject");
+        NoController(said, "cGameController::SetPointedObject");
     }
     cObject* GetPointedObject() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController pointed object");
+        NoController(said, "cGameController pointed object");
         return nullptr;
-    }
-    bool GetPointerPosition(PG50::TPoint& position) override {
-        const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
-        if (!input) return false;
-        position = input->pointer;
-        return true;
     }
     cObject* GetCursorObject() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController cursor object");
+        NoController(said, "cGameController cursor object");
         return nullptr;
     }
     bool IsCarryingUnderCursor() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController carry cursor");
+        NoController(said, "cGameController carry cursor");
         return false;
-    }
-    void SetCursor(const std::string& name) override {
-        if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {
-            input->SetCursor(name);
-        }
-    }
-    void SetDefaultCursor() override {
-        if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {
-            input->SetDefaultCursor();
-        }
     }
     void ForgetObject(cObject*) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::ForgetObject");
+        NoController(said, "cGameController::ForgetObject");
     }
 
     void PushModal(cObject*) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::PushModal");
+        NoController(said, "cGameController::PushModal");
     }
     void RemoveModal(cObject*, bool) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::RemoveModal");
+        NoController(said, "cGameController::RemoveModal");
     }
     const std::vector<cObject*>& GetModalStack() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController modal stack");
+        NoController(said, "cGameController modal stack");
         static const std::vector<cObject*> empty;
         return empty;
     }
 
     cObject* FindGuiObject(const std::string&) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::FindGuiObject");
+        NoController(said, "cGameController::FindGuiObject");
         return nullptr;
     }
     cObject* GetGuiRoot() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController GUI root");
+        NoController(said, "cGameController GUI root");
         return nullptr;
     }
     cObject* GetInterfacePanel() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController interface panel");
+        NoController(said, "cGameController interface panel");
         return nullptr;
     }
     cObject* GetItemMakerObject() override {
         static bool said = false;
-        NotBuiltYet(said, "cInventory item-maker object");
+        NoController(said, "cInventory item-maker object");
         return nullptr;
     }
     cObject* GetLocationRoot(const std::string&) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::GetLocationRoot");
+        NoController(said, "cGameController::GetLocationRoot");
         return nullptr;
     }
     void MarkLocationChanged(const std::string&) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::MarkLocationChanged");
+        NoController(said, "cGameController::MarkLocationChanged");
     }
     std::string GetAssetFolder() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController asset folder");
+        NoController(said, "cGameController asset folder");
         return std::string();
     }
     void SetAssetFolder(const std::string&) override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController asset folder (set)");
-    }
-
-    bool GetScreenSize(PG50::TPoint& size) override {
-        if (!g_Application) return false;
-        const PG50::TDisplayMode& mode = g_Application->GetGameResolution();
-        size = PG50::TPoint(int32_t(mode.width), int32_t(mode.height));
-        return true;
-    }
-    PG50::TVec2 GetWidescreenOffset() override {
-        return g_Application ? g_Application->GetConfig().widescreenOffset : PG50::TVec2();
-    }
-    float GetWidescreenShift() override {
-        if (!g_Application) return 0.0f;
-        const cApplicationConfig& config = g_Application->GetConfig();
-        return (float(config.widescreenMode.width) - float(config.normalMode.width)) * 0.5f;
-    }
-
-    void PreloadControllerFile(const std::string& path) override { ::PreloadControllerFile(path); }
-
-    bool IsWidescreen() override { return g_Application && g_Application->IsWidescreenShown(); }
-    bool GetFullscreenOption() override { return g_Application && g_Application->GetProfileStore().IsFullscreenMode(); }
-    bool GetCurrentStateName(std::string& name) override {
-        const cGameState* state = GetAppCurrentState();
-        if (!state) return false;
-        name = state->GetName();
-        return true;
+        NoController(said, "cGameController asset folder (set)");
     }
 
     bool HasWholeInventoryItem(const std::string&) override {
         static bool said = false;
-        NotBuiltYet(said, "cInventory::FindItemByName");
+        NoController(said, "cInventory::FindItemByName");
         return false;
     }
     float GetHintTime() override {
         static bool said = false;
-        NotBuiltYet(said, "cHint recharge time");
+        NoController(said, "cHint recharge time");
         return 0.0f;
     }
     void SetHintTime(float) override {
         static bool said = false;
-        NotBuiltYet(said, "cHint::SetHintTime");
+        NoController(said, "cHint::SetHintTime");
     }
     void SetHintEnabled(bool) override {
         static bool said = false;
-        NotBuiltYet(said, "cHint::SetEnabled");
+        NoController(said, "cHint::SetEnabled");
     }
     float GetClickPenaltyDelay() override {
         static bool said = false;
-        NotBuiltYet(said, "cMultiClick click delay");
+        NoController(said, "cMultiClick click delay");
         return 0.0f;
     }
     void SetClickPenaltyDelay(float) override {
         static bool said = false;
-        NotBuiltYet(said, "cMultiClick click delay (set)");
+        NoController(said, "cMultiClick click delay (set)");
     }
     void UpdateInventorySlots() override {
         static bool said = false;
-        NotBuiltYet(said, "cInventory::UpdateSlots");
+        NoController(said, "cInventory::UpdateSlots");
     }
     void RebuildInventoryItemViews() override {
         static bool said = false;
-        NotBuiltYet(said, "cInventory::RebuildItemViews");
+        NoController(said, "cInventory::RebuildItemViews");
     }
     void RefreshModifyMarks() override {
         static bool said = false;
-        NotBuiltYet(said, "cGameController::RefreshModifyMarks");
+        NoController(said, "cGameController::RefreshModifyMarks");
     }
 };
 
@@ -269,6 +228,59 @@ float cScriptHost::GetObjectWorldAlpha(cObject* object) {
 bool cScriptHost::GetObjectArea(cObject* object, PG50::TRect& area) {
     if (!object) return false;
     area = object->GetArea();
+    return true;
+}
+
+// --- The application's answers ---
+
+bool cScriptHost::GetPointerPosition(PG50::TPoint& position) {
+    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    if (!input) return false;
+    position = input->pointer;
+    return true;
+}
+
+void cScriptHost::SetCursor(const std::string& name) {
+    if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) input->SetCursor(name);
+}
+
+void cScriptHost::SetDefaultCursor() {
+    if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) input->SetDefaultCursor();
+}
+
+bool cScriptHost::GetScreenSize(PG50::TPoint& size) {
+    if (!g_Application) return false;
+    const PG50::TDisplayMode& mode = g_Application->GetGameResolution();
+    size = PG50::TPoint(int32_t(mode.width), int32_t(mode.height));
+    return true;
+}
+
+PG50::TVec2 cScriptHost::GetWidescreenOffset() {
+    return g_Application ? g_Application->GetConfig().widescreenOffset : PG50::TVec2();
+}
+
+float cScriptHost::GetWidescreenShift() {
+    if (!g_Application) return 0.0f;
+    const cApplicationConfig& config = g_Application->GetConfig();
+    return (float(config.widescreenMode.width) - float(config.normalMode.width)) * 0.5f;
+}
+
+void cScriptHost::PreloadControllerFile(const std::string& path) {
+    ::PreloadControllerFile(path);
+}
+
+bool cScriptHost::IsWidescreen() {
+    return g_Application && g_Application->IsWidescreenShown();
+}
+
+bool cScriptHost::GetFullscreenOption() {
+    return g_Application && g_Application->GetProfileStore().IsFullscreenMode();
+}
+
+bool cScriptHost::GetCurrentStateName(std::string& name) {
+    const cGameState* state = GetAppCurrentState();
+    if (!state) return false;
+    name = state->GetName();
     return true;
 }
 

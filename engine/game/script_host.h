@@ -5,14 +5,15 @@
 // the action executor, the asset folder) and its neighbours (the screens, the
 // player aids, glints, the controller library, the application's display).
 //
-// cGameController implements it once its construction and locations land.
-// Until an owner lands, the built-in host answers for it: each operation
+// cGameController implements it and installs itself. While no controller
+// exists, the built-in host answers: each operation of the controller's world
 // writes "<name>: not built yet" once and gives the failure value noted
-// below. Unit tests install a double with SetScriptHost.
+// below. Unit tests may install a double with SetScriptHost.
 //
 // The scene-object queries (ResolveObject ... GetObjectArea) have bodies here
-// that ask the object itself; a host overrides them only to stand in for
-// objects (the script tests' double does).
+// that ask the object itself, and the display, pointer, cursor, screen and
+// controller-library operations bodies that ask the application; a host
+// overrides them only to stand in for those (the scene tests' double does).
 //
 // Object and graphic pointers are opaque here; the host never takes ownership.
 #pragma once
@@ -86,7 +87,7 @@ public:
     virtual cObject* GetPointedObject() = 0;
     // The pointer in game pixels; false when unknown. Built-in: the cursor
     // manager's pointer, false before the manager exists.
-    virtual bool GetPointerPosition(PG50::TPoint& position) = 0;
+    virtual bool GetPointerPosition(PG50::TPoint& position);
     // The object carried by the pointer ("$used_object"). Built-in: null.
     virtual cObject* GetCursorObject() = 0;
     // Something is carried under the carry cursor: a carry cursor is
@@ -95,8 +96,8 @@ public:
     virtual bool IsCarryingUnderCursor() = 0;
     // The cursor manager shows the named cursor, or its default one. Built-in:
     // the application's cursor manager, nothing before it exists.
-    virtual void SetCursor(const std::string& name) = 0;
-    virtual void SetDefaultCursor() = 0;
+    virtual void SetCursor(const std::string& name);
+    virtual void SetDefaultCursor();
     // The controller forgets a destroyed object wherever it keeps it: pointed,
     // pressed, hovered (the cursor goes back to the default when the object
     // had one) or carried.
@@ -136,31 +137,31 @@ public:
     // --- The application's display ---
 
     // The game resolution in use; false (size untouched) when unknown.
-    virtual bool GetScreenSize(PG50::TPoint& size) = 0;
+    virtual bool GetScreenSize(PG50::TPoint& size);
     // The configuration's widescreen offset: half the difference between the
     // widescreen and the normal modes on a desktop not wider than 4:3.
     // Built-in: (0, 0).
-    virtual PG50::TVec2 GetWidescreenOffset() = 0;
+    virtual PG50::TVec2 GetWidescreenOffset();
     // Half the difference between the widescreen and the normal widths, by
     // which render-target pictures are shifted. Built-in: 0.
-    virtual float GetWidescreenShift() = 0;
+    virtual float GetWidescreenShift();
 
     // --- The keyframe controller library ---
 
     // Loads a controller file into the library now, so its first use does not.
-    virtual void PreloadControllerFile(const std::string& path) = 0;
+    virtual void PreloadControllerFile(const std::string& path);
 
     // --- Application, profile and screens ---
 
     // The built-in flag "$widescreen": the widescreen mode is active and the
     // mode in use (desktop in full screen, else the windowed widescreen mode)
     // is wider than 4:3. Built-in: false.
-    virtual bool IsWidescreen() = 0;
+    virtual bool IsWidescreen();
     // The built-in flag "$fullscreen": the current profile's full-screen
     // option. Built-in: false.
-    virtual bool GetFullscreenOption() = 0;
+    virtual bool GetFullscreenOption();
     // The current screen's name; false (name untouched) when there is none.
-    virtual bool GetCurrentStateName(std::string& name) = 0;
+    virtual bool GetCurrentStateName(std::string& name);
 
     // --- Player aids and glints ---
 

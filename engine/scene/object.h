@@ -326,6 +326,8 @@ public:
     void SetSavingEnabled(bool on) { m_savingEnabled = on; }
     bool IsClipByBounds() const { return m_clipByBounds; }
     bool UsesRenderTarget() const { return m_useRenderTarget; }
+    // A location root fades through a render target.
+    void SetUseRenderTarget(bool on) { m_useRenderTarget = on; }
     cGraphics* GetBackRenderTarget() const { return m_backRenderTarget; }
     bool IsPickable() const { return m_pickable; }
     void SetPickable(bool on) { m_pickable = on; }

@@ -1,17 +1,8 @@
 #include "states/state_services.h"
 
 #include "app/application.h"
-#include "pg50/debug.h"
-
-namespace {
-
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
+#include "game/game_controller.h"
+#include "scene/object.h"
 
 cGameController* GetAppGameController() {
     return g_Application ? g_Application->GetGameController() : nullptr;
@@ -22,6 +13,11 @@ cGameState* GetAppCurrentState() {
 }
 
 void SetLocationVoiceOverPaused(cGameController* controller, bool pause) {
-    static bool said = false;
-    NotBuiltYet(said, "SetLocationVoiceOverPaused");
+    cObject* root = controller ? controller->GetCurrentLocationRoot() : nullptr;
+    if (!root) return;
+    if (pause) {
+        root->PauseVoiceOver();
+    } else {
+        root->ResumeSounds();
+    }
 }

@@ -6,14 +6,14 @@
 #include <set>
 
 #include "app/xml_document.h"
+#include "controller_fixture.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
-#include "script_host_double.h"
+#include "scene/controller_library.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
-using hoe_test::ScopedController;
+using hoe_test::cTestController;
 
 cActionRecord Parse(const std::string& xml) {
     cXmlDocument doc(cXmlDocument::FromMemory{}, xml);
@@ -156,10 +156,10 @@ TEST(ParseAction, ControllerDefaultsAtParseTime) {
     EXPECT_FLOAT_EQ(go.floats[0], 0.3f);
     EXPECT_FLOAT_EQ(go.floats[1], 0.3f);
 
-    ScopedController controller;
-    controller->SetDefaultFadeTime(1.5f);
-    controller->SetDefaultLocationFadeTime(2.0f);
-    controller->SetDefaultLocationAppearTime(3.0f);
+    cTestController controller;
+    controller.SetDefaultFadeTime(1.5f);
+    controller.SetDefaultLocationFadeTime(2.0f);
+    controller.SetDefaultLocationAppearTime(3.0f);
     EXPECT_FLOAT_EQ(Parse(R"(<action type="ShowObject"/>)").floats[0], 1.5f);
     EXPECT_FLOAT_EQ(Parse(R"(<action type="ShowObject" fade_time="0.25"/>)").floats[0], 0.25f);
     const cActionRecord go2 = Parse(R"(<action type="GotoLocation"/>)");
@@ -226,13 +226,17 @@ TEST(ParseAction, ShowMessageDurationCountsCharacters) {
 }
 
 TEST(ParseAction, StartTransformCompletesAndPreloadsItsSource) {
-    cScriptHostDouble host;
-    host.assetFolder = "locations/hall/";
-    EXPECT_EQ(Parse(R"(<action type="StartTransform" source="walk.xml" speed="2"/>)").texts[1],
+    ResetControllerLibraryForTests();
+    cTestController controller;
+    controller.SetAssetFolder("locations/hall/");
+    EXPECT_EQ(Parse(R"(<action type="StartTransform" source="Walk.xml" speed="2"/>)").texts[1],
               "locations/hall/walk.xml");
-    EXPECT_EQ(Parse(R"(<action type="StartTransform" source="fx\walk.xml"/>)").texts[1], "fx\\walk.xml");
+    EXPECT_EQ(Parse(R"(<action type="StartTransform" source="FX\walk.xml"/>)").texts[1], "fx\\walk.xml");
     Parse(R"(<action type="StartTransform" graphics="g"/>)");
-    EXPECT_EQ(host.preloaded, (std::vector<std::string>{"locations/hall/walk.xml", "fx\\walk.xml"}));
+    EXPECT_TRUE(IsControllerFileCached("locations/hall/walk.xml"));
+    EXPECT_TRUE(IsControllerFileCached("fx\\walk.xml"));
+    EXPECT_FALSE(IsControllerFileCached(""));
+    ResetControllerLibraryForTests();
 }
 
 TEST(ParseAction, ObjectFieldKinds) {

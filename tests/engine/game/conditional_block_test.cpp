@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "app/xml_document.h"
+#include "controller_fixture.h"
+#include "engine/app/app_doubles.h"
+#include "game/event.h"
 #include "pg50/debug.h"
-#include "script_host_double.h"
+#include "scene/object.h"
+#include "support/test_util.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
-using hoe_test::FakeObject;
-using hoe_test::ScopedController;
+using hoe_test::cTestController;
+
+// An object tree read from a document's "root/object", as object files are.
+cObject* LoadObjectFromText(const std::string& xml) {
+    cXmlDocument document(cXmlDocument::FromMemory{}, xml);
+    return CreateObjectFromXml(document);
+}
 
 class ConditionTest : public ::testing::Test {
 protected:
@@ -20,11 +28,11 @@ protected:
         return block.EvaluateCondition(sender);
     }
     void Flags(std::initializer_list<std::pair<const char*, bool>> flags) {
-        for (const auto& [name, value] : flags) controller->SetFlag(name, value);
+        for (const auto& [name, value] : flags) controller.SetFlag(name, value);
     }
 
-    cScriptHostDouble host;
-    ScopedController controller;
+    hoe_test::TempWorkDir dir;
+    cTestController controller;
 };
 
 TEST_F(ConditionTest, ParsesWordsIntoTerms) {
@@ -126,9 +134,9 @@ TEST_F(ConditionTest, EvaluatesLeftToRightWithoutPrecedence) {
 }
 
 TEST_F(ConditionTest, ComparesVariables) {
-    controller->SetVar("score", 10, 0);
-    controller->SetVar("limit", 12, 0);
-    controller->SetVar("7", 100, 0);
+    controller.SetVar("score", 10, 0);
+    controller.SetVar("limit", 12, 0);
+    controller.SetVar("7", 100, 0);
     struct Case {
         const char* condition;
         bool expected;
@@ -146,7 +154,7 @@ TEST_F(ConditionTest, ComparesVariables) {
 }
 
 TEST_F(ConditionTest, CurrentLocationAndState) {
-    host.locationId = "hall";
+    hoe_test::EnterLocations(controller, {{"hall", "<object/>"}});
     struct Case {
         const char* condition;
         bool expected;
@@ -156,28 +164,27 @@ TEST_F(ConditionTest, CurrentLocationAndState) {
         {"$current_state = play", false},  // no current screen
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(c.condition), c.expected) << c.condition;
-    host.hasState = true;
-    host.stateName = "play";
+
+    hoe_test::cScopedApplication app;
+    hoe_test::CallLog log;
+    app.AddState(GAME_STATE_PLAY, "play", log);
+    app->SetPendingState(GAME_STATE_PLAY);
+    app->ApplyPendingState();
     EXPECT_TRUE(Eval("$current_state = play"));
     EXPECT_TRUE(Eval("play = $current_state"));
     EXPECT_FALSE(Eval("$current_state = hog"));
 }
 
 TEST_F(ConditionTest, ObjectAndGraphicTerms) {
-    FakeObject location;
-    location.name = "hall";
-    FakeObject& door = location.AddChild("door");
-    door.graphics["handle"].visible = true;
-    door.graphics["handle"].enabled = false;
-    FakeObject& lamp = location.AddChild("lamp");
-    lamp.visible = false;
-    FakeObject sender;
-    sender.name = "me";
-    sender.graphics["handle"].visible = false;
-    FakeObject& senderDoor = sender.AddChild("door");
-    senderDoor.visible = false;
-
-    host.locationRoot = &location;
+    hoe_test::EnterLocations(controller, {{"hall", R"(<object>
+          <object name="door"><graphics name="handle" enabled="false"/></object>
+          <object name="lamp" visible="false"/>
+        </object>)"}});
+    std::unique_ptr<cObject> sender(LoadObjectFromText(R"(<root><object name="me">
+          <graphics name="handle" visible="false"/>
+          <object name="door" visible="false"/>
+        </object></root>)"));
+    ASSERT_NE(sender, nullptr);
     struct Case {
         const char* condition;
         bool expected;
@@ -192,26 +199,28 @@ TEST_F(ConditionTest, ObjectAndGraphicTerms) {
         {"me.enabled", true},
         {"#.visible", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Eval(c.condition, sender.AsObject()), c.expected) << c.condition;
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.condition, sender.get()), c.expected) << c.condition;
 
-    // Without a sender, the top object is the base; without one, object terms are false.
-    EXPECT_FALSE(Eval("door.visible"));
-    host.topObject = &location;
+    // Without a sender, the top object (here the location's root) is the base.
     EXPECT_TRUE(Eval("door.visible"));
     EXPECT_FALSE(Eval("lamp.visible"));
     EXPECT_TRUE(Eval("lamp.enabled"));
 
     // "$input" asks whether input is allowed, whatever the suffix and the base.
-    host.topObject = nullptr;
-    host.inputAllowed = true;
     EXPECT_TRUE(Eval("$input.enabled"));
     EXPECT_TRUE(Eval("$input.visible"));
-    host.inputAllowed = false;
+    controller.AllowInput(false, true, 0.0f);
     EXPECT_FALSE(Eval("$input.enabled"));
 }
 
+TEST_F(ConditionTest, ObjectTermsWithoutAnyBaseAreFalse) {
+    EXPECT_FALSE(Eval("door.visible"));
+    EXPECT_FALSE(Eval("door.enabled"));
+    EXPECT_FALSE(Eval("door#handle.visible"));
+}
+
 TEST_F(ConditionTest, InventoryItems) {
-    host.wholeItems = {"key"};
+    controller.wholeItems = {"key"};
     EXPECT_TRUE(Eval("inv.key"));
     EXPECT_TRUE(Eval("inventory.key"));
     EXPECT_FALSE(Eval("inv.map"));  // held only in part, or not at all
@@ -281,15 +290,15 @@ TEST_F(BlockTest, ChoosesTheBranch) {
     };
     auto block = Load(chain);
     for (const Case& c : cases) {
-        for (const char* f : {"c0", "c1", "c2", "c3", "n"}) controller->SetFlag(f, false);
-        controller->SetFlag("always", true);
-        for (const char* f : c.flags) controller->SetFlag(f, true);
-        host.executed.clear();
+        for (const char* f : {"c0", "c1", "c2", "c3", "n"}) controller.SetFlag(f, false);
+        controller.SetFlag("always", true);
+        for (const char* f : c.flags) controller.SetFlag(f, true);
+        controller.executed.clear();
         EXPECT_TRUE(block->Run(nullptr, 6));
-        EXPECT_EQ(host.executed, c.run) << (c.flags.empty() ? "" : c.flags[0]);
-        host.executed.clear();
+        EXPECT_EQ(controller.executed, c.run) << (c.flags.empty() ? "" : c.flags[0]);
+        controller.executed.clear();
         EXPECT_EQ(Names(block->CollectActions(nullptr)), c.collected) << (c.flags.empty() ? "" : c.flags[0]);
-        EXPECT_TRUE(host.executed.empty()) << "collecting runs nothing";
+        EXPECT_TRUE(controller.executed.empty()) << "collecting runs nothing";
     }
 }
 
@@ -297,7 +306,7 @@ TEST_F(BlockTest, WithoutConditionRunsTheElse) {
     auto block = Load(R"(<if><action type="SetFlag" flag="then"/><else><action type="SetFlag" flag="else"/>
                            <if><action type="SetFlag" flag="ignored"/></if></else></if>)");
     EXPECT_TRUE(block->Run(nullptr, 0));
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:else"}));
+    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:else"}));
     EXPECT_EQ(Names(block->CollectActions(nullptr)), (std::vector<std::string>{"else"}));
 }
 
@@ -307,11 +316,11 @@ TEST_F(BlockTest, FalseAnswerStopsTheNestedBlocks) {
                            <if condition="go"><action type="Break"/></if>
                            <if condition="go"><action type="SetFlag" flag="late"/></if></if>)");
     EXPECT_FALSE(block->Run(nullptr, 0));
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:a"}));
+    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:a"}));
     auto breaks = Load(
         R"(<if condition="go"><action type="Break"/><if condition="go"><action type="SetFlag" flag="b"/></if></if>)");
     EXPECT_FALSE(breaks->Run(nullptr, 0));
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:a"}));
+    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:a"}));
 }
 
 }  // namespace

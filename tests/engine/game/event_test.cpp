@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/xml_document.h"
-#include "script_host_double.h"
+#include "controller_fixture.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
-using hoe_test::ScopedController;
+using hoe_test::cTestController;
 using PG50::TiXmlElement;
 
 // Loads every `event` child of the document's root into one object's slots.
@@ -35,7 +34,6 @@ TEST(EventNames, NumberTheTableExactly) {
 }
 
 TEST(EventHandler, UnrecognisedOrMissingTypeDropsTheWholeElement) {
-    cScriptHostDouble host;
     for (const char* xml : {R"(<o><event type="onshow"><action type="SetFlag" flag="x"/></event></o>)",
                             R"(<o><event type=" OnShow"><action type="SetFlag" flag="x"/></event></o>)",
                             R"(<o><event><action type="SetFlag" flag="x"/></event></o>)"}) {
@@ -53,9 +51,8 @@ TEST(EventHandler, UnrecognisedOrMissingTypeDropsTheWholeElement) {
 }
 
 TEST(EventHandler, ElementsOfOneTypeRunAsOneHandler) {
-    cScriptHostDouble host;
-    ScopedController controller;
-    controller->SetFlag("ready", true);
+    cTestController controller;
+    controller.SetFlag("ready", true);
     cEventSlots slots;
     LoadSlots(R"(<object>
         <event type="OnShow">
@@ -75,13 +72,12 @@ TEST(EventHandler, ElementsOfOneTypeRunAsOneHandler) {
     EXPECT_EQ(slots[EventKind::OnShow]->GetBlocks().size(), 2u);
 
     EXPECT_TRUE(slots[EventKind::OnShow]->Run(nullptr));
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"SetFlag:A1", "SetFlag:A2", "SetFlag:B1", "SetFlag:B2"}));
+    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:A1", "SetFlag:A2", "SetFlag:B1", "SetFlag:B2"}));
 }
 
 TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
-    cScriptHostDouble host;
-    ScopedController controller;
-    controller->SetFlag("yes", true);
+    cTestController controller;
+    controller.SetFlag("yes", true);
     struct Case {
         const char* xml;
         bool answer;
@@ -111,12 +107,12 @@ TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
          {}},
     };
     for (const Case& c : cases) {
-        host.executed.clear();
+        controller.executed.clear();
         cEventSlots slots;
         LoadSlots(c.xml, slots);
         ASSERT_NE(slots[EventKind::OnStart], nullptr) << c.xml;
         EXPECT_EQ(slots[EventKind::OnStart]->Run(nullptr), c.answer) << c.xml;
-        EXPECT_EQ(host.executed, c.executed) << c.xml;
+        EXPECT_EQ(controller.executed, c.executed) << c.xml;
     }
 }
 

@@ -2,19 +2,20 @@
 
 #include <climits>
 
+#include "app/application.h"
+#include "app/xml_document.h"
+#include "controller_fixture.h"
 #include "game/action_record.h"
 #include "game/event.h"
 #include "game/game_controller.h"
 #include "pg50/random.h"
-#include "script_host_double.h"
+#include "scene/object.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
-using hoe_test::FakeObject;
+using hoe_test::cTestController;
 
 TEST(Flags, MissingReadsFalseAndEmptyNamesAreIgnored) {
-    cScriptHostDouble host;
     cGameController controller;
     EXPECT_FALSE(controller.GetFlag("door_open"));
     controller.SetFlag("door_open", true);
@@ -29,17 +30,15 @@ TEST(Flags, MissingReadsFalseAndEmptyNamesAreIgnored) {
 }
 
 TEST(Flags, BuiltInFlagsIgnoreTheMaps) {
-    cScriptHostDouble host;
     cGameController controller;
-    controller.SetFlag("$widescreen", true);
-    controller.SetFlag("$fullscreen", true);
-    EXPECT_FALSE(controller.GetFlag("$widescreen"));
-    EXPECT_FALSE(controller.GetFlag("$fullscreen"));
-    host.widescreen = true;
-    host.fullscreen = true;
-    controller.SetFlag("$widescreen", false);
-    EXPECT_TRUE(controller.GetFlag("$widescreen"));
-    EXPECT_TRUE(controller.GetFlag("$fullscreen"));
+    // The application answers them (its display tests show both answers);
+    // setting the opposite in the map changes nothing.
+    const bool widescreen = g_Application->IsWidescreenShown();
+    const bool fullscreen = g_Application->GetProfileStore().IsFullscreenMode();
+    controller.SetFlag("$widescreen", !widescreen);
+    controller.SetFlag("$fullscreen", !fullscreen);
+    EXPECT_EQ(controller.GetFlag("$widescreen"), widescreen);
+    EXPECT_EQ(controller.GetFlag("$fullscreen"), fullscreen);
     // Only the exact names are built in.
     controller.SetFlag("$widescreen_menu", true);
     EXPECT_TRUE(controller.GetFlag("$widescreen_menu"));
@@ -47,7 +46,6 @@ TEST(Flags, BuiltInFlagsIgnoreTheMaps) {
 }
 
 TEST(Variables, SetVarOperations) {
-    cScriptHostDouble host;
     struct Case {
         const char* what;
         bool exists;
@@ -95,7 +93,6 @@ TEST(Variables, SetVarOperations) {
 }
 
 TEST(Variables, RandomStaysBelowTheValue) {
-    cScriptHostDouble host;
     cGameController controller;
     PG50::TRandom::Seed(11);
     bool seen[6] = {};
@@ -110,7 +107,6 @@ TEST(Variables, RandomStaysBelowTheValue) {
 }
 
 TEST(Flags, ExactlyOneRandomFlag) {
-    cScriptHostDouble host;
     cGameController controller;
     PG50::TRandom::Seed(3);
     int hits[4] = {};
@@ -130,29 +126,35 @@ TEST(Flags, ExactlyOneRandomFlag) {
 }
 
 TEST(Flags, SendMessageWithFlagRaisesTheFlagOnlyDuringTheEvent) {
-    cScriptHostDouble host;
-    cGameController controller;
-    FakeObject target;
+    cTestController controller;
+    cXmlDocument doc(cXmlDocument::FromMemory{}, R"(<root><object name="target">
+        <event type="OnMessage"><action type="SetFlag" flag="x"/></event>
+        <object name="child"><event type="OnMessage"><action type="SetFlag" flag="y"/></event></object>
+      </object></root>)");
+    std::unique_ptr<cObject> target(CreateObjectFromXml(doc));
+    ASSERT_NE(target, nullptr);
     std::vector<bool> seen;
-    host.onFire = [&](cObject*, int32_t) { seen.push_back(controller.GetFlag("$opened")); };
+    controller.onExecute = [&](cObject*, int32_t) { seen.push_back(controller.GetFlag("$opened")); };
 
     controller.SetFlag("$opened", true);
-    controller.SendMessageWithFlag(target.AsObject(), "$opened", true);
-    EXPECT_EQ(seen, std::vector<bool>{true});
+    controller.SendMessageWithFlag(target.get(), "$opened", true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true})) << "the object and its subtree see the flag";
     EXPECT_FALSE(controller.GetFlag("$opened")) << "false afterwards, even when it was true before";
-    ASSERT_EQ(host.fired.size(), 1u);
-    EXPECT_EQ(host.fired[0].object, target.AsObject());
-    EXPECT_EQ(host.fired[0].event, EventKind::OnMessage);
-    EXPECT_TRUE(host.fired[0].recursive);
+    ASSERT_EQ(controller.runs.size(), 2u);
+    EXPECT_EQ(controller.runs[0].sender, target.get());
+    EXPECT_EQ(controller.runs[0].event, EventKind::OnMessage);
+    EXPECT_EQ(controller.runs[1].sender, target->GetChildAt(0));
+
+    controller.SendMessageWithFlag(target.get(), "$opened", false);
+    EXPECT_EQ(controller.runs.size(), 3u) << "not recursive: the object alone";
 
     controller.SetFlag("$kept", true);
     controller.SendMessageWithFlag(nullptr, "$kept", false);
-    EXPECT_EQ(host.fired.size(), 1u);
+    EXPECT_EQ(controller.runs.size(), 3u);
     EXPECT_TRUE(controller.GetFlag("$kept")) << "no object: the flag is not touched";
 }
 
 TEST(Flags, ResetKeepsSignalsAndTheSecondPair) {
-    cScriptHostDouble host;
     cGameController controller;
     controller.SetFlag("door", true);
     controller.SetFlag("$gui_panel_can_hide", true);
@@ -178,7 +180,6 @@ TEST(Flags, ResetKeepsSignalsAndTheSecondPair) {
 }
 
 TEST(Flags, SecondPairNeverTouchesTheMainPair) {
-    cScriptHostDouble host;
     cGameController controller;
     controller.SetFlag("a", true);
     controller.SetVar("n", 1, VarOperation::Set);
@@ -189,7 +190,8 @@ TEST(Flags, SecondPairNeverTouchesTheMainPair) {
     controller.SetFlag("b", true);
     controller.SetVar("n", 5, VarOperation::Add);
     controller.UpdateRandomFlags();
-    EXPECT_EQ(controller.GetMainFlags().size(), 1u);
+    EXPECT_EQ(controller.GetMainFlags().count("b"), 0u);
+    EXPECT_EQ(controller.GetMainFlags().count("$random_flag_00"), 0u);
     EXPECT_EQ(controller.GetMainVars().at("n"), 1);
     controller.SetUseSecondPair(false);
     EXPECT_TRUE(controller.GetFlag("a"));

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "controller_fixture.h"
 #include "game/custom_mode_settings.h"
 #include "game/game_controller.h"
-#include "script_host_double.h"
 #include "support/test_util.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
+using hoe_test::cTestController;
 using hoe_test::TempWorkDir;
 using Calls = std::vector<std::string>;
 
@@ -29,7 +29,6 @@ protected:
         dir.Write("advanced.xml", kAdvancedFile);
     }
     TempWorkDir dir;
-    cScriptHostDouble host;
 };
 
 TEST_F(ModesTest, ModeFlags) {
@@ -65,14 +64,12 @@ TEST_F(ModesTest, NormalAdvancedAndExpertReadTheirFiles) {
          false},
     };
     for (const Case& c : cases) {
-        host.aidCalls.clear();
-        host.clickDelay = 1.0f;
-        cGameController controller("game.xml", "advanced.xml");
+        cTestController controller("game.xml", "advanced.xml");
         if (*c.mode) controller.SetFlag(c.mode, true);
         controller.SetFlag("tutorial_enabled", true);
         controller.SetFlag("show_tutorial_request", true);
         controller.LoadGameplaySettings();
-        EXPECT_EQ(host.aidCalls, c.calls) << c.mode;
+        EXPECT_EQ(controller.aidCalls, c.calls) << c.mode;
         EXPECT_EQ(controller.IsTutorialEnabled(), c.tutorialAfter) << c.mode;
         EXPECT_FALSE(controller.GetFlag("show_tutorial_request")) << c.mode;
     }
@@ -80,24 +77,22 @@ TEST_F(ModesTest, NormalAdvancedAndExpertReadTheirFiles) {
 
 TEST_F(ModesTest, WithoutSettingsOnlyTheSwitchesChange) {
     for (const char* file : {"", "missing.xml"}) {
-        host.aidCalls.clear();
-        cGameController controller(file);
+        cTestController controller(file);
         controller.LoadGameplaySettings();
-        EXPECT_EQ(host.aidCalls,
+        EXPECT_EQ(controller.aidCalls,
                   (Calls{"SetGlintsMode 1", "SetHintEnabled 1", "RebuildInventoryItemViews", "RefreshModifyMarks"}))
             << file;
     }
     // Advanced mode with no advanced file reads nothing.
-    host.aidCalls.clear();
-    cGameController controller("game.xml");
+    cTestController controller("game.xml");
     controller.SetFlag("advanced_mode", true);
     controller.LoadGameplaySettings();
-    EXPECT_EQ(host.aidCalls,
+    EXPECT_EQ(controller.aidCalls,
               (Calls{"SetGlintsMode 0", "SetHintEnabled 1", "RebuildInventoryItemViews", "RefreshModifyMarks"}));
 }
 
 TEST_F(ModesTest, CustomModeAppliesTheRecord) {
-    cGameController controller("game.xml");
+    cTestController controller("game.xml");
     controller.SetFlag("custom_mode", true);
     controller.SetFlag("advanced_mode", true);  // custom wins
     controller.SetFlag("tutorial_enabled", true);
@@ -108,7 +103,7 @@ TEST_F(ModesTest, CustomModeAppliesTheRecord) {
     record.glittersOn = false;
     record.hintOn = false;
     controller.LoadGameplaySettings();
-    EXPECT_EQ(host.aidCalls,
+    EXPECT_EQ(controller.aidCalls,
               (Calls{"SetGlintsPeriod 3", "SetHintTime 45", "SetClickPenaltyDelay 2", "SetGlintsMode 0",
                      "SetHintEnabled 0", "UpdateInventorySlots", "RebuildInventoryItemViews", "RefreshModifyMarks"}));
     EXPECT_TRUE(controller.IsTutorialEnabled()) << "a tutorial switch that is on leaves the flag alone";

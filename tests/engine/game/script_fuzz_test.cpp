@@ -6,15 +6,15 @@
 #include <random>
 
 #include "app/xml_document.h"
+#include "controller_fixture.h"
 #include "game/event.h"
 #include "pg50/debug.h"
-#include "script_host_double.h"
+#include "scene/object.h"
+#include "support/test_util.h"
 
 namespace {
 
-using hoe_test::cScriptHostDouble;
-using hoe_test::FakeObject;
-using hoe_test::ScopedController;
+using hoe_test::cTestController;
 using PG50::TiXmlElement;
 
 const char* kCorpus[] = {
@@ -88,24 +88,20 @@ class ScriptFuzz : public ::testing::Test {
 protected:
     ScriptFuzz() {
         PG50::pfDebugSetQuiet(true);
-        root.name = "hall";
-        FakeObject& door = root.AddChild("door");
-        door.graphics["handle"];
-        sender.name = "door";
-        sender.graphics["glow"];
-        host.locationRoot = &root;
-        host.topObject = &root;
-        host.locationId = "hall";
-        host.wholeItems = {"key"};
-        controller->SetFlag("a", true);
-        controller->SetVar("limit", 3, 0);
+        hoe_test::EnterLocations(controller, {{"hall", R"(<object><object name="door">
+            <graphics name="handle"/></object></object>)"}});
+        cXmlDocument doc(cXmlDocument::FromMemory{},
+                         R"(<root><object name="door"><graphics name="glow"/></object></root>)");
+        sender.reset(CreateObjectFromXml(doc));
+        controller.wholeItems = {"key"};
+        controller.SetFlag("a", true);
+        controller.SetVar("limit", 3, 0);
     }
     ~ScriptFuzz() override { PG50::pfDebugSetQuiet(false); }
 
-    cScriptHostDouble host;
-    ScopedController controller;
-    FakeObject root;
-    FakeObject sender;
+    hoe_test::TempWorkDir dir;
+    cTestController controller;
+    std::unique_ptr<cObject> sender;
 };
 
 TEST_F(ScriptFuzz, MutatedHandlersLoadRunAndCollect) {
@@ -120,14 +116,14 @@ TEST_F(ScriptFuzz, MutatedHandlersLoadRunAndCollect) {
         LoadEvents(doc, doc.GetDocument()->RootElement(), slots);
         for (const auto& handler : slots) {
             if (!handler) continue;
-            controller->SetFlag("b", round % 2 == 0);
-            handler->Run(sender.AsObject());
+            controller.SetFlag("b", round % 2 == 0);
+            handler->Run(sender.get());
             for (const auto& block : handler->GetBlocks()) {
                 block->CollectActions(nullptr);
-                block->CollectActions(sender.AsObject());
+                block->CollectActions(sender.get());
             }
         }
-        host.executed.clear();
+        controller.executed.clear();
     }
     EXPECT_GT(loaded, 100) << "the mutations should leave many documents well-formed";
 }
@@ -141,7 +137,7 @@ TEST_F(ScriptFuzz, MutatedConditionsParseAndEvaluate) {
         const std::string text = Mutate(seeds[size_t(round) % std::size(seeds)], rng);
         cConditionalBlock block;
         block.ParseCondition(text);
-        block.EvaluateCondition(round % 2 ? sender.AsObject() : nullptr);
+        block.EvaluateCondition(round % 2 ? sender.get() : nullptr);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/xml_document.h"
-#include "engine/game/script_host_double.h"
+#include "engine/scene/fake_host.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
 #include "pg50/renderer.h"
@@ -98,7 +98,7 @@ TEST_F(GraphicsGL, StrokeOutlinesTheBodyAlongX) {
 }
 
 TEST_F(GraphicsGL, CoverModeSkipsTheGraphicsBeforeTheCover) {
-    hoe_test::cScriptHostDouble host;
+    hoe_test::cFakeHost host;
     hoe_test::FakeObject owner;
     owner.graphics["back_render_target"];
     auto back = Rect(0, 0, kW, kH, 0xFF0000FFu);

@@ -12,7 +12,7 @@
 
 #include "app/save_archive.h"
 #include "app/xml_document.h"
-#include "engine/game/script_host_double.h"
+#include "engine/scene/fake_host.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -45,8 +45,7 @@ inline std::vector<uint32_t> Pixels(const PG50::TTextureRef& t) {
     uint32_t pitch = 0;
     const uint32_t* p = t->Lock(&pitch, PG50::TTexture::kLockRead);
     std::vector<uint32_t> out;
-    for (uint32_t y = 0; y < t->GetHeight(); ++y)
-        out.insert(out.end(), p + y * pitch, p + y * pitch + t->GetWidth());
+    for (uint32_t y = 0; y < t->GetHeight(); ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + t->GetWidth());
     t->Unlock();
     return out;
 }
@@ -96,7 +95,7 @@ protected:
     }
 
     TempWorkDir dir;
-    cScriptHostDouble host;
+    cFakeHost host;
     FakeObject owner = NamedObject("owner");
     PG50::gl::TRecordingDevice* dev = nullptr;
 };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/xml_document.h"
-#include "engine/game/script_host_double.h"
+#include "engine/scene/fake_host.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -26,7 +26,7 @@ namespace hoe_test {
 
 // The script tests' double with the object-side queries handed back to the
 // objects themselves.
-class cSceneHostDouble : public cScriptHostDouble {
+class cSceneHostDouble : public cFakeHost {
 public:
     // The top object and the current location's root, as real objects.
     cObject* top = nullptr;

@@ -1,16 +1,15 @@
-// A test double of cScriptHost: a tiny scene of named objects and graphics,
-// an executor that logs what it runs, and recorded calls into the aids. It
-// installs itself as the host for its lifetime.
+// The scene tests' double of cScriptHost: fake owners for graphics (a tiny
+// scene of named objects and graphics), an executor that logs what it runs,
+// and recorded pointer, cursor and modal-stack calls. It installs itself as
+// the host for its lifetime.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "game/game_controller.h"
 #include "game/script_host.h"
 
 namespace hoe_test {
@@ -40,10 +39,10 @@ struct FakeObject {
     static FakeObject* From(cObject* object) { return reinterpret_cast<FakeObject*>(object); }
 };
 
-class cScriptHostDouble : public cScriptHost {
+class cFakeHost : public cScriptHost {
 public:
-    cScriptHostDouble();
-    ~cScriptHostDouble() override;
+    cFakeHost();
+    ~cFakeHost() override;
 
     // Every executed action as "Type:texts[0]" in order; Break and kind 102
     // stop a list with false, as the executor does.
@@ -61,14 +60,8 @@ public:
     FakeObject* topObject = nullptr;
     FakeObject* locationRoot = nullptr;
     std::string locationId;
-    bool hasState = false;
-    std::string stateName;
     bool inputAllowed = true;
-    bool widescreen = false;
-    bool fullscreen = false;
-    std::set<std::string> wholeItems;
     std::string assetFolder;  // CompleteAssetPath prefixes bare names with it
-    std::vector<std::string> preloaded;
 
     struct FiredEvent {
         cObject* object;
@@ -109,12 +102,6 @@ public:
     PG50::TPoint screenSize;
     PG50::TVec2 widescreenOffset;
     float widescreenShift = 0.0f;
-
-    // The aids' state, and every setter call in order ("SetHintTime 60").
-    float hintTime = 30.0f;
-    float clickDelay = 1.0f;
-    float glintsPeriod = 7.0f;
-    std::vector<std::string> aidCalls;
 
     bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
     cObject* GetTopObject() override { return topObject ? topObject->AsObject() : nullptr; }
@@ -158,35 +145,19 @@ public:
     bool GetScreenSize(PG50::TPoint& size) override;
     PG50::TVec2 GetWidescreenOffset() override { return widescreenOffset; }
     float GetWidescreenShift() override { return widescreenShift; }
-    void PreloadControllerFile(const std::string& path) override { preloaded.push_back(path); }
-    bool IsWidescreen() override { return widescreen; }
-    bool GetFullscreenOption() override { return fullscreen; }
-    bool GetCurrentStateName(std::string& name) override;
-    bool HasWholeInventoryItem(const std::string& name) override { return wholeItems.count(name) != 0; }
-    float GetHintTime() override { return hintTime; }
-    void SetHintTime(float seconds) override;
-    void SetHintEnabled(bool enabled) override;
-    float GetClickPenaltyDelay() override { return clickDelay; }
-    void SetClickPenaltyDelay(float seconds) override;
-    float GetGlintsPeriod() override { return glintsPeriod; }
-    void SetGlintsPeriod(float seconds) override;
-    void SetGlintsMode(bool on) override;
-    void UpdateInventorySlots() override { aidCalls.push_back("UpdateInventorySlots"); }
-    void RebuildInventoryItemViews() override { aidCalls.push_back("RebuildInventoryItemViews"); }
-    void RefreshModifyMarks() override { aidCalls.push_back("RefreshModifyMarks"); }
-};
-
-// A controller made the current one for the scope.
-class ScopedController {
-public:
-    explicit ScopedController(const std::string& gameFile = std::string(),
-                              const std::string& advancedFile = std::string());
-    ~ScopedController();
-    cGameController& operator*() { return *m_controller; }
-    cGameController* operator->() { return m_controller.get(); }
-
-private:
-    std::unique_ptr<cGameController> m_controller;
+    // The aids do nothing here.
+    bool HasWholeInventoryItem(const std::string&) override { return false; }
+    float GetHintTime() override { return 0.0f; }
+    void SetHintTime(float) override {}
+    void SetHintEnabled(bool) override {}
+    float GetClickPenaltyDelay() override { return 0.0f; }
+    void SetClickPenaltyDelay(float) override {}
+    float GetGlintsPeriod() override { return 0.0f; }
+    void SetGlintsPeriod(float) override {}
+    void SetGlintsMode(bool) override {}
+    void UpdateInventorySlots() override {}
+    void RebuildInventoryItemViews() override {}
+    void RefreshModifyMarks() override {}
 };
 
 }  // namespace hoe_test

@@ -1,0 +1,79 @@
+// cGameController as the script host: the modal stack, the object under the
+// pointer, the interface lookups, and the forgetting of destroyed objects.
+#include <algorithm>
+
+#include "game/game_controller.h"
+#include "scene/object.h"
+
+cObject* cGameController::GetTopObject() {
+    if (!m_modalStack.empty()) return m_modalStack.back();
+    return GetCurrentLocationRoot();
+}
+
+bool cGameController::IsCarryingUnderCursor() {
+    return !m_toolCursor.empty() && (m_selectedItem || m_cursorObject);
+}
+
+// --- The modal stack ---
+
+void cGameController::PushModal(cObject* object) {
+    if (!object) return;
+    if (!m_modalStack.empty()) m_modalStack.back()->PauseVoiceOver();
+    object->ResumeSounds();
+    m_modalStack.push_back(object);
+}
+
+void cGameController::RemoveModal(cObject* object, bool resume) {
+    if (!object) return;
+    for (auto it = std::find(m_modalStack.begin(), m_modalStack.end(), object); it != m_modalStack.end();
+         it = std::find(m_modalStack.begin(), m_modalStack.end(), object)) {
+        m_modalStack.erase(it);
+        if (resume) {
+            if (cObject* top = GetTopObject()) top->ResumeSounds();
+            object->PauseVoiceOver();
+        }
+        cObject* root = GetCurrentLocationRoot();
+        if (m_unlockOnModalClose && !m_inputAllowed && root && (object == root || object->IsDescendantOf(root))) {
+            UnlockInput();
+        }
+    }
+}
+
+// --- Lookups ---
+
+cObject* cGameController::FindGuiObject(const std::string& name) {
+    for (cObject* holder : {m_guiRoot, m_inGameMenu, m_abilitiesPanel, m_tutorialWindow}) {
+        if (!holder) continue;
+        if (holder->GetName() == name) return holder;
+        if (cObject* found = holder->FindChild(name, true)) return found;
+    }
+    return nullptr;
+}
+
+// --- Forgetting destroyed objects ---
+
+void cGameController::ForgetObject(cObject* object) {
+    if (!object) return;
+    if (m_pointed == object) m_pointed = nullptr;
+    if (m_pressed == object) m_pressed = nullptr;
+    if (m_hovered == object) {
+        m_hovered = nullptr;
+        if (!object->GetCursor().empty()) SetDefaultCursor();
+    }
+    for (cObject** slot :
+         {&m_cursorObject, &m_secondCursorObject, &m_anchorObject, &m_boundsObject, &m_heldAbility,
+          &m_currentObjectTooltip, &m_guiRoot, &m_panel, &m_inGameMenu, &m_abilitiesPanel, &m_tooltip,
+          &m_locationTooltip, &m_cutsceneObject, &m_inventoryObjects, &m_specialPanels, &m_tutorialWindow}) {
+        if (*slot == object) *slot = nullptr;
+    }
+    if (m_transitionSource == object) {
+        m_transitionSource = nullptr;
+        m_transitionTexture = PG50::TTextureRef();
+    }
+    std::erase(m_modalStack, object);
+    std::erase(m_pendingDiaryPicks, object);
+    std::erase_if(m_queuedActions, [object](const stQueuedAction& queued) { return queued.sender == object; });
+    for (auto& entry : m_locations) {
+        if (entry.second.root == object) entry.second.root = nullptr;
+    }
+}
