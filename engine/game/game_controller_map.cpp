@@ -69,8 +69,10 @@ bool cGameController::HasObjective(const cLocationRecord& record, cObject* map) 
     auto counts = [this](const cObject* best) {
         return best && (best->GetHintPriority() > 100 || !FindLocation(best->GetName()));
     };
+    // Roots of locations not being played are hidden: the search starts
+    // below the root whatever its visibility.
     std::vector<cObject*> links;
-    CollectLocationLinks(record.root, links, false);
+    CollectLocationLinks(record.root, links, true);
     for (const cObject* link : links) {
         cLocationRecord* target = FindLocation(link->GetName());
         if (!target) continue;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/action_record.h"
+#include "pg50/debug.h"
+#include "states/game_state_table.h"
 #include "support/test_util.h"
 
 namespace hoe_test {
@@ -27,6 +29,7 @@ bool cTestController::ExecuteActions(const std::vector<cActionRecord*>& actions,
     if (onExecute) onExecute(sender, event);
     for (const cActionRecord* record : actions) {
         if (record->kind == ActionKind::Break || record->kind == ActionKind::None) return false;
+        if (onAction) onAction(*record, sender);
         executed.push_back(std::string(GetActionTypeName(record->kind)) + ":" + record->texts[0]);
     }
     return true;
@@ -54,6 +57,78 @@ void cTestController::SetGlintsPeriod(float seconds) {
 void cTestController::SetGlintsMode(bool on) {
     cGameController::SetGlintsMode(on);
     aidCalls.push_back(std::string("SetGlintsMode ") + (on ? "1" : "0"));
+}
+
+bool cTestController::SaveGame() {
+    const cLocationRecord* target = GetMoveTarget();
+    saves.push_back(target ? target->id : std::string());
+    return true;
+}
+
+cRecordingState::cRecordingState(int id, std::string name, CallLog& log, bool canSave, bool canBeLocation)
+    : m_id(id), m_name(std::move(name)), m_log(log), m_canSave(canSave), m_canBeLocation(canBeLocation) {}
+
+void cRecordingState::Reset() {
+    m_log.push_back("reset " + m_name);
+    cGameState::Reset();
+}
+
+ControllerTest::ControllerTest() {
+    PG50::pfDebugSetQuiet(true);
+    CreateAllGameStates();
+    auto owned = std::make_unique<cTestController>();
+    controller = owned.get();
+    app->SetGameController(std::move(owned));
+    app->SetActive(true);
+}
+
+ControllerTest::~ControllerTest() {
+    app->SetGameController(nullptr);
+    PG50::pfDebugSetQuiet(false);
+}
+
+cRecordingState& ControllerTest::Record(int id, const char* name, bool canSave, bool canBeLocation) {
+    auto* state = new cRecordingState(id, name, log, canSave, canBeLocation);
+    delete g_GameStates[id];
+    g_GameStates[id] = state;
+    return *state;
+}
+
+void ControllerTest::Step(float dt) {
+    if (!controller->AdvanceLocationFade(dt)) return;
+    controller->ProcessLocationChange();
+    app->ApplyPendingState();
+    controller->StartCurrentLocation();
+}
+
+int ControllerTest::Settle(float dt, int limit) {
+    int frames = 0;
+    while (controller->GetMoveTarget() && frames < limit) {
+        Frame(dt);
+        ++frames;
+    }
+    return frames;
+}
+
+void ControllerTest::WriteLocation(const std::string& id, const std::string& inner, const std::string& attributes) {
+    dir.Write(id + ".xml", "<root><object " + attributes + ">" + inner + "</object></root>");
+}
+
+void ControllerTest::LoadList(const std::string& entries, const std::string& rootAttributes) {
+    dir.Write("locations.xml", "<root " + rootAttributes + ">" + entries + "</root>");
+    controller->LoadLocationList("locations.xml", false);
+}
+
+void ControllerTest::Enter(const std::string& id) {
+    controller->GoToLocation(id, 0.1f, 0.1f, 0);
+    Settle();
+}
+
+std::vector<int32_t> ControllerTest::Events(const cObject* object) const {
+    std::vector<int32_t> events;
+    for (const auto& run : controller->runs)
+        if (run.sender == object) events.push_back(run.event);
+    return events;
 }
 
 void EnterLocations(cGameController& controller, const std::vector<std::pair<std::string, std::string>>& locations) {

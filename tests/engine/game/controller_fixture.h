@@ -4,13 +4,18 @@
 // as the executor ends it), and the player aids record their calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/app/app_doubles.h"
 #include "game/game_controller.h"
+#include "states/game_state.h"
+#include "support/test_util.h"
 
 class cObject;
 
@@ -32,6 +37,8 @@ public:
     };
     std::vector<stRun> runs;
     std::function<void(cObject*, int32_t)> onExecute;
+    // Runs for each action before it is logged (a test's own small executor).
+    std::function<void(const cActionRecord&, cObject*)> onAction;
 
     // The aids: whole inventory items, and every setter call in order
     // ("SetHintTime 60").
@@ -52,6 +59,66 @@ public:
     void UpdateInventorySlots() override { aidCalls.push_back("UpdateInventorySlots"); }
     void RebuildInventoryItemViews() override { aidCalls.push_back("RebuildInventoryItemViews"); }
     void RefreshModifyMarks() override { aidCalls.push_back("RefreshModifyMarks"); }
+
+    // Every save, with the id of the move target it saw ("" for none).
+    std::vector<std::string> saves;
+    bool SaveGame() override;
+};
+
+// A screen that logs what the controller does to it ("preinit play",
+// "location change play", "reset play", "settings play").
+class cRecordingState : public cGameState {
+public:
+    cRecordingState(int id, std::string name, CallLog& log, bool canSave, bool canBeLocation);
+    int GetId() const override { return m_id; }
+    const char* GetName() const override { return m_name.c_str(); }
+    void PreInit() override { m_log.push_back("preinit " + m_name); }
+    void OnLocationChange() override { m_log.push_back("location change " + m_name); }
+    bool CanBeLocationState() const override { return m_canBeLocation; }
+    void LoadSettings() override { m_log.push_back("settings " + m_name); }
+    void Reset() override;
+    bool CanSave() const override { return m_canSave; }
+
+private:
+    int m_id;
+    std::string m_name;
+    CallLog& m_log;
+    bool m_canSave;
+    bool m_canBeLocation;
+};
+
+// The controller inside an application of the test's own, with the stand-in
+// screens in the state table, in a temporary working folder. Frames run
+// through the application's update, as the game runs them.
+class ControllerTest : public testing::Test {
+protected:
+    ControllerTest();
+    ~ControllerTest() override;
+
+    // A recording screen in the table at its id, in place of the stand-in.
+    cRecordingState& Record(int id, const char* name, bool canSave = true, bool canBeLocation = true);
+    // One running frame of the application (its step is at most 0.04 s).
+    void Frame(float dt = 0.02f) { app->Update(dt); }
+    // The frame's location steps alone, with any step: the fade, the move's
+    // completion, the switch and the first entry's start.
+    void Step(float dt);
+    // Frames until no move is pending; the number run (at most the limit).
+    int Settle(float dt = 0.02f, int limit = 200);
+    // Writes "<id>.xml" holding the object element, named like the id.
+    void WriteLocation(const std::string& id, const std::string& inner = std::string(),
+                       const std::string& attributes = std::string());
+    // Writes "locations.xml" with these "location" elements and loads it.
+    void LoadList(const std::string& entries, const std::string& rootAttributes = std::string());
+    // A quick move (fade and appear 0.1 s), completed.
+    void Enter(const std::string& id);
+    // The events whose handlers ran on the object, in order.
+    std::vector<int32_t> Events(const cObject* object) const;
+    cObject* Root(const std::string& id) { return controller->GetLocationRoot(id); }
+
+    TempWorkDir dir;
+    cScopedApplication app;
+    cTestController* controller = nullptr;
+    CallLog log;
 };
 
 // Writes each location's object element as "<id>.xml" and a list naming them

@@ -1,0 +1,120 @@
+// The demo's game file and location list, played through the application's
+// frame: the hall's door fades into the garden and back, the hall's side
+// slides into the study and back. Until the executor exists, the test runs
+// the scripts' "GotoLocation" actions itself, with the parameters the
+// scripts give.
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+#include "game/action_record.h"
+#include "game/event.h"
+#include "gl/recording_device.h"
+#include "pg50/debug.h"
+#include "pg50/renderer.h"
+#include "scene/object.h"
+#include "states/game_state_table.h"
+
+namespace {
+
+using hoe_test::ControllerTest;
+using hoe_test::cTestController;
+
+class DemoGame : public ControllerTest {
+protected:
+    DemoGame() : demo(std::string(HOE_SOURCE_DIR) + "/demo") {
+        PG50::TRenderer::CreateInstance(std::make_unique<PG50::gl::TRecordingDevice>(1024, 768));
+        auto owned = std::make_unique<cTestController>(app->GetConfig().gameFile);
+        controller = owned.get();
+        app->SetGameController(std::move(owned));
+        controller->onAction = [this](const cActionRecord& action, cObject*) {
+            if (action.kind == ActionKind::GotoLocation) {
+                moves.push_back(action.texts[0]);
+                controller->GoToLocation(action.texts[0], action.floats[0], action.floats[1], action.ints[0]);
+            }
+        };
+    }
+    ~DemoGame() override { PG50::TRenderer::DestroyInstance(); }
+
+    // The player clicks the object of the current location.
+    void Click(const std::string& name) {
+        cObject* object = controller->GetCurrentLocationRoot()->FindChild(name, true);
+        ASSERT_NE(object, nullptr) << name;
+        object->FireEvent(EventKind::OnMouseClick, false);
+    }
+
+    hoe_test::ScopedChdir demo;
+    std::vector<std::string> moves;
+};
+
+TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
+    PG50::pfDebugCaptureBegin();
+    ASSERT_TRUE(controller->LoadConfiguration());
+    std::vector<std::string> ids;
+    for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<std::string>{"garden", "hall", "study"}));
+    for (const char* id : {"garden", "hall", "study"}) {
+        EXPECT_EQ(controller->GetLocationStateType(id), GAME_STATE_PLAY) << id;
+        controller->LoadLocationById(id);
+        ASSERT_NE(Root(id), nullptr) << id;
+    }
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("cannot load"), std::string::npos) << debug;
+    ASSERT_NE(controller->FindGuiObject("map"), nullptr);
+
+    // The first move, to the start location, completes on the next frame.
+    controller->GoToLocation(controller->GetStartLocation(), controller->GetDefaultLocationFadeTime(),
+                             controller->GetDefaultLocationAppearTime(), 0);
+    Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_PLAY]);
+    EXPECT_TRUE(controller->FindLocation("hall")->started);
+
+    // The door fades out over its 0.5 s and completes one frame after.
+    Click("door");
+    ASSERT_EQ(moves, (std::vector<std::string>{"garden"}));
+    EXPECT_FLOAT_EQ(controller->GetFadeTime(), 0.5f);
+    EXPECT_EQ(Settle(0.02f), 26);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "garden");
+    controller->DrawLocationTransition();
+
+    // The way back fades with the game file's default time.
+    Click("way_back");
+    EXPECT_FLOAT_EQ(controller->GetFadeTime(), 0.5f);
+    Settle(0.02f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(controller->GetPreviousLocation(), "garden");
+
+    // The study slides in from the side over its appear time.
+    Click("study");
+    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Left);
+    EXPECT_EQ(Settle(0.02f), 2) << "a slide leaves at once";
+    ASSERT_EQ(controller->GetCurrentLocationId(), "study");
+    cObject* study = Root("study");
+    const PG50::TVec2 offset = GetTransitionOffset(ScrollDirection::Left);
+    EXPECT_EQ(study->GetPosition().x, offset.x);
+    float previous = offset.x;
+    for (int frame = 0; frame < 40 && controller->GetTransitionDirection() != 0; ++frame) {
+        Frame(0.02f);
+        controller->DrawLocationTransition();
+        EXPECT_LE(study->GetPosition().x, previous) << "frame " << frame;
+        previous = study->GetPosition().x;
+    }
+    EXPECT_EQ(controller->GetTransitionDirection(), 0) << "the 0.6 s slide is over";
+    EXPECT_EQ(study->GetPosition().x, 0.0f);
+
+    // And back, sliding the other way.
+    Click("hall");
+    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Right);
+    Settle(0.02f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(moves, (std::vector<std::string>{"garden", "hall", "study", "hall"}));
+
+    std::vector<std::string> recent;
+    for (const cLocationRecord* record : controller->GetRecentlyVisited()) recent.push_back(record->id);
+    EXPECT_EQ(recent, (std::vector<std::string>{"garden", "study", "hall"}));
+    for (const char* id : {"garden", "hall", "study"}) EXPECT_TRUE(controller->FindLocation(id)->started) << id;
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// Location lists, location trees, asset paths and the move between
+// locations, run through the application's frame.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "controller_fixture.h"
+#include "game/event.h"
+#include "pg50/debug.h"
+#include "scene/glints_manager.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "scene/transform_controller.h"
+#include "states/game_state_table.h"
+#include "states/state_services.h"
+
+namespace {
+
+using hoe_test::ControllerTest;
+
+// An object element's handlers: one action for each of the events, so the
+// runs show which of them reached the object.
+std::string Handlers(std::initializer_list<const char*> events) {
+    std::string xml;
+    for (const char* e : events)
+        xml += std::string("<event type='") + e + "'><action type='SetFlag' flag='x'/></event>";
+    return xml;
+}
+
+using LocationListTest = ControllerTest;
+
+TEST_F(LocationListTest, ReadsUsableEntriesAndTheFirstOfEqualIdsWins) {
+    LoadList(R"(
+        <location id="hall" source="Locations\Hall\hall.xml" game_state="play" is_zoom="true"/>
+        <location id="hall" source="other.xml" game_state="hog"/>
+        <location id="cellar" source="cellar.xml" game_state="no_such_state"/>
+        <location id="attic" source="attic.xml"/>
+        <location id="menu" source="menu.xml" game_state="main_menu"/>
+        <location id="skipped" source="skipped.xml" need_load="false"/>
+        <location id="" source="nameless.xml"/>
+        <location id="sourceless"/>
+        <location source="idless.xml"/>
+        <cheats>
+          <hotkey key="112" location="cellar"><item/></hotkey>
+          <hotkey key="" location="attic"/>
+          <hotkey location="menu"/>
+          <hotkey key="113" location="nowhere"/>
+        </cheats>)",
+             R"(start_location="hall" start_location_ce="attic")");
+    std::vector<std::string> ids;
+    for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<std::string>{"attic", "cellar", "hall", "menu"}));
+
+    const cLocationRecord* hall = controller->FindLocation("hall");
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->source, "Locations\\Hall\\hall.xml");
+    EXPECT_EQ(hall->folder, "Locations\\Hall\\");
+    EXPECT_EQ(hall->listedStateType, GAME_STATE_PLAY);
+    EXPECT_TRUE(hall->zoom);
+    EXPECT_EQ(hall->root, nullptr) << "trees are built when first needed";
+    EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_NONE) << "unknown game_state";
+    EXPECT_EQ(controller->GetLocationStateType("attic"), GAME_STATE_NONE) << "no game_state";
+    EXPECT_EQ(controller->GetLocationStateType("menu"), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(controller->GetLocationStateType("nowhere"), GAME_STATE_NONE);
+    EXPECT_EQ(controller->GetLocationListedStateType("nowhere"), -1);
+    EXPECT_EQ(controller->FindLocation("attic")->folder, "");
+    EXPECT_EQ(controller->FindLocation("cellar")->hotkey, 112);
+    EXPECT_EQ(controller->FindLocation("attic")->hotkey, -1);
+    EXPECT_EQ(controller->FindLocation("menu")->hotkey, -1);
+    EXPECT_EQ(controller->GetStartLocation(), "hall");
+    EXPECT_EQ(controller->GetCollectorsEditionStartLocation(), "attic");
+    EXPECT_FALSE(controller->FindLocation("hall")->collectorsEdition);
+
+    // A second list adds only new ids, with its own mark.
+    dir.Write("ce.xml", R"(<root><location id="hall" source="x.xml"/><location id="tower" source="t.xml"/></root>)");
+    controller->LoadLocationList("ce.xml", true);
+    EXPECT_EQ(controller->FindLocation("hall")->source, "Locations\\Hall\\hall.xml");
+    EXPECT_TRUE(controller->FindLocation("tower")->collectorsEdition);
+}
+
+TEST_F(LocationListTest, CompleteAssetPath) {
+    struct Case {
+        const char* folder;
+        const char* path;
+        const char* completed;
+    } cases[] = {
+        {"locations/hall/", "Door.PNG", "locations/hall/door.png"},
+        {"locations/hall/", "Graphics/Door.png", "graphics/door.png"},
+        {"locations/hall/", "FX\\Glow.xml", "fx\\glow.xml"},
+        {"Locations\\Hall\\", "Door.png", "Locations\\Hall\\door.png"},
+        {"", "Graphics/Door.PNG", "Graphics/Door.PNG"},
+        {"", "Door.PNG", "Door.PNG"},
+    };
+    for (const Case& c : cases) {
+        controller->SetAssetFolder(c.folder);
+        EXPECT_EQ(controller->CompleteAssetPath(c.path), c.completed) << c.folder << " " << c.path;
+    }
+}
+
+TEST_F(LocationListTest, ATreeIsLoadedHiddenWithTheLocationsFolder) {
+    dir.Write("rooms/hall/hall.xml", R"(<root><object name="anything">
+        <object name="door"><graphics name="picture" source="Door.png"/></object>
+        <object name="door"/>
+      </object></root>)");
+    LoadList(R"(<location id="hall" source="rooms/hall/hall.xml" game_state="play"/>
+                <location id="broken" source="missing.xml"/>)");
+    controller->SetAssetFolder("kept/");
+    PG50::pfDebugCaptureBegin();
+    controller->LoadLocationById("hall");
+    controller->LoadLocationById("broken");
+    controller->LoadLocationById("unknown");
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+
+    cObject* root = Root("hall");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), "hall") << "the root is named with the id";
+    EXPECT_FALSE(root->IsVisible());
+    EXPECT_EQ(root->GetOpacity(), 0.0f);
+    EXPECT_TRUE(root->UsesRenderTarget());
+    EXPECT_EQ(root->FindChild("door", false)->FindGraphics("picture")->GetSource(), "rooms/hall/door.png");
+    EXPECT_NE(debug.find("duplicated object door"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("broken"), std::string::npos) << debug;
+    EXPECT_EQ(Root("broken"), nullptr);
+    EXPECT_EQ(controller->GetLoadingFolder(), "kept/") << "the folder in use comes back";
+    EXPECT_TRUE(GetGlintsManager().IsDefaultGlintOn());
+
+    // Loading again keeps the tree.
+    controller->LoadLocationById("hall");
+    EXPECT_EQ(Root("hall"), root);
+}
+
+TEST_F(LocationListTest, LoadLocationFromListAddsTheFirstEntryOfThatState) {
+    dir.Write("locations.xml", R"(<root>
+        <location id="a" source="a.xml" game_state="play"/>
+        <location id="" source="x.xml" game_state="minigame_stones"/>
+        <location id="stones" game_state="minigame_stones" need_load="false"/>
+        <location id="stones2" source="s2.xml" game_state="minigame_stones"/>
+      </root>)");
+    controller->LoadLocationFromList("minigame_stones");
+    ASSERT_EQ(controller->GetLocations().size(), 1u);
+    EXPECT_EQ(controller->GetLocationStateType("stones"), GAME_STATE_MINIGAME_STONES);
+    EXPECT_EQ(controller->FindLocation("stones")->source, "");
+    controller->LoadLocationFromList("nothing");
+    EXPECT_EQ(controller->GetLocations().size(), 1u);
+}
+
+TEST(TransitionOffset, UsesTheModeChosenAtStartUp) {
+    hoe_test::cScopedApplication app;
+    app->GetConfig().initialMode = PG50::TDisplayMode{1366, 768, 32};
+    app->GetConfig().normalMode = PG50::TDisplayMode{1024, 768, 32};
+    const PG50::TVec2 expected[] = {{0, 0}, {1366, 0}, {-1366, 0}, {0, 768}, {0, -768}, {0, 0}, {0, 0}};
+    const int32_t directions[] = {0, 1, 2, 3, 4, 5, -1};
+    for (size_t i = 0; i < std::size(directions); ++i) {
+        const PG50::TVec2 offset = GetTransitionOffset(directions[i]);
+        EXPECT_EQ(offset.x, expected[i].x) << directions[i];
+        EXPECT_EQ(offset.y, expected[i].y) << directions[i];
+    }
+}
+
+// --- Moves ---
+
+class MoveTest : public ControllerTest {
+protected:
+    MoveTest() {
+        WriteLocation("hall", "<object name='lamp'/>" + Handlers({"OnStart", "OnEnterLocation", "OnLeaveLocation"}),
+                      "");
+        WriteLocation("garden", Handlers({"OnStart", "OnEnterLocation", "OnLeaveLocation"}));
+        WriteLocation("study", Handlers({"OnStart", "OnEnterLocation"}));
+        LoadList(R"(<location id="hall" source="hall.xml" game_state="play"/>
+                    <location id="garden" source="garden.xml" game_state="play"/>
+                    <location id="study" source="study.xml" game_state="play"/>
+                    <location id="broken" source="missing.xml" game_state="play"/>)");
+    }
+};
+
+TEST_F(MoveTest, TheFirstMoveCompletesOnTheNextUpdate) {
+    controller->GoToLocation("hall", 0.3f, 0.3f, 0);
+    EXPECT_TRUE(controller->AdvanceLocationFade(0.0f)) << "pending";
+    EXPECT_FALSE(controller->IsInputAllowed());
+    Frame();
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(controller->GetMoveTarget(), nullptr);
+    EXPECT_TRUE(controller->IsInputAllowed());
+    EXPECT_TRUE(Root("hall")->IsVisible());
+    EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_PLAY]) << "the location's state is entered";
+    EXPECT_EQ(controller->GetLastLocation(), "hall");
+    EXPECT_TRUE(controller->saves.empty()) << "nothing was current to save";
+}
+
+TEST_F(MoveTest, AMoveCompletesOneFrameAfterTheFadeIsFull) {
+    Enter("hall");
+    controller->GoToLocation("garden", 0.5f, 0.4f, 0);
+    EXPECT_EQ(controller->GetPreviousLocation(), "hall");
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(controller->GetFadeElapsed(), 0.25f);
+    Step(0.25f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall") << "the fade is full now; the move waits a frame";
+    Step(0.25f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "garden");
+    EXPECT_FLOAT_EQ(controller->GetFadeElapsed(), 0.0f);
+    EXPECT_FALSE(Root("hall")->IsVisible());
+    // The appear phase: elapsed grows to the appear time.
+    Step(0.25f);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(controller->GetFadeElapsed(), 0.4f);
+    EXPECT_EQ(controller->saves, (std::vector<std::string>{"garden"})) << "the save records the target";
+}
+
+TEST_F(MoveTest, ADirectionForcesAShortFadeAndASlide) {
+    Enter("hall");
+    controller->GoToLocation("garden", 2.0f, 0.5f, 1);
+    EXPECT_FLOAT_EQ(controller->GetFadeTime(), cGameController::kShortestFade);
+    EXPECT_EQ(controller->GetTransitionDirection(), 1);
+    Frame(0.02f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    Frame(0.02f);
+    ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
+    cObject* garden = Root("garden");
+    const float width = float(app->GetConfig().initialMode.width);
+    EXPECT_EQ(garden->GetPosition().x, width) << "it enters from the offset";
+
+    // Each transition draw places it offset × darkness; then it rests at 0.
+    Step(0.25f);
+    controller->DrawLocationTransition();
+    EXPECT_FLOAT_EQ(garden->GetPosition().x, width * 0.5f);
+    Step(0.25f);
+    controller->DrawLocationTransition();
+    EXPECT_FLOAT_EQ(garden->GetPosition().x, 0.0f);
+    EXPECT_EQ(controller->GetTransitionDirection(), 0);
+}
+
+TEST_F(MoveTest, PreviousLocationGoesBackAndIsIgnoredBeforeAnyMove) {
+    controller->GoToLocation("$prev_location", 0.1f, 0.1f, 0);
+    EXPECT_EQ(controller->GetMoveTarget(), nullptr);
+    EXPECT_TRUE(controller->IsInputAllowed());
+    Enter("hall");
+    Enter("garden");
+    controller->GoToLocation("$prev_location", 0.1f, 0.1f, 0);
+    Settle();
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(controller->GetPreviousLocation(), "garden");
+}
+
+TEST_F(MoveTest, ARefusedMoveCancelsThePendingOneAndGivesInputBack) {
+    Enter("hall");
+    cObject* hall = Root("hall");
+    controller->runs.clear();
+    controller->GoToLocation("garden", 1.0f, 0.5f, 0);
+    Step(0.5f);
+    EXPECT_FALSE(controller->IsInputAllowed());
+    controller->GoToLocation("nowhere", 1.0f, 0.5f, 0);
+    EXPECT_EQ(controller->GetMoveTarget(), nullptr);
+    EXPECT_TRUE(controller->IsInputAllowed());
+    EXPECT_EQ(Events(hall), (std::vector<int32_t>{EventKind::OnLeaveLocation, EventKind::OnEnterLocation}));
+    EXPECT_FLOAT_EQ(controller->GetFadeElapsed(), 0.25f) << "half dark: the fade back starts half way";
+    Settle();
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+
+    // The current location is no target either.
+    controller->GoToLocation("hall", 0.1f, 0.1f, 0);
+    EXPECT_EQ(controller->GetMoveTarget(), nullptr);
+}
+
+TEST_F(MoveTest, ARefusedMoveStartsNoZoom) {
+    dir.Write("zoom.xml", R"(<root><objects><object id="in"><Transform>
+        <Scale><key time="0" x="100" y="100"/><key time="1" x="200" y="200"/></Scale></Transform></object></objects></root>)");
+    dir.Write("game.xml",
+              R"(<root><game_controller><location_auto_zoom effect="zoom.xml" id="in"/></game_controller></root>)");
+    hoe_test::cTestController zooming("game.xml");
+    ASSERT_TRUE(zooming.LoadConfiguration());
+    ASSERT_NE(zooming.GetAutoZoomController(), nullptr);
+    zooming.LoadLocationList("locations.xml", false);
+    zooming.GoToLocation("hall", 0.0f, 0.0f, 0);
+    ASSERT_TRUE(zooming.AdvanceLocationFade(0.02f));
+    zooming.ProcessLocationChange();
+    cObject* hall = zooming.GetLocationRoot("hall");
+    cObject* lamp = hall->FindChild("lamp", false);
+
+    zooming.GoToLocation("nowhere", 0.001f, 0.3f, 0);
+    zooming.StartAutoZoom(lamp);
+    EXPECT_EQ(hall->GetController(), nullptr);
+    EXPECT_TRUE(zooming.IsInputAllowed());
+
+    // A move that stands zooms, and waits for the zoom to end.
+    zooming.GoToLocation("garden", 0.001f, 0.3f, 0);
+    zooming.StartAutoZoom(lamp);
+    EXPECT_EQ(hall->GetController(), zooming.GetAutoZoomController());
+    EXPECT_FALSE(zooming.AdvanceLocationFade(0.5f));
+    hall->SetVisible(true, 0.0f, false);
+    for (int i = 0; i < 60 && hall->GetController(); ++i) hall->Update(0.05f);
+    EXPECT_EQ(hall->GetController(), nullptr);
+    EXPECT_FALSE(zooming.AdvanceLocationFade(0.02f));
+    EXPECT_TRUE(zooming.AdvanceLocationFade(0.02f));
+    zooming.ProcessLocationChange();
+    EXPECT_EQ(zooming.GetCurrentLocationId(), "garden");
+    EXPECT_EQ(zooming.GetAutoZoomController()->GetRefCount(), 1) << "the controller stays the controller's";
+}
+
+TEST_F(MoveTest, AMoveToALocationThatCannotLoadFails) {
+    Enter("hall");
+    cObject* hall = Root("hall");
+    controller->runs.clear();
+    controller->saves.clear();
+    PG50::pfDebugCaptureBegin();
+    controller->GoToLocation("broken", 0.1f, 0.1f, 0);
+    Settle();
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_EQ(controller->GetMoveTarget(), nullptr);
+    EXPECT_TRUE(controller->IsInputAllowed());
+    EXPECT_TRUE(controller->saves.empty()) << "nothing is saved for a move that fails";
+    EXPECT_NE(debug.find("The move to location broken failed"), std::string::npos) << debug;
+    EXPECT_EQ(Events(hall), (std::vector<int32_t>{EventKind::OnLeaveLocation, EventKind::OnEnterLocation}));
+    EXPECT_TRUE(hall->IsVisible());
+
+    // The first move of a game fails the same way: nothing is current.
+    hoe_test::cTestController fresh;
+    fresh.LoadLocationList("locations.xml", false);
+    fresh.GoToLocation("broken", 0.1f, 0.1f, 0);
+    EXPECT_TRUE(fresh.AdvanceLocationFade(0.02f));
+    fresh.ProcessLocationChange();
+    EXPECT_EQ(fresh.GetCurrentLocation(), nullptr);
+    EXPECT_TRUE(fresh.IsInputAllowed());
+}
+
+TEST_F(MoveTest, TheFirstEntryStartsTheLocation) {
+    Enter("hall");
+    cObject* hall = Root("hall");
+    const cLocationRecord* record = controller->FindLocation("hall");
+    EXPECT_TRUE(record->started);
+    EXPECT_TRUE(record->touched);
+    EXPECT_EQ(Events(hall), (std::vector<int32_t>{EventKind::OnEnterLocation, EventKind::OnStart}));
+    Enter("garden");
+    controller->runs.clear();
+    Enter("hall");
+    EXPECT_EQ(Events(hall), (std::vector<int32_t>{EventKind::OnEnterLocation})) << "started once";
+}
+
+TEST_F(MoveTest, TheModalStackIsRebuiltFromTheNewRootAndTheGui) {
+    WriteLocation("vault",
+                  R"(<object name="dialog" modal="true"/><object name="closed" modal="true" visible="false"/>)");
+    dir.Write("gui.xml", R"(<root><object name="gui"><object name="popup" modal="true"/></object></root>)");
+    dir.Write("game.xml", R"(<root><game_controller gui="gui.xml"/></root>)");
+    auto owned = std::make_unique<hoe_test::cTestController>("game.xml");
+    controller = owned.get();
+    app->SetGameController(std::move(owned));
+    ASSERT_TRUE(controller->LoadConfiguration());
+    LoadList(R"(<location id="vault" source="vault.xml" game_state="play"/>
+                <location id="hall" source="hall.xml" game_state="play"/>)");
+    Enter("hall");
+    controller->PushModal(Root("hall"));
+    Enter("vault");
+    cObject* vault = Root("vault");
+    const std::vector<cObject*> expected{vault->FindChild("dialog", false), controller->FindGuiObject("popup")};
+    EXPECT_EQ(controller->GetModalStack(), expected);
+    EXPECT_EQ(controller->GetTopObject(), controller->FindGuiObject("popup"));
+}
+
+TEST_F(MoveTest, RecentlyVisitedKeepsFourOrdinaryLocations) {
+    std::string entries;
+    for (const char* id : {"l1", "l2", "l3", "l4", "l5"}) {
+        WriteLocation(id, R"(<graphics name="g" source="missing.png"/>)");
+        entries += std::string("<location id='") + id + "' source='" + id + ".xml' game_state='play'/>";
+    }
+    WriteLocation("scene");
+    WriteLocation("menu");
+    LoadList(entries + R"(<location id="scene" source="scene.xml" game_state="hog"/>
+                          <location id="menu" source="menu.xml" game_state="main_menu"/>)");
+    for (const char* id : {"l1", "l2", "l3", "l4"}) Enter(id);
+    EXPECT_TRUE(Root("l1")->IsLoaded());
+    Enter("scene");
+    EXPECT_EQ(controller->GetRecentlyVisited().size(), 4u) << "hidden-object scenes stay out of the list";
+    Enter("l5");
+    EXPECT_FALSE(Root("l1")->IsLoaded()) << "the least recently visited gives up its resources";
+    EXPECT_NE(Root("l1"), nullptr) << "its tree stays";
+    EXPECT_TRUE(Root("l2")->IsLoaded());
+    EXPECT_FALSE(Root("scene")->IsLoaded()) << "a hidden-object scene unloads when left";
+    std::vector<std::string> ids;
+    for (const cLocationRecord* r : controller->GetRecentlyVisited()) ids.push_back(r->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"l2", "l3", "l4", "l5"}));
+
+    controller->saves.clear();
+    Enter("menu");
+    EXPECT_TRUE(controller->GetRecentlyVisited().empty());
+    for (const char* id : {"l2", "l3", "l4", "l5"}) EXPECT_FALSE(Root(id)->IsLoaded()) << id;
+    EXPECT_EQ(controller->GetLastLocation(), "l5") << "the menu is not recorded as last location";
+    EXPECT_EQ(controller->saves, (std::vector<std::string>{""})) << "a move into the menu is not saved as pending";
+    EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_MAIN_MENU]);
+}
+
+TEST_F(MoveTest, CompletionRunsTheStatesAndTheStateAfterMove) {
+    hoe_test::cRecordingState& play = Record(GAME_STATE_PLAY, "play");
+    Enter("hall");
+    EXPECT_EQ(log, (hoe_test::CallLog{"preinit play"}));
+    log.clear();
+    Record(GAME_STATE_CUTSCENE, "cutscene");
+    controller->SetStateAfterMove(GAME_STATE_CUTSCENE);
+    Enter("garden");
+    EXPECT_EQ(log, (hoe_test::CallLog{"location change play", "preinit play", "preinit cutscene"}));
+    EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_CUTSCENE]);
+    EXPECT_EQ(controller->GetStateAfterMove(), GAME_STATE_NONE);
+    (void)play;
+
+    // An id from outside the table never indexes it.
+    controller->SetStateAfterMove(99);
+    Enter("study");
+    EXPECT_EQ(controller->GetCurrentLocationId(), "study");
+    EXPECT_EQ(app->GetPendingState(), GAME_STATE_NONE) << "the switch drops it";
+    controller->FindLocation("hall")->stateType = 31;
+    Enter("hall");
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+}
+
+TEST_F(MoveTest, UpdateCurrentLocationStateTypeRecordsAPuzzleLeftForAnotherScreen) {
+    Record(GAME_STATE_MATCH_THREE, "matchthree", true, false);
+    Enter("hall");
+    app->SetPendingState(GAME_STATE_MINIGAME_MOONS);
+    app->ApplyPendingState();
+    app->SetPendingState(GAME_STATE_MATCH_THREE);
+    app->ApplyPendingState();
+    EXPECT_EQ(controller->GetLocationStateType("hall"), GAME_STATE_PLAY) << "the puzzle can be a location state";
+    // Back from the board to the puzzle under it.
+    app->ReturnToPreviousState();
+    app->ApplyPendingState();
+    EXPECT_EQ(controller->GetLocationStateType("hall"), GAME_STATE_MINIGAME_MOONS);
+    EXPECT_EQ(controller->GetLocationListedStateType("hall"), GAME_STATE_PLAY);
+}
+
+TEST_F(MoveTest, VoiceOverPausesThroughTheCurrentRoot) {
+    SetLocationVoiceOverPaused(controller, true);  // nothing current: nothing happens
+    SetLocationVoiceOverPaused(nullptr, false);
+    Enter("hall");
+    SetLocationVoiceOverPaused(controller, true);
+    SetLocationVoiceOverPaused(controller, false);
+    EXPECT_TRUE(Root("hall")->GetSounds().empty());
+}
+
+TEST_F(MoveTest, BadTimesStillComplete) {
+    Enter("hall");
+    controller->GoToLocation("garden", std::numeric_limits<float>::quiet_NaN(), -3.0f, 0);
+    EXPECT_LE(Settle(), 3);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "garden");
+    controller->DrawLocationTransition();
+}
+
+}  // namespace
