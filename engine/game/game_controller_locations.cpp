@@ -175,11 +175,12 @@ bool cGameController::LoadLocation(const std::string& id, cLocationRecord& recor
         return false;
     }
     record.root = root;
-    root->SetVisible(false, 0.0f, false);
-    root->SetOpacity(0.0f);
     root->SetUseRenderTarget(true);
+    root->SetOpacity(0.0f);
+    // Last: its "OnHide" handlers may reload this very location.
+    root->SetVisible(false, 0.0f, false);
     glints.BuildLocationLists();
-    return true;
+    return record.root != nullptr;
 }
 
 void cGameController::LoadLocationById(const std::string& id) {
