@@ -112,4 +112,15 @@ bool cFakeHost::GetScreenSize(PG50::TPoint& size) {
     return true;
 }
 
+ScopedController::ScopedController(const std::string& gameFile, const std::string& advancedFile) {
+    cScriptHost& previous = GetScriptHost();
+    m_controller = std::make_unique<cGameController>(gameFile, advancedFile);
+    SetScriptHost(&previous);
+    SetGameController(m_controller.get());
+}
+
+ScopedController::~ScopedController() {
+    SetGameController(nullptr);
+}
+
 }  // namespace hoe_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_controller.h"
 #include "game/script_host.h"
 
 namespace hoe_test {
@@ -158,6 +159,21 @@ public:
     void UpdateInventorySlots() override {}
     void RebuildInventoryItemViews() override {}
     void RefreshModifyMarks() override {}
+};
+
+// A controller made the current one for the scope (its game file, its flags),
+// while the host installed before (the scene double) goes on answering for
+// the objects.
+class ScopedController {
+public:
+    explicit ScopedController(const std::string& gameFile = std::string(),
+                              const std::string& advancedFile = std::string());
+    ~ScopedController();
+    cGameController& operator*() { return *m_controller; }
+    cGameController* operator->() { return m_controller.get(); }
+
+private:
+    std::unique_ptr<cGameController> m_controller;
 };
 
 }  // namespace hoe_test
