@@ -15,6 +15,8 @@
 #include "media/music_player.h"
 #include "media/particles_manager.h"
 #include "media/sound_manager.h"
+#include "objects/frame.h"
+#include "objects/widget_kinds.h"
 #include "pg50/debug.h"
 #include "pg50/framework.h"
 #include "pg50/random.h"
@@ -114,6 +116,7 @@ bool cApplication::OnInit(const char* commandLine) {
 // ---- Start-up ----
 
 bool cApplication::Initialize(const char* commandLine) {
+    GUI::RegisterWidgetKinds();
     if (!m_config.loaded) m_config.LoadFile();
 
     const cXmlDocument publisher("publisher_settings.xml");
@@ -273,5 +276,7 @@ void cApplication::OnShutdown() {
     DestroyAllGameStates();
 
     PG50::TPlatform::OrphanTextureRefreshListener(&GetImageReloader());
+    // The cached frame skins hold textures: they go while the renderer is there.
+    GUI::cFrame::ClearSkinCache();
     GetRenderTargetPool().Clear();
 }

@@ -177,6 +177,10 @@ void cActionList::AppendAll(cActionList& other) {
     other.m_items.clear();
 }
 
+void cActionList::AppendCopies(const cActionList& other) {
+    for (const cActionRecord* record : other.m_items) m_items.push_back(new cActionRecord(*record));
+}
+
 int32_t FindActionKind(std::string_view type) {
     const auto& table = KindsByType();
     const auto it = table.find(type);

@@ -183,6 +183,8 @@ public:
     void Append(std::unique_ptr<cActionRecord> record);
     // Moves every record of the other list to the end of this one.
     void AppendAll(cActionList& other);
+    // Appends a copy of every record of the other list.
+    void AppendCopies(const cActionList& other);
     const std::vector<cActionRecord*>& Items() const { return m_items; }
     size_t Size() const { return m_items.size(); }
     bool Empty() const { return m_items.empty(); }

@@ -282,6 +282,16 @@ std::vector<stConditionTerm> ParseConditionTerms(const std::string& text) {
 
 cConditionalBlock::~cConditionalBlock() = default;
 
+std::unique_ptr<cConditionalBlock> cConditionalBlock::Clone() const {
+    auto copy = std::make_unique<cConditionalBlock>();
+    copy->m_terms = m_terms;
+    copy->m_actions.AppendCopies(m_actions);
+    copy->m_elseActions.AppendCopies(m_elseActions);
+    for (const auto& block : m_nested) copy->m_nested.push_back(block->Clone());
+    for (const auto& block : m_elifs) copy->m_elifs.push_back(block->Clone());
+    return copy;
+}
+
 bool cConditionalBlock::Load(cXmlDocument* document, const TiXmlElement* element) {
     if (!element) return false;
     std::string condition;

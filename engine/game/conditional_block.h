@@ -68,6 +68,9 @@ public:
     // Left to right over every term; no terms is false.
     bool EvaluateCondition(cObject* sender) const;
 
+    // A deep copy: conditions, actions, nested and elif blocks, else actions.
+    std::unique_ptr<cConditionalBlock> Clone() const;
+
     // Runs the branch the conditions choose; false stops the enclosing
     // handler.
     bool Run(cObject* sender, int32_t event);

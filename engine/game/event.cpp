@@ -62,6 +62,13 @@ void cEvent::Absorb(cEvent& other) {
     other.m_blocks.clear();
 }
 
+std::shared_ptr<cEvent> cEvent::Clone() const {
+    auto copy = std::make_shared<cEvent>(m_kind);
+    copy->m_actions.AppendCopies(m_actions);
+    for (const auto& block : m_blocks) copy->m_blocks.push_back(block->Clone());
+    return copy;
+}
+
 std::shared_ptr<cEvent> LoadEventHandler(cXmlDocument* document, const TiXmlElement* element) {
     auto handler = std::make_shared<cEvent>();
     if (!handler->Load(document, element)) return nullptr;

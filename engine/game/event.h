@@ -151,6 +151,10 @@ public:
 
     // Moves the other handler's actions and blocks to the end of this one's.
     void Absorb(cEvent& other);
+    // A handler of the same kind with copies of the actions and blocks, for
+    // an object that must change its handler without touching the one it
+    // shares.
+    std::shared_ptr<cEvent> Clone() const;
 
     int32_t GetKind() const { return m_kind; }
     const cActionList& GetActions() const { return m_actions; }

@@ -284,6 +284,37 @@ bool cScriptHost::GetCurrentStateName(std::string& name) {
     return true;
 }
 
+// --- What the widgets read of the controller's frame ---
+
+namespace {
+
+// Says once per service that its owner has not landed yet.
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+}  // namespace
+
+cObject* cScriptHost::GetHoveredObject() {
+    static bool said = false;
+    NotBuiltYet(said, "cGameController hovered object");
+    return nullptr;
+}
+
+cObject* cScriptHost::GetPressedObject() {
+    static bool said = false;
+    NotBuiltYet(said, "cGameController pressed object");
+    return nullptr;
+}
+
+bool cScriptHost::IsTutorialMessageOpen() {
+    static bool said = false;
+    NotBuiltYet(said, "cTutorial message shown");
+    return false;
+}
+
 cScriptHost& GetScriptHost() {
     return g_host ? *g_host : BuiltInHost();
 }

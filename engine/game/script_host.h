@@ -189,6 +189,20 @@ public:
     virtual void RebuildInventoryItemViews() = 0;
     // Pulses the item-maker marks of complete item groups.
     virtual void RefreshModifyMarks() = 0;
+
+    // --- What the widgets read of the controller's frame ---
+    // The bodies here write "<name>: not built yet" once and give the value
+    // noted, until the controller's frame (the hovered and pressed objects)
+    // and the tutorial override them.
+
+    // The object that last received "OnMouseEnter" and has not been left
+    // since. Null here.
+    virtual cObject* GetHoveredObject();
+    // The object that received "OnMouseDown" and waits for its release. Null
+    // here.
+    virtual cObject* GetPressedObject();
+    // A tutorial message is open on screen. False here.
+    virtual bool IsTutorialMessageOpen();
 };
 
 // The host in use: the one installed, else the built-in host.

@@ -278,6 +278,11 @@ public:
     bool IsGlintHo() const { return m_glintHo; }
     bool IsTiled() const { return m_tiled; }
     const PG50::TRect& GetTextureModeRect() const { return m_textureModeRect; }
+    // The tiling rectangle of a tiled graphic (frames stretch their edges so).
+    void SetTextureModeRect(const PG50::TRect& rect) {
+        m_textureModeRect = rect;
+        m_boundsValid = false;
+    }
     float GetAnimationSpeed() const { return m_animationSpeed; }
 
     // The picture drawn; SetTexture also makes the whole texture the source

@@ -322,9 +322,13 @@ public:
     bool HasModalChild() const { return m_hasModalChild; }
     void SetHasModalChild(bool on) { m_hasModalChild = on; }
     cObject* GetCloseButton() const { return m_closeButton; }
+    // The object whose click closes this modal window (a frame hands it its
+    // close button).
+    void SetCloseButton(cObject* button) { m_closeButton = button; }
     bool IsSavingEnabled() const { return m_savingEnabled; }
     void SetSavingEnabled(bool on) { m_savingEnabled = on; }
     bool IsClipByBounds() const { return m_clipByBounds; }
+    void SetClipByBounds(bool on) { m_clipByBounds = on; }
     bool UsesRenderTarget() const { return m_useRenderTarget; }
     // A location root fades through a render target.
     void SetUseRenderTarget(bool on) { m_useRenderTarget = on; }

@@ -39,6 +39,9 @@ public:
     bool PopModal(const str& name);
     // The topmost window of that name on the stack, or null.
     TWindow* FindWindow(const str& name) const;
+    // Whether the window lies on the stack. Compared by address only, so it
+    // is safe to ask about a window that may have been popped and deleted.
+    bool HasWindow(const TWindow* window) const { return OnStack(window); }
     size_t GetWindowCount() const { return m_stack.size(); }
 
     // The window that gets key and text events first: a window on the stack

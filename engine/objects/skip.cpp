@@ -1,0 +1,21 @@
+#include "objects/skip.h"
+
+#include "app/application.h"
+#include "game/event.h"
+#include "game/script_host.h"
+#include "media/input_manager.h"
+
+namespace GUI {
+
+cSkip::cSkip() {
+    SetClassCode(kClassSkip);
+}
+
+void cSkip::Update(float dt) {
+    cObject::Update(dt);
+    if (!IsVisible() || !IsEnabled() || !GetScriptHost().IsInputAllowed()) return;
+    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    if (input && input->GetButtonState(0) == cInputManager::kReleased) FireEvent(EventKind::OnMouseClick, false);
+}
+
+}  // namespace GUI

@@ -1,0 +1,31 @@
+#include "objects/widget_kinds.h"
+
+#include "objects/button.h"
+#include "objects/editbox.h"
+#include "objects/frame.h"
+#include "objects/message.h"
+#include "objects/skip.h"
+#include "objects/static_text.h"
+#include "scene/object_factory.h"
+
+namespace GUI {
+
+namespace {
+
+template <class T>
+cObject* Make() {
+    return new T();
+}
+
+}  // namespace
+
+void RegisterWidgetKinds() {
+    RegisterObjectKind("button", &Make<cButton>);
+    RegisterObjectKind("text", &Make<cStaticText>);
+    RegisterObjectKind("frame", &Make<cFrame>);
+    RegisterObjectKind("message", &Make<cMessage>);
+    RegisterObjectKind("editbox", &Make<cEditbox>);
+    RegisterObjectKind("skip", &Make<cSkip>);
+}
+
+}  // namespace GUI
