@@ -44,6 +44,8 @@ cFrame::cFrame() {
 }
 
 cFrame::~cFrame() {
+    // A skin copy never attached is this frame's alone.
+    if (m_skin && !m_skin->GetParent()) DestroyObject(m_skin);
     if (m_skinKey.empty()) return;
     std::vector<stSkinEntry>& cache = Cache();
     for (auto it = cache.begin(); it != cache.end(); ++it) {

@@ -10,10 +10,12 @@
 #include "desktop/desktop.h"
 #include "engine/app/app_doubles.h"
 #include "media/input_manager_impl.h"
+#include "objects/frame.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "scene/atlas_registry.h"
+#include "scene/object_factory.h"
 #include "scene/render_target_pool.h"
 #include "states/state_services.h"
 #include "support/test_util.h"
@@ -61,6 +63,9 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
     ASSERT_NE(app->GetAtlasRegistry(), nullptr);
     EXPECT_EQ(::GetAtlasRegistry(), app->GetAtlasRegistry());
     EXPECT_TRUE(PG50::desktop::GetRecordedErrorBoxes().empty());
+    // The widget kinds are in the factory before anything loads.
+    const std::unique_ptr<cObject> frame(CreateObjectByType("frame"));
+    EXPECT_EQ(frame->GetClassCode(), kClassFrame);
 
     app->OnShutdown();
     EXPECT_EQ(app->GetGameController(), nullptr);
@@ -274,6 +279,17 @@ TEST_F(Shutdown, RenderTexturesAreReleasedLast) {
     ASSERT_EQ(GetRenderTargetPool().GetTextureCount(), 1u);
     app->OnShutdown();
     EXPECT_EQ(GetRenderTargetPool().GetTextureCount(), 0u);
+}
+
+TEST_F(Shutdown, FrameSkinsGoBeforeTheRenderer) {
+    dir.Write("skin.xml", "<root><object><object name='back'/></object></root>");
+    auto frame = std::make_unique<GUI::cFrame>();
+    frame->LoadSkin("skin.xml");
+    ASSERT_EQ(GUI::cFrame::GetSkinCache().size(), 1u);
+    app->OnShutdown();
+    EXPECT_TRUE(GUI::cFrame::GetSkinCache().empty());
+    frame.reset();  // a frame that goes later finds nothing to give back
+    EXPECT_TRUE(GUI::cFrame::GetSkinCache().empty());
 }
 
 TEST_F(Shutdown, NothingPointsAtTheStatesAfterwards) {
