@@ -1,4 +1,5 @@
 // GUI::cFrame: laying the skin out for a size.
+#include <algorithm>
 #include <cstdint>
 
 #include "objects/frame.h"
@@ -17,6 +18,12 @@ int32_t Width(const cObject* part) {
 int32_t Height(const cObject* part) {
     const cGraphics* graphics = part ? part->GetGraphicsAt(0) : nullptr;
     return graphics ? graphics->GetHeight() : 0;
+}
+
+// The room between two edges of boxes; an empty box has edges at the ends of
+// the int range.
+int32_t Gap(int32_t from, int32_t to) {
+    return int32_t(std::clamp<int64_t>(int64_t(from) - int64_t(to), INT32_MIN, INT32_MAX));
 }
 
 // The part's bounding rectangle as placed now.
@@ -60,9 +67,9 @@ void CentreChildren(cObject* edge, float frameSize, bool horizontal) {
         cObject* child = edge->ChildAt(i);
         const PG50::TRect box = Box(child);
         if (horizontal) {
-            SetX(child, (frameSize - float(box.Width())) * 0.5f - at.x);
+            SetX(child, (frameSize - float(int64_t(box.right) - box.left)) * 0.5f - at.x);
         } else {
-            SetY(child, (frameSize - float(box.Height())) * 0.5f - at.y);
+            SetY(child, (frameSize - float(int64_t(box.bottom) - box.top)) * 0.5f - at.y);
         }
     }
 }
@@ -137,7 +144,7 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
         cObject* up = part[kPartUp];
         cObject* down = part[kPartDown];
         if (up && down) {
-            const int32_t gap = Box(topRight).left - Box(topLeft).right;
+            const int32_t gap = Gap(Box(topRight).left, Box(topLeft).right);
             if (gap > 0) {
                 up->SetPosition(PG50::TVec2(float(Width(topLeft)) - topLeft->GetPivot().x + base[kPartUp].x,
                                             base[kPartUp].y));
@@ -148,7 +155,7 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
                 ShowAtOnce(up, false);
             }
             if (bottomRight && bottomLeft) {
-                const int32_t bottomGap = Box(bottomRight).left - Box(bottomLeft).right;
+                const int32_t bottomGap = Gap(Box(bottomRight).left, Box(bottomLeft).right);
                 if (bottomGap < 1) {
                     ShowAtOnce(down, false);
                 } else {
@@ -166,7 +173,7 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
         cObject* right = part[kPartRight];
         if (left && right) {
             if (bottomLeft) {
-                const int32_t gap = Box(bottomLeft).top - Box(topLeft).bottom;
+                const int32_t gap = Gap(Box(bottomLeft).top, Box(topLeft).bottom);
                 if (gap > 0) {
                     left->SetPosition(PG50::TVec2(
                         base[kPartLeft].x, float(Height(topLeft)) + base[kPartLeft].y - topLeft->GetPivot().y));
@@ -181,7 +188,7 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
             // close button is in use.
             cObject* plainCorner = part[kPartRightUp];
             if (bottomRight && plainCorner) {
-                const int32_t gap = Box(bottomRight).top - Box(plainCorner).bottom;
+                const int32_t gap = Gap(Box(bottomRight).top, Box(plainCorner).bottom);
                 if (gap < 1) {
                     ShowAtOnce(right, false);
                 } else {

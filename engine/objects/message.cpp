@@ -30,7 +30,13 @@ cObject* FindGuideWrapper() {
 
 // A collapsed wrapper (5 pixels or less) is not told.
 bool IsOpen(cObject* wrapper) {
-    return wrapper->GetAreaRect(true).Height() > 5;
+    const PG50::TRect area = wrapper->GetAreaRect(true);
+    return int64_t(area.bottom) - int64_t(area.top) > 5;
+}
+
+// In 64 bits: a box with nothing in it has edges at the ends of the int range.
+float BoxWidth(const PG50::TRect& box) {
+    return float(int64_t(box.right) - int64_t(box.left));
 }
 
 int32_t GameWidth() {
@@ -121,11 +127,11 @@ void cMessage::Show(const PG50::str& id, float duration) {
             at = TransformPointProjective(pointer, InvertMatrix(parent->GetWorldMatrix()));
         }
         content->InvalidateTransform();
-        const float width = float(content->GetBoundingRect(true).Width());
+        const float width = BoxWidth(content->GetBoundingRect(true));
         float x = at.x + 5.0f;
         if (!(at.x + width < float(GameWidth()))) {
             InvalidateTransform();
-            x = at.x - float(GetBoundingRect(true).Width()) - 5.0f;
+            x = at.x - BoxWidth(GetBoundingRect(true)) - 5.0f;
         }
         content->SetPosition(PG50::TVec2(x, at.y));
     }
@@ -194,7 +200,7 @@ void cMessage::EndText() {
 void cMessage::Draw() {
     if (m_text && !GetContent() && m_elapsed < m_duration) {
         const PG50::TRect bounds = m_text->GetTextBounds(1.0f);
-        const float h = float(bounds.Height() + 2);
+        const float h = float(int64_t(bounds.bottom) - bounds.top + 2);
         float shown = 1.0f;
         if (m_elapsed < m_appearTime) {
             shown = m_elapsed / m_appearTime;

@@ -1,0 +1,183 @@
+// The demo's menu widgets (demo/assets/gui/menus.xml): they load with their
+// skins and pictures, act as the menus will use them, and draw headless on
+// the OpenGL device.
+#include <cstdlib>
+
+#include "engine/objects/widget_test_util.h"
+#include "gl/gl_context.h"
+#include "gl/gl_device.h"
+#include "objects/button.h"
+#include "objects/editbox.h"
+#include "objects/frame.h"
+#include "objects/message.h"
+#include "objects/skip.h"
+#include "objects/static_text.h"
+#include "pg50/text_graphic.h"
+
+namespace hoe_test {
+namespace {
+
+std::unique_ptr<cObject> LoadMenus() {
+    cXmlDocument file("gui/menus.xml");
+    EXPECT_TRUE(file.IsLoaded());
+    auto root = std::make_unique<cObject>();
+    const PG50::TiXmlNode* node = XmlFindNode(file.GetDocument(), "root/object");
+    root->LoadFromXml(&file, node ? node->ToElement() : nullptr);
+    return root;
+}
+
+class DemoMenus : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        PG50::TPlatform::GetStringTable()->Load("strings.xml");
+    }
+    ScopedChdir assets{std::string(HOE_SOURCE_DIR) + "/demo/assets"};
+};
+
+TEST_F(DemoMenus, WidgetsLoadAndActAsTheMenusUseThem) {
+    PG50::pfDebugCaptureBegin();
+    auto menus = LoadMenus();
+    menus->LoadResources();
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug.find("cannot"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("strings.xml"), std::string::npos) << debug;
+    host.top = menus.get();
+    host.runShowObject = true;
+
+    auto* dialog = As<GUI::cFrame>(menus->FindChild("new_player_dlg", false));
+    ASSERT_NE(dialog->GetSkin(), nullptr);
+    EXPECT_TRUE(dialog->IsModal());
+    EXPECT_EQ(dialog->FindPart(GUI::cFrame::kPartRightUpButton)->GetPosition(), PG50::TVec2(456, 0));
+    EXPECT_EQ(dialog->GetCloseButton(), dialog->GetFrameCloseButton());
+    EXPECT_EQ(As<GUI::cStaticText>(dialog->FindChild("title", false))->GetTextGraphic()->GetText(), "Who is playing?");
+    auto* ok = As<GUI::cButton>(dialog->FindChild("ok", false));
+    EXPECT_EQ(ok->GetGraphics().size(), 4u);
+    EXPECT_EQ(As<GUI::cStaticText>(ok->FindChild("label", false))->GetTextGraphic()->GetText(), "OK");
+    // Two styles, one cache entry each.
+    EXPECT_EQ(GUI::cFrame::GetSkinCache().size(), 2u);
+
+    // Opening the dialog opens the name entry; the player types.
+    dialog->SetVisible(true, 0.0f, false);
+    EXPECT_EQ(ok->GetArea(), PG50::TRect(0, 0, 160, 44));  // its pictures loaded now
+    auto* name = As<GUI::cEditbox>(dialog->FindChild("player_name", false));
+    ASSERT_TRUE(name->IsVisible());
+    PG50::TEvent typed;
+    typed.type = PG50::TEvent::kTextInput;
+    typed.text = "Ada Lovelace";
+    PG50::TWindowManager::GetInstance()->HandleEvent(typed);
+    menus->Update(0.02f);
+    EXPECT_EQ(name->GetText(), "AdaLovelace");
+    // The close button hides the dialog, and the entry with it.
+    dialog->GetFrameCloseButton()->FireEvent(EventKind::OnMouseClick, false);
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_FALSE(name->IsVisible());
+    EXPECT_FALSE(name->GetWindow()->IsVisible());
+
+    // The hint shows its text in the tooltip frame beside the pointer.
+    auto* hint = As<GUI::cMessage>(menus->FindChild("hint_message", false));
+    host.hasPointer = true;
+    host.pointer = PG50::TPoint(300, 600);
+    hint->Show("hint_key", 3.0f);
+    EXPECT_EQ(hint->GetContent()->GetPosition(), PG50::TVec2(305, 600));
+    auto* text = As<GUI::cStaticText>(hint->GetContent()->FindChild("text", false));
+    EXPECT_EQ(text->GetTextGraphic()->GetText(), "A key lies somewhere in the hall.");
+    auto* strip = As<GUI::cMessage>(menus->FindChild("notice", false));
+    ASSERT_NE(strip->GetTextGraphic(), nullptr);
+
+    As<GUI::cSkip>(menus->FindChild("skip_intro", false));
+    menus.reset();
+    EXPECT_TRUE(GUI::cFrame::GetSkinCache().empty());
+}
+
+struct stRgb {
+    int r, g, b;
+};
+
+TEST(DemoMenusGL, TheDialogTheHintAndTheNoticeDraw) {
+    constexpr int kW = 1024;
+    constexpr int kH = 768;
+    TempWorkDir dir;
+    ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
+    cWidgetHost host;
+    host.inputAllowed = true;
+    host.hasScreen = true;
+    host.screenSize = PG50::TPoint(kW, kH);
+    host.hasPointer = true;
+    host.pointer = PG50::TPoint(300, 600);
+    host.runShowObject = true;  // the dialog's "OnShow" opens the name entry
+    GUI::RegisterWidgetKinds();
+    PG50::TPlatform::GetStringTable()->Load("strings.xml");
+    auto context = PG50::gl::TGLContext::CreateOffscreen(kW, kH);
+    ASSERT_TRUE(context) << "no GL context on this video driver";
+    PG50::TRenderer* r = PG50::TRenderer::CreateInstance(PG50::gl::TGLDevice::Create(std::move(context)));
+
+    auto menus = LoadMenus();
+    menus->LoadResources();
+    menus->FindChild("new_player_dlg", false)->SetVisible(true, 0.0f, false);
+    As<GUI::cMessage>(menus->FindChild("hint_message", false))->Show("hint_key", 5.0f);
+    As<GUI::cMessage>(menus->FindChild("notice", false))->Show("notice_saved", 5.0f);
+    PG50::TEvent typed;
+    typed.type = PG50::TEvent::kTextInput;
+    typed.text = "Ada";
+    PG50::TWindowManager::GetInstance()->HandleEvent(typed);
+    for (int i = 0; i < 50; ++i) {  // past every appearing phase
+        PG50::TWindowManager::GetInstance()->Update(0.02f);
+        menus->Update(0.02f);
+    }
+
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(PG50::TRect(0, 0, kW, kH), PG50::TColor(0, 0, 0, 1));
+    menus->Draw();
+    r->End2d();
+    r->EndDraw(true);
+    if (const char* shot = std::getenv("HOE_MENUS_SHOT")) r->SaveScreenshot(shot);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->ReadScreen(pixels, w, h));
+    ASSERT_EQ(w, kW);
+    auto at = [&](int x, int y) {
+        const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+        return stRgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    };
+    struct stPoint {
+        const char* what;
+        int x, y;
+        stRgb colour;
+    } points[] = {
+        {"dialog's left band", 274, 384, {92, 56, 30}},
+        {"dialog's right band", 272 + 478, 384, {92, 56, 30}},
+        {"parchment", 292, 404, {236, 222, 182}},
+        {"stretched background", 272 + 440, 254 + 150, {236, 222, 182}},
+        {"name field", 272 + 380, 254 + 116, {250, 245, 228}},
+        {"notice strip", 5, 2, {46, 34, 64}},
+        {"tooltip (edge over back)", 305 + 5, 600 + 20, {30, 32, 52}},
+    };
+    for (const stPoint& p : points) {
+        const stRgb c = at(p.x, p.y);
+        EXPECT_NEAR(c.r, p.colour.r, 4) << p.what;
+        EXPECT_NEAR(c.g, p.colour.g, 4) << p.what;
+        EXPECT_NEAR(c.b, p.colour.b, 4) << p.what;
+    }
+    // Dark letters of the title and of the typed name lie in their boxes.
+    auto darkIn = [&](int left, int top, int right, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) dark += at(x, y).r < 150 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(darkIn(272 + 40, 254 + 34, 272 + 440, 254 + 74), 50);
+    EXPECT_GT(darkIn(272 + 90, 254 + 100, 272 + 390, 254 + 132), 20);
+
+    menus.reset();
+    PG50::TWindowManager::GetInstance()->Clear();
+    GUI::cFrame::ClearSkinCache();
+    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"}) RegisterObjectKind(word, nullptr);
+    PG50::TPlatform::GetStringTable()->Clear();
+    PG50::TRenderer::DestroyInstance();
+}
+
+}  // namespace
+}  // namespace hoe_test
