@@ -297,15 +297,11 @@ void NotBuiltYet(bool& said, const char* name) {
 
 }  // namespace
 
-cObject* cScriptHost::GetHoveredObject() {
-    static bool said = false;
-    NotBuiltYet(said, "cGameController hovered object");
+cObject* cScriptHost::GetHoveredObject() const {
     return nullptr;
 }
 
-cObject* cScriptHost::GetPressedObject() {
-    static bool said = false;
-    NotBuiltYet(said, "cGameController pressed object");
+cObject* cScriptHost::GetPressedObject() const {
     return nullptr;
 }
 

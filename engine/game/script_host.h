@@ -191,17 +191,16 @@ public:
     virtual void RefreshModifyMarks() = 0;
 
     // --- What the widgets read of the controller's frame ---
-    // The bodies here write "<name>: not built yet" once and give the value
-    // noted, until the controller's frame (the hovered and pressed objects)
-    // and the tutorial override them.
 
     // The object that last received "OnMouseEnter" and has not been left
-    // since. Null here.
-    virtual cObject* GetHoveredObject();
-    // The object that received "OnMouseDown" and waits for its release. Null
-    // here.
-    virtual cObject* GetPressedObject();
-    // A tutorial message is open on screen. False here.
+    // since, and the object that received "OnMouseDown" and waits for its
+    // release. cGameController answers with its own members; here (no
+    // controller) none.
+    virtual cObject* GetHoveredObject() const;
+    virtual cObject* GetPressedObject() const;
+    // A tutorial message is open on screen. The body here writes "cTutorial
+    // message shown: not built yet" once and answers false until the tutorial
+    // overrides it.
     virtual bool IsTutorialMessageOpen();
 };
 

@@ -21,18 +21,6 @@ std::vector<cFrame::stSkinEntry>& Cache() {
     return *cache;
 }
 
-// The plain object tree of a skin file's "root/object"; null when it does not
-// load.
-cObject* LoadSkinFile(const std::string& path) {
-    cXmlDocument document(path);
-    const PG50::TiXmlNode* node = document.IsLoaded() ? XmlFindNode(document.GetDocument(), "root/object") : nullptr;
-    const PG50::TiXmlElement* element = node ? node->ToElement() : nullptr;
-    if (!element) return nullptr;
-    cObject* skin = new cObject();
-    skin->LoadFromXml(&document, element);
-    return skin;
-}
-
 }  // namespace
 
 const std::array<const char*, cFrame::kPartCount> cFrame::kPartNames = {
@@ -99,7 +87,7 @@ void cFrame::LoadSkin(const std::string& style) {
         }
     }
     if (!source) {
-        source = LoadSkinFile(style);
+        source = LoadObjectFile(style);
         if (!source) {
             PG50::pfWriteDbg("cFrame::LoadSkin: cannot load the skin %s of %s", style.c_str(), GetName().c_str());
             return;

@@ -75,6 +75,19 @@ TEST_F(Button, EventsMoveTheStateAndReachTheHandlers) {
     EXPECT_EQ(button->GetState(), cButton::kNormal);
 }
 
+TEST_F(Button, TheControllerAnswersItsHoveredAndPressedObjects) {
+    ScopedController controller;
+    cScriptHost& asHost = *controller;
+    cObject hovered;
+    cObject pressed;
+    controller->SetHoveredObject(&hovered);
+    controller->SetPressedObject(&pressed);
+    EXPECT_EQ(asHost.GetHoveredObject(), &hovered);
+    EXPECT_EQ(asHost.GetPressedObject(), &pressed);
+    controller->SetHoveredObject(nullptr);
+    controller->SetPressedObject(nullptr);
+}
+
 TEST_F(Button, ASwitchTimeFadesTheLooksOverTheNormalOne) {
     auto object = FourLooks("state_switch_time='0.3'");
     object->LoadResources();

@@ -174,7 +174,6 @@ TEST_F(MessageWidget, TheStripSlidesInAndOut) {
 
 TEST_F(MessageWidget, TheGuideHearsOneHideForEveryShowAndIsLookedUpEachTime) {
     ScopedController controller;
-    SetScriptHost(&host);
     std::vector<std::string> heard;
     host.onExecute = [&](cObject* sender, int32_t event) {
         if (event != EventKind::OnMessage) return;

@@ -121,7 +121,6 @@ TEST_F(StaticText, SetTextLooksUpOrNotAndAlwaysTellsTheParent) {
 
 TEST_F(StaticText, ConstantsAreReplacedAfterTheLookUp) {
     ScopedController controller;
-    SetScriptHost(&host);
     controller->SetVar("$coins", 12, VarOperation::Set);
     PG50::TPlatform::GetStringTable()->LoadFromText("<strings><string id='coins' text='You have $coins'/></strings>");
     auto object = Load("<object type='text'><text text='coins' replace_constants='true'/></object>");

@@ -30,8 +30,8 @@ public:
     // executor does.
     bool runShowObject = false;
 
-    cObject* GetHoveredObject() override { return hovered; }
-    cObject* GetPressedObject() override { return pressed; }
+    cObject* GetHoveredObject() const override { return hovered; }
+    cObject* GetPressedObject() const override { return pressed; }
     bool IsTutorialMessageOpen() override { return tutorialMessage; }
     bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override {
         if (runShowObject && sender) {
