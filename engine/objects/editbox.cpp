@@ -137,6 +137,8 @@ void cEditbox::SetText(const PG50::str& text) {
 // --- Per frame ---
 
 void cEditbox::Update(float dt) {
+    // A handler run by the update may destroy this object: not before we are done.
+    cObjectWalkGuard walk;
     cObject::Update(dt);
     if (!IsVisible() || !IsEnabled() || !m_onlyAlphaChars) return;
     PG50::TTextEdit* entry = GetEntry();

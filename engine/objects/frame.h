@@ -28,17 +28,17 @@ class cFrame : public cObject {
 public:
     // The parts, in the order of their names in the skin.
     enum EPart : int32_t {
-        kPartLeftUp = 0,        // "lu"
-        kPartRightUp = 1,       // "ru"
-        kPartRightUpButton = 2, // "ru_btn": the top-right corner with a close button
-        kPartRightDown = 3,     // "rd"
-        kPartLeftDown = 4,      // "ld"
-        kPartLeft = 5,          // "l"
-        kPartUp = 6,            // "u"
-        kPartRight = 7,         // "r"
-        kPartDown = 8,          // "d"
-        kPartCloseButton = 9,   // "close_btn"
-        kPartBack = 10,         // "back"
+        kPartLeftUp = 0,         // "lu"
+        kPartRightUp = 1,        // "ru"
+        kPartRightUpButton = 2,  // "ru_btn": the top-right corner with a close button
+        kPartRightDown = 3,      // "rd"
+        kPartLeftDown = 4,       // "ld"
+        kPartLeft = 5,           // "l"
+        kPartUp = 6,             // "u"
+        kPartRight = 7,          // "r"
+        kPartDown = 8,           // "d"
+        kPartCloseButton = 9,    // "close_btn"
+        kPartBack = 10,          // "back"
         kPartCount = 11,
     };
     static const std::array<const char*, kPartCount> kPartNames;

@@ -78,6 +78,8 @@ void CentreChildren(cObject* edge, float frameSize, bool horizontal) {
 
 void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
     if (width == m_width && height == m_height) return;
+    // The parts' "OnShow" and "OnHide" handlers may delete objects.
+    cObjectWalkGuard walk;
     m_width = width;
     m_height = height;
     if (!m_skin) return;
@@ -146,8 +148,8 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
         if (up && down) {
             const int32_t gap = Gap(Box(topRight).left, Box(topLeft).right);
             if (gap > 0) {
-                up->SetPosition(PG50::TVec2(float(Width(topLeft)) - topLeft->GetPivot().x + base[kPartUp].x,
-                                            base[kPartUp].y));
+                up->SetPosition(
+                    PG50::TVec2(float(Width(topLeft)) - topLeft->GetPivot().x + base[kPartUp].x, base[kPartUp].y));
                 Stretch(up, gap, true);
                 CentreChildren(up, w, true);
                 ShowAtOnce(up, true);
@@ -175,8 +177,8 @@ void cFrame::SetSize(int32_t width, int32_t height, bool restore) {
             if (bottomLeft) {
                 const int32_t gap = Gap(Box(bottomLeft).top, Box(topLeft).bottom);
                 if (gap > 0) {
-                    left->SetPosition(PG50::TVec2(
-                        base[kPartLeft].x, float(Height(topLeft)) + base[kPartLeft].y - topLeft->GetPivot().y));
+                    left->SetPosition(PG50::TVec2(base[kPartLeft].x,
+                                                  float(Height(topLeft)) + base[kPartLeft].y - topLeft->GetPivot().y));
                     Stretch(left, gap, false);
                     CentreChildren(left, h, false);
                     ShowAtOnce(left, true);

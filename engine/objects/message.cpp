@@ -102,6 +102,7 @@ void cMessage::RestartClock(float duration) {
 }
 
 void cMessage::Show(const PG50::str& id, float duration) {
+    cObjectWalkGuard walk;
     cScriptHost& host = GetScriptHost();
     if (cObject* wrapper = FindGuideWrapper(); wrapper && IsOpen(wrapper)) {
         if (cGameController* controller = GetGameController()) {
@@ -147,6 +148,8 @@ void cMessage::Show(const PG50::str& id, float duration) {
 // --- Per frame ---
 
 void cMessage::Update(float dt) {
+    // Handlers run below may destroy this object: not before we are done.
+    cObjectWalkGuard walk;
     m_elapsed += dt;
     cObject::Update(dt);
 

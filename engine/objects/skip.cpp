@@ -12,6 +12,8 @@ cSkip::cSkip() {
 }
 
 void cSkip::Update(float dt) {
+    // A handler run by the update may destroy this object: not before we are done.
+    cObjectWalkGuard walk;
     cObject::Update(dt);
     if (!IsVisible() || !IsEnabled() || !GetScriptHost().IsInputAllowed()) return;
     const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;

@@ -1,8 +1,8 @@
 // Buttons: the state machine, the state looks with and without a switch time,
 // the pointer area, cloning; the skip object; the factory's widget words.
+#include "objects/button.h"
 #include "engine/objects/widget_test_util.h"
 #include "media/input_manager.h"
-#include "objects/button.h"
 #include "objects/editbox.h"
 #include "objects/message.h"
 #include "objects/skip.h"
@@ -17,7 +17,8 @@ class Button : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        for (const char* name : {"normal", "hover", "pressed", "disabled"}) Picture(std::string("b/") + name + ".png", 40, 20);
+        for (const char* name : {"normal", "hover", "pressed", "disabled"})
+            Picture(std::string("b/") + name + ".png", 40, 20);
     }
     // A button with the four looks and the attributes given.
     std::unique_ptr<cObject> FourLooks(const std::string& attributes, const std::string& children = "") {
@@ -49,7 +50,7 @@ TEST_F(Button, EventsMoveTheStateAndReachTheHandlers) {
         {EventKind::OnMouseUp, true, false, cButton::kHover},
         {EventKind::OnMouseDown, true, true, cButton::kPressed},
         {EventKind::OnMouseUp, false, false, cButton::kNormal},  // released elsewhere
-        {EventKind::OnTimer, false, false, cButton::kNormal},     // other events keep it
+        {EventKind::OnTimer, false, false, cButton::kNormal},    // other events keep it
     };
     for (const stStep& step : steps) {
         host.hovered = step.hovered ? button : nullptr;
@@ -164,7 +165,8 @@ TEST_F(Button, AnEmptyAreaTakesTheFirstLookAndMovesWithTheButton) {
 }
 
 TEST_F(Button, ClonesKeepTheSwitchTimeTheSecondSetAndTheClip) {
-    auto object = FourLooks("state_switch_time='0.4' extended_graphics='true' check_by_bbox='false' clip_by_bbox='true'");
+    auto object =
+        FourLooks("state_switch_time='0.4' extended_graphics='true' check_by_bbox='false' clip_by_bbox='true'");
     std::unique_ptr<cObject> copy(CreateObjectByClassCode(kClassButton));
     copy->CopyFrom(*object);
     cButton* clone = As<cButton>(copy.get());
@@ -245,6 +247,18 @@ TEST_F(Skip, OneClickPerPrimaryReleaseAnywhere) {
         EXPECT_EQ(int(std::count(events.begin(), events.end(), EventKind::OnMouseClick)), frame.clicks)
             << frame.primary << frame.visible << frame.enabled << frame.input;
     }
+}
+
+TEST_F(Skip, AHandlerOfItsUpdateMayDestroyTheSkip) {
+    cObject* skip = Load("<object type='skip'>" + Handlers({"OnTimerEnd", "OnMouseClick"}) + "</object>").release();
+    host.onExecute = [](cObject* sender, int32_t event) {
+        if (event == EventKind::OnTimerEnd) DestroyObject(sender);
+    };
+    skip->SetTimer(0.01f, 0.0f, 0.0f);
+    Primary() = cInputManager::kReleased;
+    skip->Update(0.016f);  // gone once its whole update is over, click included
+    EXPECT_EQ(Events(skip).size(), 2u);
+    host.onExecute = nullptr;
 }
 
 }  // namespace

@@ -174,7 +174,8 @@ TEST(DemoMenusGL, TheDialogTheHintAndTheNoticeDraw) {
     menus.reset();
     PG50::TWindowManager::GetInstance()->Clear();
     GUI::cFrame::ClearSkinCache();
-    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"}) RegisterObjectKind(word, nullptr);
+    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
+        RegisterObjectKind(word, nullptr);
     PG50::TPlatform::GetStringTable()->Clear();
     PG50::TRenderer::DestroyInstance();
 }

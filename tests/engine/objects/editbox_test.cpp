@@ -1,8 +1,8 @@
 // The edit box: its settings reach the text entry, the modal window it opens
 // and reuses, the only_alpha_chars cleaning, drawing, the end of the box and
 // of the window stack, and typing through the run loop.
-#include "engine/objects/widget_test_util.h"
 #include "objects/editbox.h"
+#include "engine/objects/widget_test_util.h"
 #include "pg50/framework.h"
 #include "pg50/modal_window.h"
 #include "pg50/text_edit.h"
@@ -25,7 +25,8 @@ protected:
     std::unique_ptr<cObject> Box(const std::string& edit = "", const std::string& name = "player") {
         return Load("<object type='editbox' name='" + name +
                     "' visible='false'><text font='sans' width='200' height='30' size='16' halign='center'/>"
-                    "<color r='255' g='0' b='0' a='255'/>" + edit + "</object>");
+                    "<color r='255' g='0' b='0' a='255'/>" +
+                    edit + "</object>");
     }
 };
 
@@ -201,7 +202,8 @@ TEST(EditboxRun, TypedKeysReachTheBoxThroughTheRunLoop) {
     EXPECT_EQ(seen[2], "Ab");
     EXPECT_EQ(seen.back(), "Ab9x");
     EXPECT_EQ(PG50::TWindowManager::GetInstance()->GetWindowCount(), 0u);
-    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"}) RegisterObjectKind(word, nullptr);
+    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
+        RegisterObjectKind(word, nullptr);
     PG50::TPlatform::ResetForTests();
 }
 

@@ -29,9 +29,10 @@ protected:
 
     // A content-form message: a hidden box with a static text "text".
     std::unique_ptr<cObject> ContentMessage(const std::string& attributes) {
-        auto object = Load("<object type='message' " + attributes +
-                           "><object name='box' visible='false'><graphics source='p/box.png'/>"
-                           "<object type='text' name='text'><text width='100' height='30'/></object></object></object>");
+        auto object =
+            Load("<object type='message' " + attributes +
+                 "><object name='box' visible='false'><graphics source='p/box.png'/>"
+                 "<object type='text' name='text'><text width='100' height='30'/></object></object></object>");
         object->LoadResources();
         object->Update(0.01f);  // a message lives a while before its first text
         return object;
@@ -162,7 +163,8 @@ TEST_F(MessageWidget, TheStripSlidesInAndOut) {
         return true;
     };
     float top = 0, bottom = 0;
-    for (const auto& [elapsed, shown] : std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {2.0f, 1.0f}, {4.75f, 0.25f}}) {
+    for (const auto& [elapsed, shown] :
+         std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {2.0f, 1.0f}, {4.75f, 0.25f}}) {
         ASSERT_TRUE(strip(elapsed, top, bottom));
         EXPECT_NEAR(top, -(1.0f - shown) * h, 1e-3f) << elapsed;
         EXPECT_NEAR(bottom - top, h, 1e-3f);

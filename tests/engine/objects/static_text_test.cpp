@@ -1,7 +1,7 @@
 // The static text widget: its settings, the string table, SetText and where
 // the text is drawn.
-#include "engine/objects/widget_test_util.h"
 #include "objects/static_text.h"
+#include "engine/objects/widget_test_util.h"
 #include "pg50/text_graphic.h"
 
 namespace hoe_test {
