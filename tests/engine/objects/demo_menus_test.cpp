@@ -91,6 +91,17 @@ TEST_F(DemoMenus, WidgetsLoadAndActAsTheMenusUseThem) {
     EXPECT_TRUE(GUI::cFrame::GetSkinCache().empty());
 }
 
+TEST_F(DemoMenus, TheInterfacesTooltipIsAFrameTheControllerBinds) {
+    ScopedController controller("game.xml");
+    ASSERT_TRUE(controller->LoadConfiguration());
+    auto* tooltip = As<GUI::cFrame>(controller->GetTooltip());
+    ASSERT_NE(tooltip->GetSkin(), nullptr);
+    // Sized at run time only: its first resize lays the skin out.
+    tooltip->SetSize(300, 32, true);
+    EXPECT_EQ(tooltip->FindPart(GUI::cFrame::kPartRightDown)->GetPosition(), PG50::TVec2(292, 24));
+    EXPECT_EQ(tooltip->GetPartGraphic(GUI::cFrame::kPartUp)->GetTextureModeRect(), PG50::TRect(0, 0, 284, 8));
+}
+
 struct stRgb {
     int r, g, b;
 };
