@@ -74,6 +74,7 @@ cGameController::~cGameController() {
         entry.second.root = nullptr;
         DestroyObject(root);
     }
+    DeleteDiaryFlights();
     m_inventoryObjects = nullptr;
     cObject* gui = m_guiRoot;
     m_guiRoot = nullptr;

@@ -13,6 +13,15 @@
 //   game_controller_reset.cpp      game reset and location reload
 //   game_controller_host.cpp       the script host: modal stack, pointer,
 //                                  lookups, and the forgetting of objects
+//   game_controller_actions.cpp    the action executor: the run loop, the
+//                                  deferred queue, named callbacks, and the
+//                                  kinds that steer the game as a whole
+//   game_controller_actions_objects.cpp   actions on objects, graphics and
+//                                  transforms
+//   game_controller_actions_services.cpp  actions on sound, music, locations,
+//                                  the pointer, player aids and extras
+//   game_controller_tooltips.cpp   object and location tooltips, modal order
+//   game_controller_diaries.cpp    diary actions and flights into the diary
 //   game_controller_aids.cpp       the calls into the player aids and the
 //                                  frame's operations that are not built yet
 #pragma once
@@ -38,6 +47,7 @@ class cGameState;
 class cSaveArchive;
 class cTransformController;
 class cXmlDocument;
+class cAnimator;
 
 class cGameController : public cScriptHost {
 public:
@@ -47,11 +57,15 @@ public:
     // Location records by id, in id order; records never move.
     using LocationMap = std::map<std::string, cLocationRecord, std::less<>>;
 
-    // An action waiting for the next update, with its sender and event.
+    // An action waiting for the next update: the record, the target it runs
+    // for (its sender at the replay), the event, and the object whose handler
+    // holds the record (null when unknown). The entry goes when either object
+    // is destroyed.
     struct stQueuedAction {
-        const cActionRecord* action = nullptr;
+        cActionRecord* action = nullptr;
         cObject* sender = nullptr;
         int32_t event = 0;
+        cObject* owner = nullptr;
     };
 
     // Initial values of the configuration members the action parser reads;
@@ -278,6 +292,66 @@ public:
     float GetAutoUnlockElapsed() const { return m_autoUnlockElapsed; }
     void SetUnlockOnModalClose(bool on) { m_unlockOnModalClose = on; }
 
+    // --- Action executor (game_controller_actions*.cpp) ---
+
+    // Runs the records in order for the sender (may be null) and the event
+    // number; true when the caller may go on, false when a "Break", a record
+    // without kind or a failed "CallFunction" ended the list.
+    bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
+    // Appends an entry to the deferred queue; the record is held by the
+    // handler of owner (the object the list ran for), when known.
+    void QueueAction(cObject* target, int32_t event, cActionRecord* action, cObject* owner = nullptr);
+    // Replays the entries queued before the call, each for its queued target
+    // and event; entries queued meanwhile wait for the next replay.
+    void RunQueuedActions();
+    const std::vector<stQueuedAction>& GetQueuedActions() const { return m_queuedActions; }
+    std::vector<stQueuedAction>& GetQueuedActions() { return m_queuedActions; }
+
+    // The pointer's item: "KeepItemOnCursor" (the click keeps what is on the
+    // pointer once) and "ShowItemOnCursor" (on at start).
+    bool IsKeepItemOnCursor() const { return m_keepItemOnCursor; }
+    void SetKeepItemOnCursor(bool keep) { m_keepItemOnCursor = keep; }
+    bool IsShowItemOnCursor() const { return m_showItemOnCursor; }
+    void SetShowItemOnCursor(bool show) { m_showItemOnCursor = show; }
+
+    // --- Tooltips and modal order (game_controller_tooltips.cpp) ---
+
+    // The interface object of that name (else the object the name resolves
+    // to from the current location's root) becomes the current object
+    // tooltip, shown with the default fade time; an empty name does nothing.
+    void SetObjectTooltip(const std::string& name);
+    // Hides the current object tooltip when visible and forgets it.
+    void ResetObjectTooltip();
+    cObject* GetCurrentObjectTooltip() const { return m_currentObjectTooltip; }
+    void SetCurrentObjectTooltip(cObject* object) { m_currentObjectTooltip = object; }
+    // Per frame: the visible object tooltip stands centred above the pointer,
+    // kept inside the game's width.
+    void PositionTooltip();
+    // Per frame: the location tooltip names the location behind the hovered
+    // exit, stretched over the exit and placed by its cursor's direction.
+    void UpdateLocationTooltip();
+    // Takes the first modal stack entry of that name to the top or the bottom.
+    void MoveModal(const std::string& name, bool toTop);
+
+    // --- Diaries (game_controller_diaries.cpp) ---
+
+    // Unlock a page or a narrative, show the diary's notifier, and queue the
+    // sender (when given and a diary pick file is set) to fly into the book.
+    void UnlockDiaryPage(const std::string& diary, const std::string& page, cObject* sender);
+    void UnlockDiaryNarrative(const std::string& diary, const std::string& narrative, cObject* sender);
+    // An empty diary name means the video collector.
+    void NextDiaryPage(const std::string& diary);
+    void PrevDiaryPage(const std::string& diary);
+    void TurnDiaryPage(const std::string& diary, int32_t page);
+    void ClearDiary();
+    // Starts the flight of the object into the diary book (its first graphic
+    // alone when keepGraphics and it has graphics).
+    void FlyObjectToDiary(cObject* object, bool keepGraphics);
+    std::vector<cObject*>& GetPendingDiaryPicks() { return m_pendingDiaryPicks; }
+    // The running flights, owned; the scene update advances them and deletes
+    // the finished ones.
+    std::vector<cAnimator*>& GetDiaryFlights() { return m_diaryFlights; }
+
     // --- What the application's frame and shut-down call, built elsewhere ---
 
     // The cursor's opacity: 1.0 while input is allowed, else 0.5. Built-in: 1.
@@ -295,7 +369,6 @@ public:
 
     // --- The script host (game_controller_host.cpp) ---
 
-    bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
     // The top of the modal stack, else the current location's root.
     cObject* GetTopObject() override;
     cObject* GetCurrentLocationRoot() override;
@@ -338,13 +411,105 @@ public:
     void SetHoveredObject(cObject* object) { m_hovered = object; }
     cObject* GetPressedObject() const { return m_pressed; }
     void SetPressedObject(cObject* object) { m_pressed = object; }
-    const std::vector<stQueuedAction>& GetQueuedActions() const { return m_queuedActions; }
-    std::vector<stQueuedAction>& GetQueuedActions() { return m_queuedActions; }
-    cObject* GetCurrentObjectTooltip() const { return m_currentObjectTooltip; }
-    void SetCurrentObjectTooltip(cObject* object) { m_currentObjectTooltip = object; }
-    std::vector<cObject*>& GetPendingDiaryPicks() { return m_pendingDiaryPicks; }
+
+protected:
+    // --- Player aids, screens, widgets and services the actions reach ---
+    // Not built yet (game_controller_aids.cpp): each says so once and answers
+    // its failure value; its owner replaces the body.
+
+    // Screens and extras.
+    virtual void RunScript(const std::string& script);
+    virtual void StartCutscene(const std::string& fileName);
+    virtual void SelectCustomMinigame(const std::string& name, const std::string& templateName);
+    virtual void IncAwardValue(const std::string& award, int32_t value, bool showMessage);
+    // The award's count grows by one up to its target, with its message when
+    // it reaches it.
+    virtual void RaiseAward(const std::string& award);
+    virtual void IncCollectionValue(const std::string& collection, int32_t value, bool notify);
+    virtual void AddMoney(int32_t value, cObject* sender);
+    virtual void IncM3LinkValue();
+    virtual bool SaveFlags();
+    // The controller's frame.
+    virtual void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
+                             bool alsoInLocation);
+    virtual void UnlockVideo(const std::string& video);
+    virtual void SyncCursorObjectWithTarget(cObject* object, float scale);
+    // Inventory and abilities.
+    virtual bool IsAbility(const std::string& name);
+    virtual void EnableAbility(const std::string& name);
+    virtual void TakeToInventory(const std::string& item, int32_t count, const std::string& notifyMessage,
+                                 bool autoTake, bool showName, cObject* sender);
+    virtual void RemoveFromInventory(const std::string& item, bool keepInstance);
+    virtual void DropAbility();
+    virtual void AddToHOPanel(const std::string& panel, const std::string& slot, const std::string& targetObject,
+                              const std::string& targetGraphic, const std::string& dropSource);
+    // Tutorial.
+    virtual void ShowTutorialMessage(const std::string& text, const std::string& actionText, const std::string& target,
+                                     bool highlighted, bool clickAnywhere, const PG50::TVec2& position,
+                                     const PG50::TVec2& arrowPosition, float arrowAngle);
+    virtual void HideTutorialMessage();
+    virtual void AddTutorialTarget(const std::string& target, const PG50::TVec2& arrowPosition, float arrowAngle);
+    virtual void RestoreCurrentTutorialMessage();
+    // Goals list and tasks board.
+    virtual void AddGoal(const std::string& goal, bool notify);
+    virtual void RemoveGoal(const std::string& goal);
+    virtual void ClearGoals();
+    virtual void AddTask(const std::string& task, bool completed);
+    virtual void CompleteTask(const std::string& task, bool notify);
+    virtual void ClearTasks();
+    // Diaries and the video collector.
+    virtual bool DiaryUnlockPage(const std::string& diary, const std::string& page);
+    virtual bool DiaryUnlockNarrative(const std::string& diary, const std::string& narrative);
+    // "diary_notifier" when there is no such diary.
+    virtual std::string GetDiaryNotifierName(const std::string& diary);
+    virtual void MoveDiaryPage(const std::string& diary, int32_t step);
+    virtual void TurnDiaryToPage(const std::string& diary, int32_t index);
+    virtual void ClearAllDiaries();
+    virtual void MoveVideoCollectorPage(int32_t step);
+    virtual void SetVideoCollectorPage(int32_t index);
+    virtual void ClearVideoCollector();
+    // Widgets.
+    virtual void SetStaticText(cObject* text, const std::string& value, bool lookUp);
+    virtual void SetStaticTextColor(cObject* text, const PG50::TColor& colour);
+    virtual void SetStaticTextShadow(cObject* text, const PG50::TColor& colour, const PG50::TVec2& offset);
+    virtual void SetEditboxText(cObject* editbox, const std::string& value);
+    virtual bool GetSliderValue(cObject* slider, int32_t& value);
+    virtual void SetSliderValue(cObject* slider, int32_t value, bool atOnce);
+    virtual bool GetSpinnerAngle(cObject* spinner, float& angle);
+    virtual void HandlePagerCommand(cObject* pager, const std::string& text, const std::string& senderText);
+    virtual void SetRoutePosition(cObject* route, float value, bool append);
+    virtual void SetParticleAirVector(cGraphics* graphics, float x, float y, float z);
+    // The hint.
+    virtual void CancelHint();
+
+public:
+    // Whether the inventory's helper slot or clues container shows the item
+    // (the handler queries' item-use candidates). Not built yet: false.
+    virtual bool HasItemInInventorySlots(const std::string& name);
 
 private:
+    // game_controller_actions*.cpp
+    enum class eActionFlow { Next, StopFalse, StopTrue };
+    struct stActionRun {
+        cActionRecord& record;
+        cObject* sender;
+        cObject* target;
+        int32_t event;
+        cObject* owner;
+    };
+    // One record; a queued target replaces the resolution of its path.
+    eActionFlow RunAction(cActionRecord& record, cObject* sender, int32_t event, cObject* owner,
+                          cObject* queuedTarget);
+    eActionFlow RunGameAction(const stActionRun& run);
+    eActionFlow CallFunction(const stActionRun& run);
+    void RunObjectAction(const stActionRun& run);
+    void StartTransform(const stActionRun& run);
+    void RunServiceAction(const stActionRun& run);
+    void RunTooltipAndDiaryAction(const stActionRun& run);
+    // Drops the queued and replaying entries of a destroyed object.
+    void ForgetQueuedActions(cObject* object);
+    void DeleteDiaryFlights();
+
     // game_controller.cpp
     void ReadControllerAttributes(const PG50::TiXmlNode* settings);
     void LoadGuiObjects(const PG50::TiXmlNode* settings);
@@ -398,10 +563,8 @@ private:
     void BindGoals(cObject* goalsPanel, cObject* tasksBoard);
     void BindInventoryPanel(cObject* panel);
     void BindHintTeleportWindow(cObject* window, cObject* container);
-    void CancelHint();
     void DeselectItem();
     void HideItemMaker();
-    void RestoreTutorialMessage();
     void ShowNotificationAgain();
     cObject* FindHintTargetInTree(cObject* root);
     bool HasHintInLocation(const cLocationRecord& record);
@@ -457,6 +620,13 @@ private:
     bool m_idle = false;
     std::vector<stQueuedAction> m_queuedActions;
 
+    // Action executor: the entries being replayed (a destroyed object's are
+    // emptied in place), and the pointer's item switches.
+    std::vector<stQueuedAction> m_replayingActions;
+    bool m_replaying = false;
+    bool m_keepItemOnCursor = false;
+    bool m_showItemOnCursor = true;
+
     // The shared GUI objects (the root and the in-game menu are owned).
     cObject* m_guiRoot = nullptr;
     cObject* m_panel = nullptr;
@@ -475,6 +645,7 @@ private:
     std::string m_diaryPickFile;
     std::vector<cObject*> m_pendingDiaryPicks;
     std::string m_diaryDropObject = "book";
+    std::vector<cAnimator*> m_diaryFlights;
 
     // The object on the pointer.
     cObject* m_cursorObject = nullptr;

@@ -1,7 +1,7 @@
 // cGameController: the calls into the player aids (inventory, hint, click
 // penalty, popups, tutorial, guide, diaries, goals, abilities), the screens'
-// extras, and the controller's own operations that are built with the
-// executor, the frame and the saved game. Each of them still says once that
+// extras, the widgets and services the actions reach, and the controller's own
+// operations that are built with the frame and the saved game. Each of them still says once that
 // it is not built yet and answers its failure value; their owners replace
 // the bodies. The glints manager's answers are real.
 #include "game/game_controller.h"
@@ -25,11 +25,6 @@ void NotBuiltYet(bool& said, const char* name) {
     } while (false)
 
 // --- The controller's operations built elsewhere ---
-
-bool cGameController::ExecuteActions(const std::vector<cActionRecord*>&, cObject*, int32_t) {
-    HOE_NOT_BUILT_YET("cGameController::ExecuteActions");
-    return false;
-}
 
 float cGameController::GetCursorAlpha() const {
     HOE_NOT_BUILT_YET("cGameController::GetCursorAlpha");
@@ -137,6 +132,11 @@ void cGameController::CancelHint() {
     HOE_NOT_BUILT_YET("cHint::Cancel");
 }
 
+bool cGameController::HasItemInInventorySlots(const std::string&) {
+    HOE_NOT_BUILT_YET("cInventory::GetSlotGraphic");
+    return false;
+}
+
 cObject* cGameController::FindHintTargetInTree(cObject*) {
     HOE_NOT_BUILT_YET("cGameController::FindHintTargetInTree");
     return nullptr;
@@ -183,8 +183,8 @@ void cGameController::HandTutorialWindow(cObject*) {
     HOE_NOT_BUILT_YET("cTutorial::Init");
 }
 
-void cGameController::RestoreTutorialMessage() {
-    HOE_NOT_BUILT_YET("cTutorial current message");
+void cGameController::RestoreCurrentTutorialMessage() {
+    HOE_NOT_BUILT_YET("cGameController::RestoreCurrentTutorialMessage");
 }
 
 void cGameController::LoadGuide(const std::string&, cObject*) {
@@ -210,4 +210,200 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
 
 void cGameController::ResetAids() {
     HOE_NOT_BUILT_YET("the aids' game reset");
+}
+
+// --- What the actions reach: screens, the frame, aids, widgets, services ---
+
+void cGameController::RunScript(const std::string&) {
+    HOE_NOT_BUILT_YET("PG50::TScript::RunScript");
+}
+
+void cGameController::StartCutscene(const std::string&) {
+    HOE_NOT_BUILT_YET("cCutsceneState::Start");
+}
+
+void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
+    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+}
+
+void cGameController::IncAwardValue(const std::string&, int32_t, bool) {
+    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+}
+
+void cGameController::RaiseAward(const std::string&) {
+    HOE_NOT_BUILT_YET("cAchievementsState::FindAward");
+}
+
+void cGameController::IncCollectionValue(const std::string&, int32_t, bool) {
+    HOE_NOT_BUILT_YET("cCollectionsState::IncCollectionValue");
+}
+
+void cGameController::AddMoney(int32_t, cObject*) {
+    HOE_NOT_BUILT_YET("cShopState::AddMoney");
+}
+
+void cGameController::IncM3LinkValue() {
+    HOE_NOT_BUILT_YET("cHoPlusM3 done-targets counter");
+}
+
+bool cGameController::SaveFlags() {
+    HOE_NOT_BUILT_YET("cGameController::SaveFlags");
+    return false;
+}
+
+void cGameController::ShowMessage(const std::string&, float, const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cGameController::ShowMessage");
+}
+
+void cGameController::UnlockVideo(const std::string&) {
+    HOE_NOT_BUILT_YET("cGameController::UnlockVideo");
+}
+
+void cGameController::SyncCursorObjectWithTarget(cObject*, float) {
+    HOE_NOT_BUILT_YET("cGameController::SyncCursorObjectWithTarget");
+}
+
+bool cGameController::IsAbility(const std::string&) {
+    HOE_NOT_BUILT_YET("cAbilityList::Contains");
+    return false;
+}
+
+void cGameController::EnableAbility(const std::string&) {
+    HOE_NOT_BUILT_YET("cAbilityList::EnableByName");
+}
+
+void cGameController::TakeToInventory(const std::string&, int32_t, const std::string&, bool, bool, cObject*) {
+    HOE_NOT_BUILT_YET("cGameController::TakeToInventory");
+}
+
+void cGameController::RemoveFromInventory(const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cGameController::RemoveFromInventory");
+}
+
+void cGameController::DropAbility() {
+    HOE_NOT_BUILT_YET("cGameController::DropAbility");
+}
+
+void cGameController::AddToHOPanel(const std::string&, const std::string&, const std::string&, const std::string&,
+                                   const std::string&) {
+    HOE_NOT_BUILT_YET("cGameController::AddToHOPanel");
+}
+
+void cGameController::ShowTutorialMessage(const std::string&, const std::string&, const std::string&, bool, bool,
+                                          const PG50::TVec2&, const PG50::TVec2&, float) {
+    HOE_NOT_BUILT_YET("cGameController::ShowTutorialMessage");
+}
+
+void cGameController::HideTutorialMessage() {
+    HOE_NOT_BUILT_YET("cTutorial::Hide");
+}
+
+void cGameController::AddTutorialTarget(const std::string&, const PG50::TVec2&, float) {
+    HOE_NOT_BUILT_YET("cTutorial::AddTarget");
+}
+
+void cGameController::AddGoal(const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cGoalsList::Add");
+}
+
+void cGameController::RemoveGoal(const std::string&) {
+    HOE_NOT_BUILT_YET("cGoalsList::Remove");
+}
+
+void cGameController::ClearGoals() {
+    HOE_NOT_BUILT_YET("cGoalsList::Clear");
+}
+
+void cGameController::AddTask(const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cTasksBoard::Add");
+}
+
+void cGameController::CompleteTask(const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cTasksBoard::Complete");
+}
+
+void cGameController::ClearTasks() {
+    HOE_NOT_BUILT_YET("cTasksBoard::Clear");
+}
+
+bool cGameController::DiaryUnlockPage(const std::string&, const std::string&) {
+    HOE_NOT_BUILT_YET("UnlockDiaryPage");
+    return false;
+}
+
+bool cGameController::DiaryUnlockNarrative(const std::string&, const std::string&) {
+    HOE_NOT_BUILT_YET("UnlockDiaryNarrative");
+    return false;
+}
+
+std::string cGameController::GetDiaryNotifierName(const std::string&) {
+    // With no diaries there is no such diary: the common notifier.
+    HOE_NOT_BUILT_YET("GetDiaryNotifierName");
+    return "diary_notifier";
+}
+
+void cGameController::MoveDiaryPage(const std::string&, int32_t) {
+    HOE_NOT_BUILT_YET("FindDiary");
+}
+
+void cGameController::TurnDiaryToPage(const std::string&, int32_t) {
+    HOE_NOT_BUILT_YET("FindDiary");
+}
+
+void cGameController::ClearAllDiaries() {
+    HOE_NOT_BUILT_YET("ClearAllDiaries");
+}
+
+void cGameController::MoveVideoCollectorPage(int32_t) {
+    HOE_NOT_BUILT_YET("cVideoCollector::GetInstance");
+}
+
+void cGameController::SetVideoCollectorPage(int32_t) {
+    HOE_NOT_BUILT_YET("cVideoCollector::SetPage");
+}
+
+void cGameController::ClearVideoCollector() {
+    HOE_NOT_BUILT_YET("cVideoCollector::GetInstance");
+}
+
+void cGameController::SetStaticText(cObject*, const std::string&, bool) {
+    HOE_NOT_BUILT_YET("GUI::cStaticText::SetText");
+}
+
+void cGameController::SetStaticTextColor(cObject*, const PG50::TColor&) {
+    HOE_NOT_BUILT_YET("GUI::cStaticText text colour");
+}
+
+void cGameController::SetStaticTextShadow(cObject*, const PG50::TColor&, const PG50::TVec2&) {
+    HOE_NOT_BUILT_YET("GUI::cStaticText::SetShadow");
+}
+
+void cGameController::SetEditboxText(cObject*, const std::string&) {
+    HOE_NOT_BUILT_YET("GUI::cEditbox::SetText");
+}
+
+bool cGameController::GetSliderValue(cObject*, int32_t&) {
+    HOE_NOT_BUILT_YET("GUI::cSlider::GetValue");
+    return false;
+}
+
+void cGameController::SetSliderValue(cObject*, int32_t, bool) {
+    HOE_NOT_BUILT_YET("GUI::cSlider::SetValue");
+}
+
+bool cGameController::GetSpinnerAngle(cObject*, float&) {
+    HOE_NOT_BUILT_YET("GUI::cSpinner::GetAngle");
+    return false;
+}
+
+void cGameController::HandlePagerCommand(cObject*, const std::string&, const std::string&) {
+    HOE_NOT_BUILT_YET("cPagerObject::HandleCommand");
+}
+
+void cGameController::SetRoutePosition(cObject*, float, bool) {
+    HOE_NOT_BUILT_YET("cRouteObject::SetPositionByCommand");
+}
+
+void cGameController::SetParticleAirVector(cGraphics*, float, float, float) {
+    HOE_NOT_BUILT_YET("cParticleEffect::SetAirVector");
 }

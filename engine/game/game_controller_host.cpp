@@ -72,7 +72,7 @@ void cGameController::ForgetObject(cObject* object) {
     }
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
-    std::erase_if(m_queuedActions, [object](const stQueuedAction& queued) { return queued.sender == object; });
+    ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;
     }

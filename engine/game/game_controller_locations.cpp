@@ -459,7 +459,7 @@ void cGameController::ProcessLocationChange() {
     m_moveTarget = nullptr;
 
     if (target->stateType != kMainMenuState) {
-        RestoreTutorialMessage();
+        RestoreCurrentTutorialMessage();
         if (m_notificationShown) ShowNotificationAgain();
     }
 

@@ -249,6 +249,8 @@ public:
     float GetTimerPhase() const { return m_timerPhase; }
     float GetFadeTime() const { return m_fadeTime; }
     float GetFadeElapsed() const { return m_fadeElapsed; }
+    // Ends a running fade where it stands: the opacity is left as it is.
+    void FinishFade() { m_fadeElapsed = m_fadeTime; }
     // Reports the object as pointed when the pointer lies in its area.
     void TestAreaUnderPointer();
     // Fires "OnMouseEnter" or "OnMouseLeave" every update while it tracks.

@@ -24,6 +24,12 @@ void cCutscene::PauseVoiceOver(bool paused) {
     NotBuiltYet(said, "cCutscene::PauseVoiceOver");
 }
 
+bool cCutscene::PlayVoiceOver(const std::string&) {
+    static bool said = false;
+    NotBuiltYet(said, "cCutscene::PlayVoiceOver");
+    return false;
+}
+
 void DeleteCutscene(cCutscene* cutscene) {
     delete cutscene;
 }

@@ -5,6 +5,8 @@
 // comes with the cutscene screen's issue, and until then no object holds one.
 #pragma once
 
+#include <string>
+
 class cCutscene {
 public:
     cCutscene() = default;
@@ -24,6 +26,9 @@ public:
     // Pauses or resumes the voice-over sounds; nothing when unchanged. Not
     // built yet.
     void PauseVoiceOver(bool paused);
+    // Reads the cutscene file (without a template) and starts its voice-over;
+    // false when there is none to play. Not built yet: false.
+    bool PlayVoiceOver(const std::string& fileName);
 
 protected:
     float m_playTime = 0.0f;

@@ -246,8 +246,7 @@ TEST(IsIntegerText, NeedsAWholeBaseTenNumber) {
     }
 }
 
-// Blocks: each branch sets a flag named after it, so the executor's log shows
-// which ran.
+// Blocks: each branch sets a flag named after it, so the flags show which ran.
 class BlockTest : public ConditionTest {
 protected:
     std::unique_ptr<cConditionalBlock> Load(const std::string& xml) {
@@ -262,6 +261,15 @@ protected:
         for (const cActionRecord* a : actions) names.push_back(a->texts[0]);
         return names;
     }
+    // The branch flags that are set, in the order given, each lowered again.
+    std::vector<std::string> Ran(std::initializer_list<const char*> branches) {
+        std::vector<std::string> ran;
+        for (const char* branch : branches) {
+            if (controller.GetFlag(branch)) ran.push_back(branch);
+            controller.SetFlag(branch, false);
+        }
+        return ran;
+    }
 };
 
 TEST_F(BlockTest, ChoosesTheBranch) {
@@ -275,30 +283,30 @@ TEST_F(BlockTest, ChoosesTheBranch) {
           <else><action type="SetFlag" flag="else"/></else>
           <else><action type="SetFlag" flag="second-else"/></else>
         </if>)";
+    const auto branches = {"if", "nested", "elif1", "inner-elif", "elif2", "else2", "elif3", "nested3", "else",
+                           "second-else"};
     struct Case {
         std::vector<const char*> flags;
         std::vector<std::string> run;
         std::vector<std::string> collected;
     } cases[] = {
-        {{"c0", "n"}, {"SetFlag:if", "SetFlag:nested"}, {"if", "nested"}},
-        {{"c0"}, {"SetFlag:if"}, {"if"}},
-        {{"c1"}, {"SetFlag:elif1"}, {"elif1"}},  // the elif's own elifs are ignored
-        {{"c2"}, {"SetFlag:elif2"}, {"elif2"}},
+        {{"c0", "n"}, {"if", "nested"}, {"if", "nested"}},
+        {{"c0"}, {"if"}, {"if"}},
+        {{"c1"}, {"elif1"}, {"elif1"}},  // the elif's own elifs are ignored
+        {{"c2"}, {"elif2"}, {"elif2"}},
         // A false elif with an else ends the chain when run; collecting tries the next elif.
-        {{"c3"}, {"SetFlag:else2"}, {"elif3", "nested3"}},
-        {{}, {"SetFlag:else2"}, {"else"}},
+        {{"c3"}, {"else2"}, {"elif3", "nested3"}},
+        {{}, {"else2"}, {"else"}},
     };
     auto block = Load(chain);
     for (const Case& c : cases) {
         for (const char* f : {"c0", "c1", "c2", "c3", "n"}) controller.SetFlag(f, false);
         controller.SetFlag("always", true);
         for (const char* f : c.flags) controller.SetFlag(f, true);
-        controller.executed.clear();
         EXPECT_TRUE(block->Run(nullptr, 6));
-        EXPECT_EQ(controller.executed, c.run) << (c.flags.empty() ? "" : c.flags[0]);
-        controller.executed.clear();
+        EXPECT_EQ(Ran(branches), c.run) << (c.flags.empty() ? "" : c.flags[0]);
         EXPECT_EQ(Names(block->CollectActions(nullptr)), c.collected) << (c.flags.empty() ? "" : c.flags[0]);
-        EXPECT_TRUE(controller.executed.empty()) << "collecting runs nothing";
+        EXPECT_TRUE(Ran(branches).empty()) << "collecting runs nothing";
     }
 }
 
@@ -306,7 +314,7 @@ TEST_F(BlockTest, WithoutConditionRunsTheElse) {
     auto block = Load(R"(<if><action type="SetFlag" flag="then"/><else><action type="SetFlag" flag="else"/>
                            <if><action type="SetFlag" flag="ignored"/></if></else></if>)");
     EXPECT_TRUE(block->Run(nullptr, 0));
-    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:else"}));
+    EXPECT_EQ(Ran({"then", "else", "ignored"}), (std::vector<std::string>{"else"}));
     EXPECT_EQ(Names(block->CollectActions(nullptr)), (std::vector<std::string>{"else"}));
 }
 
@@ -316,11 +324,11 @@ TEST_F(BlockTest, FalseAnswerStopsTheNestedBlocks) {
                            <if condition="go"><action type="Break"/></if>
                            <if condition="go"><action type="SetFlag" flag="late"/></if></if>)");
     EXPECT_FALSE(block->Run(nullptr, 0));
-    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:a"}));
+    EXPECT_EQ(Ran({"a", "late"}), (std::vector<std::string>{"a"}));
     auto breaks = Load(
         R"(<if condition="go"><action type="Break"/><if condition="go"><action type="SetFlag" flag="b"/></if></if>)");
     EXPECT_FALSE(breaks->Run(nullptr, 0));
-    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:a"}));
+    EXPECT_TRUE(Ran({"b"}).empty());
 }
 
 }  // namespace

@@ -27,12 +27,7 @@ cTestController::cTestController(const std::string& gameFile, const std::string&
 bool cTestController::ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) {
     runs.push_back({sender, event});
     if (onExecute) onExecute(sender, event);
-    for (const cActionRecord* record : actions) {
-        if (record->kind == ActionKind::Break || record->kind == ActionKind::None) return false;
-        if (onAction) onAction(*record, sender);
-        executed.push_back(std::string(GetActionTypeName(record->kind)) + ":" + record->texts[0]);
-    }
-    return true;
+    return cGameController::ExecuteActions(actions, sender, event);
 }
 
 void cTestController::SetHintTime(float seconds) {

@@ -1,7 +1,6 @@
-// The script language's tests run against the real game controller. Two
-// things it reaches are not built yet and are replaced here: the action
-// executor logs what it would run (Break and an untyped action end a list,
-// as the executor ends it), and the player aids record their calls.
+// The script language's tests run against the real game controller and its
+// executor. The controller records every list it runs (sender and event), and
+// the player aids it reaches, not built yet, record their calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,17 +27,14 @@ public:
     explicit cTestController(const std::string& gameFile = std::string(),
                              const std::string& advancedFile = std::string());
 
-    // Every executed action as "Type:texts[0]", and every list's sender and
-    // event; onExecute runs first (a handler's side effects).
-    std::vector<std::string> executed;
+    // Every list's sender and event, in order; onExecute runs before the
+    // executor does (a handler's side effects seen by a test).
     struct stRun {
         cObject* sender;
         int32_t event;
     };
     std::vector<stRun> runs;
     std::function<void(cObject*, int32_t)> onExecute;
-    // Runs for each action before it is logged (a test's own small executor).
-    std::function<void(const cActionRecord&, cObject*)> onAction;
 
     // The aids: whole inventory items, and every setter call in order
     // ("SetHintTime 60").

@@ -1,8 +1,6 @@
 // The demo's game file and location list, played through the application's
 // frame: the hall's door fades into the garden and back, the hall's side
-// slides into the study and back. Until the executor exists, the test runs
-// the scripts' "GotoLocation" actions itself, with the parameters the
-// scripts give.
+// slides into the study and back, each by its own script.
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
@@ -26,20 +24,16 @@ protected:
         auto owned = std::make_unique<cTestController>(app->GetConfig().gameFile);
         controller = owned.get();
         app->SetGameController(std::move(owned));
-        controller->onAction = [this](const cActionRecord& action, cObject*) {
-            if (action.kind == ActionKind::GotoLocation) {
-                moves.push_back(action.texts[0]);
-                controller->GoToLocation(action.texts[0], action.floats[0], action.floats[1], action.ints[0]);
-            }
-        };
     }
     ~DemoGame() override { PG50::TRenderer::DestroyInstance(); }
 
-    // The player clicks the object of the current location.
+    // The player clicks the object of the current location; the move it
+    // requests is recorded.
     void Click(const std::string& name) {
         cObject* object = controller->GetCurrentLocationRoot()->FindChild(name, true);
         ASSERT_NE(object, nullptr) << name;
         object->FireEvent(EventKind::OnMouseClick, false);
+        if (const cLocationRecord* target = controller->GetMoveTarget()) moves.push_back(target->id);
     }
 
     hoe_test::ScopedChdir demo;

@@ -52,16 +52,17 @@ TEST(EventHandler, UnrecognisedOrMissingTypeDropsTheWholeElement) {
 
 TEST(EventHandler, ElementsOfOneTypeRunAsOneHandler) {
     cTestController controller;
-    controller.SetFlag("ready", true);
     cEventSlots slots;
+    // Each block tests what must have run before it: every element's actions
+    // first, then the blocks in document order.
     LoadSlots(R"(<object>
         <event type="OnShow">
           <action type="SetFlag" flag="A1"/>
-          <if condition="ready"><action type="SetFlag" flag="B1"/></if>
+          <if condition="A1 and A2 and not B2"><action type="SetFlag" flag="B1"/></if>
         </event>
         <event type="OnHide"><action type="SetFlag" flag="H"/></event>
         <event type="OnShow">
-          <if condition="ready"><action type="SetFlag" flag="B2"/></if>
+          <if condition="B1"><action type="SetFlag" flag="B2"/></if>
           <action type="SetFlag" flag="A2"/>
         </event>
       </object>)",
@@ -72,16 +73,15 @@ TEST(EventHandler, ElementsOfOneTypeRunAsOneHandler) {
     EXPECT_EQ(slots[EventKind::OnShow]->GetBlocks().size(), 2u);
 
     EXPECT_TRUE(slots[EventKind::OnShow]->Run(nullptr));
-    EXPECT_EQ(controller.executed, (std::vector<std::string>{"SetFlag:A1", "SetFlag:A2", "SetFlag:B1", "SetFlag:B2"}));
+    for (const char* flag : {"A1", "A2", "B1", "B2"}) EXPECT_TRUE(controller.GetFlag(flag)) << flag;
+    EXPECT_FALSE(controller.GetFlag("H"));
 }
 
 TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
-    cTestController controller;
-    controller.SetFlag("yes", true);
     struct Case {
         const char* xml;
         bool answer;
-        std::vector<std::string> executed;
+        std::vector<std::string> set;
     } cases[] = {
         // A known type without children runs nothing and answers true.
         {R"(<o><event type="OnStart"/></o>)", true, {}},
@@ -89,7 +89,7 @@ TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
         {R"(<o><event type="OnStart"><action type="SetFlag" flag="a"/><action object="x"/><action type="SetFlag" flag="b"/>
               <if condition="yes"><action type="SetFlag" flag="c"/></if></event></o>)",
          false,
-         {"SetFlag:a"}},
+         {"a"}},
         // A leading Break skips the blocks.
         {R"(<o><event type="OnStart"><action type="Break" object="me"/>
               <if condition="yes"><action type="SetFlag" flag="c"/></if></event></o>)",
@@ -107,12 +107,17 @@ TEST(EventHandler, RunStopsWhereTheExecutorSaysSo) {
          {}},
     };
     for (const Case& c : cases) {
-        controller.executed.clear();
+        cTestController controller;
+        controller.SetFlag("yes", true);
         cEventSlots slots;
         LoadSlots(c.xml, slots);
         ASSERT_NE(slots[EventKind::OnStart], nullptr) << c.xml;
         EXPECT_EQ(slots[EventKind::OnStart]->Run(nullptr), c.answer) << c.xml;
-        EXPECT_EQ(controller.executed, c.executed) << c.xml;
+        std::vector<std::string> set;
+        for (const char* flag : {"a", "b", "c", "late", "e", "f"}) {
+            if (controller.GetFlag(flag)) set.push_back(flag);
+        }
+        EXPECT_EQ(set, c.set) << c.xml;
     }
 }
 

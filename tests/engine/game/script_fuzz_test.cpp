@@ -123,7 +123,7 @@ TEST_F(ScriptFuzz, MutatedHandlersLoadRunAndCollect) {
                 block->CollectActions(sender.get());
             }
         }
-        controller.executed.clear();
+        controller.RunQueuedActions();
     }
     EXPECT_GT(loaded, 100) << "the mutations should leave many documents well-formed";
 }
