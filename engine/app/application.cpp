@@ -53,6 +53,10 @@ void cApplication::SetMusicPlayer(std::unique_ptr<cMusicPlayer> player) {
     m_musicPlayer = std::move(player);
 }
 
+void cApplication::SetSecondMusicPlayer(std::unique_ptr<cMusicPlayer> player) {
+    m_secondMusicPlayer = std::move(player);
+}
+
 void cApplication::ShowError(const char* format, ...) {
     char text[kErrorTextSize];
     va_list args;

@@ -171,6 +171,7 @@ public:
     void SetMusicPlayer(std::unique_ptr<cMusicPlayer> player);
     // Ambience for some actions; neither updated each frame nor saved.
     cMusicPlayer* GetSecondMusicPlayer() const { return m_secondMusicPlayer.get(); }
+    void SetSecondMusicPlayer(std::unique_ptr<cMusicPlayer> player);
     cParticlesManager* GetParticlesManager() const { return m_particlesManager.get(); }
     cAtlasRegistry* GetAtlasRegistry() const { return m_atlasRegistry.get(); }
 
