@@ -183,7 +183,11 @@ void cActionController::CancelHint() {
     Log("CancelHint");
 }
 
-ActionTest::ActionTest(const std::string& gameFile) {
+ActionTest::ActionTest() {
+    MakeController(std::string());
+}
+
+void ActionTest::MakeController(const std::string& gameFile) {
     auto owned = std::make_unique<cActionController>(gameFile);
     actions = owned.get();
     controller = actions;

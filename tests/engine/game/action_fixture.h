@@ -91,9 +91,10 @@ private:
 
 class ActionTest : public ControllerTest {
 protected:
-    // The controller records the services' calls; the game file, when given,
-    // is read (its "gui" names the interface).
-    explicit ActionTest(const std::string& gameFile = std::string());
+    // The controller records the services' calls.
+    ActionTest();
+    // A new such controller with the game file (not yet configured).
+    void MakeController(const std::string& gameFile);
 
     // Writes the location "hall" holding the objects, lists it (with the
     // others given) and enters it.
