@@ -1,6 +1,7 @@
 // The demo's game file and location list, played through the application's
 // frame: the hall's door fades into the garden and back, the hall's side
-// slides into the study and back, each by its own script.
+// slides into the study and back, each by its own script; the hall's scripts
+// count, signal and reorder, and the interface calls the play screen.
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
@@ -10,11 +11,26 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/object.h"
+#include "scene/graphics.h"
 #include "states/game_state_table.h"
 
 namespace {
 
 using hoe_test::ControllerTest;
+
+// The play screen, with the named callback the demo's hint button calls.
+int g_hintRequests = 0;
+class cPlayWithHint : public cGameState {
+public:
+    cPlayWithHint() {
+        RegisterStaticCallback("ShowHint", [](int, cObject*) {
+            ++g_hintRequests;
+            return true;
+        });
+    }
+    int GetId() const override { return GAME_STATE_PLAY; }
+    const char* GetName() const override { return "play"; }
+};
 using hoe_test::cTestController;
 
 class DemoGame : public ControllerTest {
@@ -109,6 +125,47 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     for (const cLocationRecord* record : controller->GetRecentlyVisited()) recent.push_back(record->id);
     EXPECT_EQ(recent, (std::vector<std::string>{"garden", "study", "hall"}));
     for (const char* id : {"garden", "hall", "study"}) EXPECT_TRUE(controller->FindLocation(id)->started) << id;
+}
+
+TEST_F(DemoGame, HallScriptsCountSignalReorderAndCallThePlayScreen) {
+    delete g_GameStates[GAME_STATE_PLAY];
+    g_GameStates[GAME_STATE_PLAY] = new cPlayWithHint();
+    ASSERT_TRUE(controller->LoadConfiguration());
+    controller->GoToLocation("hall", 0.1f, 0.1f, 0);
+    Settle();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
+    cObject* hall = Root("hall");
+    cObject* hint = hall->FindChild("hint_text", false);
+    cGraphics* sign = hall->FindChild("sign", false)->FindGraphics("title");
+    ASSERT_FALSE(hint->IsVisible());
+    const PG50::TColor plain = sign->GetColor();
+
+    // Taking the key counts it and tells the hall: the sign lights up and the
+    // hint types itself out; the message's flag is down again afterwards.
+    Click("key");
+    EXPECT_FALSE(hall->FindChild("key", false)->IsVisible());
+    EXPECT_EQ(controller->GetVar("items_found"), 1);
+    EXPECT_FALSE(controller->GetFlag("$key_found"));
+    EXPECT_TRUE(hint->IsVisible());
+    EXPECT_NE(sign->GetColor(), plain);
+    EXPECT_NEAR(sign->GetColor().b, 128.0f / 255.0f, 1e-4);
+
+    // A second key would not bring the hint back.
+    hint->SetVisible(false, 0.0f, false);
+    Click("key");
+    EXPECT_EQ(controller->GetVar("items_found"), 2);
+    EXPECT_FALSE(hint->IsVisible());
+
+    // The candle comes to the front at the next replay, not during its click.
+    Click("candle");
+    EXPECT_NE(hall->GetChildren().back()->GetName(), "candle");
+    controller->RunQueuedActions();
+    EXPECT_EQ(hall->GetChildren().back()->GetName(), "candle");
+
+    // The interface's hint button calls the play screen's "ShowHint".
+    g_hintRequests = 0;
+    controller->FindGuiObject("hint_button")->FireEvent(EventKind::OnMouseClick, false);
+    EXPECT_EQ(g_hintRequests, 1);
 }
 
 }  // namespace
