@@ -8,6 +8,7 @@
 #include "app/xml_document.h"
 #include "controller_fixture.h"
 #include "game/event.h"
+#include "game/handler_queries.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
 #include "support/test_util.h"
@@ -123,7 +124,21 @@ TEST_F(ScriptFuzz, MutatedHandlersLoadRunAndCollect) {
                 block->CollectActions(sender.get());
             }
         }
+        // The handler queries read the same handlers on an object.
+        sender->GetHandlers() = slots;
+        std::vector<cObject*> targets;
+        CollectHintTargets(sender.get(), sender.get(), targets, round % 2 == 0, true);
+        CollectPlainHintTargets(sender.get(), sender.get(), targets, true);
+        SortHintTargets(targets);
+        std::vector<std::string> names;
+        CollectUsableItemNames(sender.get(), names, round % 3 == 0);
+        FindItemUseTarget(sender.get(), "inv_key");
+        GetActionTargetText(sender.get(), round % 2 == 0);
+        FindObjectShowingName(sender.get(), "x");
+        sender->GetHandlers() = cEventSlots();
         controller.RunQueuedActions();
+        // Entries still waiting point into this round's handlers.
+        controller.GetQueuedActions().clear();
     }
     EXPECT_GT(loaded, 100) << "the mutations should leave many documents well-formed";
 }
