@@ -6,6 +6,9 @@
 // the bodies. The glints manager's answers are real.
 #include "game/game_controller.h"
 #include "pg50/debug.h"
+#include "objects/editbox.h"
+#include "objects/static_text.h"
+#include "pg50/text_graphic.h"
 #include "scene/object.h"
 
 namespace {
@@ -366,20 +369,21 @@ void cGameController::ClearVideoCollector() {
     HOE_NOT_BUILT_YET("cVideoCollector::GetInstance");
 }
 
-void cGameController::SetStaticText(cObject*, const std::string&, bool) {
-    HOE_NOT_BUILT_YET("GUI::cStaticText::SetText");
+void cGameController::SetStaticText(cObject* target, const std::string& text, bool lookUp) {
+    GUI::cStaticText::SetText(PG50::str(text), target, lookUp);
 }
 
-void cGameController::SetStaticTextColor(cObject*, const PG50::TColor&) {
-    HOE_NOT_BUILT_YET("GUI::cStaticText text colour");
+void cGameController::SetStaticTextColor(cObject* target, const PG50::TColor& colour) {
+    GUI::cStaticText* widget = dynamic_cast<GUI::cStaticText*>(target);
+    if (widget && widget->GetTextGraphic()) widget->GetTextGraphic()->SetColor(colour);
 }
 
-void cGameController::SetStaticTextShadow(cObject*, const PG50::TColor&, const PG50::TVec2&) {
-    HOE_NOT_BUILT_YET("GUI::cStaticText::SetShadow");
+void cGameController::SetStaticTextShadow(cObject* target, const PG50::TColor& colour, const PG50::TVec2& offset) {
+    if (GUI::cStaticText* widget = dynamic_cast<GUI::cStaticText*>(target)) widget->SetShadow(colour, offset);
 }
 
-void cGameController::SetEditboxText(cObject*, const std::string&) {
-    HOE_NOT_BUILT_YET("GUI::cEditbox::SetText");
+void cGameController::SetEditboxText(cObject* target, const std::string& text) {
+    if (GUI::cEditbox* widget = dynamic_cast<GUI::cEditbox*>(target)) widget->SetText(PG50::str(text));
 }
 
 bool cGameController::GetSliderValue(cObject*, int32_t&) {

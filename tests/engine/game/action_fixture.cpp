@@ -146,16 +146,20 @@ void cActionController::ClearVideoCollector() {
 }
 void cActionController::SetStaticText(cObject* text, const std::string& value, bool lookUp) {
     Log("SetStaticText " + Name(text) + " " + value + " " + Flag(lookUp));
+    cGameController::SetStaticText(text, value, lookUp);
 }
 void cActionController::SetStaticTextColor(cObject* text, const PG50::TColor& colour) {
     Log("SetStaticTextColor " + Name(text) + " " + Num(colour.r) + "," + Num(colour.g) + "," + Num(colour.b) + "," +
         Num(colour.a));
+    cGameController::SetStaticTextColor(text, colour);
 }
 void cActionController::SetStaticTextShadow(cObject* text, const PG50::TColor& colour, const PG50::TVec2& offset) {
     Log("SetStaticTextShadow " + Name(text) + " " + Num(colour.a) + " " + Vec(offset));
+    cGameController::SetStaticTextShadow(text, colour, offset);
 }
 void cActionController::SetEditboxText(cObject* editbox, const std::string& value) {
     Log("SetEditboxText " + Name(editbox) + " " + value);
+    cGameController::SetEditboxText(editbox, value);
 }
 bool cActionController::GetSliderValue(cObject* slider, int32_t& value) {
     Log("GetSliderValue " + Name(slider));

@@ -5,6 +5,12 @@
 
 #include "action_fixture.h"
 #include "media/input_manager.h"
+#include "objects/editbox.h"
+#include "objects/static_text.h"
+#include "objects/widget_kinds.h"
+#include "pg50/platform.h"
+#include "pg50/string_table.h"
+#include "pg50/text_graphic.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -266,6 +272,30 @@ TEST_F(ObjectActionTest, WidgetCommandsReachOnlyTheirWidgets) {
                                <action type="SetAirVector" graphics="sparks" x="1" y="2" z="3"/>
                                <action type="SetAirVector" graphics="glow" x="1"/><action type="SetAirVector"/>)"));
     EXPECT_EQ(actions->calls, (std::vector<std::string>{"SetParticleAirVector sparks 1,2,3"}));
+}
+
+// The text commands reach the real text and entry widgets.
+TEST_F(ObjectActionTest, TextCommandsChangeTheMenuWidgets) {
+    GUI::RegisterWidgetKinds();
+    PG50::TPlatform::GetStringTable()->LoadFromText("<strings><string id='greet' text='Welcome'/></strings>");
+    WriteLocation("study", R"(<object name="label" type="text"><text text="x"/></object>
+                              <object name="entry" type="editbox"/>)", "name='study'");
+    LoadList("<location id='study' source='study.xml' game_state='play'/>", "start_location='study'");
+    Enter("study");
+    cObject* root = controller->GetCurrentLocationRoot();
+    ASSERT_NE(root, nullptr);
+    auto* label = dynamic_cast<GUI::cStaticText*>(root->FindChild("label", true));
+    auto* entry = dynamic_cast<GUI::cEditbox*>(root->FindChild("entry", true));
+    ASSERT_TRUE(label && entry && label->GetTextGraphic());
+
+    ASSERT_TRUE(Run(label, R"(<action type="ShowText" text="greet"/><action type="SetColor" r="255" g="0" b="0" a="255"/>
+                              <action type="SetShadowParams" x="1" y="2" a="255"/>)"));
+    ASSERT_TRUE(Run(entry, R"(<action type="ShowText" text="Ann"/>)"));
+    EXPECT_EQ(label->GetTextGraphic()->GetText(), "Welcome");
+    EXPECT_EQ(label->GetTextGraphic()->GetColor(), PG50::TColor(1, 0, 0, 1));
+    EXPECT_TRUE(label->HasShadow());
+    EXPECT_EQ(label->GetShadowOffset(), PG50::TVec2(1, 2));
+    EXPECT_EQ(entry->GetText(), "Ann");
 }
 
 TEST_F(ObjectActionTest, ObjectProperties) {
