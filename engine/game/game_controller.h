@@ -358,9 +358,14 @@ public:
     virtual float GetCursorAlpha() const;
     // Saves the whole game into the current profile. Built-in: false.
     virtual bool SaveGame();
-    // Restores the profile's saved location states and builds missing trees;
-    // the fraction done. Built-in: 0.
+    // Builds the missing location trees (without all, one per call, passing
+    // over one whose file failed before) and restores the profile's saved
+    // location states; the fraction of the list done, 1 when no tree is left
+    // to build. The saved states are not read yet.
     virtual float LoadLocationStates(bool readRecords, bool all);
+    // Restores what the menus need of the current profile's saved game
+    // (difficulty, map, flags, awards, goals, diaries). Built-in: nothing.
+    virtual void LoadSavedData();
     // Puts the object on the pointer (none empties it).
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
                          bool dropOnSecondaryClick, cObject* anchor);

@@ -9,6 +9,8 @@
 #include "objects/editbox.h"
 #include "objects/static_text.h"
 #include "pg50/text_graphic.h"
+#include "pg50/window_manager.h"
+#include "scene/atlas_registry.h"
 #include "scene/object.h"
 
 namespace {
@@ -39,9 +41,27 @@ bool cGameController::SaveGame() {
     return false;
 }
 
-float cGameController::LoadLocationStates(bool, bool) {
-    HOE_NOT_BUILT_YET("cGameController::LoadLocationStates");
-    return 0.0f;
+float cGameController::LoadLocationStates(bool readRecords, bool all) {
+    // The trees are built here already; the profile's saved records come
+    // with the saved game.
+    if (readRecords) HOE_NOT_BUILT_YET("cGameController::LoadLocationStates (saved records)");
+    const size_t count = m_locations.size();
+    size_t position = 0;
+    for (auto& [id, record] : m_locations) {
+        ++position;
+        if (record.root && !all) continue;
+        // A location whose file gave no tree is passed over by the walks
+        // after its failed one, so the loading screen still reaches the end.
+        if (!record.root && !all && record.buildFailed) continue;
+        if (!record.root) record.buildFailed = !LoadLocation(id, record);
+        if (cAtlasRegistry* atlases = ::GetAtlasRegistry()) atlases->Clear();
+        if (!all) return float(position) / float(count);
+    }
+    return 1.0f;
+}
+
+void cGameController::LoadSavedData() {
+    HOE_NOT_BUILT_YET("cGameController::LoadSavedData");
 }
 
 void cGameController::SetCursorObject(cObject* object, float, bool, cObject*, bool, bool, cObject*) {
@@ -217,8 +237,8 @@ void cGameController::ResetAids() {
 
 // --- What the actions reach: screens, the frame, aids, widgets, services ---
 
-void cGameController::RunScript(const std::string&) {
-    HOE_NOT_BUILT_YET("PG50::TScript::RunScript");
+void cGameController::RunScript(const std::string& script) {
+    PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
 void cGameController::StartCutscene(const std::string&) {

@@ -36,4 +36,7 @@ public:
     bool locked = false;
     // The state named by "game_state"; never changes.
     int32_t listedStateType = 24;
+    // The loading walk could not build the tree from its file; the walks
+    // after it pass the location over.
+    bool buildFailed = false;
 };

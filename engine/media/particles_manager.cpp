@@ -21,6 +21,12 @@ cParticlesManager::cParticlesManager() {
 
 cParticlesManager::~cParticlesManager() = default;
 
+bool cParticlesManager::Init() {
+    static bool said = false;
+    NotBuiltYet(said, "cParticlesManager::Init");
+    return false;
+}
+
 cParticleEffect* cParticlesManager::CreateEffect(const std::string&) {
     static bool said = false;
     NotBuiltYet(said, "cParticlesManager::CreateEffect");

@@ -45,9 +45,6 @@ cGameState* NewMainMenuState() {
 cGameState* NewCutsceneState() {
     return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);
 }
-cGameState* NewSplashScreenState() {
-    return StandIn(GAME_STATE_SPLASH_SCREEN, "splash_screen", kNoSave);
-}
 cGameState* NewMGCollector() {
     return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
 }
@@ -62,9 +59,6 @@ cGameState* NewShopState() {
 }
 cGameState* NewCreditsState() {
     return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
-}
-cGameState* NewLoadingState() {
-    return StandIn(GAME_STATE_LOADING, "loading", {.canSave = false, .alwaysUpdated = true});
 }
 
 cGameState* NewMinigameStones() {

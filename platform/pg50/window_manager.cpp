@@ -43,6 +43,11 @@ TWindowManager* TWindowManager::GetInstance() {
     return &manager;
 }
 
+TScript* TWindowManager::GetScript() {
+    if (!m_script) m_script = std::make_unique<TScript>();
+    return m_script.get();
+}
+
 void TWindowManager::PushWindow(TWindow* window) {
     Push(window, false);
 }

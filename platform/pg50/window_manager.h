@@ -10,6 +10,7 @@
 
 #include "pg50/event.h"
 #include "pg50/modal_window.h"
+#include "pg50/script.h"
 #include "pg50/str.h"
 #include "pg50/window.h"
 
@@ -63,6 +64,9 @@ public:
     // Deletes every window (the end of the run, tests).
     void Clear();
 
+    // The Lua interpreter of the run, made on first use; never null.
+    TScript* GetScript();
+
 private:
     bool Push(TWindow* window, bool modal);
     bool Pop(const str& name, bool modalOnly);
@@ -75,6 +79,7 @@ private:
     std::vector<std::unique_ptr<TWindow>> m_popped;
     TWindow* m_focus = nullptr;  // null or a window on the stack or below one
     int m_busy = 0;              // nesting of Update, DrawStack and HandleEvent
+    std::unique_ptr<TScript> m_script;
 };
 
 }  // namespace PG50
