@@ -94,9 +94,11 @@ TEST_F(Startup, CursorManagerKindFollowsTheHardwareCursorSetting) {
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(dynamic_cast<cHardwareCursorManager*>(manager) != nullptr, hardware);
         EXPECT_EQ(dynamic_cast<cTextureCursorManager*>(manager) != nullptr, !hardware);
-        // No cursor file yet: the framework's pointer, shown.
+        // No cursor file yet: the framework's pointer, which the splash
+        // screen, current now, hides.
         EXPECT_FALSE(manager->customCursors);
-        EXPECT_TRUE(PG50::TPlatform::IsCursorShown());
+        EXPECT_EQ(fresh->GetCurrentState()->GetId(), GAME_STATE_SPLASH_SCREEN);
+        EXPECT_FALSE(PG50::TPlatform::IsCursorShown());
         fresh->OnShutdown();
         EXPECT_EQ(fresh->GetCursorManager(), nullptr);
         EXPECT_FALSE(PG50::desktop::IsHideRefused());

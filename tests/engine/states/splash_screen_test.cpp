@@ -1,0 +1,184 @@
+// The splash screen: item timing, fades and sound level, skipping, and the
+// hand-over to the loading screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/app/app_doubles.h"
+#include "scene/object.h"
+#include "states/splash_screen.h"
+#include "states/splash_screen_state.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_test::CallLog;
+using hoe_test::cLoggingCursorManager;
+using hoe_test::cScopedApplication;
+
+enum class Input { kNone, kClick, kSpace, kEscape };
+
+class Splash : public testing::Test {
+protected:
+    void SetUp() override {
+        app->SetCursorManager(std::make_unique<cLoggingCursorManager>(log));
+    }
+    void WriteSettings(const std::string& items, const std::string& rootAttributes = "") {
+        dir.Write("assets/branding/settings.xml", "<root " + rootAttributes + ">" + items + "</root>");
+    }
+    // One frame of dt with the input of that frame.
+    bool Step(cSplashScreen& splash, float dt, Input input = Input::kNone) {
+        cInputManager* manager = app->GetCursorManager();
+        manager->buttonStates.fill(cInputManager::kUp);
+        manager->keyStates.fill(cInputManager::kUp);
+        if (input == Input::kClick) manager->buttonStates[0] = cInputManager::kPressed;
+        if (input == Input::kSpace) manager->keyStates[cInputManager::kSlotSpace] = cInputManager::kPressed;
+        if (input == Input::kEscape) manager->keyStates[cInputManager::kSlotEscape] = cInputManager::kPressed;
+        return splash.Update(dt);
+    }
+
+    hoe_test::TempWorkDir dir;
+    CallLog log;
+    cScopedApplication app;
+};
+
+TEST_F(Splash, AHeldItemShowsForItsTimeAtFullOpacityAndLeavesTheSoundAtZero) {
+    WriteSettings(R"(<splash image="logo.png" sound="jingle" showtime="1.0" volume="0.8"/>)");
+    cSplashScreen splash(cSplashScreenState::kSettingsFile);
+    ASSERT_EQ(splash.GetItems().size(), 1u);
+    splash.StartItem(0);
+    EXPECT_EQ(splash.GetAlpha(), 0.0f);
+    // 0.25 s steps add up exactly: four frames of show, then the end.
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(Step(splash, 0.25f)) << frame;
+        EXPECT_EQ(splash.GetAlpha(), 1.0f);
+        EXPECT_EQ(splash.GetSoundLevel(), 0.0f);  // only fades set the level
+    }
+    EXPECT_FALSE(Step(splash, 0.25f));
+    EXPECT_EQ(splash.GetCurrentIndex(), -1);
+    EXPECT_FALSE(Step(splash, 0.25f));
+}
+
+TEST_F(Splash, FadesSetOpacityColourAndSoundLevel) {
+    WriteSettings(R"(<splash showtime="0.5" fadeintime="0.5" fadeouttime="1.0" volume="0.8">
+                       <fadeincolor r="255" g="255" b="255"/><fadeoutcolor r="0" g="0" b="0"/>
+                     </splash>)");
+    cSplashScreen splash(cSplashScreenState::kSettingsFile);
+    splash.StartItem(0);
+    EXPECT_EQ(splash.GetCurrentColor(), PG50::TColor(1, 1, 1, 1));
+
+    Step(splash, 0.25f);  // half the fade-in
+    EXPECT_FLOAT_EQ(splash.GetAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(splash.GetSoundLevel(), 0.4f);
+    Step(splash, 0.25f);  // the fade-in's last frame
+    EXPECT_FLOAT_EQ(splash.GetAlpha(), 1.0f);
+    Step(splash, 0.25f);
+    Step(splash, 0.25f);  // the show
+    EXPECT_FLOAT_EQ(splash.GetSoundLevel(), 0.8f);
+
+    // The fade-out from white to black passes through grey.
+    Step(splash, 0.5f);
+    EXPECT_FLOAT_EQ(splash.GetAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(splash.GetCurrentColor().r, 0.5f);
+    EXPECT_FLOAT_EQ(splash.GetCurrentColor().b, 0.5f);
+    EXPECT_FLOAT_EQ(splash.GetSoundLevel(), 0.4f);
+    Step(splash, 0.25f);
+    EXPECT_FLOAT_EQ(splash.GetAlpha(), 0.25f);
+    EXPECT_FLOAT_EQ(splash.GetCurrentColor().g, 0.25f);
+    EXPECT_FALSE(Step(splash, 0.5f));  // past the end: done in the same frame
+}
+
+TEST_F(Splash, SkippingEndsTheItemOrTheSequence) {
+    const struct {
+        int skip;
+        Input input;
+        // The item running once the first item is over.
+        int next;
+    } cases[] = {
+        {3, Input::kClick, -1},   // skip = the item count: the whole sequence
+        {3, Input::kSpace, -1},
+        {1, Input::kEscape, -1},  // Escape always ends the sequence
+        {1, Input::kClick, 1},    // a click ends this item only
+        {1, Input::kSpace, 1},
+        {0, Input::kClick, 0},    // not skippable: the item plays on
+        {0, Input::kEscape, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string first = "<splash showtime=\"10\" fadeouttime=\"0.5\" skip=\"" + std::to_string(c.skip) + "\"/>";
+        WriteSettings(first + R"(<splash showtime="10"/><splash showtime="10"/>)");
+        cSplashScreen splash(cSplashScreenState::kSettingsFile);
+        ASSERT_EQ(splash.GetItems().size(), 3u);
+        splash.StartItem(0);
+        Step(splash, 0.25f);
+        Step(splash, 0.25f, c.input);
+        // The fade-out of the first item still plays.
+        Step(splash, 0.25f);
+        EXPECT_FLOAT_EQ(splash.GetAlpha(), c.skip ? 0.5f : 1.0f) << c.skip;
+        Step(splash, 0.5f);
+        EXPECT_EQ(splash.GetCurrentIndex(), c.next) << c.skip << " " << int(c.input);
+    }
+}
+
+TEST_F(Splash, ObjectItemsComeFromTheSceneAndAreShownInTurn) {
+    dir.Write("assets/branding/scene.xml", R"(<root><object name="scene">
+        <object name="studio" visible="false"/><object name="engine" visible="false"/></object></root>)");
+    WriteSettings(R"(<splash object="studio" showtime="0.25"/><splash object="engine" showtime="0.25"/>
+                     <splash object="nowhere" showtime="0.25"/>)",
+                  R"(scene="branding/scene.xml")");
+    cSplashScreen splash(cSplashScreenState::kSettingsFile);
+    ASSERT_NE(splash.GetScene(), nullptr);
+    cObject* studio = splash.GetItems()[0].object;
+    cObject* engine = splash.GetItems()[1].object;
+    ASSERT_NE(studio, nullptr);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(splash.GetItems()[2].object, nullptr);
+
+    splash.StartItem(0);
+    EXPECT_TRUE(studio->IsVisible());
+    EXPECT_EQ(studio->GetOpacity(), 0.0f);
+    Step(splash, 0.25f);
+    Step(splash, 0.25f);  // the next item
+    EXPECT_FALSE(studio->IsVisible());
+    EXPECT_TRUE(engine->IsVisible());
+    Step(splash, 0.25f);
+    Step(splash, 0.25f);
+    Step(splash, 0.25f);
+    EXPECT_FALSE(Step(splash, 0.25f));
+    EXPECT_EQ(splash.GetScene(), nullptr);  // released with the sequence
+}
+
+TEST_F(Splash, TheScreenHidesThePointerAndHandsOverToLoading) {
+    WriteSettings(R"(<splash showtime="0.25"/>)");
+    auto* state = new cSplashScreenState();
+    g_GameStates[GAME_STATE_SPLASH_SCREEN] = state;
+    app->SetPendingState(GAME_STATE_SPLASH_SCREEN);
+    app->ApplyPendingState();
+    EXPECT_NE(std::find(log.begin(), log.end(), "cursor hidden"), log.end());
+    ASSERT_NE(state->GetSplash(), nullptr);
+    EXPECT_EQ(state->GetSplash()->GetCurrentIndex(), 0);
+
+    state->Update(0.25f);
+    EXPECT_EQ(app->GetPendingState(), GAME_STATE_NONE);
+    state->Update(0.25f);
+    EXPECT_EQ(state->GetSplash(), nullptr);
+    EXPECT_EQ(app->GetPendingState(), GAME_STATE_LOADING);
+    state->OnLeave();
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_FALSE(state->CanSave());
+}
+
+TEST_F(Splash, WithoutASettingsFileLoadingIsPendingAtTheFirstUpdate) {
+    for (const char* settings : {"", "<root/>", "not xml <"}) {
+        if (*settings) dir.Write("assets/branding/settings.xml", settings);
+        cSplashScreenState state;
+        state.OnEnter();
+        ASSERT_NE(state.GetSplash(), nullptr);
+        EXPECT_EQ(state.GetSplash()->GetCurrentIndex(), -1);
+        app->SetPendingState(GAME_STATE_NONE);
+        state.Update(0.016f);
+        EXPECT_EQ(app->GetPendingState(), GAME_STATE_LOADING) << settings;
+        state.OnLeave();
+    }
+}
+
+}  // namespace
