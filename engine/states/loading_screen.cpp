@@ -144,7 +144,8 @@ void cLoadingScreen::UpdateTips() {
     // A rate of 0 (or none, or nonsense) keeps the first tip for good.
     const float rate = settings.tipsPerSecond;
     if (!due && std::isfinite(rate) && rate > 0.0f) {
-        const double period = std::floor(1000.0 / double(rate));
+        // In float, as the rate is given: 0.2 tips a second is 5000 ms.
+        const double period = std::floor(double(1000.0f / rate));
         due = double(PG50::TPlatform::ElapsedMs(m_lastTipTime, now)) > period;
     }
     if (!due) return;
