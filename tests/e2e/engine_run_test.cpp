@@ -85,6 +85,9 @@ struct stPicture {
     int width = 0;
     int height = 0;
     bool allBlack = false;
+    // 0xAARRGGBB at the top-left corner and at the centre.
+    uint32_t corner = 0;
+    uint32_t centre = 0;
 };
 
 stPicture ReadPicture(const std::string& path) {
@@ -96,6 +99,11 @@ stPicture ReadPicture(const std::string& path) {
     if (!argb) return picture;
     picture.width = argb->w;
     picture.height = argb->h;
+    const auto at = [argb](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+    };
+    picture.corner = at(0, 0);
+    picture.centre = at(argb->w / 2, argb->h / 2);
     picture.allBlack = true;
     for (int y = 0; y < argb->h && picture.allBlack; ++y) {
         const auto* row =
@@ -138,9 +146,44 @@ TEST_F(EngineRun, DemoPlaysHeadlessToTheSplashAndLeavesAScreenshot) {
     const stPicture picture = ReadPicture(shot);
     EXPECT_EQ(picture.width, 1024);
     EXPECT_EQ(picture.height, 768);
-    EXPECT_TRUE(picture.allBlack);
+    // The splash's first item: the studio's title on black.
+    EXPECT_EQ(picture.corner, 0xFF000000u);
+    EXPECT_FALSE(picture.allBlack);
     // The profile database sits in the user folder named after the demo.
     EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo"));
+}
+
+// The start-up road: the splash's two items, the loading screen with its
+// preload script, and the main menu's location.
+TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
+    auto env = Headless(90);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    // At 1.44 s the lantern is held over its dark backdrop.
+    stPicture picture = ReadPicture(shot);
+    EXPECT_EQ(picture.corner, 0xFF100C18u);
+    EXPECT_GT((picture.centre >> 16) & 0xFF, 200u);
+    EXPECT_EQ(run.output.find("Game state loading entered"), std::string::npos) << run.output;
+
+    env["PG50_FRAME_LIMIT"] = "180";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const size_t splash = run.output.find("Game state splash_screen entered");
+    const size_t loading = run.output.find("Game state loading entered");
+    const size_t preload = run.output.find("lua: preload: Hollow Lantern");
+    const size_t menu = run.output.find("Game state main_menu entered");
+    ASSERT_NE(menu, std::string::npos) << run.output;
+    EXPECT_LT(splash, loading);
+    EXPECT_LT(loading, preload);
+    EXPECT_LT(preload, menu);
+    EXPECT_EQ(Count(run.output, "Game state loading entered"), 1u) << run.output;
+
+    // A click while the first item is held skips the whole sequence.
+    env["PG50_FRAME_LIMIT"] = "100";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
 }
 
 TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
