@@ -9,6 +9,7 @@
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
+#include "scene/animator.h"
 #include "scene/controller_library.h"
 #include "scene/glints_manager.h"
 #include "scene/object.h"
@@ -65,6 +66,10 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
 }
 
 cGameController::~cGameController() {
+    // Flights own the objects they carry; those go while the controller can
+    // still forget them.
+    m_itemFlights.clear();
+    m_finishedItemFlights.clear();
     ReleaseTransitionSnapshot();
     m_moveTarget = nullptr;
     m_currentLocation = nullptr;

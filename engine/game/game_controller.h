@@ -24,6 +24,14 @@
 //   game_controller_diaries.cpp    diary actions and flights into the diary
 //   game_controller_aids.cpp       the calls into the player aids and the
 //                                  frame's operations that are not built yet
+//   game_controller_frame.cpp      the per-frame update, input lock and idle
+//   game_controller_modal.cpp      the modal stack's removal, the object on
+//                                  the pointer, GUI messages
+//   game_controller_clicks.cpp     the pointed object, clicks and item use
+//   game_controller_overlays.cpp   the scene update and overlays of the play
+//                                  screens, item flights
+//   game_controller_frame_aids.cpp what the frame calls of the aids, the
+//                                  executor and the widgets, not built yet
 #pragma once
 
 #include <cstdint>
@@ -42,6 +50,7 @@
 #include "pg50/xml.h"
 
 class cObject;
+class cAnimator;
 class cGraphics;
 class cGameState;
 class cSaveArchive;
@@ -354,8 +363,6 @@ public:
 
     // --- What the application's frame and shut-down call, built elsewhere ---
 
-    // The cursor's opacity: 1.0 while input is allowed, else 0.5. Built-in: 1.
-    virtual float GetCursorAlpha() const;
     // Saves the whole game into the current profile. Built-in: false.
     virtual bool SaveGame();
     // Builds the missing location trees (without all, one per call, passing
@@ -366,11 +373,97 @@ public:
     // Restores what the menus need of the current profile's saved game
     // (difficulty, map, flags, awards, goals, diaries). Built-in: nothing.
     virtual void LoadSavedData();
-    // Puts the object on the pointer (none empties it).
+
+    // --- The frame of the play screens (game_controller_frame.cpp) ---
+    // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
+    // Update; and in its draw, after the location: Draw, then
+    // DrawLocationTransition.
+
+    // Queued actions, the input lock and its automatic release, the click
+    // outside a modal window, Enter on "ok_btn", tooltips, the tutorial,
+    // the scene's clicks, glints and the random flags.
+    void Update(float dt);
+    // The cover state, autoplay, idle signals, the object on the pointer and
+    // the current location's tree (or the top modal over it).
+    void UpdateLocation(float dt);
+    // The cursor's opacity: 1.0 while input is allowed (or while a cutscene
+    // shows a skip button), else 0.5.
+    virtual float GetCursorAlpha() const;
+    float GetIdleTimer() const { return m_idleTimer; }
+    bool IsPlayerIdle() const { return m_idle; }
+    // Set when the click-outside rule put the hand cursor up.
+    bool IsHandCursorShown() const { return m_handCursorShown; }
+
+    // --- The modal stack's neighbours, the object on the pointer, GUI
+    // messages (game_controller_modal.cpp) ---
+
+    // Puts the object on the pointer (none empties it, the object carried
+    // before returning home); nothing when it is carried already. A snap
+    // time of 0 sticks to the pointer at once; the bounds object's rectangle
+    // holds the pointer; the anchor is where a dropped object returns to.
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
                          bool dropOnSecondaryClick, cObject* anchor);
+    // The carried object follows the pointer; dropped when it or an
+    // ancestor is hidden.
+    void UpdateCursorObject(float dt);
+    // While an object is carried: a companion that follows at the carried
+    // object's position times the scale.
+    virtual void SyncCursorObjectWithTarget(cObject* object, float scale);
+    cObject* GetSecondCursorObject() const { return m_secondCursorObject; }
+    float GetSecondCursorScale() const { return m_secondObjectScale; }
+    cObject* GetAnchorObject() const { return m_anchorObject; }
+    cObject* GetBoundsObject() const { return m_boundsObject; }
+    const PG50::TVec2& GetHomePosition() const { return m_homePosition; }
+    float GetSnapTime() const { return m_snapTime; }
+    bool IsDropOnClick() const { return m_dropOnClick; }
+    bool IsDropOnSecondaryClick() const { return m_dropOnSecondaryClick; }
+    // Where the selected item is drawn: the pointer less the item's hot
+    // offset (half its shown size unless the inventory gives one).
+    PG50::TVec2 GetSelectedItemDrawPosition();
+    // Shows the text of the id for the duration in the GUI message of that
+    // name (and, when asked, in the current location's one), raised on top
+    // of the GUI root's children. Objects that are no message widgets are
+    // left alone.
+    virtual void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
+                             bool alsoInLocation);
+    // The message is still appearing; false when there is no such message.
+    bool IsMessageAppearing(const std::string& messageName, bool alsoInLocation);
     // Ends the display of every GUI message directly under the GUI root.
     void FinishMessages();
+    // The video collector unlocks the video (a new one raises its award),
+    // then "diary_notifier" shows.
+    virtual void UnlockVideo(const std::string& videoName);
+
+    // --- Pointer, clicks and item use (game_controller_clicks.cpp) ---
+
+    // Dispatches the frame's pointer events: down, click or item use, up,
+    // enter and leave, the screen's click hook; the pointed object is
+    // forgotten afterwards.
+    void HandleSceneClick();
+    // Uses the carried item or object on the target ("OnUseItem"), with the
+    // right- or wrong-item signal to the GUI.
+    void UseItemOnObject(cObject* target);
+    cGraphics* GetSelectedItem() const { return m_selectedItem; }
+    // An item selected at the end of the next dispatch.
+    void SetItemToSelect(cGraphics* item) { m_itemToSelect = item; }
+    cGraphics* GetItemToSelect() const { return m_itemToSelect; }
+
+    // --- Scene update and overlays of the play screens
+    // (game_controller_overlays.cpp) ---
+
+    // The in-game menu, the GUI tree (or its top modal), the aids, the item
+    // and diary flights, the item on the pointer.
+    void UpdateScene(float dt);
+    // The penalty effect, the GUI root, the tutorial, the hint, the item on
+    // the pointer, the flights and the in-game menu.
+    void Draw(bool drawItemOnPointer);
+    // Flights into the inventory bar (owned). The inventory appends them; a
+    // landed one moves to the finished list, which lives as long as the
+    // controller.
+    std::vector<std::unique_ptr<cAnimator>>& GetItemFlights() { return m_itemFlights; }
+    const std::vector<std::unique_ptr<cAnimator>>& GetFinishedItemFlights() const { return m_finishedItemFlights; }
+    // The game reset: every running item flight is over.
+    void FinishItemFlights();
 
     // --- The script host (game_controller_host.cpp) ---
 
@@ -382,7 +475,9 @@ public:
     // While a location loads or is current: lower case, and a bare name gets
     // the loading folder in front. Unchanged while the folder is empty.
     std::string CompleteAssetPath(const std::string& path) override;
-    void SetPointedObject(cObject* object) override { m_pointed = object; }
+    // Accepts the object under the pointer unless the tutorial, the click
+    // penalty or the modal stack rules it out; none clears it.
+    void SetPointedObject(cObject* object) override;
     cObject* GetPointedObject() override { return m_pointed; }
     cObject* GetCursorObject() override { return m_cursorObject; }
     bool IsCarryingUnderCursor() override;
@@ -434,11 +529,6 @@ protected:
     virtual void AddMoney(int32_t value, cObject* sender);
     virtual void IncM3LinkValue();
     virtual bool SaveFlags();
-    // The controller's frame.
-    virtual void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
-                             bool alsoInLocation);
-    virtual void UnlockVideo(const std::string& video);
-    virtual void SyncCursorObjectWithTarget(cObject* object, float scale);
     // Inventory and abilities.
     virtual bool IsAbility(const std::string& name);
     virtual void EnableAbility(const std::string& name);
@@ -575,6 +665,92 @@ private:
     bool HasHintInLocation(const cLocationRecord& record);
     void ResetAids();
 
+    // game_controller_frame.cpp
+    int32_t GetButtonState(int button) const;
+    int32_t GetKeyState(int slot) const;
+    bool HasPointerMoved() const;
+    // Whether the object is the root or inside the tree of that root.
+    static bool BelongsTo(const cObject* object, const cObject* root);
+    bool BelongsToGui(const cObject* object) const { return BelongsTo(object, m_guiRoot); }
+    bool IsItemMakerObject(const cObject* object);
+    void ReleasePressedAndPointed();
+    void HandleClickOutsideModal();
+    void HandleEnterKey();
+    void AdvanceAutomaticUnlock(float dt);
+    void DetectIdlePlayer(float dt);
+
+    // game_controller_modal.cpp
+    // The message widget of that name: the GUI root's descendant, else (when
+    // asked) the current location's. Null when it is no message widget.
+    cObject* FindMessage(const std::string& name, bool alsoInLocation);
+
+    // game_controller_clicks.cpp
+    bool AcceptsPointedObject(cObject* object);
+    void ClickPressedObject(cObject* pressed);
+    void UseSelectedItem(cObject* target);
+    void HoverPointedObject(cObject* pointed, cObject* pressed);
+    void FireWithCursorObjectFlag(cObject* object, int32_t event);
+    void DropCursorObjectBack();
+
+    // game_controller_overlays.cpp
+    void LandItemFlight(cAnimator& flight);
+    void ReleasePanelAfterFlights();
+    void HoldPanelDuringFlights();
+
+    // game_controller_frame_aids.cpp: the aids (not built yet).
+    // What an inventory entry tells the click handling.
+    struct stInventoryEntry {
+        int32_t count = 0;
+        int32_t piecesUsed = 0;
+        int32_t maximumCount = 0;
+        bool allowsSplitting = false;
+    };
+    bool IsHintShowing();
+    // The running hint wants this object clicked (no item, first stage) and
+    // it is the hint's target or the object shown in its place.
+    bool IsHintClickTarget(cObject* object);
+    // The running hint suggests this item on this target.
+    bool IsHintItemTarget(const std::string& itemName, cObject* target);
+    void UpdateHint(float dt);
+    void DrawHint();
+    bool IsClickPenaltyRunning();
+    void UpdateClickPenalty(float dt);
+    cObject* GetClickPenaltyEffect();
+    bool IsTutorialMessageShown();
+    bool IsTutorialTarget(cObject* object);
+    void UpdateTutorial(float dt);
+    void DrawTutorial();
+    bool HaveMessagePopups();
+    bool AreMessagePopupsActive();
+    void UpdateMessagePopups(float dt);
+    void NotifyMessagePopupClosed();
+    void ScrollInventory(float dt);
+    void UpdateItemTooltip();
+    bool FindInventoryEntry(cGraphics* item, stInventoryEntry& entry);
+    bool IsAbility(cGraphics* item);
+    // The slot graphic that shows the item, null when none.
+    cGraphics* FindItemSlotGraphic(const std::string& itemName);
+    // The slot graphic whose owner object is the item's slot.
+    cGraphics* LookupSlotGraphic(const std::string& itemName);
+    void NotifySlotReceived(cGraphics* slotGraphic);
+    bool GetItemOffset(cGraphics* item, PG50::TVec2& offset);
+    std::vector<std::string> GetItemGroupNames();
+    void SelectItem(cGraphics* item);
+    cObject* GetGoalsPanel();
+    bool IsDiaryOrVideoPageVisible();
+    bool IsAutoplayOn();
+    void StepAutoplay(float argument);
+    bool IsCutsceneSkipShown() const;
+    bool UnlockVideoInCollector(const std::string& videoName);
+    void IncreaseAward(const std::string& award, int32_t amount);
+    // The message widget (issue 21).
+    bool IsMessageWidget(const cObject* object) const;
+    void ShowMessageWidget(cObject* message, const std::string& textId, float duration);
+    // The widget's elapsed, duration and appear times; false (untouched)
+    // when it cannot tell.
+    bool GetMessageTimes(cObject* message, float& elapsed, float& duration, float& appearTime);
+    void EndMessageWidget(cObject* message);
+
     FlagMap& ActiveFlags() { return m_useSecondPair ? m_secondFlags : m_flags; }
     const FlagMap& ActiveFlags() const { return m_useSecondPair ? m_secondFlags : m_flags; }
     VarMap& ActiveVars() { return m_useSecondPair ? m_secondVars : m_vars; }
@@ -663,6 +839,18 @@ private:
     bool m_dropOnClick = false;
     bool m_dropOnSecondaryClick = true;
 
+    // --- The frame's own state ---
+    // The click-outside rule put the hand cursor up.
+    bool m_handCursorShown = false;
+    float m_autoplayTimer = 0.0f;
+    cGraphics* m_itemToSelect = nullptr;
+    // The profile's display options as the last update with the in-game
+    // menu open saw them.
+    bool m_menuSawFullscreen = false;
+    bool m_menuSawWidescreen = false;
+    std::vector<std::unique_ptr<cAnimator>> m_itemFlights;
+    std::vector<std::unique_ptr<cAnimator>> m_finishedItemFlights;
+
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;
     std::unique_ptr<cXmlDocument> m_advancedFile;
@@ -693,6 +881,10 @@ private:
 cGameController* GetGameController();
 // Installs the controller in use (not owned); null clears it.
 void SetGameController(cGameController* controller);
+
+// The first graphic of the part of that index of a frame widget; null when
+// the object is no frame, the index is out of range or the part has none.
+cGraphics* GetFramePartGraphic(cObject* frame, int32_t part);
 
 // A new plain object tree from the file's "root/object" element, without
 // resources; null when the file does not load or has no such element.

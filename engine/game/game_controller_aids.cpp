@@ -1,9 +1,10 @@
 // cGameController: the calls into the player aids (inventory, hint, click
 // penalty, popups, tutorial, guide, diaries, goals, abilities), the screens'
 // extras, the widgets and services the actions reach, and the controller's own
-// operations that are built with the frame and the saved game. Each of them still says once that
-// it is not built yet and answers its failure value; their owners replace
-// the bodies. The glints manager's answers are real.
+// operations that are built with the saved game. Each of them still says once
+// that it is not built yet and answers its failure value; their owners replace
+// the bodies. The glints manager's answers are real. What the frame calls of
+// the aids is in game_controller_frame_aids.cpp.
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "objects/editbox.h"
@@ -31,11 +32,6 @@ void NotBuiltYet(bool& said, const char* name) {
 
 // --- The controller's operations built elsewhere ---
 
-float cGameController::GetCursorAlpha() const {
-    HOE_NOT_BUILT_YET("cGameController::GetCursorAlpha");
-    return 1.0f;
-}
-
 bool cGameController::SaveGame() {
     HOE_NOT_BUILT_YET("cGameController::SaveGame");
     return false;
@@ -62,16 +58,6 @@ float cGameController::LoadLocationStates(bool readRecords, bool all) {
 
 void cGameController::LoadSavedData() {
     HOE_NOT_BUILT_YET("cGameController::LoadSavedData");
-}
-
-void cGameController::SetCursorObject(cObject* object, float, bool, cObject*, bool, bool, cObject*) {
-    // Nothing is ever carried until the pointer's object is built.
-    if (!object && !m_cursorObject) return;
-    HOE_NOT_BUILT_YET("cGameController::SetCursorObject");
-}
-
-void cGameController::FinishMessages() {
-    HOE_NOT_BUILT_YET("cGameController::FinishMessages");
 }
 
 // --- Inventory and abilities ---
@@ -272,18 +258,6 @@ void cGameController::IncM3LinkValue() {
 bool cGameController::SaveFlags() {
     HOE_NOT_BUILT_YET("cGameController::SaveFlags");
     return false;
-}
-
-void cGameController::ShowMessage(const std::string&, float, const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cGameController::ShowMessage");
-}
-
-void cGameController::UnlockVideo(const std::string&) {
-    HOE_NOT_BUILT_YET("cGameController::UnlockVideo");
-}
-
-void cGameController::SyncCursorObjectWithTarget(cObject*, float) {
-    HOE_NOT_BUILT_YET("cGameController::SyncCursorObjectWithTarget");
 }
 
 bool cGameController::IsAbility(const std::string&) {

@@ -2,6 +2,7 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
+#include "game/event.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 
@@ -35,6 +36,13 @@ void cGameController::RemoveModal(cObject* object, bool resume) {
         cObject* root = GetCurrentLocationRoot();
         if (m_unlockOnModalClose && !m_inputAllowed && root && (object == root || object->IsDescendantOf(root))) {
             UnlockInput();
+        }
+        if (IsHintShowing() && !BelongsToGui(object)) CancelHint();
+        if (IsItemMakerObject(object)) {
+            for (const std::string& group : GetItemGroupNames()) {
+                cObject* holder = object->FindChild(group, true);
+                if (holder && holder->IsVisible()) holder->FireEvent(EventKind::OnHideModalObject, true);
+            }
         }
     }
 }

@@ -66,6 +66,7 @@ void cGameController::ResetGame(bool keepSavedLocations) {
     }
 
     m_notificationShown = false;
+    FinishItemFlights();
     if (cObject* notifier = FindInGui("diary_notifier")) {
         if (notifier->IsVisible()) notifier->SetVisible(false, 0.0f, false);
     }

@@ -347,6 +347,9 @@ public:
     const std::string& GetHintScroller(int32_t side) const;
     bool TracksPointer() const { return m_tracksPointer; }
     bool IsPointerOver() const { return m_pointerOver; }
+    // The controller holds the interface panel open as if the pointer were
+    // on it.
+    void SetPointerOver(bool over) { m_pointerOver = over; }
     bool HasGearsSound() const { return m_gearsSound; }
     bool IsMaskSequenceActive() const { return m_maskSequenceActive; }
     bool IsMaskRendered() const { return m_maskRendered; }

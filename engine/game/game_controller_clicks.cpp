@@ -1,0 +1,231 @@
+// cGameController: which object counts as pointed, the once-per-frame
+// dispatch of the pointer's events (down, click or item use, up, enter and
+// leave, the screen's click hook), and the use of a carried item or object.
+#include <algorithm>
+
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "game/handler_queries.h"
+#include "media/input_manager.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/state_services.h"
+
+namespace {
+
+constexpr int kPrimaryButton = 0;
+constexpr int kSecondaryButton = 1;
+
+}  // namespace
+
+// --- The pointed object ---
+
+void cGameController::SetPointedObject(cObject* object) {
+    if (!object) {
+        m_pointed = nullptr;
+        return;
+    }
+    if (AcceptsPointedObject(object)) m_pointed = object;
+}
+
+bool cGameController::AcceptsPointedObject(cObject* object) {
+    if (IsTutorialMessageShown()) {
+        // The tutorial's own window answers whatever the modal stack says.
+        if (BelongsTo(object, m_tutorialWindow)) return true;
+        if (!IsTutorialTarget(object)) return false;
+    } else if (IsClickPenaltyRunning()) {
+        return false;
+    }
+    if (m_modalStack.empty()) return true;
+    cObject* top = m_modalStack.back();
+    if (BelongsTo(object, top)) return true;
+    const cObject* topRoot = top->GetRoot();
+    const cObject* objectRoot = object->GetRoot();
+    // The same scene outside its window, or a scene behind an interface
+    // window.
+    if (topRoot == objectRoot && topRoot != m_guiRoot) return false;
+    if (topRoot == m_guiRoot && objectRoot != m_guiRoot) return false;
+    return true;
+}
+
+// --- The dispatch ---
+
+void cGameController::HandleSceneClick() {
+    // Handlers below may destroy any of these objects; deletions wait until
+    // the dispatch is over.
+    cObjectWalkGuard walk;
+    cObject* pointed = m_pointed;
+    cObject* pressed = m_pressed;
+    cGraphics* itemAtEntry = m_selectedItem;
+    const bool inputAtEntry = m_inputAllowed;
+    const int32_t primary = GetButtonState(kPrimaryButton);
+
+    if (pointed) {
+        if (primary == cInputManager::kPressed) {
+            pointed->FireEvent(EventKind::OnMouseDown, false);
+            m_pressed = pressed = pointed;
+        } else if (primary == cInputManager::kReleased && pressed == pointed) {
+            ClickPressedObject(pressed);
+        }
+        HoverPointedObject(pointed, pressed);
+    } else if (cObject* hovered = m_hovered) {
+        m_hovered = nullptr;
+        if (!hovered->TracksPointer()) hovered->FireEvent(EventKind::OnMouseLeave, false);
+    }
+
+    if (primary == cInputManager::kReleased && inputAtEntry) {
+        if (cGameState* state = GetAppCurrentState()) state->OnClick(0, pointed == pressed ? pointed : nullptr);
+        if (itemAtEntry && m_selectedItem == itemAtEntry && m_showItemOnCursor) {
+            if (m_keepItemOnCursor) {
+                m_keepItemOnCursor = false;
+            } else {
+                DeselectItem();
+            }
+        }
+        if (m_cursorObject && m_dropOnClick) {
+            if (m_keepItemOnCursor) {
+                m_keepItemOnCursor = false;
+            } else {
+                DropCursorObjectBack();
+            }
+        }
+        if (pressed) {
+            HideTutorialMessage();
+            pressed->FireEvent(EventKind::OnMouseUp, false);
+            if (pointed && pointed != pressed && !pointed->TracksPointer()) {
+                pointed->FireEvent(EventKind::OnMouseEnter, false);
+            }
+            m_pressed = nullptr;
+        }
+    }
+
+    if (GetButtonState(kSecondaryButton) == cInputManager::kReleased && inputAtEntry && m_dropOnSecondaryClick) {
+        DeselectItem();
+        DropCursorObjectBack();
+        if (cGameState* state = GetAppCurrentState()) state->OnClick(1, pointed);
+    }
+
+    m_pointed = nullptr;
+    if (cGraphics* waiting = m_itemToSelect) {
+        m_itemToSelect = nullptr;
+        SelectItem(waiting);
+    }
+}
+
+void cGameController::ClickPressedObject(cObject* pressed) {
+    if (!m_selectedItem && !m_cursorObject) {
+        if (IsHintShowing() && IsHintClickTarget(pressed)) CancelHint();
+        pressed->FireEvent(EventKind::OnMouseClick, false);
+        if (pressed->GetCursor().find("gears") != std::string::npos && pressed->HasGearsSound()) {
+            SendMessageWithFlag(m_guiRoot, "$gui_click_on_gears", false);
+        }
+        // The click that picked an object up does not drop it again.
+        if (m_cursorObject && m_dropOnClick) m_keepItemOnCursor = true;
+        return;
+    }
+    if (!m_selectedItem) {
+        const std::string flag = m_cursorObject->GetName();
+        SetFlag(flag, true);
+        UseItemOnObject(pressed);
+        SetFlag(flag, false);
+        return;
+    }
+    UseSelectedItem(pressed);
+}
+
+void cGameController::UseSelectedItem(cObject* target) {
+    cGraphics* item = m_selectedItem;
+    const std::string itemName = item->GetName();
+    cGraphics* ownSlot = FindItemSlotGraphic(itemName);
+    if (ownSlot && ownSlot->GetOwner() == target) return;
+
+    const cEvent* click = target->GetHandler(EventKind::OnMouseClick);
+    if (HaveMessagePopups() && click && FindOpenedModalObject(target, click->GetActions().Items(), nullptr)) {
+        target->FireEvent(EventKind::OnMouseClick, false);
+        m_keepItemOnCursor = true;
+        return;
+    }
+
+    auto use = [this, target] {
+        if (cObject* carried = m_cursorObject) {
+            const std::string flag = carried->GetName();
+            SetFlag(flag, true);
+            UseItemOnObject(target);
+            SetFlag(flag, false);
+        } else {
+            UseItemOnObject(target);
+        }
+    };
+    stInventoryEntry entry;
+    const bool held = FindInventoryEntry(item, entry);
+    if ((held && entry.allowsSplitting) || IsAbility(item)) {
+        use();
+    } else if (held && entry.count >= entry.maximumCount) {
+        use();
+    } else if (held) {
+        // An incomplete item on a target that wants a sibling of its own
+        // slot: the player is told it is not ready yet.
+        std::vector<std::string> tested;
+        CollectUsableItemNames(target, tested, true);
+        const bool sameSlot = ownSlot && std::any_of(tested.begin(), tested.end(), [&](const std::string& name) {
+                                  return FindItemSlotGraphic(name) == ownSlot;
+                              });
+        if (sameSlot) {
+            if (m_guiRoot) m_guiRoot->FireEvent(EventKind::OnFail, false);
+        } else {
+            use();
+        }
+    }
+}
+
+void cGameController::HoverPointedObject(cObject* pointed, cObject* pressed) {
+    if (m_hovered == pointed) return;
+    if (cObject* hovered = m_hovered; hovered && !hovered->TracksPointer()) {
+        hovered->FireEvent(EventKind::OnMouseLeave, false);
+    }
+    m_hovered = pointed;
+    if ((!pressed || pressed == pointed) && !pointed->TracksPointer()) {
+        FireWithCursorObjectFlag(pointed, EventKind::OnMouseEnter);
+    }
+}
+
+void cGameController::FireWithCursorObjectFlag(cObject* object, int32_t event) {
+    cObject* carried = m_cursorObject;
+    if (!carried) {
+        object->FireEvent(event, false);
+        return;
+    }
+    const std::string flag = carried->GetName();
+    SetFlag(flag, true);
+    object->FireEvent(event, false);
+    SetFlag(flag, false);
+}
+
+// --- Item use ---
+
+void cGameController::UseItemOnObject(cObject* target) {
+    if (!target) return;
+    // What is used is what was carried when the use began: the handler
+    // usually takes it off the pointer.
+    const std::string itemName = m_selectedItem ? m_selectedItem->GetName() : std::string();
+    const std::string carriedName = m_cursorObject ? m_cursorObject->GetName() : std::string();
+    const bool carrying = m_selectedItem || m_cursorObject;
+    if (m_selectedItem && IsHintShowing() && IsHintItemTarget(itemName, target)) CancelHint();
+
+    cObjectWalkGuard walk;
+    target->FireEvent(EventKind::OnUseItem, false);
+
+    // A message the handler has just put up speaks for itself.
+    if (carrying && FindMessage("message", true) && !IsMessageAppearing("message", true)) {
+        std::vector<std::string> tested;
+        CollectUsableItemNames(target, tested, true);
+        if (!tested.empty()) {
+            const bool right = std::any_of(tested.begin(), tested.end(), [&](const std::string& name) {
+                return !name.empty() && (name == itemName || name == carriedName);
+            });
+            SendMessageWithFlag(m_guiRoot, right ? "$gui_right_item_use" : "$gui_wrong_item_use", false);
+        }
+    }
+    RefreshModifyMarks();
+}

@@ -1,0 +1,213 @@
+// cGameController: what the frame, the clicks and the overlays call of the
+// player aids (hint, click penalty, tutorial, popups, inventory, abilities,
+// goals, diaries, autoplay, cutscene, video collector, awards) and of the
+// message and frame widgets. Each says once that it is not built yet and
+// answers its failure value; their owners replace the bodies.
+#include "game/game_controller.h"
+#include "pg50/debug.h"
+#include "scene/object.h"
+
+namespace {
+
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+}  // namespace
+
+#define HOE_NOT_BUILT_YET(name)   \
+    do {                          \
+        static bool said = false; \
+        NotBuiltYet(said, name);  \
+    } while (false)
+
+// --- Hint ---
+
+bool cGameController::IsHintShowing() {
+    HOE_NOT_BUILT_YET("cHint::IsShowing");
+    return false;
+}
+
+bool cGameController::IsHintClickTarget(cObject*) {
+    HOE_NOT_BUILT_YET("cHint target");
+    return false;
+}
+
+bool cGameController::IsHintItemTarget(const std::string&, cObject*) {
+    HOE_NOT_BUILT_YET("cHint item name");
+    return false;
+}
+
+void cGameController::UpdateHint(float) {
+    HOE_NOT_BUILT_YET("cHint::Update");
+}
+
+void cGameController::DrawHint() {
+    HOE_NOT_BUILT_YET("cHint::Draw");
+}
+
+// --- Click penalty ---
+
+bool cGameController::IsClickPenaltyRunning() {
+    HOE_NOT_BUILT_YET("cMultiClick running flag");
+    return false;
+}
+
+void cGameController::UpdateClickPenalty(float) {
+    HOE_NOT_BUILT_YET("cMultiClick::Update");
+}
+
+cObject* cGameController::GetClickPenaltyEffect() {
+    HOE_NOT_BUILT_YET("cMultiClick effect object");
+    return nullptr;
+}
+
+// --- Tutorial ---
+
+bool cGameController::IsTutorialMessageShown() {
+    HOE_NOT_BUILT_YET("cTutorial message-shown flag");
+    return false;
+}
+
+bool cGameController::IsTutorialTarget(cObject*) {
+    HOE_NOT_BUILT_YET("cTutorial::IsTarget");
+    return false;
+}
+
+void cGameController::UpdateTutorial(float) {
+    HOE_NOT_BUILT_YET("cTutorial::Update");
+}
+
+void cGameController::DrawTutorial() {
+    HOE_NOT_BUILT_YET("cTutorial::Draw");
+}
+
+// --- Message popups ---
+
+bool cGameController::HaveMessagePopups() {
+    HOE_NOT_BUILT_YET("cMessagePopups");
+    return false;
+}
+
+bool cGameController::AreMessagePopupsActive() {
+    HOE_NOT_BUILT_YET("cMessagePopups::IsActive");
+    return false;
+}
+
+void cGameController::UpdateMessagePopups(float) {
+    HOE_NOT_BUILT_YET("cMessagePopups::Update");
+}
+
+void cGameController::NotifyMessagePopupClosed() {
+    HOE_NOT_BUILT_YET("cMessagePopups::NotifyClosed");
+}
+
+// --- Inventory and abilities ---
+
+void cGameController::ScrollInventory(float) {
+    HOE_NOT_BUILT_YET("cInventory::Scroll");
+}
+
+void cGameController::UpdateItemTooltip() {
+    HOE_NOT_BUILT_YET("cGameController::UpdateItemTooltip");
+}
+
+bool cGameController::FindInventoryEntry(cGraphics*, stInventoryEntry&) {
+    HOE_NOT_BUILT_YET("cInventory::FindItemByIcon");
+    return false;
+}
+
+bool cGameController::IsAbility(cGraphics*) {
+    HOE_NOT_BUILT_YET("cAbilityList::ContainsObject");
+    return false;
+}
+
+cGraphics* cGameController::FindItemSlotGraphic(const std::string&) {
+    HOE_NOT_BUILT_YET("cInventory::FindSlotGraphic");
+    return nullptr;
+}
+
+cGraphics* cGameController::LookupSlotGraphic(const std::string&) {
+    HOE_NOT_BUILT_YET("cInventory::LookupEntryByName");
+    return nullptr;
+}
+
+void cGameController::NotifySlotReceived(cGraphics*) {
+    HOE_NOT_BUILT_YET("cInventory::NotifySlot");
+}
+
+bool cGameController::GetItemOffset(cGraphics*, PG50::TVec2&) {
+    HOE_NOT_BUILT_YET("cInventory::GetItemOffset");
+    return false;
+}
+
+std::vector<std::string> cGameController::GetItemGroupNames() {
+    HOE_NOT_BUILT_YET("cInventory item groups");
+    return {};
+}
+
+void cGameController::SelectItem(cGraphics*) {
+    HOE_NOT_BUILT_YET("cGameController::SelectItem (select)");
+}
+
+// --- Goals, diaries, autoplay, cutscene, video collector, awards ---
+
+cObject* cGameController::GetGoalsPanel() {
+    HOE_NOT_BUILT_YET("cGoalsList panel");
+    return nullptr;
+}
+
+bool cGameController::IsDiaryOrVideoPageVisible() {
+    HOE_NOT_BUILT_YET("IsAnyDiaryVisible");
+    return false;
+}
+
+bool cGameController::IsAutoplayOn() {
+    HOE_NOT_BUILT_YET("cAutoGame switch");
+    return false;
+}
+
+void cGameController::StepAutoplay(float) {
+    HOE_NOT_BUILT_YET("cAutoGame::Step");
+}
+
+bool cGameController::IsCutsceneSkipShown() const {
+    HOE_NOT_BUILT_YET("cCutsceneState skip buttons");
+    return false;
+}
+
+bool cGameController::UnlockVideoInCollector(const std::string&) {
+    HOE_NOT_BUILT_YET("cVideoCollector unlock");
+    return false;
+}
+
+void cGameController::IncreaseAward(const std::string&, int32_t) {
+    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+}
+
+// --- Widgets ---
+
+bool cGameController::IsMessageWidget(const cObject* object) const {
+    return object && object->GetClassCode() == kClassMessage;
+}
+
+void cGameController::ShowMessageWidget(cObject*, const std::string&, float) {
+    HOE_NOT_BUILT_YET("GUI::cMessage::Show");
+}
+
+bool cGameController::GetMessageTimes(cObject*, float&, float&, float&) {
+    HOE_NOT_BUILT_YET("GUI::cMessage times");
+    return false;
+}
+
+void cGameController::EndMessageWidget(cObject*) {
+    HOE_NOT_BUILT_YET("GUI::cMessage::SetElapsed");
+}
+
+cGraphics* GetFramePartGraphic(cObject* frame, int32_t) {
+    if (!frame || frame->GetClassCode() != kClassFrame) return nullptr;
+    HOE_NOT_BUILT_YET("GUI::cFrame::GetPartGraphic");
+    return nullptr;
+}

@@ -1,0 +1,176 @@
+// cGameController: what the play screens update and draw over their scene:
+// the in-game menu, the GUI tree, the aids, the item flights into the
+// inventory bar (and the panel held open while they fly), the diary flights
+// and the item on the pointer.
+#include <algorithm>
+
+#include "app/application.h"
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "scene/animator.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state.h"
+#include "states/game_state_table.h"
+#include "states/state_services.h"
+
+// --- UpdateScene ---
+
+void cGameController::UpdateScene(float dt) {
+    if (cObject* menu = m_inGameMenu) {
+        menu->Update(dt);
+        if ((menu = m_inGameMenu) && menu->IsVisible()) {
+            cGameState* state = GetAppCurrentState();
+            if (state && state->GetPauseCount() <= 0) {
+                state->SetPauseCount(state->GetPauseCount() + 1);
+                if (cObject* root = GetCurrentLocationRoot()) root->PauseVoiceOver();
+            }
+            if (g_Application) {
+                const cProfileStore& profiles = g_Application->GetProfileStore();
+                const bool fullscreen = profiles.IsFullscreenMode();
+                const bool widescreen = profiles.IsWidescreenMode();
+                if (fullscreen != m_menuSawFullscreen || widescreen != m_menuSawWidescreen) {
+                    m_menuSawFullscreen = fullscreen;
+                    m_menuSawWidescreen = widescreen;
+                    // The display changed under the menu: everything is
+                    // placed again once.
+                    if (cObject* gui = m_guiRoot) gui->Update(0.0f);
+                    if (cObject* root = GetCurrentLocationRoot()) root->Update(0.0f);
+                }
+            }
+            return;
+        }
+    }
+
+    cObject* top = m_modalStack.empty() ? nullptr : m_modalStack.back();
+    if (top && BelongsToGui(top) && !IsItemMakerObject(top)) {
+        top->Update(dt);
+        if (cObject* gui = m_guiRoot) gui->UpdateInBackground(dt);
+    } else if (cObject* gui = m_guiRoot) {
+        gui->Update(dt);
+    }
+
+    if (IsDiaryOrVideoPageVisible()) return;
+
+    UpdateHint(dt);
+    UpdateMessagePopups(dt);
+    ScrollInventory(dt);
+
+    // A landing may start or end other flights; the list is read afresh.
+    for (size_t i = 0; i < m_itemFlights.size();) {
+        cAnimator* flight = m_itemFlights[i].get();
+        flight->Update(dt);
+        if (i >= m_itemFlights.size() || m_itemFlights[i].get() != flight) continue;
+        if (!flight->IsFinished()) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<cAnimator> landed = std::move(m_itemFlights[i]);
+        m_itemFlights.erase(m_itemFlights.begin() + std::ptrdiff_t(i));
+        cAnimator& ref = *landed;
+        m_finishedItemFlights.push_back(std::move(landed));
+        LandItemFlight(ref);
+        if (m_notificationShown && !AreMessagePopupsActive()) {
+            m_notificationShown = false;
+            NotifyMessagePopupClosed();
+        }
+        if (m_itemFlights.empty() && !IsHiddenObjectStateType(GetCurrentStateType())) ReleasePanelAfterFlights();
+    }
+    if (!m_itemFlights.empty() && GetFlag("$gui_panel_can_hide")) HoldPanelDuringFlights();
+
+    for (size_t i = 0; i < m_diaryFlights.size();) {
+        cAnimator* flight = m_diaryFlights[i];
+        flight->Update(dt);
+        if (i >= m_diaryFlights.size() || m_diaryFlights[i] != flight) continue;
+        if (flight->IsFinished()) {
+            m_diaryFlights.erase(m_diaryFlights.begin() + std::ptrdiff_t(i));
+            delete flight;
+        } else {
+            ++i;
+        }
+    }
+
+    if (cGraphics* item = m_selectedItem; item && m_showItemOnCursor) {
+        if (item->GetType() == kGraphicsParticles) {
+            item->SetPosition(GetSelectedItemDrawPosition());
+        } else {
+            item->Update(dt, false);
+        }
+    }
+}
+
+void cGameController::LandItemFlight(cAnimator& flight) {
+    cObject* flyingObject = flight.GetTargetObject();
+    cGraphics* flyingGraphic = flight.GetTargetGraphics();
+    const std::string name =
+        flyingObject ? flyingObject->GetName() : flyingGraphic ? flyingGraphic->GetName() : std::string();
+
+    if (cObject* shown = m_inventoryObjects && !name.empty() ? m_inventoryObjects->FindChild(name, true) : nullptr) {
+        shown->SetScale(PG50::TVec2(1.0f, 1.0f));
+        if (shown->IsVisible()) shown->SetVisible(false, 0.0f, false);
+    }
+
+    cGraphics* slotGraphic = name.empty() ? nullptr : LookupSlotGraphic(name);
+    cObject* slot = slotGraphic ? slotGraphic->GetOwner() : nullptr;
+    if (slot) {
+        if (!slot->IsEnabled()) slot->SetEnabled(true, false);
+        const bool raised = GetFlag(name);
+        SetFlag(name, true);
+        slot->FireEvent(EventKind::OnDrop, false);
+        if (!raised) SetFlag(name, false);
+
+        const bool locked = (flyingGraphic && !flyingGraphic->IsEnabled()) || (flyingObject && !flyingObject->IsEnabled());
+        if (locked) {
+            if (cObject* helper = FindInGui("tutorial_helper")) {
+                slot->AddChild(helper);
+                SendMessageWithFlag(helper, "$locked_item_drop", false);
+            }
+        }
+    }
+    if (slotGraphic) NotifySlotReceived(slotGraphic);
+}
+
+void cGameController::ReleasePanelAfterFlights() {
+    cObject* panel = m_panel;
+    if (!panel || panel == m_pointed) return;
+    if (!panel->IsEnabled()) panel->SetEnabled(true, false);
+    if (!(panel->TracksPointer() && panel->IsPointerOver())) panel->FireEvent(EventKind::OnMouseLeave, false);
+}
+
+void cGameController::HoldPanelDuringFlights() {
+    cObject* panel = m_panel;
+    if (!panel) return;
+    panel->FireEvent(EventKind::OnMouseEnter, false);
+    panel->SetPointerOver(true);
+    if (panel->IsEnabled()) panel->SetEnabled(false, false);
+}
+
+void cGameController::FinishItemFlights() {
+    for (auto& flight : m_itemFlights) m_finishedItemFlights.push_back(std::move(flight));
+    m_itemFlights.clear();
+}
+
+// --- Draw ---
+
+void cGameController::Draw(bool drawItemOnPointer) {
+    if (cObject* effect = GetClickPenaltyEffect()) effect->Draw();
+    if (cObject* gui = m_guiRoot) gui->Draw();
+
+    bool covered = IsDiaryOrVideoPageVisible();
+    if (m_abilitiesPanel && m_abilitiesPanel->IsVisible()) {
+        covered = true;
+        // The panel's tooltip stays readable over it.
+        if (cObject* tooltip = m_tooltip) tooltip->Draw();
+    }
+    if (IsTutorialMessageShown()) DrawTutorial();
+    if (covered) return;
+
+    DrawHint();
+    cGraphics* item = m_selectedItem;
+    if (drawItemOnPointer && item && m_showItemOnCursor && item->GetType() != kGraphicsParticles && !m_cursorObject) {
+        item->DrawAt(GetSelectedItemDrawPosition());
+    }
+    for (const auto& flight : m_itemFlights) flight->Draw(false);
+    for (cAnimator* flight : m_diaryFlights) flight->Draw(false);
+    if (cObject* menu = m_inGameMenu) menu->Draw();
+}
