@@ -405,6 +405,7 @@ void cGameController::ProcessLocationChange() {
     if (cGameState* state = GetAppCurrentState()) state->OnLocationChange();
 
     m_currentLocation = target;
+    PG50::pfWriteDbg("Location %s entered", target->id.c_str());
     if (cObject* root = target->root) {
         if (!root->GetController()) root->ResetTransform();
         root->SetVisible(true, 0.0f, false);

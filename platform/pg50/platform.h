@@ -80,6 +80,10 @@ public:
     // Test mode (environment PG50_TEST_MODE=1): side effects outside the
     // process, such as opening a browser or an error box, are recorded only.
     static bool IsTestMode();
+    // The location a test run starts in (environment PG50_START_LOCATION),
+    // empty when none is asked for. Only the engine's stand-in screens honour
+    // it, until the real start-up screens exist.
+    static std::string GetTestStartLocation();
 
     // --- Window and display ----------------------------------------------
 

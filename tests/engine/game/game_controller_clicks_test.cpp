@@ -1,0 +1,206 @@
+// The pointer's dispatch through the play screen's frame: which object is
+// pointed, down, click, up, enter and leave, the screen's click hook, and
+// the use of a carried object with its right- and wrong-item signals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frame_fixture.h"
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "game/handler_queries.h"
+#include "scene/object.h"
+
+namespace {
+
+using hoe_test::AreaObject;
+using hoe_test::FrameTest;
+using hoe_test::Handlers;
+
+using ClickTest = FrameTest;
+
+// Where in the controller's run log the object's event came, or -1.
+int RunIndex(const hoe_test::cTestController& controller, const cObject* object, int32_t event) {
+    for (size_t i = 0; i < controller.runs.size(); ++i) {
+        if (controller.runs[i].sender == object && controller.runs[i].event == event) return int(i);
+    }
+    return -1;
+}
+
+TEST_F(ClickTest, APressAndReleaseOnOneObjectClicksIt) {
+    EnterRoom(AreaObject("lever", 100, 100, 50, 50));
+    cObject* lever = Find("lever");
+    controller->runs.clear();
+    ClickAt(120, 120);
+    EXPECT_EQ(Events(lever), (std::vector<int32_t>{EventKind::OnMouseEnter, EventKind::OnMouseDown,
+                                                    EventKind::OnMouseClick, EventKind::OnMouseUp}));
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 lever"}));
+    EXPECT_EQ(controller->GetPressedObject(), nullptr);
+    EXPECT_EQ(controller->GetHoveredObject(), lever);
+    EXPECT_EQ(controller->GetPointedObject(), nullptr) << "forgotten after every dispatch";
+
+    // Moving off it leaves it.
+    MoveTo(500, 500);
+    Frame();
+    EXPECT_EQ(Events(lever).back(), EventKind::OnMouseLeave);
+    EXPECT_EQ(controller->GetHoveredObject(), nullptr);
+}
+
+TEST_F(ClickTest, PressOnAReleasedOnBGivesNoClick) {
+    EnterRoom(AreaObject("a", 20, 20, 100, 100) + AreaObject("b", 200, 20, 100, 100));
+    cObject* a = Find("a");
+    cObject* b = Find("b");
+    controller->runs.clear();
+    MoveTo(50, 50);
+    Frame();
+    Press();
+    Frame();
+    MoveTo(250, 50);
+    Frame();
+    Release();
+    Frames(2);
+
+    EXPECT_EQ(Events(a), (std::vector<int32_t>{EventKind::OnMouseEnter, EventKind::OnMouseDown,
+                                                EventKind::OnMouseLeave, EventKind::OnMouseUp}));
+    EXPECT_EQ(Events(b), (std::vector<int32_t>{EventKind::OnMouseEnter})) << "no click, and entered only once";
+    EXPECT_LT(RunIndex(*controller, a, EventKind::OnMouseUp), RunIndex(*controller, b, EventKind::OnMouseEnter));
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 nothing"}));
+    EXPECT_EQ(controller->GetPressedObject(), nullptr);
+}
+
+TEST_F(ClickTest, TheTopmostObjectIsPointed) {
+    // Children update from the last, so the later sibling is on top.
+    EnterRoom(AreaObject("under", 0, 0, 200, 200) + AreaObject("over", 50, 50, 50, 50));
+    ClickAt(60, 60);
+    ClickAt(10, 10);
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 over", "0 under"}));
+}
+
+TEST_F(ClickTest, WhileInputIsLockedThePressedObjectIsLetGo) {
+    EnterRoom(AreaObject("lever", 0, 0, 100, 100));
+    cObject* lever = Find("lever");
+    MoveTo(10, 10);
+    Frame();
+    Press();
+    Frame();
+    ASSERT_EQ(controller->GetPressedObject(), lever);
+    controller->runs.clear();
+    controller->AllowInput(false, false, 0.0f);
+    Frame();
+    EXPECT_EQ(Events(lever), (std::vector<int32_t>{EventKind::OnMouseUp, EventKind::OnMouseLeave}))
+        << "let go, and no longer under a pointer that points at nothing";
+    EXPECT_EQ(controller->GetPressedObject(), nullptr);
+    EXPECT_EQ(controller->GetPointedObject(), nullptr);
+    Release();
+    Frames(2);
+    EXPECT_TRUE(play->clicks.empty()) << "a release while locked is nobody's click";
+    EXPECT_EQ(Events(lever), (std::vector<int32_t>{EventKind::OnMouseUp, EventKind::OnMouseLeave}));
+}
+
+TEST_F(ClickTest, ASceneObjectBehindAWindowCannotBePointed) {
+    dir.Write("gui.xml", "<root><object name='gui'><object name='panel'/><object name='dialog'/></object></root>");
+    UseGameFile("gui='gui.xml'");
+    EnterRoom(AreaObject("behind", 0, 0, 400, 400) +
+              AreaObject("window", 300, 300, 200, 200, AreaObject("inside", 300, 300, 50, 50), "modal='true'"));
+    cObject* behind = Find("behind");
+    cObject* window = Find("window");
+    ASSERT_EQ(controller->GetModalStack(), (std::vector<cObject*>{window}));
+
+    controller->SetPointedObject(behind);
+    EXPECT_EQ(controller->GetPointedObject(), nullptr) << "the same scene outside its window";
+    controller->SetPointedObject(Find("inside"));
+    EXPECT_EQ(controller->GetPointedObject(), Find("inside"));
+    controller->SetPointedObject(nullptr);
+    // With a window of the location on top, the interface stays pointable.
+    cObject* panel = controller->FindGuiObject("panel");
+    controller->SetPointedObject(panel);
+    EXPECT_EQ(controller->GetPointedObject(), panel);
+    controller->SetPointedObject(nullptr);
+
+    // A window of the interface on top: nothing of the scene behind it.
+    cObject* dialog = controller->FindGuiObject("dialog");
+    controller->PushModal(dialog);
+    controller->SetPointedObject(window);
+    EXPECT_EQ(controller->GetPointedObject(), nullptr);
+    controller->SetPointedObject(panel);
+    EXPECT_EQ(controller->GetPointedObject(), panel) << "the interface outside its window stays";
+    controller->SetPointedObject(nullptr);
+    controller->RemoveModal(dialog, false);
+
+    // Through the frame: the release over "behind" reaches no one.
+    ClickAt(100, 100);
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 nothing"}));
+    EXPECT_TRUE(Events(behind).empty());
+}
+
+TEST_F(ClickTest, ASecondaryReleaseDropsTheCarriedObjectAnywhere) {
+    EnterRoom(AreaObject("key", 0, 0, 20, 20) + AreaObject("chest", 400, 400, 50, 50));
+    cObject* key = Find("key");
+    controller->SetCursorObject(key, 0.0f, false, nullptr, false, true, nullptr);
+    MoveTo(700, 700);
+    Frame();
+    controller->runs.clear();
+    PressSecondary();
+    Frame();
+    ReleaseSecondary();
+    Frames(2);
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+    EXPECT_EQ(Events(key), (std::vector<int32_t>{EventKind::OnDrop, EventKind::OnTransformEnd}));
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"1 nothing"}));
+}
+
+TEST_F(ClickTest, UsingACarriedObjectRaisesItsFlagAroundTheUse) {
+    EnterRoom(AreaObject("inv_key", 0, 0, 20, 20) +
+              "<object name='chest'><area x='400' y='400' w='50' h='50'/><event type='OnUseItem'>"
+              "<if condition='inv_key'><action type='ShowObject' object='lid'/></if></event></object>");
+    cObject* chest = Find("chest");
+    std::vector<std::string> seen;
+    controller->onExecute = [&](cObject* sender, int32_t event) {
+        if (sender == chest && event == EventKind::OnUseItem)
+            seen.push_back(std::string("inv_key=") + (controller->GetFlag("inv_key") ? "1" : "0"));
+    };
+    controller->SetCursorObject(Find("inv_key"), 0.0f, false, nullptr, false, true, nullptr);
+    ClickAt(410, 410);
+    // The handler's actions and then its block ask the executor.
+    EXPECT_EQ(seen, (std::vector<std::string>{"inv_key=1", "inv_key=1"}));
+    EXPECT_FALSE(controller->GetFlag("inv_key")) << "lowered after the use";
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 chest"}));
+    EXPECT_EQ(controller->GetCursorObject(), Find("inv_key")) << "no drop on click was asked for";
+
+    std::vector<std::string> names;
+    CollectUsableItemNames(chest, names, true);
+    EXPECT_EQ(names, (std::vector<std::string>{"inv_key"}));
+}
+
+TEST_F(ClickTest, HandlerQueriesForTheItemUse) {
+    EnterRoom(AreaObject("window", 0, 0, 10, 10, "<object name='close'/>", "modal='true' visible='false'") +
+              AreaObject("opener", 0, 0, 10, 10,
+                         "<event type='OnMouseClick'><action type='ShowObject' object='window' value='false'/>"
+                         "<action type='ShowObject' object='window'/></event>") +
+              AreaObject("box", 0, 0, 10, 10,
+                         "<event type='OnUseItem'>"
+                         "<if condition='inv_a'><action type='PlaySound' sound_id='no'/></if>"
+                         "<if condition='inv_b and not inv_c'><action type='EnableObject' object='x'/>"
+                         "<if condition='inv_d'><action type='StartTimer'/></if></if>"
+                         "<if condition='inv_e'><action type='EnableObject' object='x' value='false'/></if>"
+                         "</event>"));
+    cObject* window = Find("window");
+    window->SetCloseButton(window->FindChild("close", false));
+    cObject* opened = nullptr;
+    const cEvent* click = Find("opener")->GetHandler(EventKind::OnMouseClick);
+    ASSERT_NE(click, nullptr);
+    EXPECT_TRUE(FindOpenedModalObject(Find("opener"), click->GetActions().Items(), &opened));
+    EXPECT_EQ(opened, window) << "only the ShowObject that shows it counts";
+    EXPECT_FALSE(FindOpenedModalObject(nullptr, click->GetActions().Items(), &opened));
+
+    std::vector<std::string> all, useful;
+    CollectUsableItemNames(Find("box"), all, true);
+    CollectUsableItemNames(Find("box"), useful, false);
+    EXPECT_EQ(all, (std::vector<std::string>{"inv_a", "inv_b", "inv_c", "inv_d", "inv_e"}));
+    // inv_c is asked with the others as they stand: "not inv_c" fails then.
+    EXPECT_EQ(useful, (std::vector<std::string>{"inv_b", "inv_d"}));
+    for (const char* flag : {"inv_a", "inv_b", "inv_c", "inv_d", "inv_e"})
+        EXPECT_FALSE(controller->GetFlag(flag)) << flag << " gets its value back";
+}
+
+}  // namespace
