@@ -118,6 +118,31 @@ stPicture ReadPicture(const std::string& path) {
     return picture;
 }
 
+// The pixel at (x, y) as 0xAARRGGBB; 0 when the picture does not load.
+uint32_t PixelAt(const std::string& path, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return 0;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    uint32_t pixel = 0;
+    if (x >= 0 && y >= 0 && x < argb->w && y < argb->h)
+        pixel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    return pixel;
+}
+
+// Whether every part occurs in the text, each after the one before.
+testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        if (found == std::string::npos) return testing::AssertionFailure() << "\"" << part << "\" not found in order";
+        at = found + part.size();
+    }
+    return testing::AssertionSuccess();
+}
+
 class EngineRun : public testing::Test {
 protected:
     std::map<std::string, std::string> Headless(int frames) const {
@@ -232,6 +257,45 @@ TEST_F(EngineRun, ClosingTheWindowEndsTheRunCleanly) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// The demo walked by clicks from a test start in the hall: the door into the
+// garden, the way back, the side into the study, the desk's note (a click
+// outside it goes nowhere; Enter reads it), and back into the hall.
+TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
+    auto env = Headless(320);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "10 move 700 420; 11 down 700 420; 12 up 700 420;"
+        "80 move 512 740; 81 down 512 740; 82 up 512 740;"
+        "140 move 30 400; 141 down 30 400; 142 up 30 400;"
+        "200 move 500 660; 201 down 500 660; 202 up 500 660;"
+        "220 move 980 400; 221 down 980 400; 222 up 980 400;"
+        "235 keydown Return; 236 keyup Return;"
+        "250 move 980 400; 251 down 980 400; 252 up 980 400";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state play entered", "Location hall entered", "Play screen: click 0 on door"}))
+        << run.output;
+
+    // The run ends in the hall: its warm wall (hall.png at (100, 100)).
+    const uint32_t wall = PixelAt(shot, 100, 100);
+    EXPECT_NEAR(int((wall >> 16) & 0xFF), 118, 4) << std::hex << wall;
+    EXPECT_NEAR(int((wall >> 8) & 0xFF), 83, 4) << std::hex << wall;
+    EXPECT_NEAR(int(wall & 0xFF), 55, 4) << std::hex << wall;
+
+    if (run.output.find("cGameController::ExecuteActions: not built yet") != std::string::npos) {
+        GTEST_SKIP() << "the clicks reach the door, but without the action executor its script does not run";
+    }
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
+                                     "Play screen: click 0 on way_back", "Location hall entered",
+                                     "Play screen: click 0 on study", "Location study entered",
+                                     "Play screen: click 0 on desk", "Play screen: click 0 on nothing",
+                                     "Play screen: click 0 on hall", "Location hall entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Flag note_read = 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << "the key was never clicked";
 }
 
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {

@@ -17,6 +17,10 @@ void cFramePlayState::Update(float dt) {
     controller->Update(dt);
 }
 
+void cFramePlayState::Draw() {
+    if (cGameController* controller = GetAppGameController()) controller->DrawLocationTransition();
+}
+
 void cFramePlayState::OnClick(int button, cObject* target) {
     clicks.push_back(std::to_string(button) + " " + (target ? target->GetName() : std::string("nothing")));
 }
@@ -43,6 +47,11 @@ void FrameTest::EnterRoom(const std::string& objects) {
     LoadList("<location id='room' source='room.xml' game_state='play'/>");
     Enter("room");
     Frame();
+}
+
+void FrameTest::Frame(float dt) {
+    app->Update(dt);
+    if (cGameState* state = app->GetCurrentState()) state->Draw();
 }
 
 cObject* FrameTest::Find(const std::string& name) {

@@ -41,6 +41,9 @@ public:
     int GetId() const override { return 0; }
     const char* GetName() const override { return "play"; }
     void Update(float dt) override;
+    // Only the location transition, which ends a slide and lets go of its
+    // snapshot; the scene itself is not drawn here.
+    void Draw() override;
     void OnClick(int button, cObject* target) override;
 
     std::vector<std::string> clicks;
@@ -57,6 +60,8 @@ protected:
     // is current afterwards.
     void EnterRoom(const std::string& objects);
     cObject* Find(const std::string& name);
+    // One running frame of the application, then the current screen's draw.
+    void Frame(float dt = 0.02f);
 
     void MoveTo(int x, int y);
     void Press();
