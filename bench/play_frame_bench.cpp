@@ -1,0 +1,221 @@
+// One frame of the play screen as the game controller runs it: UpdateScene,
+// UpdateLocation and Update, then the location drawn with the cover mode, the
+// controller's overlays and the transition, on the offscreen GL context and
+// finished with glFinish. The location holds 300 objects (30 groups of 9
+// sprites and candles with relative areas, click and timer handlers, a third
+// of them running a timer); with the argument 5 it also shows 5 modal windows
+// (a picture, an "ok_btn" and a "close" child each), stacked as they open.
+// The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
+// the update alone.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "gl/gl_context.h"
+#include "gl/gl_device.h"
+#include "gl/gl_functions.h"
+#include "media/input_manager.h"
+#include "pg50/debug.h"
+#include "pg50/renderer.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state_table.h"
+
+using namespace PG50;
+
+namespace {
+
+constexpr int kScreenW = 1024;
+constexpr int kScreenH = 768;
+constexpr int kGroups = 30;
+constexpr int kItemsPerGroup = 9;
+
+class cBenchInput : public cInputManager {
+public:
+    void StartAnimation() override {}
+    void Update(float) override {}
+    void ApplyCursor() override {}
+    void ShowSystemCursor(bool) override {}
+    bool IsCustomCursorShown() const override { return false; }
+    void SetCursorAlpha(float alpha) override { cursorAlpha = alpha; }
+    void SetDefaultCursor() override {}
+    void LoadCursors(const std::string&) override {}
+    void SetCursor(const std::string&) override {}
+    void DrawCursor() override {}
+    TPoint& GetAttachPointPosition(TPoint& point) override { return point = pointer; }
+};
+
+std::string LocationXml(int windows) {
+    static const char* kSprites[] = {"key", "lamp", "door"};
+    std::string xml = "<root><object name='room'><graphics source='graphics/backgrounds/hall.png'/>";
+    uint32_t seed = 2026;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int g = 0; g < kGroups; ++g) {
+        xml += "<object name='group_" + std::to_string(g) + "'><transform><position x='" +
+               std::to_string(next(kScreenW - 200)) + "' y='" + std::to_string(next(kScreenH - 200)) +
+               "'/></transform>";
+        for (int i = 0; i < kItemsPerGroup; ++i) {
+            const std::string name = "item_" + std::to_string(g) + "_" + std::to_string(i);
+            xml += "<object name='" + name + "'";
+            if (i == 8) {
+                xml += "><graphics type='animation' source='graphics/anim/candle.xml'/>";
+            } else {
+                xml += std::string(" user_data='") + kSprites[(g + i) % 3] +
+                       "'><graphics source='graphics/sprites/@.png'/>";
+            }
+            xml += "<transform><position x='" + std::to_string(next(160)) + "' y='" + std::to_string(next(160)) +
+                   "'/><scale xy='0.5'/></transform>"
+                   "<area x='0' y='0' w='64' h='64' relative='true'/>"
+                   "<event type='OnMouseClick'><action type='ShowObject' value='false' fade_time='0.3'/></event>"
+                   "<event type='OnMouseEnter'><action type='SetCursor' cursor='hand'/></event>"
+                   "<event type='OnTimer'><if condition='lit and not (night or storm)'>"
+                   "<action type='SetFlag' flag='lit' value='false'/><else><action type='SetFlag' flag='lit'/>"
+                   "</else></if></event></object>";
+        }
+        xml += "</object>";
+    }
+    for (int w = 0; w < windows; ++w) {
+        const int x = 100 + w * 60, y = 100 + w * 40;
+        xml += "<object name='window_" + std::to_string(w) + "' modal='true'><transform><position x='" +
+               std::to_string(x) + "' y='" + std::to_string(y) +
+               "'/></transform><graphics source='graphics/sprites/door.png'/>"
+               "<object name='ok_btn'><area x='10' y='200' w='40' h='40' relative='true'/>"
+               "<event type='OnMouseClick'><action type='ShowObject' object='$parent' value='false'/></event></object>"
+               "<object name='close'><area x='90' y='0' w='30' h='30' relative='true'/>"
+               "<event type='OnMouseClick'><action type='ShowObject' object='$parent' value='false'/></event></object>"
+               "</object>";
+    }
+    xml += "</object></root>";
+    return xml;
+}
+
+struct Scene {
+    cBenchInput* input = nullptr;
+    cGameController* controller = nullptr;
+};
+
+// The room, entered, with every window open: the controller's trees, the
+// application's input, the stand-in screens with "play" current.
+Scene* MakeScene(int windows) {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 0);
+        pfDebugSetQuiet(true);
+        if (chdir(HOE_SOURCE_DIR "/demo/assets") != 0) return nullptr;
+        auto context = gl::TGLContext::CreateOffscreen(kScreenW, kScreenH);
+        if (!context) return nullptr;
+        auto device = gl::TGLDevice::Create(std::move(context));
+        if (!device) return nullptr;
+        TRenderer::CreateInstance(std::move(device));
+        CreateAllGameStates();
+        auto input = std::make_unique<cBenchInput>();
+        g_Application->SetCursorManager(std::move(input));
+        g_Application->SetActive(true);
+    }
+    if (!TRenderer::GetInstance()) return nullptr;
+
+    const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/room.xml") << LocationXml(windows);
+    std::ofstream(folder + "/locations.xml") << "<root><location id='room' source='" + folder +
+                                                    "/room.xml' game_state='play'/></root>";
+
+    auto owned = std::make_unique<cGameController>();
+    cGameController* controller = owned.get();
+    g_Application->SetGameController(std::move(owned));
+    controller->LoadLocationList(folder + "/locations.xml", false);
+    controller->GoToLocation("room", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 3; ++i) g_Application->Update(0.02f);
+    std::filesystem::remove_all(folder);
+    if (controller->GetCurrentLocationId() != "room") return nullptr;
+
+    int n = 0;
+    for (cObject* group : controller->GetCurrentLocationRoot()->GetChildren()) {
+        for (cObject* item : group->GetChildren()) {
+            if (n++ % 3 == 0) item->SetTimer(1e30f, 0.25f, 0.0f);
+        }
+    }
+    auto* scene = new Scene;
+    scene->input = static_cast<cBenchInput*>(g_Application->GetCursorManager());
+    scene->controller = controller;
+    return scene;
+}
+
+void Update(Scene& scene, int frame) {
+    cGameController& controller = *scene.controller;
+    scene.input->previousPointer = scene.input->pointer;
+    scene.input->pointer = TPoint(int32_t(frame * 7 % kScreenW), int32_t(frame * 5 % kScreenH));
+    const float dt = 1.0f / 60.0f;
+    controller.UpdateScene(dt);
+    controller.UpdateLocation(dt);
+    controller.Update(dt);
+}
+
+void Frame(Scene& scene, int frame) {
+    Update(scene, frame);
+    cGameController& controller = *scene.controller;
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->BeginDraw();
+    renderer->Begin2d();
+    if (cObject* root = controller.GetCurrentLocationRoot()) {
+        cGraphics::SetCoverMode(true);
+        root->Draw();
+        cGraphics::SetCoverMode(false);
+    }
+    controller.Draw(true);
+    controller.DrawLocationTransition();
+    renderer->End2d();
+    renderer->EndDraw(false);
+    gl::Functions()->Finish();
+}
+
+// The whole frame (update and draw), or only the update (draw false).
+void Run(benchmark::State& state, bool draw) {
+    const int windows = int(state.range(0));
+    Scene* scene = MakeScene(windows);
+    if (!scene) {
+        state.SkipWithError("no GL context, demo assets or location");
+        return;
+    }
+    if (int(scene->controller->GetModalStack().size()) != windows) {
+        state.SkipWithError("the windows did not open");
+        return;
+    }
+    // Textures and shaders exist before timing.
+    int frame = 0;
+    for (; frame < 10; ++frame) Frame(*scene, frame);
+    for (auto _ : state) {
+        if (draw) {
+            Frame(*scene, frame++);
+        } else {
+            Update(*scene, frame++);
+        }
+    }
+    state.counters["objects"] = double(1 + kGroups * (1 + kItemsPerGroup));
+    state.counters["modal"] = double(scene->controller->GetModalStack().size());
+    g_Application->SetGameController(nullptr);
+    delete scene;
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+    Run(state, true);
+}
+void BM_PlayUpdate(benchmark::State& state) {
+    Run(state, false);
+}
+BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayUpdate)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
