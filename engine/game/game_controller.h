@@ -30,8 +30,8 @@
 //   game_controller_clicks.cpp     the pointed object, clicks and item use
 //   game_controller_overlays.cpp   the scene update and overlays of the play
 //                                  screens, item flights
-//   game_controller_frame_aids.cpp what the frame calls of the aids, the
-//                                  executor and the widgets, not built yet
+//   game_controller_frame_aids.cpp what the frame calls of the aids and the
+//                                  executor, not built yet
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,9 @@
 
 class cObject;
 class cAnimator;
+namespace GUI {
+class cMessage;
+}
 class cGraphics;
 class cGameState;
 class cSaveArchive;
@@ -682,7 +685,7 @@ private:
     // game_controller_modal.cpp
     // The message widget of that name: the GUI root's descendant, else (when
     // asked) the current location's. Null when it is no message widget.
-    cObject* FindMessage(const std::string& name, bool alsoInLocation);
+    GUI::cMessage* FindMessage(const std::string& name, bool alsoInLocation);
 
     // game_controller_clicks.cpp
     bool AcceptsPointedObject(cObject* object);
@@ -716,7 +719,6 @@ private:
     bool IsClickPenaltyRunning();
     void UpdateClickPenalty(float dt);
     cObject* GetClickPenaltyEffect();
-    bool IsTutorialMessageShown();
     bool IsTutorialTarget(cObject* object);
     void UpdateTutorial(float dt);
     void DrawTutorial();
@@ -743,13 +745,6 @@ private:
     bool IsCutsceneSkipShown() const;
     bool UnlockVideoInCollector(const std::string& videoName);
     void IncreaseAward(const std::string& award, int32_t amount);
-    // The message widget (issue 21).
-    bool IsMessageWidget(const cObject* object) const;
-    void ShowMessageWidget(cObject* message, const std::string& textId, float duration);
-    // The widget's elapsed, duration and appear times; false (untouched)
-    // when it cannot tell.
-    bool GetMessageTimes(cObject* message, float& elapsed, float& duration, float& appearTime);
-    void EndMessageWidget(cObject* message);
 
     FlagMap& ActiveFlags() { return m_useSecondPair ? m_secondFlags : m_flags; }
     const FlagMap& ActiveFlags() const { return m_useSecondPair ? m_secondFlags : m_flags; }

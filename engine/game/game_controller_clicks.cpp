@@ -30,7 +30,7 @@ void cGameController::SetPointedObject(cObject* object) {
 }
 
 bool cGameController::AcceptsPointedObject(cObject* object) {
-    if (IsTutorialMessageShown()) {
+    if (IsTutorialMessageOpen()) {
         // The tutorial's own window answers whatever the modal stack says.
         if (BelongsTo(object, m_tutorialWindow)) return true;
         if (!IsTutorialTarget(object)) return false;
@@ -63,8 +63,8 @@ void cGameController::HandleSceneClick() {
 
     if (pointed) {
         if (primary == cInputManager::kPressed) {
-            pointed->FireEvent(EventKind::OnMouseDown, false);
             m_pressed = pressed = pointed;
+            pointed->FireEvent(EventKind::OnMouseDown, false);
         } else if (primary == cInputManager::kReleased && pressed == pointed) {
             ClickPressedObject(pressed);
         }

@@ -117,7 +117,7 @@ void cGameController::ReleasePressedAndPointed() {
 }
 
 void cGameController::HandleClickOutsideModal() {
-    if (m_pointed || m_pressed || m_modalStack.empty() || !m_inputAllowed || IsTutorialMessageShown()) return;
+    if (m_pointed || m_pressed || m_modalStack.empty() || !m_inputAllowed || IsTutorialMessageOpen()) return;
     cObject* top = m_modalStack.back();
     const bool known = BelongsTo(top, GetCurrentLocationRoot()) || BelongsToGui(top) || BelongsTo(top, m_inGameMenu);
     cObject* close = top->GetCloseButton();

@@ -1,8 +1,8 @@
 // cGameController: what the frame, the clicks and the overlays call of the
 // player aids (hint, click penalty, tutorial, popups, inventory, abilities,
-// goals, diaries, autoplay, cutscene, video collector, awards) and of the
-// message and frame widgets. Each says once that it is not built yet and
-// answers its failure value; their owners replace the bodies.
+// goals, diaries, autoplay, cutscene, video collector, awards). Each says
+// once that it is not built yet and answers its failure value; their owners
+// replace the bodies.
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
@@ -64,12 +64,7 @@ cObject* cGameController::GetClickPenaltyEffect() {
     return nullptr;
 }
 
-// --- Tutorial ---
-
-bool cGameController::IsTutorialMessageShown() {
-    HOE_NOT_BUILT_YET("cTutorial message-shown flag");
-    return false;
-}
+// --- Tutorial (whether a message is open is cScriptHost::IsTutorialMessageOpen) ---
 
 bool cGameController::IsTutorialTarget(cObject*) {
     HOE_NOT_BUILT_YET("cTutorial::IsTarget");
@@ -185,29 +180,4 @@ bool cGameController::UnlockVideoInCollector(const std::string&) {
 
 void cGameController::IncreaseAward(const std::string&, int32_t) {
     HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
-}
-
-// --- Widgets ---
-
-bool cGameController::IsMessageWidget(const cObject* object) const {
-    return object && object->GetClassCode() == kClassMessage;
-}
-
-void cGameController::ShowMessageWidget(cObject*, const std::string&, float) {
-    HOE_NOT_BUILT_YET("GUI::cMessage::Show");
-}
-
-bool cGameController::GetMessageTimes(cObject*, float&, float&, float&) {
-    HOE_NOT_BUILT_YET("GUI::cMessage times");
-    return false;
-}
-
-void cGameController::EndMessageWidget(cObject*) {
-    HOE_NOT_BUILT_YET("GUI::cMessage::SetElapsed");
-}
-
-cGraphics* GetFramePartGraphic(cObject* frame, int32_t) {
-    if (!frame || frame->GetClassCode() != kClassFrame) return nullptr;
-    HOE_NOT_BUILT_YET("GUI::cFrame::GetPartGraphic");
-    return nullptr;
 }

@@ -6,6 +6,8 @@
 #include "app/geometry.h"
 #include "game/event.h"
 #include "game/game_controller.h"
+#include "objects/frame.h"
+#include "objects/message.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -141,41 +143,44 @@ PG50::TVec2 cGameController::GetSelectedItemDrawPosition() {
 
 // --- GUI messages ---
 
-cObject* cGameController::FindMessage(const std::string& name, bool alsoInLocation) {
-    cObject* found = m_guiRoot ? m_guiRoot->FindChild(name, true) : nullptr;
-    if (found && IsMessageWidget(found)) return found;
+GUI::cMessage* cGameController::FindMessage(const std::string& name, bool alsoInLocation) {
+    if (m_guiRoot) {
+        if (auto* message = dynamic_cast<GUI::cMessage*>(m_guiRoot->FindChild(name, true))) return message;
+    }
     if (!alsoInLocation) return nullptr;
     cObject* root = GetCurrentLocationRoot();
-    found = root ? root->FindChild(name, true) : nullptr;
-    return found && IsMessageWidget(found) ? found : nullptr;
+    return root ? dynamic_cast<GUI::cMessage*>(root->FindChild(name, true)) : nullptr;
 }
 
 void cGameController::ShowMessage(const std::string& textId, float duration, const std::string& messageName,
                                   bool alsoInLocation) {
     auto show = [&](cObject* holder) {
-        if (!holder) return;
-        cObject* message = holder->FindChild(messageName, true);
-        if (!message || !IsMessageWidget(message)) return;
-        if (holder->GetChildren().empty() || holder->GetChildren().back() != message) holder->MoveChildToTop(message);
-        ShowMessageWidget(message, textId, duration);
+        auto* message = holder ? dynamic_cast<GUI::cMessage*>(holder->FindChild(messageName, true)) : nullptr;
+        if (!message) return;
+        if (holder->GetChildren().back() != message) holder->MoveChildToTop(message);
+        message->Show(PG50::str(textId), duration);
     };
     show(m_guiRoot);
     if (alsoInLocation) show(GetCurrentLocationRoot());
 }
 
 bool cGameController::IsMessageAppearing(const std::string& messageName, bool alsoInLocation) {
-    cObject* message = FindMessage(messageName, alsoInLocation);
-    float elapsed = 0.0f, duration = 0.0f, appearTime = 0.0f;
-    if (!message || !GetMessageTimes(message, elapsed, duration, appearTime)) return false;
-    return !(elapsed > appearTime);
+    const GUI::cMessage* message = FindMessage(messageName, alsoInLocation);
+    return message && !(message->GetElapsed() > message->GetAppearTime());
 }
 
 void cGameController::FinishMessages() {
     if (!m_guiRoot) return;
     for (size_t i = 0; i < m_guiRoot->GetChildren().size(); ++i) {
-        cObject* child = m_guiRoot->ChildAt(i);
-        if (IsMessageWidget(child)) EndMessageWidget(child);
+        if (auto* message = dynamic_cast<GUI::cMessage*>(m_guiRoot->ChildAt(i))) {
+            message->SetElapsed(message->GetDuration());
+        }
     }
+}
+
+cGraphics* GetFramePartGraphic(cObject* frame, int32_t part) {
+    const auto* widget = dynamic_cast<const GUI::cFrame*>(frame);
+    return widget ? widget->GetPartGraphic(part) : nullptr;
 }
 
 // --- Unlocks ---

@@ -162,7 +162,7 @@ void cGameController::Draw(bool drawItemOnPointer) {
         // The panel's tooltip stays readable over it.
         if (cObject* tooltip = m_tooltip) tooltip->Draw();
     }
-    if (IsTutorialMessageShown()) DrawTutorial();
+    if (IsTutorialMessageOpen()) DrawTutorial();
     if (covered) return;
 
     DrawHint();

@@ -1,11 +1,10 @@
 // The demo played by clicks through the play screen's frame: pointer and
 // key events go through the input manager, the controller dispatches them to
-// the scene's objects, and the test's small executor runs the scripts'
-// moves, flags and windows with the parameters the scripts give.
+// the scene's objects, and the executor runs the scripts' moves, flags and
+// windows.
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
-#include "game/action_record.h"
 #include "game/game_controller.h"
 #include "gl/recording_device.h"
 #include "pg50/event.h"
@@ -23,28 +22,10 @@ protected:
         auto owned = std::make_unique<hoe_test::cTestController>(app->GetConfig().gameFile);
         controller = owned.get();
         app->SetGameController(std::move(owned));
-        controller->onAction = [this](const cActionRecord& action, cObject* sender) { Run(action, sender); };
     }
     ~DemoClicks() override {
         app->SetGameController(nullptr);
         PG50::TRenderer::DestroyInstance();
-    }
-
-    void Run(const cActionRecord& action, cObject* sender) {
-        switch (action.kind) {
-            case ActionKind::GotoLocation:
-                controller->GoToLocation(action.texts[0], action.floats[0], action.floats[1], action.ints[0]);
-                break;
-            case ActionKind::SetFlag:
-                controller->SetFlag(action.texts[0], action.flags[0]);
-                break;
-            case ActionKind::ShowObject:
-                if (cObject* target = sender->ResolveObject(action.object))
-                    target->SetVisible(action.flags[0], action.floats[0], action.flags[1]);
-                break;
-            default:
-                break;
-        }
     }
 
     // Frames until the move is over and the new location has faded in.

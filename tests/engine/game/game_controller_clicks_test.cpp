@@ -9,6 +9,7 @@
 #include "game/event.h"
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
+#include "objects/widget_kinds.h"
 #include "scene/object.h"
 
 namespace {
@@ -170,6 +171,48 @@ TEST_F(ClickTest, UsingACarriedObjectRaisesItsFlagAroundTheUse) {
     std::vector<std::string> names;
     CollectUsableItemNames(chest, names, true);
     EXPECT_EQ(names, (std::vector<std::string>{"inv_key"}));
+}
+
+TEST_F(ClickTest, TheRightAndWrongItemSignals) {
+    GUI::RegisterWidgetKinds();
+    dir.Write("gui.xml", "<root><object name='gui'>" + Handlers({"OnMessage"}) +
+                             "<object name='message' type='message' appear_time='0.3'>"
+                             "<object name='box' visible='false'/></object></object></root>");
+    UseGameFile("gui='gui.xml'");
+    EnterRoom(AreaObject("inv_key", 0, 0, 20, 20) + AreaObject("stone", 30, 0, 20, 20) +
+              AreaObject("bench", 100, 400, 50, 50) +
+              "<object name='chest'><area x='400' y='400' w='50' h='50'/><event type='OnUseItem'>"
+              "<if condition='inv_key'><action type='ShowObject' object='lid'/></if></event></object>");
+    cObject* gui = controller->GetGuiRoot();
+    cObject* chest = Find("chest");
+    std::vector<std::string> signals;
+    bool showMessage = false;
+    controller->onExecute = [&](cObject* sender, int32_t event) {
+        if (sender == chest && event == EventKind::OnUseItem && showMessage)
+            controller->ShowMessage("not_now", 5.0f, "message", false);
+        if (sender != gui || event != EventKind::OnMessage) return;
+        if (controller->GetFlag("$gui_right_item_use")) signals.push_back("right");
+        if (controller->GetFlag("$gui_wrong_item_use")) signals.push_back("wrong");
+    };
+    // The message has been on the interface long enough to be past its
+    // appearing.
+    Frames(20);
+
+    controller->SetCursorObject(Find("inv_key"), 0.0f, false, nullptr, false, true, nullptr);
+    ClickAt(410, 410);
+    EXPECT_EQ(signals, (std::vector<std::string>{"right"}));
+    controller->SetCursorObject(Find("stone"), 0.0f, false, nullptr, false, true, nullptr);
+    ClickAt(410, 410);
+    EXPECT_EQ(signals, (std::vector<std::string>{"right", "wrong"}));
+
+    // A target whose handler tests no item says nothing, nor does a use whose
+    // handler just put a message up.
+    ClickAt(110, 410);
+    showMessage = true;
+    ClickAt(410, 410);
+    EXPECT_EQ(signals, (std::vector<std::string>{"right", "wrong"}));
+    EXPECT_TRUE(controller->IsMessageAppearing("message", false));
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 chest", "0 chest", "0 bench", "0 chest"}));
 }
 
 TEST_F(ClickTest, HandlerQueriesForTheItemUse) {

@@ -7,6 +7,8 @@
 #include "frame_fixture.h"
 #include "game/event.h"
 #include "game/game_controller.h"
+#include "objects/message.h"
+#include "objects/widget_kinds.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
 
@@ -98,7 +100,7 @@ TEST_F(CursorObjectTest, DroppingWithTimeZeroGoesHomeAtOnce) {
     EXPECT_EQ(Events(key), (std::vector<int32_t>{EventKind::OnDrop, EventKind::OnTransformEnd}));
     EXPECT_EQ(controller->GetCursorObject(), nullptr);
     EXPECT_EQ(controller->GetSecondCursorObject(), nullptr);
-    EXPECT_FALSE(controller->IsClickConsumed());
+    EXPECT_FALSE(controller->IsKeepItemOnCursor());
 }
 
 TEST_F(CursorObjectTest, ADropWithTimeAnimatesHomeOrToTheAnchor) {
@@ -148,10 +150,44 @@ TEST_F(CursorObjectTest, AClickThatPicksUpWithDropOnClickKeepsIt) {
     };
     ClickAt(10, 10);
     EXPECT_EQ(controller->GetCursorObject(), key) << "the click that took it does not drop it";
-    EXPECT_FALSE(controller->IsClickConsumed());
+    EXPECT_FALSE(controller->IsKeepItemOnCursor());
     ClickAt(200, 200);
     EXPECT_EQ(controller->GetCursorObject(), nullptr) << "the next one does";
     EXPECT_EQ(key->GetPosition(), PG50::TVec2(0.0f, 0.0f));
+}
+
+using MessageTest = FrameTest;
+
+TEST_F(MessageTest, MessagesShowOnTopAndAMoveEndsThem) {
+    GUI::RegisterWidgetKinds();
+    dir.Write("gui.xml",
+              "<root><object name='gui'><object name='note' type='message' appear_time='0.3'><object name='box' "
+              "visible='false'/></object><object name='panel'><object name='deep' type='message'><object "
+              "name='box' visible='false'/></object></object><object name='plain'/></object></root>");
+    UseGameFile("gui='gui.xml'");
+    EnterRoom("<object name='note' type='message'><object name='box' visible='false'/></object>");
+    cObject* gui = controller->GetGuiRoot();
+    auto* note = dynamic_cast<GUI::cMessage*>(controller->FindGuiObject("note"));
+    auto* deep = dynamic_cast<GUI::cMessage*>(controller->FindGuiObject("deep"));
+    auto* local = dynamic_cast<GUI::cMessage*>(Find("note"));
+    ASSERT_TRUE(note && deep && local);
+
+    controller->ShowMessage("hello", 4.0f, "note", true);
+    EXPECT_EQ(gui->GetChildren().back(), note) << "raised over the interface";
+    EXPECT_EQ(note->GetDuration(), 4.0f);
+    EXPECT_EQ(local->GetDuration(), 4.0f) << "and the location's one, when asked";
+    EXPECT_TRUE(controller->IsMessageAppearing("note", false));
+    controller->ShowMessage("hello", 4.0f, "deep", false);
+    EXPECT_EQ(deep->GetParent(), controller->FindGuiObject("panel")) << "a deeper one stays where it is";
+    controller->ShowMessage("hello", 4.0f, "plain", false);
+    EXPECT_FALSE(controller->IsMessageAppearing("plain", false)) << "no message widget";
+    EXPECT_FALSE(controller->IsMessageAppearing("nowhere", true));
+
+    // A move ends the interface's own messages.
+    controller->FinishMessages();
+    EXPECT_EQ(note->GetElapsed(), note->GetDuration());
+    EXPECT_LT(deep->GetElapsed(), deep->GetDuration()) << "only the GUI root's direct children";
+    EXPECT_FALSE(controller->IsMessageAppearing("note", false));
 }
 
 TEST_F(CursorObjectTest, TheVideoNotifierShowsAfterAnUnlock) {

@@ -155,9 +155,9 @@ TEST_F(OverlayTest, AGuiWindowOnTopUpdatesAloneAndTheRestInTheBackground) {
 }
 
 TEST_F(OverlayTest, DiaryFlightsAreDeletedWhenTheyEnd) {
-    auto flight = std::make_unique<cAnimator>();
+    auto* flight = new cAnimator();
     flight->Load("flight.xml");
-    controller->GetDiaryFlights().push_back(std::move(flight));
+    controller->GetDiaryFlights().push_back(flight);
     for (int i = 0; i < 3; ++i) controller->UpdateScene(0.02f);
     EXPECT_EQ(controller->GetDiaryFlights().size(), 1u);
     for (int i = 0; i < 5; ++i) controller->UpdateScene(0.02f);
