@@ -129,8 +129,8 @@ Scene* MakeScene(int windows) {
     const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/room.xml") << LocationXml(windows);
-    std::ofstream(folder + "/locations.xml") << "<root><location id='room' source='" + folder +
-                                                    "/room.xml' game_state='play'/></root>";
+    std::ofstream(folder + "/locations.xml")
+        << "<root><location id='room' source='" + folder + "/room.xml' game_state='play'/></root>";
 
     auto owned = std::make_unique<cGameController>();
     cGameController* controller = owned.get();

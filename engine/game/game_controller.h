@@ -472,6 +472,9 @@ public:
 
     // The top of the modal stack, else the current location's root.
     cObject* GetTopObject() override;
+    // The same, but with skipItemMaker an item-maker container on top gives
+    // the entry below it (the location's root when it is alone).
+    cObject* GetTopObject(bool skipItemMaker);
     cObject* GetCurrentLocationRoot() override;
     std::string GetCurrentLocationId() override;
     bool IsInputAllowed() override { return m_inputAllowed; }

@@ -109,11 +109,11 @@ void cGameController::Update(float dt) {
 }
 
 void cGameController::ReleasePressedAndPointed() {
-    if (cObject* pressed = m_pressed) {
-        pressed->FireEvent(EventKind::OnMouseUp, false);
-        m_pressed = nullptr;
-    }
     m_pointed = nullptr;
+    if (cObject* pressed = m_pressed) {
+        m_pressed = nullptr;
+        pressed->FireEvent(EventKind::OnMouseUp, false);
+    }
 }
 
 void cGameController::HandleClickOutsideModal() {

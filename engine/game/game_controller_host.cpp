@@ -11,6 +11,12 @@ cObject* cGameController::GetTopObject() {
     return GetCurrentLocationRoot();
 }
 
+cObject* cGameController::GetTopObject(bool skipItemMaker) {
+    if (!skipItemMaker || m_modalStack.empty() || !IsItemMakerObject(m_modalStack.back())) return GetTopObject();
+    if (m_modalStack.size() > 1) return m_modalStack[m_modalStack.size() - 2];
+    return GetCurrentLocationRoot();
+}
+
 bool cGameController::IsCarryingUnderCursor() {
     return !m_toolCursor.empty() && (m_selectedItem || m_cursorObject);
 }

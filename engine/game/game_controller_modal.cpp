@@ -21,8 +21,8 @@ constexpr float kStickDistanceSquared = 25.0f;
 
 // --- The object on the pointer ---
 
-void cGameController::SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds,
-                                      bool fireDrop, bool dropOnSecondaryClick, cObject* anchor) {
+void cGameController::SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
+                                      bool dropOnSecondaryClick, cObject* anchor) {
     if (object == m_cursorObject) return;
     // Handlers of the events below may destroy either object; deletions wait.
     cObjectWalkGuard walk;

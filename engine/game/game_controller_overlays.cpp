@@ -102,8 +102,9 @@ void cGameController::UpdateScene(float dt) {
 void cGameController::LandItemFlight(cAnimator& flight) {
     cObject* flyingObject = flight.GetTargetObject();
     cGraphics* flyingGraphic = flight.GetTargetGraphics();
-    const std::string name =
-        flyingObject ? flyingObject->GetName() : flyingGraphic ? flyingGraphic->GetName() : std::string();
+    const std::string name = flyingObject    ? flyingObject->GetName()
+                             : flyingGraphic ? flyingGraphic->GetName()
+                                             : std::string();
 
     if (cObject* shown = m_inventoryObjects && !name.empty() ? m_inventoryObjects->FindChild(name, true) : nullptr) {
         shown->SetScale(PG50::TVec2(1.0f, 1.0f));
@@ -119,7 +120,8 @@ void cGameController::LandItemFlight(cAnimator& flight) {
         slot->FireEvent(EventKind::OnDrop, false);
         if (!raised) SetFlag(name, false);
 
-        const bool locked = (flyingGraphic && !flyingGraphic->IsEnabled()) || (flyingObject && !flyingObject->IsEnabled());
+        const bool locked =
+            (flyingGraphic && !flyingGraphic->IsEnabled()) || (flyingObject && !flyingObject->IsEnabled());
         if (locked) {
             if (cObject* helper = FindInGui("tutorial_helper")) {
                 slot->AddChild(helper);

@@ -275,7 +275,8 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
         "250 move 980 400; 251 down 980 400; 252 up 980 400";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    EXPECT_TRUE(InOrder(run.output, {"Game state play entered", "Location hall entered", "Play screen: click 0 on door"}))
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state play entered", "Location hall entered", "Play screen: click 0 on door"}))
         << run.output;
 
     // The run ends in the hall: its warm wall (hall.png at (100, 100)).
@@ -287,11 +288,11 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     if (run.output.find("cGameController::ExecuteActions: not built yet") != std::string::npos) {
         GTEST_SKIP() << "the clicks reach the door, but without the action executor its script does not run";
     }
-    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
-                                     "Play screen: click 0 on way_back", "Location hall entered",
-                                     "Play screen: click 0 on study", "Location study entered",
-                                     "Play screen: click 0 on desk", "Play screen: click 0 on nothing",
-                                     "Play screen: click 0 on hall", "Location hall entered"}))
+    EXPECT_TRUE(InOrder(run.output,
+                        {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
+                         "Play screen: click 0 on way_back", "Location hall entered", "Play screen: click 0 on study",
+                         "Location study entered", "Play screen: click 0 on desk", "Play screen: click 0 on nothing",
+                         "Play screen: click 0 on hall", "Location hall entered"}))
         << run.output;
     EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Flag note_read = 1"), std::string::npos) << run.output;

@@ -45,6 +45,9 @@ public:
 
     bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
     bool HasWholeInventoryItem(const std::string& name) override { return wholeItems.count(name) != 0; }
+    // The inventory's item-maker container, as a test sets it.
+    cObject* itemMaker = nullptr;
+    cObject* GetItemMakerObject() override { return itemMaker; }
     float GetHintTime() override { return hintTime; }
     void SetHintTime(float seconds) override;
     void SetHintEnabled(bool enabled) override;

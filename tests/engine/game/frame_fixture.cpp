@@ -115,7 +115,8 @@ void FrameTest::Frames(int count, float dt) {
 
 std::string Handlers(std::initializer_list<const char*> events) {
     std::string xml;
-    for (const char* e : events) xml += std::string("<event type='") + e + "'><action type='SetFlag' flag='x'/></event>";
+    for (const char* e : events)
+        xml += std::string("<event type='") + e + "'><action type='SetFlag' flag='x'/></event>";
     return xml;
 }
 

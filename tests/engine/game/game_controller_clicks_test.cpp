@@ -34,7 +34,7 @@ TEST_F(ClickTest, APressAndReleaseOnOneObjectClicksIt) {
     controller->runs.clear();
     ClickAt(120, 120);
     EXPECT_EQ(Events(lever), (std::vector<int32_t>{EventKind::OnMouseEnter, EventKind::OnMouseDown,
-                                                    EventKind::OnMouseClick, EventKind::OnMouseUp}));
+                                                   EventKind::OnMouseClick, EventKind::OnMouseUp}));
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 lever"}));
     EXPECT_EQ(controller->GetPressedObject(), nullptr);
     EXPECT_EQ(controller->GetHoveredObject(), lever);
@@ -61,8 +61,8 @@ TEST_F(ClickTest, PressOnAReleasedOnBGivesNoClick) {
     Release();
     Frames(2);
 
-    EXPECT_EQ(Events(a), (std::vector<int32_t>{EventKind::OnMouseEnter, EventKind::OnMouseDown,
-                                                EventKind::OnMouseLeave, EventKind::OnMouseUp}));
+    EXPECT_EQ(Events(a), (std::vector<int32_t>{EventKind::OnMouseEnter, EventKind::OnMouseDown, EventKind::OnMouseLeave,
+                                               EventKind::OnMouseUp}));
     EXPECT_EQ(Events(b), (std::vector<int32_t>{EventKind::OnMouseEnter})) << "no click, and entered only once";
     EXPECT_LT(RunIndex(*controller, a, EventKind::OnMouseUp), RunIndex(*controller, b, EventKind::OnMouseEnter));
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 nothing"}));

@@ -115,9 +115,8 @@ constexpr const char* kBack = "<object name='back' enabled='false'><area x='300'
 class WindowRoom : public FrameTest {
 protected:
     void SetUp() override {
-        EnterRoom(AreaObject("lever", 0, 0, 50, 50) +
-                  "<object name='window' modal='true'>" + kBack + Handlers({"OnMouseClick"}) + "<object name='close'>" +
-                  Handlers({"OnMouseClick"}) +
+        EnterRoom(AreaObject("lever", 0, 0, 50, 50) + "<object name='window' modal='true'>" + kBack +
+                  Handlers({"OnMouseClick"}) + "<object name='close'>" + Handlers({"OnMouseClick"}) +
                   "</object><object name='body'><area x='310' y='310' w='50' h='20'/><object name='ok_btn'>"
                   "<area x='310' y='310' w='20' h='20'/>" +
                   Handlers({"OnMouseClick"}) + "</object></object></object>");

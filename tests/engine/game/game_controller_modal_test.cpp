@@ -48,6 +48,35 @@ TEST_F(ModalStackTest, RemovingAnObjectNotOnTheStackChangesNothing) {
     EXPECT_TRUE(controller->IsInputAllowed()) << "a location window closing unlocks";
 }
 
+TEST_F(ModalStackTest, TheItemMakerCanBeSkippedAndLetsTheLocationRun) {
+    dir.Write("gui.xml", "<root><object name='gui'><object name='maker'/><object name='dialog'/></object></root>");
+    UseGameFile("gui='gui.xml'");
+    EnterRoom("<object name='a'/>");
+    cObject* room = controller->GetCurrentLocationRoot();
+    cObject* maker = controller->FindGuiObject("maker");
+    controller->itemMaker = maker;
+    controller->PushModal(maker);
+    EXPECT_EQ(controller->GetTopObject(), maker);
+    EXPECT_EQ(controller->GetTopObject(true), room) << "alone on the stack";
+    controller->PushModal(Find("a"));
+    controller->PushModal(maker);
+    EXPECT_EQ(controller->GetTopObject(true), Find("a"));
+    EXPECT_EQ(controller->GetTopObject(false), maker);
+    controller->RemoveModal(maker, false);
+    controller->RemoveModal(Find("a"), false);
+
+    // The location keeps running under the item maker, not under another
+    // window of the interface.
+    controller->PushModal(maker);
+    room->SetTimer(1.0f, 10.0f, 0.0f);
+    Frames(5);
+    EXPECT_LT(room->GetTimerRemaining(), 1.0f);
+    controller->PushModal(controller->FindGuiObject("dialog"));
+    const float remaining = room->GetTimerRemaining();
+    Frames(5);
+    EXPECT_EQ(room->GetTimerRemaining(), remaining);
+}
+
 using CursorObjectTest = FrameTest;
 
 TEST_F(CursorObjectTest, ASnapCoversItsShareOfTheWayEachFrameThenSticks) {
@@ -104,8 +133,9 @@ TEST_F(CursorObjectTest, DroppingWithTimeZeroGoesHomeAtOnce) {
 }
 
 TEST_F(CursorObjectTest, ADropWithTimeAnimatesHomeOrToTheAnchor) {
-    EnterRoom("<object name='key'><transform><position x='30' y='40'/></transform></object>"
-              "<object name='hook'><transform><position x='500' y='60'/><pivot x='10' y='10'/></transform></object>");
+    EnterRoom(
+        "<object name='key'><transform><position x='30' y='40'/></transform></object>"
+        "<object name='hook'><transform><position x='500' y='60'/><pivot x='10' y='10'/></transform></object>");
     cObject* key = Find("key");
     MoveTo(200, 100);
     controller->SetCursorObject(key, 0.0f, false, nullptr, false, true, Find("hook"));
@@ -124,8 +154,9 @@ TEST_F(CursorObjectTest, ADropWithTimeAnimatesHomeOrToTheAnchor) {
 }
 
 TEST_F(CursorObjectTest, TheBoundsHoldThePointerAndAHiddenObjectIsDropped) {
-    EnterRoom("<object name='tray'><area x='100' y='100' w='50' h='50'/></object>"
-              "<object name='shelf'><object name='key'/></object>");
+    EnterRoom(
+        "<object name='tray'><area x='100' y='100' w='50' h='50'/></object>"
+        "<object name='shelf'><object name='key'/></object>");
     cObject* tray = Find("tray");
     cObject* key = Find("key");
     MoveTo(400, 20);
