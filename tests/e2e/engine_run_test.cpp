@@ -285,9 +285,6 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     EXPECT_NEAR(int((wall >> 8) & 0xFF), 83, 4) << std::hex << wall;
     EXPECT_NEAR(int(wall & 0xFF), 55, 4) << std::hex << wall;
 
-    if (run.output.find("cGameController::ExecuteActions: not built yet") != std::string::npos) {
-        GTEST_SKIP() << "the clicks reach the door, but without the action executor its script does not run";
-    }
     EXPECT_TRUE(InOrder(run.output,
                         {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
                          "Play screen: click 0 on way_back", "Location hall entered", "Play screen: click 0 on study",

@@ -9,6 +9,7 @@
 #include "game/event.h"
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
+#include "objects/button.h"
 #include "objects/widget_kinds.h"
 #include "scene/object.h"
 
@@ -67,6 +68,34 @@ TEST_F(ClickTest, PressOnAReleasedOnBGivesNoClick) {
     EXPECT_LT(RunIndex(*controller, a, EventKind::OnMouseUp), RunIndex(*controller, b, EventKind::OnMouseEnter));
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 nothing"}));
     EXPECT_EQ(controller->GetPressedObject(), nullptr);
+}
+
+TEST_F(ClickTest, AButtonSeesThePointerThroughTheHoveredAndPressedObjects) {
+    GUI::RegisterWidgetKinds();
+    EnterRoom("<object type='button' name='btn'><area x='100' y='100' w='50' h='50'/></object>");
+    auto* button = dynamic_cast<GUI::cButton*>(Find("btn"));
+    ASSERT_NE(button, nullptr);
+    MoveTo(120, 120);
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kHover);
+    Press();
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kPressed);
+    MoveTo(400, 400);
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kNormal);
+    MoveTo(120, 120);
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kPressed) << "back over it, still held";
+    Release();
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kHover) << "let go over it";
+    Press();
+    Frames(2);
+    MoveTo(400, 400);
+    Release();
+    Frames(2);
+    EXPECT_EQ(button->GetState(), GUI::cButton::kNormal) << "let go elsewhere";
 }
 
 TEST_F(ClickTest, TheTopmostObjectIsPointed) {

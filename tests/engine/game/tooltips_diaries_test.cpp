@@ -295,4 +295,26 @@ TEST_F(TooltipTest, APickedObjectLeavesItsBackdropAndTheModalStack) {
     EXPECT_EQ(controller->GetDiaryFlights().size(), 1u);
 }
 
+TEST_F(TooltipTest, TheFrameRunsTheQueueFliesThePicksAndEndsTheFlights) {
+    // Queued work runs at the frame's first step.
+    controller->QueueAction(Find("box"), EventKind::OnMouseClick, Record(R"(<action type="SetFlag" flag="queued"/>)"));
+    controller->Update(0.02f);
+    EXPECT_TRUE(controller->GetFlag("queued"));
+    EXPECT_TRUE(controller->GetQueuedActions().empty());
+
+    // The picks waiting at the end of the location's update fly, whole.
+    cObject* item = Find("item");
+    controller->GetPendingDiaryPicks() = {item, Find("empty")};
+    controller->UpdateLocation(0.02f);
+    EXPECT_TRUE(controller->GetPendingDiaryPicks().empty());
+    ASSERT_EQ(controller->GetDiaryFlights().size(), 2u);
+    EXPECT_EQ(controller->GetDiaryFlights().front()->GetTargetObject(), item);
+
+    // The scene update carries them for their second and deletes them.
+    for (int i = 0; i < 45; ++i) controller->UpdateScene(0.02f);
+    EXPECT_EQ(controller->GetDiaryFlights().size(), 2u);
+    for (int i = 0; i < 10; ++i) controller->UpdateScene(0.02f);
+    EXPECT_TRUE(controller->GetDiaryFlights().empty());
+}
+
 }  // namespace
