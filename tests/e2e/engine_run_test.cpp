@@ -259,24 +259,27 @@ TEST_F(EngineRun, ClosingTheWindowEndsTheRunCleanly) {
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
-// The demo walked by clicks from a test start in the hall: the door into the
-// garden, the way back, the side into the study, the desk's note (a click
-// outside it goes nowhere; Enter reads it), and back into the hall.
+// The demo walked by clicks from a test start in the hall: a click skips the
+// splash, the loading screen hands over to the menu, which moves on to the
+// hall; then the door into the garden, the way back, the side into the study,
+// the desk's note (a click outside it goes nowhere; Enter reads it), and back
+// into the hall.
 TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
-    auto env = Headless(320);
+    auto env = Headless(400);
     env["PG50_START_LOCATION"] = "hall";
     env["PG50_INPUT"] =
-        "10 move 700 420; 11 down 700 420; 12 up 700 420;"
-        "80 move 512 740; 81 down 512 740; 82 up 512 740;"
-        "140 move 30 400; 141 down 30 400; 142 up 30 400;"
-        "200 move 500 660; 201 down 500 660; 202 up 500 660;"
-        "220 move 980 400; 221 down 980 400; 222 up 980 400;"
-        "235 keydown Return; 236 keyup Return;"
-        "250 move 980 400; 251 down 980 400; 252 up 980 400";
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 700 420; 91 down 700 420; 92 up 700 420;"
+        "160 move 512 740; 161 down 512 740; 162 up 512 740;"
+        "220 move 30 400; 221 down 30 400; 222 up 30 400;"
+        "280 move 500 660; 281 down 500 660; 282 up 500 660;"
+        "300 move 980 400; 301 down 980 400; 302 up 980 400;"
+        "315 keydown Return; 316 keyup Return;"
+        "330 move 980 400; 331 down 980 400; 332 up 980 400";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    EXPECT_TRUE(
-        InOrder(run.output, {"Game state play entered", "Location hall entered", "Play screen: click 0 on door"}))
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered",
+                                     "Play screen: click 0 on door"}))
         << run.output;
 
     // The run ends in the hall: its warm wall (hall.png at (100, 100)).
