@@ -135,6 +135,14 @@ void cSaveArchive::PutObject(std::string_view key, const rapidjson::Value& value
     Add(key, copy);
 }
 
+rapidjson::Value* cSaveArchive::PutNewObject(std::string_view key) {
+    Allocator* allocator = nullptr;
+    Value& target = WriteTarget(allocator);
+    Value object(rapidjson::kObjectType);
+    Add(key, object);
+    return &(target.MemberEnd() - 1)->value;
+}
+
 // ---- reading ----
 
 const rapidjson::Value* cSaveArchive::ReadMember(std::string_view key) const {

@@ -40,6 +40,10 @@ public:
     // Adds a copy of a prepared value under the key, normally another
     // archive's root object; the source may be destroyed afterwards.
     void PutObject(std::string_view key, const rapidjson::Value& value);
+    // Adds an empty object under the key and answers it, for a child archive
+    // to fill in place (SetCurrentObject) without the copy PutObject makes.
+    // The answer stays valid until the next Put into this archive's target.
+    rapidjson::Value* PutNewObject(std::string_view key);
 
     bool GetBool(std::string_view key, bool& value) const;
     // A number that fits a signed 32-bit integer.

@@ -22,6 +22,7 @@
 //                                  the pointer, player aids and extras
 //   game_controller_tooltips.cpp   object and location tooltips, modal order
 //   game_controller_diaries.cpp    diary actions and flights into the diary
+//   game_controller_save.cpp       saving and continuing the game
 //   game_controller_aids.cpp       the calls into the player aids and the
 //                                  frame's operations that are not built yet
 //   game_controller_frame.cpp      the per-frame update, input lock and idle
@@ -294,6 +295,46 @@ public:
     // loaded location has adds a location of that game state instead.
     void ReloadLocation(const std::string& name);
 
+    // --- Saving and continuing the game (game_controller_save.cpp) ---
+    // Records live in the current profile; those of the collector's-edition
+    // part carry GetRecordSuffix() ("_ce") where the main game's differ.
+
+    // Writes every record and the "save" (or "save_ce") marker, then the
+    // database file. False without a current profile.
+    virtual bool SaveGame();
+    // SaveGame without the file write.
+    bool WriteSaveRecords();
+    // The location's record: nothing for the main menu, a location without a
+    // tree or one whose root does not save.
+    void SaveLocationState(cLocationRecord& record);
+    // The record of every entered state that can save.
+    void SaveStateRecords();
+    // The records of states 0..23 but the main menu; the cutscene's only when
+    // the game was saved in it. True.
+    bool LoadStateRecords();
+    // The flags and variables, set without clearing anything first.
+    void LoadFlags();
+    // What the menus need as soon as a profile is chosen: gameplay settings,
+    // GUI visibility, map, flags, special panels and the extras.
+    virtual void LoadSavedData();
+    // Builds missing location trees and (readRecords) restores their saved
+    // states; without all, one location per call. The fraction of locations
+    // done; 1 when none is left. A location that cannot be built counts as
+    // done.
+    virtual float LoadLocationStates(bool readRecords, bool all);
+    // The rest of the saved game, then the move to the saved location (the
+    // start location without a save).
+    void ContinueGame(bool collectorsEdition);
+    // Every text graphic that holds constants, in every location tree and
+    // the GUI, takes them anew.
+    void RefreshTextConstants();
+    // "game_flags" and "game_int_vars" from the main maps: flags that are
+    // set and variables that are not 0; "$" names and "inv_" flags never.
+    virtual bool SaveFlags();
+    std::string GetRecordSuffix() const;
+    // The state the continued game was saved in; 24 when none.
+    int32_t GetSavedCurrentState() const { return m_savedCurrentState; }
+
     // --- Input ---
 
     // Input allowed or locked; a lock with a time above 0 lifts itself after
@@ -365,17 +406,6 @@ public:
     std::vector<cAnimator*>& GetDiaryFlights() { return m_diaryFlights; }
 
     // --- What the application's frame and shut-down call, built elsewhere ---
-
-    // Saves the whole game into the current profile. Built-in: false.
-    virtual bool SaveGame();
-    // Builds the missing location trees (without all, one per call, passing
-    // over one whose file failed before) and restores the profile's saved
-    // location states; the fraction of the list done, 1 when no tree is left
-    // to build. The saved states are not read yet.
-    virtual float LoadLocationStates(bool readRecords, bool all);
-    // Restores what the menus need of the current profile's saved game
-    // (difficulty, map, flags, awards, goals, diaries). Built-in: nothing.
-    virtual void LoadSavedData();
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---
     // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
@@ -534,7 +564,6 @@ protected:
     virtual void IncCollectionValue(const std::string& collection, int32_t value, bool notify);
     virtual void AddMoney(int32_t value, cObject* sender);
     virtual void IncM3LinkValue();
-    virtual bool SaveFlags();
     // Inventory and abilities.
     virtual bool IsAbility(const std::string& name);
     virtual void EnableAbility(const std::string& name);
@@ -582,6 +611,27 @@ protected:
     virtual void SetParticleAirVector(cGraphics* graphics, float x, float y, float z);
     // The hint.
     virtual void CancelHint();
+
+    // What the saved game reads of the aids and extras. Not built yet: each
+    // says so once and answers its failure value (nothing is stored).
+    // SaveAidRecord fills the record of that name ("game_inventory",
+    // "inventory_objects" (+ suffix), "game_goals", "game_goals_list",
+    // "game_video_collector", "hoplusm3", "game_tutorial"); false stores none.
+    virtual bool SaveAidRecord(const std::string& recordName, cSaveArchive& record);
+    virtual void LoadAidRecord(const std::string& recordName, cSaveArchive& record);
+    // Every diary as its own record.
+    virtual void SaveDiaries();
+    virtual void LoadDiaries();
+    virtual bool GetHintCharge(float& seconds);
+    virtual void SetHintCharge(float seconds);
+    virtual void RefillHint();
+    virtual bool GetGuidePage(int32_t& page);
+    virtual void ShowGuidePage(int32_t page);
+    virtual void ResetInventory();
+    // The message popup's current message with an item; false without one.
+    virtual bool GetPopupMessage(std::string& item, std::string& textId, bool& showName);
+    // Shows the saved message again when the inventory shows the item.
+    virtual bool ShowPopupMessageAgain(const std::string& item, const std::string& textId, bool showName);
 
 public:
     // Whether the inventory's helper slot or clues container shows the item
@@ -635,6 +685,12 @@ private:
     // record forgets it at once.
     void DeleteLocationTree(cLocationRecord& record);
     void EnterRecentlyVisited(cLocationRecord& record);
+
+    // game_controller_save.cpp
+    void FillControllerRecord(cSaveArchive& record);
+    void LoadLocationRecord(cLocationRecord& record);
+    void StoreAidRecord(const std::string& recordName);
+    void ReadAidRecord(const std::string& recordName);
 
     // game_controller_map.cpp
     bool HasObjective(const cLocationRecord& record, cObject* map);
@@ -872,6 +928,9 @@ private:
     int32_t m_transitionDirection = 0;
     std::vector<cLocationRecord*> m_recentlyVisited;
     bool m_unloadOnLeave = false;
+
+    // The continued game's saved state (24 none).
+    int32_t m_savedCurrentState = 24;
 };
 
 // The game controller in use; null before the application creates it and

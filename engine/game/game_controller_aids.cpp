@@ -1,17 +1,18 @@
 // cGameController: the calls into the player aids (inventory, hint, click
 // penalty, popups, tutorial, guide, diaries, goals, abilities), the screens'
 // extras, the widgets and services the actions reach, and the controller's own
-// operations that are built with the saved game. Each of them still says once
-// that it is not built yet and answers its failure value; their owners replace
-// the bodies. The glints manager's answers are real. What the frame calls of
-// the aids is in game_controller_frame_aids.cpp.
+// operations that are not built yet. Each of them still says once that it is
+// not built yet and answers its failure value; their owners replace the
+// bodies. The glints manager's answers are real. What the frame calls of the
+// aids is in game_controller_frame_aids.cpp.
+#include <set>
+
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"
 #include "pg50/text_graphic.h"
 #include "pg50/window_manager.h"
-#include "scene/atlas_registry.h"
 #include "scene/object.h"
 
 namespace {
@@ -29,36 +30,6 @@ void NotBuiltYet(bool& said, const char* name) {
         static bool said = false; \
         NotBuiltYet(said, name);  \
     } while (false)
-
-// --- The controller's operations built elsewhere ---
-
-bool cGameController::SaveGame() {
-    HOE_NOT_BUILT_YET("cGameController::SaveGame");
-    return false;
-}
-
-float cGameController::LoadLocationStates(bool readRecords, bool all) {
-    // The trees are built here already; the profile's saved records come
-    // with the saved game.
-    if (readRecords) HOE_NOT_BUILT_YET("cGameController::LoadLocationStates (saved records)");
-    const size_t count = m_locations.size();
-    size_t position = 0;
-    for (auto& [id, record] : m_locations) {
-        ++position;
-        if (record.root && !all) continue;
-        // A location whose file gave no tree is passed over by the walks
-        // after its failed one, so the loading screen still reaches the end.
-        if (!record.root && !all && record.buildFailed) continue;
-        if (!record.root) record.buildFailed = !LoadLocation(id, record);
-        if (cAtlasRegistry* atlases = ::GetAtlasRegistry()) atlases->Clear();
-        if (!all) return float(position) / float(count);
-    }
-    return 1.0f;
-}
-
-void cGameController::LoadSavedData() {
-    HOE_NOT_BUILT_YET("cGameController::LoadSavedData");
-}
 
 // --- Inventory and abilities ---
 
@@ -217,6 +188,63 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
     HOE_NOT_BUILT_YET("cGoalsList and cTasksBoard");
 }
 
+// --- What the saved game reads of the aids and extras ---
+
+bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&) {
+    static std::set<std::string> said;
+    if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
+    return false;
+}
+
+void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&) {
+    static std::set<std::string> said;
+    if (said.insert(recordName).second) PG50::pfWriteDbg("The load of \"%s\": not built yet", recordName.c_str());
+}
+
+void cGameController::SaveDiaries() {
+    HOE_NOT_BUILT_YET("SaveDiaries");
+}
+
+void cGameController::LoadDiaries() {
+    HOE_NOT_BUILT_YET("LoadDiaries");
+}
+
+bool cGameController::GetHintCharge(float&) {
+    HOE_NOT_BUILT_YET("cHint charge");
+    return false;
+}
+
+void cGameController::SetHintCharge(float) {
+    HOE_NOT_BUILT_YET("cHint::SetCharge");
+}
+
+void cGameController::RefillHint() {
+    HOE_NOT_BUILT_YET("cHint::Refill");
+}
+
+bool cGameController::GetGuidePage(int32_t&) {
+    HOE_NOT_BUILT_YET("cGuide current page");
+    return false;
+}
+
+void cGameController::ShowGuidePage(int32_t) {
+    HOE_NOT_BUILT_YET("cGuide::ShowPage");
+}
+
+void cGameController::ResetInventory() {
+    HOE_NOT_BUILT_YET("cInventory::Reset");
+}
+
+bool cGameController::GetPopupMessage(std::string&, std::string&, bool&) {
+    HOE_NOT_BUILT_YET("cMessagePopups current message");
+    return false;
+}
+
+bool cGameController::ShowPopupMessageAgain(const std::string&, const std::string&, bool) {
+    HOE_NOT_BUILT_YET("cMessagePopups::Show");
+    return false;
+}
+
 void cGameController::ResetAids() {
     HOE_NOT_BUILT_YET("the aids' game reset");
 }
@@ -253,11 +281,6 @@ void cGameController::AddMoney(int32_t, cObject*) {
 
 void cGameController::IncM3LinkValue() {
     HOE_NOT_BUILT_YET("cHoPlusM3 done-targets counter");
-}
-
-bool cGameController::SaveFlags() {
-    HOE_NOT_BUILT_YET("cGameController::SaveFlags");
-    return false;
 }
 
 bool cGameController::IsAbility(const std::string&) {

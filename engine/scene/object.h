@@ -24,7 +24,8 @@
 // copying), object_load.cpp (the element, templates, index placement,
 // resources), object_update.cpp (update, fades, timers, visibility, pointer),
 // object_draw.cpp (drawing, clipping, mask sequences), object_events.cpp
-// (events and handlers) and object_sounds.cpp (the object's sounds).
+// (events and handlers), object_sounds.cpp (the object's sounds) and
+// object_save.cpp (the saved state).
 #pragma once
 
 #include <cstdint>
@@ -122,6 +123,15 @@ public:
     // Hook at the end of LoadResources: glint graphics at (0, 0) move to the
     // centre of the bounding rectangle without children.
     virtual void OnLoaded();
+    // The object's saved state (object_save.cpp): a record under its name in
+    // the given record holding its placement, flags, timers, run-time
+    // controller, part animation, graphics, playing sounds (only while the
+    // sound manager keeps sounds in saves) and the records of its children
+    // whose saving is enabled. The prefix is not used: an object's keys are
+    // plain. Loading sets fields directly (no fades, events or resources);
+    // restored sound names wait in the pending sounds.
+    void SaveState(cSaveArchive& record, const std::string& prefix) override;
+    void LoadState(cSaveArchive& record, const std::string& prefix) override;
 
     // --- Tree ---
 

@@ -267,6 +267,12 @@ bool cTransformController::GetKey(int track, int index, float& x, float& y, floa
     return true;
 }
 
+bool cTransformController::GetKeyTime(int track, int index, float& time) const {
+    if (!IsValidTrack(track) || index < 0 || size_t(index) >= m_tracks[track].keys.size()) return false;
+    time = m_tracks[track].keys[size_t(index)].time;
+    return true;
+}
+
 void cTransformController::AddKey(int track, float time, float x, float y) {
     if (!IsValidTrack(track)) return;
     stControllerTrack& t = m_tracks[track];

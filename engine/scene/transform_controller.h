@@ -120,6 +120,9 @@ public:
     // The key's x, y and time; with spline on, the spline point's x and y and
     // time untouched. False (nothing written) for a bad track or index.
     bool GetKey(int track, int index, float& x, float& y, float& time) const;
+    // The key's time from the key list, spline or not; false for a bad track
+    // or index.
+    bool GetKeyTime(int track, int index, float& time) const;
     // Inserts a key before the first one at or after its time.
     void AddKey(int track, float time, float x, float y);
     void ClearTrack(int track);

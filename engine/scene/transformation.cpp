@@ -2,19 +2,13 @@
 
 #include <cmath>
 
+#include "app/save_archive.h"
 #include "app/xml_document.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
 #include "scene/transform_controller.h"
 
 namespace {
-
-// Says once per service that its owner has not landed yet.
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
 
 float ClampUnit(float value) {
     if (value > 1.0f) return 1.0f;
@@ -32,24 +26,148 @@ const PG50::TMat3& cTransformation::GetMatrix() {
     return m_localMatrix;
 }
 
-void cTransformation::SaveState(cSaveArchive&, const std::string&) {
-    static bool said = false;
-    NotBuiltYet(said, "cTransformation::SaveState");
+// --- Saved state ---
+
+namespace {
+
+// Run-time controller track names, in track order; the last three carry no
+// leading dot, as saves have always had them.
+constexpr const char* kCustomTrackNames[kPropertyCount] = {".cc_pivot", ".cc_position", "cc_scale", "cc_rotation",
+                                                           "cc_opacity"};
+
+bool IsFromControllerFile(const cTransformController& controller) {
+    return !controller.GetSource().empty() && !controller.GetId().empty();
 }
 
-void cTransformation::LoadState(cSaveArchive&, const std::string&) {
-    static bool said = false;
-    NotBuiltYet(said, "cTransformation::LoadState");
+}  // namespace
+
+void cTransformation::SavePlacement(cSaveArchive& record, const std::string& prefix) const {
+    record.PutFloat(prefix + ".pivot_x", m_pivot.x);
+    record.PutFloat(prefix + ".pivot_y", m_pivot.y);
+    record.PutFloat(prefix + ".position_x", m_position.x);
+    record.PutFloat(prefix + ".position_y", m_position.y);
+    record.PutFloat(prefix + ".scale_x", m_scale.x);
+    record.PutFloat(prefix + ".scale_y", m_scale.y);
+    record.PutFloat(prefix + ".rotation", m_rotation);
+    record.PutFloat(prefix + ".opacity", m_opacity);
 }
 
-void cTransformation::SaveCustomController(cSaveArchive&, const std::string&) {
-    static bool said = false;
-    NotBuiltYet(said, "cTransformation::SaveCustomController");
+void cTransformation::LoadPlacement(const cSaveArchive& record, const std::string& prefix) {
+    record.GetFloat(prefix + ".pivot_x", m_pivot.x);
+    record.GetFloat(prefix + ".pivot_y", m_pivot.y);
+    record.GetFloat(prefix + ".position_x", m_position.x);
+    record.GetFloat(prefix + ".position_y", m_position.y);
+    record.GetFloat(prefix + ".scale_x", m_scale.x);
+    record.GetFloat(prefix + ".scale_y", m_scale.y);
+    record.GetFloat(prefix + ".rotation", m_rotation);
+    float opacity = m_opacity;
+    if (record.GetFloat(prefix + ".opacity", opacity)) SetOpacity(opacity);
+    m_matrixValid = false;
 }
 
-void cTransformation::LoadCustomController(cSaveArchive&, const std::string&) {
-    static bool said = false;
-    NotBuiltYet(said, "cTransformation::LoadCustomController");
+void cTransformation::SaveState(cSaveArchive& record, const std::string& prefix) {
+    SavePlacement(record, prefix);
+    const cTransformController* controller = m_controller;
+    if (!controller || !IsFromControllerFile(*controller)) {
+        record.PutBool(prefix + ".has_controller", false);
+        return;
+    }
+    record.PutBool(prefix + ".has_controller", true);
+    record.PutString(prefix + ".controller_source", controller->GetSource());
+    record.PutString(prefix + ".controller_id", controller->GetId());
+    record.PutBool(prefix + ".controller_loop", controller->IsLooping());
+    record.PutFloat(prefix + ".controller_time", controller->GetTime());
+    record.PutFloat(prefix + ".controller_speed", controller->GetSpeed());
+    record.PutBool(prefix + ".controller_paused", controller->IsPaused());
+    record.PutBool(prefix + ".controller_append", controller->IsAppended());
+}
+
+void cTransformation::LoadState(cSaveArchive& record, const std::string& prefix) {
+    bool hasController = false;
+    record.GetBool(prefix + ".has_controller", hasController);
+    if (!hasController) {
+        LoadPlacement(record, prefix);
+        return;
+    }
+    bool append = false;
+    record.GetBool(prefix + ".controller_append", append);
+    // A relative controller continues from the saved placement.
+    if (append) LoadPlacement(record, prefix);
+    std::string source, id;
+    bool loop = false, paused = false;
+    float time = 0.0f, speed = 1.0f;
+    record.GetString(prefix + ".controller_source", source);
+    record.GetString(prefix + ".controller_id", id);
+    record.GetBool(prefix + ".controller_loop", loop);
+    record.GetFloat(prefix + ".controller_time", time);
+    record.GetFloat(prefix + ".controller_speed", speed);
+    record.GetBool(prefix + ".controller_paused", paused);
+    cTransformController* controller = source.empty() || id.empty() ? nullptr : ::GetController(source, id);
+    if (!controller) {
+        PG50::pfWriteDbg("Saved state: the controller %s of %s no longer exists", id.c_str(), source.c_str());
+    } else {
+        if (!append) AttachController(controller, false);
+        controller->SetSpeed(speed);
+        controller->SetLoop(loop);
+        controller->SetAppended(append);
+        if (paused) {
+            controller->SetTime(time);
+            controller->Update(0.0f);
+            controller->SetPaused(true);
+        } else if (!loop) {
+            controller->SetTime(time);
+        }
+        if (append) AttachController(controller, true);
+    }
+    if (append) {
+        m_matrixValid = false;
+        return;
+    }
+    LoadPlacement(record, prefix);
+}
+
+void cTransformation::SaveCustomController(cSaveArchive& record, const std::string& prefix) {
+    const cTransformController* controller = m_controller;
+    if (!controller) return;
+    const float length = controller->GetLength();
+    for (int track = 0; track < kPropertyCount; ++track) {
+        const int count = controller->GetKeyCount(track);
+        if (count == 0) continue;
+        float x = 0.0f, y = 0.0f, lastTime = 0.0f;
+        controller->GetKey(track, count - 1, x, y, lastTime);
+        // A spline key answers no time: the key list has it.
+        controller->GetKeyTime(track, count - 1, lastTime);
+        const float remaining = lastTime - controller->GetTime();
+        if (!(remaining > 0.0f)) continue;
+        if (controller->IsAppended()) {
+            float firstX = 0.0f, firstY = 0.0f, firstTime = 0.0f;
+            controller->GetKey(track, 0, firstX, firstY, firstTime);
+            const float share = length > 0.0f ? remaining / length : 0.0f;
+            x = (x - firstX) * share;
+            y = (y - firstY) * share;
+        }
+        const std::string name = prefix + kCustomTrackNames[track];
+        record.PutFloat(name + ".time", remaining);
+        record.PutBool(name + ".spline", controller->IsSpline());
+        record.PutBool(name + ".append", controller->IsAppended());
+        record.PutFloat(name + ".x", x);
+        record.PutFloat(name + ".y", y);
+    }
+}
+
+void cTransformation::LoadCustomController(cSaveArchive& record, const std::string& prefix) {
+    for (int track = 0; track < kPropertyCount; ++track) {
+        const std::string name = prefix + kCustomTrackNames[track];
+        float time = 0.0f;
+        if (!record.GetFloat(name + ".time", time) || !(time > 0.0f)) continue;
+        float x = 0.0f, y = 0.0f;
+        bool spline = false, append = false;
+        record.GetFloat(name + ".x", x);
+        record.GetFloat(name + ".y", y);
+        record.GetBool(name + ".spline", spline);
+        record.GetBool(name + ".append", append);
+        AnimateProperty(this, track, time, append, spline, false, x, y);
+    }
 }
 
 void cTransformation::UpdateMatrix() {

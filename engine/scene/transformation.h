@@ -124,6 +124,9 @@ public:
     void SetControllerRunning(bool running) { m_controllerRunning = running; }
 
 protected:
+    // The eight placement keys.
+    void SavePlacement(cSaveArchive& record, const std::string& prefix) const;
+    void LoadPlacement(const cSaveArchive& record, const std::string& prefix);
     // Returns the attached controller to the pool and forgets it.
     void ReleaseController();
 

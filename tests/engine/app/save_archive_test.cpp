@@ -196,6 +196,26 @@ TEST_F(SaveArchiveTest, RoundTripKeepsMembersInOrderWithDuplicates) {
     EXPECT_EQ(other.FindObject("child"), nullptr);
 }
 
+TEST_F(SaveArchiveTest, ObjectsFilledInPlaceNestAndKeepTheirOwnNames) {
+    // Two siblings of one name, each with a nested record, filled through
+    // child archives as object trees are saved.
+    cSaveArchive archive;
+    for (int i = 0; i < 2; ++i) {
+        cSaveArchive child;
+        child.SetCurrentObject(archive, archive.PutNewObject("twin"));
+        child.PutInt("n", i);
+        cSaveArchive grandchild;
+        grandchild.SetCurrentObject(child, child.PutNewObject("inner"));
+        grandchild.PutInt("depth", 2);
+        child.PutBool("after", true);
+    }
+    archive.PutBool("last", true);
+    const Bytes bytes = Store(archive, "rec");
+    EXPECT_EQ(PlainInflate(bytes),
+              R"({"rec":{"twin":{"n":0,"inner":{"depth":2},"after":true},)"
+              R"("twin":{"n":1,"inner":{"depth":2},"after":true},"last":true}})");
+}
+
 TEST_F(SaveArchiveTest, ArchivesDoNotShareTheirData) {
     // Reading one record, then serialising and reading others, leaves the
     // first readable.

@@ -57,7 +57,7 @@ void cTestController::SetGlintsMode(bool on) {
 bool cTestController::SaveGame() {
     const cLocationRecord* target = GetMoveTarget();
     saves.push_back(target ? target->id : std::string());
-    return true;
+    return realSave ? cGameController::SaveGame() : true;
 }
 
 cRecordingState::cRecordingState(int id, std::string name, CallLog& log, bool canSave, bool canBeLocation)

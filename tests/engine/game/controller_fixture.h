@@ -59,8 +59,10 @@ public:
     void RebuildInventoryItemViews() override { aidCalls.push_back("RebuildInventoryItemViews"); }
     void RefreshModifyMarks() override { aidCalls.push_back("RefreshModifyMarks"); }
 
-    // Every save, with the id of the move target it saw ("" for none).
+    // Every save, with the id of the move target it saw ("" for none); with
+    // realSave the controller's own save runs as well.
     std::vector<std::string> saves;
+    bool realSave = false;
     bool SaveGame() override;
 };
 

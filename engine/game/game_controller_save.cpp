@@ -1,0 +1,473 @@
+// cGameController: saving the game into the current profile and continuing
+// it. Every record is optional on the way back: one that does not read leaves
+// its owner as it is, and every missing key keeps its default.
+#include <algorithm>
+#include <array>
+
+#include "app/application.h"
+#include "app/profile_store.h"
+#include "app/save_archive.h"
+#include "game/action_record.h"
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "media/music_player.h"
+#include "pg50/debug.h"
+#include "pg50/prefs_db.h"
+#include "scene/atlas_registry.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state_table.h"
+
+namespace {
+
+constexpr const char* kControllerRecord = "game_controller";
+constexpr const char* kMapRecord = "map_data";
+constexpr const char* kMusicRecord = "music_manager";
+constexpr const char* kFlagsRecord = "game_flags";
+constexpr const char* kVarsRecord = "game_int_vars";
+constexpr const char* kSpecialPanelsRecord = "special_ho_panel";
+constexpr const char* kSaveMarker = "save";
+constexpr const char* kSaveMarkerCe = "save_ce";
+
+// The records of the three screens whose Save and Load run whatever their
+// CanSave answers.
+struct stScreenRecord {
+    int32_t stateId;
+    const char* name;
+};
+constexpr stScreenRecord kAwardsRecord{GAME_STATE_ACHIEVEMENTS, "game_awards"};
+constexpr stScreenRecord kCollectionsRecord{GAME_STATE_COLLECTIONS, "game_collections"};
+constexpr stScreenRecord kShopRecord{GAME_STATE_SHOP, "game_shop"};
+
+cProfileStore* Store() {
+    return g_Application ? &g_Application->GetProfileStore() : nullptr;
+}
+
+bool ReadRecord(const std::string& name, cSaveArchive& archive) {
+    cProfileStore* store = Store();
+    return store && store->ReadArchive(name, &archive);
+}
+
+bool WriteRecord(const std::string& name, cSaveArchive& archive) {
+    cProfileStore* store = Store();
+    return store && store->WriteArchive(name, &archive);
+}
+
+bool HasPrefix(const std::string& name, std::string_view prefix) {
+    return name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A state id read from a save: one of the table's, or none.
+bool IsSavedStateId(int32_t id) {
+    return IsGameStateId(id) || id == GAME_STATE_NONE;
+}
+
+void SaveScreenRecord(const stScreenRecord& screen) {
+    cGameState* state = GetStateById(screen.stateId);
+    if (!state) return;
+    cSaveArchive archive;
+    state->Save(archive);
+    WriteRecord(screen.name, archive);
+}
+
+void LoadScreenRecord(const stScreenRecord& screen) {
+    cGameState* state = GetStateById(screen.stateId);
+    cSaveArchive archive;
+    if (state && ReadRecord(screen.name, archive)) state->Load(archive);
+}
+
+void RefreshConstantsInTree(cObject* object, int depth) {
+    // Object files nest far less deeply; a cycle cannot form in a tree.
+    if (!object || depth > 1024) return;
+    for (cGraphics* graphics : object->GetGraphics()) {
+        if (graphics->ReplacesConstants()) graphics->RefreshConstants();
+    }
+    for (cObject* child : object->GetChildren()) RefreshConstantsInTree(child, depth + 1);
+}
+
+}  // namespace
+
+std::string cGameController::GetRecordSuffix() const {
+    return m_collectorsEdition ? "_ce" : "";
+}
+
+// --- Saving ---
+
+void cGameController::StoreAidRecord(const std::string& recordName) {
+    cSaveArchive archive;
+    if (SaveAidRecord(recordName, archive)) WriteRecord(recordName, archive);
+}
+
+void cGameController::ReadAidRecord(const std::string& recordName) {
+    cSaveArchive archive;
+    if (ReadRecord(recordName, archive)) LoadAidRecord(recordName, archive);
+}
+
+bool cGameController::SaveGame() {
+    cProfileStore* store = Store();
+    if (!store) return false;
+    const bool written = WriteSaveRecords();
+    store->Save();
+    return written;
+}
+
+bool cGameController::WriteSaveRecords() {
+    cProfileStore* store = Store();
+    PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    if (!database || database->GetCurrentUser() < 0) {
+        PG50::pfWriteDbg("cGameController::SaveGame: there is no current profile to save into");
+        return false;
+    }
+    m_savingOrLoading = true;
+    const std::string suffix = GetRecordSuffix();
+
+    {
+        cSaveArchive record;
+        FillControllerRecord(record);
+        WriteRecord(kControllerRecord + suffix, record);
+    }
+    SaveStateRecords();
+    SetCursorObject(nullptr, 0.0f, false, nullptr, true, true, nullptr);
+    SaveFlags();
+    StoreAidRecord("game_inventory" + suffix);
+    StoreAidRecord("inventory_objects" + suffix);
+    StoreAidRecord("game_goals");
+    StoreAidRecord("game_goals_list");
+    SaveDiaries();
+    StoreAidRecord("game_video_collector");
+    SaveScreenRecord(kAwardsRecord);
+    SaveScreenRecord(kCollectionsRecord);
+    SaveScreenRecord(kShopRecord);
+    StoreAidRecord("hoplusm3");
+    StoreAidRecord("game_tutorial");
+
+    if (cObject* panels = m_specialPanels) {
+        cSaveArchive record;
+        panels->SaveState(record, std::string());
+        record.PutBool("loaded", panels->IsLoaded());
+        WriteRecord(kSpecialPanelsRecord, record);
+    }
+
+    if (m_currentLocation) SaveLocationState(*m_currentLocation);
+    for (auto& entry : m_locations) {
+        cLocationRecord& record = entry.second;
+        if (&record == m_currentLocation || !record.changed) continue;
+        SaveLocationState(record);
+        record.changed = false;
+    }
+
+    {
+        cSaveArchive record;
+        SaveMapData(record);
+        WriteRecord(kMapRecord + suffix, record);
+    }
+    if (cMusicPlayer* music = g_Application->GetMusicPlayer()) {
+        cSaveArchive record;
+        music->Save(record);
+        WriteRecord(kMusicRecord + suffix, record);
+    }
+
+    database->SetInt(m_collectorsEdition ? kSaveMarkerCe : kSaveMarker, 1);
+    m_savingOrLoading = false;
+    return true;
+}
+
+void cGameController::FillControllerRecord(cSaveArchive& record) {
+    if (cLocationRecord* target = m_moveTarget) {
+        record.PutString("current_location", target->id);
+        record.PutInt("current_state", target->stateType);
+        // The location is left in mid-move: it comes back unmoved.
+        if (cObject* root = GetCurrentLocationRoot()) root->ResetTransform();
+    } else if (m_currentLocation && m_currentLocation->root) {
+        record.PutString("current_location", m_currentLocation->id);
+        record.PutInt("current_state", GetCurrentStateType());
+    }
+    float charge = 0.0f;
+    if (GetHintCharge(charge)) record.PutFloat("hint_time", charge);
+    int32_t page = 0;
+    if (GetGuidePage(page)) record.PutInt("guide_page", page);
+    record.PutBool("gui_panel_can_hide", GetFlag("$gui_panel_can_hide"));
+    // A lock held by a move or a zoom ends with them: after loading the
+    // player may act.
+    const cObject* root = GetCurrentLocationRoot();
+    const bool zooming = root && m_autoZoom && root->GetController() == m_autoZoom;
+    record.PutBool("allow_input", m_inputAllowed || m_moveTarget || zooming);
+    record.PutBool("gui_visibility", m_guiRoot ? m_guiRoot->IsVisible() : true);
+    record.PutBool("notify_msg_shown", m_notificationShown);
+    record.PutBool("auto_resume_input", m_autoResumeInput);
+    record.PutFloat("auto_unlock_full_time", m_autoUnlockTime);
+    record.PutFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+    const cCustomModeSettings& mode = m_gameplaySettings;
+    record.PutBool("custom_mode_glitters_on", mode.glittersOn);
+    record.PutBool("custom_mode_skip_on", mode.skipOn);
+    record.PutBool("custom_mode_hint_on", mode.hintOn);
+    record.PutBool("custom_mode_map_objectives_on", mode.mapObjectivesOn);
+    record.PutBool("custom_mode_plus_indicator_on", mode.plusIndicatorOn);
+    record.PutBool("custom_mode_tutorial_on", mode.tutorialOn);
+    record.PutBool("custom_mode_hop_penalty_on", mode.penaltyOn);
+    record.PutBool("custom_mode_context_cursors_on", mode.contextCursorsOn);
+    record.PutFloat("custom_mode_glitters_time", mode.glittersTime);
+    record.PutFloat("custom_mode_skip_recharge_time", mode.skipRechargeTime);
+    record.PutFloat("custom_mode_hint_recharge_time", mode.hintRechargeTime);
+    record.PutFloat("custom_mode_hop_penalty_time", mode.penaltyTime);
+    if (const cObject* notifier = FindInGui("diary_notifier")) record.PutBool("diary_notifier", notifier->IsVisible());
+    std::string item, text;
+    bool showName = false;
+    if (GetPopupMessage(item, text, showName) && !item.empty()) {
+        record.PutString("notify_msg_item", item);
+        record.PutString("notify_msg_text", text);
+        record.PutBool("notify_msg_show_name", showName);
+    }
+}
+
+bool cGameController::SaveFlags() {
+    bool written = true;
+    if (!m_flags.empty()) {
+        cSaveArchive record;
+        for (const auto& [name, value] : m_flags) {
+            if (value && !HasPrefix(name, "$") && !HasPrefix(name, "inv_")) record.PutBool(name, true);
+        }
+        written = WriteRecord(kFlagsRecord, record) && written;
+    }
+    if (!m_vars.empty()) {
+        cSaveArchive record;
+        for (const auto& [name, value] : m_vars) {
+            if (value != 0 && !HasPrefix(name, "$")) record.PutInt(name, value);
+        }
+        written = WriteRecord(kVarsRecord, record) && written;
+    }
+    return written;
+}
+
+void cGameController::SaveLocationState(cLocationRecord& record) {
+    cObject* root = record.root;
+    if (record.stateType == GAME_STATE_MAIN_MENU || !root || !root->IsSavingEnabled()) return;
+    cSaveArchive archive;
+    archive.PutBool("loaded", root->IsLoaded());
+    archive.PutBool("started", record.started);
+    archive.PutInt("game_state", record.stateType);
+    archive.PutBool("stored", true);
+    root->SaveState(archive, std::string());
+    WriteRecord(root->GetName(), archive);
+}
+
+void cGameController::SaveStateRecords() {
+    const std::string suffix = GetRecordSuffix();
+    for (cGameState* state : g_GameStates) {
+        if (!state || !state->CanSave() || !state->IsEntered()) continue;
+        cSaveArchive archive;
+        state->Save(archive);
+        WriteRecord(state->GetName() + suffix, archive);
+    }
+}
+
+// --- Loading ---
+
+void cGameController::LoadSavedData() {
+    cProfileStore* store = Store();
+    const PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    if (!database || (database->GetInt(kSaveMarker, 0) == 0 && database->GetInt(kSaveMarkerCe, 0) == 0)) return;
+    const std::string suffix = GetRecordSuffix();
+
+    {
+        cSaveArchive record;
+        if (ReadRecord(kControllerRecord + suffix, record)) {
+            std::array<bool, cCustomModeSettings::kSwitchCount> switches = m_gameplaySettings.GetSwitches();
+            std::array<float, cCustomModeSettings::kTimeCount> times = m_gameplaySettings.GetTimes();
+            for (size_t i = 0; i < switches.size(); ++i) record.GetBool(cCustomModeSettings::kSwitchKeys[i], switches[i]);
+            for (size_t i = 0; i < times.size(); ++i) record.GetFloat(cCustomModeSettings::kTimeKeys[i], times[i]);
+            cCustomModeSettings::Set(m_gameplaySettings, switches, times);
+            cCustomModeSettings::GetEditRecord() = m_gameplaySettings;
+            bool guiVisible = true;
+            record.GetBool("gui_visibility", guiVisible);
+            if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);
+        }
+    }
+    {
+        cSaveArchive record;
+        if (ReadRecord(kMapRecord + suffix, record)) LoadMapData(record);
+    }
+    LoadFlags();
+    if (m_specialPanels) {
+        cSaveArchive record;
+        if (ReadRecord(kSpecialPanelsRecord, record)) {
+            // The panels' own resources follow their visibility as usual;
+            // "loaded" says only what it was when saved.
+            m_specialPanels->LoadState(record, std::string());
+            if (cObject* panels = m_specialPanels) {
+                const std::vector<cObject*> children = panels->GetChildren();
+                for (cObject* child : children) child->LoadResources();
+            }
+        }
+    }
+    LoadDiaries();
+    LoadScreenRecord(kAwardsRecord);
+    ReadAidRecord("hoplusm3");
+    LoadScreenRecord(kCollectionsRecord);
+    LoadScreenRecord(kShopRecord);
+    ReadAidRecord("game_goals");
+    ReadAidRecord("game_goals_list");
+    ReadAidRecord("game_video_collector");
+}
+
+void cGameController::LoadFlags() {
+    {
+        cSaveArchive record;
+        if (ReadRecord(kFlagsRecord, record)) {
+            const int count = record.GetMemberCount();
+            for (int i = 0; i < count; ++i) {
+                const std::string name = record.GetStringAt(i);
+                bool value = false;
+                if (record.GetBool(name, value)) SetFlag(name, value);
+            }
+        }
+    }
+    cSaveArchive record;
+    if (!ReadRecord(kVarsRecord, record)) return;
+    const int count = record.GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = record.GetStringAt(i);
+        int32_t value = 0;
+        if (record.GetInt(name, value)) SetVar(name, value, VarOperation::Set);
+    }
+}
+
+float cGameController::LoadLocationStates(bool readRecords, bool all) {
+    const size_t total = m_locations.size();
+    size_t position = 0;
+    for (auto& entry : m_locations) {
+        ++position;
+        cLocationRecord& record = entry.second;
+        if (!all && (record.root || record.buildFailed)) continue;
+        if (!record.root && !LoadLocation(entry.first, record)) {
+            // Counted as handled, so the loading screen's progress still
+            // reaches its end; the game plays on without this location.
+            record.buildFailed = true;
+            PG50::pfWriteDbg("Location %s could not be built; its saved state stays in the profile",
+                             entry.first.c_str());
+        }
+        if (readRecords) LoadLocationRecord(record);
+        if (cAtlasRegistry* atlases = GetAtlasRegistry()) atlases->Clear();
+        if (!all) return total ? std::min(1.0f, float(position) / float(total)) : 1.0f;
+    }
+    return 1.0f;
+}
+
+void cGameController::LoadLocationRecord(cLocationRecord& record) {
+    cSaveArchive archive;
+    bool stored = false;
+    if (!ReadRecord(record.id, archive) || !archive.GetBool("stored", stored) || !stored) return;
+    bool started = false, loaded = false;
+    archive.GetBool("started", started);
+    archive.GetBool("loaded", loaded);
+    record.started = started;
+    int32_t stateType = record.stateType;
+    if (archive.GetInt("game_state", stateType)) {
+        if (IsSavedStateId(stateType)) {
+            record.stateType = stateType;
+        } else {
+            PG50::pfWriteDbg("Location %s: the saved game state %d is no state; %d is kept", record.id.c_str(),
+                             stateType, record.stateType);
+        }
+    }
+    if (record.root && record.root->IsSavingEnabled()) {
+        record.root->LoadState(archive, std::string());
+        record.touched = true;
+    }
+    if (loaded && started) SetLocationLocked(record.id, true);
+}
+
+bool cGameController::LoadStateRecords() {
+    m_savingOrLoading = true;
+    const std::string suffix = GetRecordSuffix();
+    for (int32_t id = 0; id < kGameStateCount; ++id) {
+        if (id == GAME_STATE_MAIN_MENU) continue;
+        // A cutscene resumes only when the game was saved inside it.
+        if (id == GAME_STATE_CUTSCENE && m_savedCurrentState != GAME_STATE_CUTSCENE) continue;
+        cGameState* state = GetStateById(id);
+        cSaveArchive archive;
+        if (state && ReadRecord(state->GetName() + suffix, archive)) state->Load(archive);
+    }
+    m_savingOrLoading = false;
+    return true;
+}
+
+void cGameController::ContinueGame(bool collectorsEdition) {
+    if (collectorsEdition && !m_collectorsEditionLocationList.empty()) {
+        LoadLocationList(m_collectorsEditionLocationList, true);
+        LoadLocationStates(true, true);
+    }
+    LoadGameplaySettings();
+    m_collectorsEdition = collectorsEdition;
+    std::string location = collectorsEdition ? m_startLocationCe : m_startLocation;
+    m_savedCurrentState = GAME_STATE_NONE;
+    m_allowInputAfterMove = true;
+    m_notificationShown = false;
+    ResetInventory();
+    RefillHint();
+    cProfileStore* store = Store();
+    const PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    const bool saved = database && database->GetInt(collectorsEdition ? kSaveMarkerCe : kSaveMarker, 0) != 0;
+    RefreshTextConstants();
+    const std::string suffix = GetRecordSuffix();
+
+    bool guiVisible = true;
+    if (saved) {
+        ReadAidRecord("game_inventory" + suffix);
+        ReadAidRecord("inventory_objects" + suffix);
+        RefreshModifyMarks();
+        cSaveArchive record;
+        if (ReadRecord(kControllerRecord + suffix, record)) {
+            record.GetString("current_location", location);
+            int32_t state = GAME_STATE_NONE;
+            if (record.GetInt("current_state", state)) {
+                if (IsSavedStateId(state)) {
+                    m_savedCurrentState = state;
+                } else {
+                    PG50::pfWriteDbg("cGameController::ContinueGame: the saved state %d is no state", state);
+                }
+            }
+            bool notifier = false, canHide = true, showName = false;
+            int32_t page = 0;
+            record.GetBool("diary_notifier", notifier);
+            record.GetInt("guide_page", page);
+            record.GetBool("gui_panel_can_hide", canHide);
+            record.GetBool("allow_input", m_allowInputAfterMove);
+            record.GetBool("notify_msg_shown", m_notificationShown);
+            record.GetBool("auto_resume_input", m_autoResumeInput);
+            record.GetFloat("auto_unlock_full_time", m_autoUnlockTime);
+            record.GetFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+            record.GetBool("gui_visibility", guiVisible);
+            if (!IsExpertMode() || (IsCustomMode() && m_gameplaySettings.hintOn)) {
+                float charge = 0.0f;
+                bool known = GetHintRechargeTime(charge);
+                known = record.GetFloat("hint_time", charge) || known;
+                if (known) SetHintCharge(charge);
+            }
+            ShowGuidePage(page);
+            if (cObject* object = FindInGui("diary_notifier")) object->SetVisible(notifier, 0.0f, false);
+            std::string item, text;
+            record.GetString("notify_msg_item", item);
+            record.GetString("notify_msg_text", text);
+            record.GetBool("notify_msg_show_name", showName);
+            if (!item.empty() && !text.empty() && ShowPopupMessageAgain(item, text, showName)) {
+                m_notificationShown = true;
+            }
+            SetFlag("$gui_panel_can_hide", canHide);
+            SendMessageWithFlag(m_panel, "$check_state", false);
+        }
+        LoadStateRecords();
+    }
+    if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);
+    GoToLocation(location, 0.3f, 0.3f, 0);
+    if (!saved) return;
+    ReadAidRecord("game_tutorial");
+    cSaveArchive music;
+    cMusicPlayer* player = g_Application ? g_Application->GetMusicPlayer() : nullptr;
+    if (player && ReadRecord(kMusicRecord + suffix, music)) player->Load(music);
+}
+
+void cGameController::RefreshTextConstants() {
+    for (auto& entry : m_locations) RefreshConstantsInTree(entry.second.root, 0);
+    RefreshConstantsInTree(m_guiRoot, 0);
+}
