@@ -10,9 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
+#include "app/profile_store.h"
+#include "app/save_archive.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "support/test_util.h"
 
 extern char** environ;
@@ -297,6 +304,92 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Flag note_read = 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << "the key was never clicked";
+}
+
+// The demo's profile database, made in this process as the engine names it
+// ("user:" of the publisher and the demo's project), holding one profile.
+void MakeDemoProfile() {
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "0.1");
+    cProfileStore store;
+    store.Load();
+    ASSERT_TRUE(store.CreateUser("tester"));
+    store.Save();
+}
+
+// The record's JSON, decoded by hand from the profile's chunks: the 4-byte
+// size, then one zlib stream of {"<record>":{...}}. Null when it is missing.
+std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name) {
+    const int chunks = database.GetInt(name + "_size", 0, 0);
+    if (chunks != 1) return nullptr;
+    const long size = database.GetBinary(name + "_0", nullptr, 0, 0);
+    if (size <= 4) return nullptr;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), 0) != 0) return nullptr;
+    int32_t textSize = 0;
+    std::memcpy(&textSize, bytes.data(), 4);
+    if (textSize <= 0) return nullptr;
+    std::string text(size_t(textSize), '\0');
+    const int length = UncompressBuffer(text.data(), text.size(), bytes.data() + 4, bytes.size() - 4);
+    if (length < 0) return nullptr;
+    text.resize(size_t(length));
+    auto document = std::make_unique<rapidjson::Document>();
+    document->Parse(text.c_str());
+    if (document->HasParseError() || !document->IsObject() || !document->HasMember(name.c_str())) return nullptr;
+    return document;
+}
+
+// The walk again, with a profile: every completed move and the end of the run
+// save the game into it.
+TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
+    MakeDemoProfile();
+    auto env = Headless(400);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 700 420; 91 down 700 420; 92 up 700 420;"
+        "160 move 512 740; 161 down 512 740; 162 up 512 740;"
+        "220 move 30 400; 221 down 30 400; 222 up 30 400;"
+        "280 move 500 660; 281 down 500 660; 282 up 500 660;"
+        "300 move 980 400; 301 down 980 400; 302 up 980 400;"
+        "315 keydown Return; 316 keyup Return;"
+        "330 move 980 400; 331 down 980 400; 332 up 980 400";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Location study entered", "Location hall entered"}))
+        << run.output;
+
+    const PG50::TPrefsDB database(true);
+    ASSERT_EQ(database.GetNumUsers(), 1);
+    EXPECT_EQ(database.GetInt("save", 0, 0), 1);
+
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+    EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+    ASSERT_TRUE(keys.HasMember("current_state") && keys["current_state"].IsInt());
+    EXPECT_EQ(keys["current_state"].GetInt(), 0);  // the play screen
+
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    for (const char* flag : {"door_opened", "note_read"}) {
+        ASSERT_TRUE(set.HasMember(flag)) << flag;
+        EXPECT_TRUE(set[flag].IsBool() && set[flag].GetBool()) << flag;
+    }
+    EXPECT_FALSE(set.HasMember("key_found"));
+
+    // Every location walked through keeps its tree's record; the menu never.
+    for (const char* id : {"hall", "garden", "study"}) {
+        auto location = DecodeRecord(database, id);
+        ASSERT_TRUE(location) << id;
+        const rapidjson::Value& record = (*location)[id];
+        EXPECT_TRUE(record.HasMember("stored") && record["stored"].IsBool() && record["stored"].GetBool()) << id;
+        EXPECT_TRUE(record.HasMember(id) && record[id].IsObject()) << id;
+    }
+    EXPECT_FALSE(DecodeRecord(database, "main_menu"));
 }
 
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
