@@ -198,6 +198,15 @@ TEST_F(SaveGameTest, TheMenuLocationAndUnchangedLocationsAreNotSaved) {
     EXPECT_FALSE(controller->FindLocation("hall")->changed);
 }
 
+TEST_F(SaveGameTest, TheObjectOnThePointerIsDropped) {
+    Enter("hall");
+    cObject* lamp = Root("hall")->FindChild("lamp", false);
+    controller->SetCursorObject(lamp, 0.0f, false, nullptr, false, true, nullptr);
+    ASSERT_EQ(controller->GetCursorObject(), lamp);
+    ASSERT_TRUE(controller->SaveGame());
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+}
+
 TEST_F(SaveGameTest, TwoSavesWithNothingBetweenGiveTheSameBytes) {
     Enter("hall");
     controller->SetFlag("door_open", true);
