@@ -313,7 +313,7 @@ public:
     // the game was saved in it. True.
     bool LoadStateRecords();
     // The flags and variables, set without clearing anything first.
-    void LoadFlags();
+    virtual void LoadFlags();
     // What the menus need as soon as a profile is chosen: gameplay settings,
     // GUI visibility, map, flags, special panels and the extras.
     virtual void LoadSavedData();
@@ -324,7 +324,7 @@ public:
     virtual float LoadLocationStates(bool readRecords, bool all);
     // The rest of the saved game, then the move to the saved location (the
     // start location without a save).
-    void ContinueGame(bool collectorsEdition);
+    virtual void ContinueGame(bool collectorsEdition);
     // Every text graphic that holds constants, in every location tree and
     // the GUI, takes them anew.
     void RefreshTextConstants();
@@ -405,20 +405,28 @@ public:
     // the finished ones.
     std::vector<cAnimator*>& GetDiaryFlights() { return m_diaryFlights; }
 
-    // --- What the application's frame and shut-down call, built elsewhere ---
+    // --- Awards, built elsewhere ---
+
+    // The award's count grows by one up to its target, with its message when
+    // it reaches it. Built-in: nothing.
+    virtual void RaiseAward(const std::string& award);
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---
     // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
     // Update; and in its draw, after the location: Draw, then
-    // DrawLocationTransition.
+    // DrawLocationTransition. Virtual so the screens' tests can watch the
+    // order.
 
     // Queued actions, the input lock and its automatic release, the click
     // outside a modal window, Enter on "ok_btn", tooltips, the tutorial,
     // the scene's clicks, glints and the random flags.
-    void Update(float dt);
+    virtual void Update(float dt);
     // The cover state, autoplay, idle signals, the object on the pointer and
     // the current location's tree (or the top modal over it).
-    void UpdateLocation(float dt);
+    virtual void UpdateLocation(float dt);
+    // Raised by the play-like screens around UpdateLocation.
+    bool IsInLocationUpdate() const { return m_inLocationUpdate; }
+    void SetInLocationUpdate(bool on) { m_inLocationUpdate = on; }
     // The cursor's opacity: 1.0 while input is allowed (or while a cutscene
     // shows a skip button), else 0.5.
     virtual float GetCursorAlpha() const;
@@ -486,10 +494,10 @@ public:
 
     // The in-game menu, the GUI tree (or its top modal), the aids, the item
     // and diary flights, the item on the pointer.
-    void UpdateScene(float dt);
+    virtual void UpdateScene(float dt);
     // The penalty effect, the GUI root, the tutorial, the hint, the item on
     // the pointer, the flights and the in-game menu.
-    void Draw(bool drawItemOnPointer);
+    virtual void Draw(bool drawItemOnPointer);
     // Flights into the inventory bar (owned). The inventory appends them; a
     // landed one moves to the finished list, which lives as long as the
     // controller.
@@ -558,9 +566,6 @@ protected:
     virtual void StartCutscene(const std::string& fileName);
     virtual void SelectCustomMinigame(const std::string& name, const std::string& templateName);
     virtual void IncAwardValue(const std::string& award, int32_t value, bool showMessage);
-    // The award's count grows by one up to its target, with its message when
-    // it reaches it.
-    virtual void RaiseAward(const std::string& award);
     virtual void IncCollectionValue(const std::string& collection, int32_t value, bool notify);
     virtual void AddMoney(int32_t value, cObject* sender);
     virtual void IncM3LinkValue();
@@ -928,6 +933,7 @@ private:
     int32_t m_transitionDirection = 0;
     std::vector<cLocationRecord*> m_recentlyVisited;
     bool m_unloadOnLeave = false;
+    bool m_inLocationUpdate = false;
 
     // The continued game's saved state (24 none).
     int32_t m_savedCurrentState = 24;

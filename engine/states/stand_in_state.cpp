@@ -1,66 +1,9 @@
 #include "states/stand_in_state.h"
 
-#include "app/application.h"
-#include "game/game_controller.h"
-#include "pg50/debug.h"
-#include "pg50/platform.h"
-#include "scene/graphics.h"
-#include "scene/object.h"
 #include "states/game_state_table.h"
 
 cStandInState::cStandInState(int id, const char* name, stAnswers answers)
     : m_id(id), m_name(name), m_answers(answers) {}
-
-// --- The play screen's test start ---
-
-cStandInPlayState::cStandInPlayState()
-    : cStandInState(GAME_STATE_PLAY, "play", {}), m_startLocation(PG50::TPlatform::GetTestStartLocation()) {}
-
-void cStandInPlayState::OnLeave() {
-    cGameController* controller = GetController();
-    if (!m_startLocation.empty() && controller) {
-        for (const auto& [name, value] : controller->GetMainFlags()) {
-            if (!name.empty() && name[0] != '$') PG50::pfWriteDbg("Flag %s = %d", name.c_str(), value ? 1 : 0);
-        }
-    }
-    cStandInState::OnLeave();
-}
-
-void cStandInPlayState::Update(float dt) {
-    cGameController* controller = GetController();
-    if (m_startLocation.empty() || !controller) return;
-    controller->UpdateScene(dt);
-    controller->UpdateLocation(dt);
-    controller->Update(dt);
-}
-
-void cStandInPlayState::Draw() {
-    cGameController* controller = GetController();
-    if (m_startLocation.empty() || !controller) return;
-    if (cObject* root = controller->GetCurrentLocationRoot()) {
-        cGraphics::SetCoverMode(true);
-        root->Draw();
-        cGraphics::SetCoverMode(false);
-    }
-    controller->Draw(true);
-    controller->DrawLocationTransition();
-}
-
-void cStandInPlayState::OnClick(int button, cObject* target) {
-    if (m_startLocation.empty()) return;
-    PG50::pfWriteDbg("Play screen: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
-}
-
-cStandInMainMenuState::cStandInMainMenuState()
-    : cStandInState(GAME_STATE_MAIN_MENU, "main_menu", {.canSave = false}),
-      m_startLocation(PG50::TPlatform::GetTestStartLocation()) {}
-
-void cStandInMainMenuState::Update(float) {
-    cGameController* controller = GetController();
-    if (m_startLocation.empty() || m_started || !controller || controller->GetMoveTarget()) return;
-    m_started = true;
-    controller->GoToLocation(m_startLocation, 0.0f, 0.0f, 0);
-}
 
 cStandInHostState::cStandInHostState() : cStandInState(GAME_STATE_CUSTOM_MG, "custom_mg_state", {}) {}
 
@@ -75,9 +18,6 @@ cGameState* StandIn(int id, const char* name, cStandInState::stAnswers answers =
 
 }  // namespace
 
-cGameState* NewPlayState() {
-    return new cStandInPlayState();
-}
 cGameState* NewHogState() {
     return StandIn(GAME_STATE_HOG, "hog");
 }
@@ -95,9 +35,6 @@ cGameState* NewAchievementsState() {
 }
 cGameState* NewCollectionsState() {
     return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
-}
-cGameState* NewMainMenuState() {
-    return new cStandInMainMenuState();
 }
 cGameState* NewCutsceneState() {
     return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);

@@ -4,8 +4,6 @@
 // factory in stand_in_state.cpp.
 #pragma once
 
-#include <string>
-
 #include "states/game_state.h"
 #include "states/minigame_host.h"
 
@@ -31,37 +29,6 @@ private:
     int m_id;
     const char* m_name;
     stAnswers m_answers;
-};
-
-// The play screen until its own class exists. In a test run that names a
-// start location (PG50::TPlatform::GetTestStartLocation) it is the smallest
-// play screen there is: the controller's frame every update, the location and
-// the controller's overlays drawn, every click and, on leaving, every flag
-// written to the debug output. Without one it stays a plain stand-in.
-class cStandInPlayState : public cStandInState {
-public:
-    cStandInPlayState();
-
-    void OnLeave() override;
-    void Update(float dt) override;
-    void Draw() override;
-    void OnClick(int button, cObject* target) override;
-
-private:
-    std::string m_startLocation;
-};
-
-// The main menu until its own class exists: a test start moves on from it to
-// the start location once, as soon as no move is pending.
-class cStandInMainMenuState : public cStandInState {
-public:
-    cStandInMainMenuState();
-
-    void Update(float dt) override;
-
-private:
-    std::string m_startLocation;
-    bool m_started = false;
 };
 
 // The custom-minigame host with nothing selected: it holds no minigame, so

@@ -1,0 +1,281 @@
+// cMainMenuState: construction and the named callbacks, the life cycle, the
+// frame (parallax, typed-name checks, award time) and the draw. The profile
+// commands are in main_menu_profiles.cpp.
+#include "states/main_menu_state.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/xml_document.h"
+#include "game/event.h"
+#include "game/game_controller.h"
+#include "media/input_manager.h"
+#include "objects/editbox.h"
+#include "pg50/debug.h"
+#include "pg50/prefs_db.h"
+#include "scene/object.h"
+#include "states/game_state_table.h"
+#include "states/play_state.h"
+#include "states/state_services.h"
+
+namespace {
+
+cMainMenuState* MainMenu() {
+    return dynamic_cast<cMainMenuState*>(g_GameStates[GAME_STATE_MAIN_MENU]);
+}
+
+bool CmdPlay(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->Play(false);
+    return true;
+}
+
+bool CmdPlayCE(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->Play(true);
+    return true;
+}
+
+bool CmdSaveProfiles(int, cObject*) {
+    if (g_Application) g_Application->GetProfileStore().Save();
+    return true;
+}
+
+bool CmdOpenProfilesDialog(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->OpenProfilesDialog();
+    return true;
+}
+
+bool CmdClickOnProfileSlot(int, cObject* target) {
+    if (cMainMenuState* menu = MainMenu()) menu->ClickOnProfileSlot(target);
+    return true;
+}
+
+bool CmdProfileNew(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->ProfileNew();
+    return true;
+}
+
+bool CmdProfileSelect(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->ProfileSelect();
+    return true;
+}
+
+bool CmdProfileDelete(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->ProfileDelete();
+    return true;
+}
+
+bool CmdValidatePlayerName(int, cObject*) {
+    if (cMainMenuState* menu = MainMenu()) menu->ValidatePlayerName();
+    return true;
+}
+
+// The menu extras (concept art, wallpapers, music export) come with their own
+// screen code; until then each name answers and says so once.
+template <const char* kName>
+bool CmdExtraNotBuilt(int, cObject*) {
+    static bool said = false;
+    if (!said) {
+        said = true;
+        PG50::pfWriteDbg("%s: not built yet", kName);
+    }
+    return true;
+}
+
+constexpr char kNextConceptArt[] = "NextConceptArt";
+constexpr char kPrevConceptArt[] = "PrevConceptArt";
+constexpr char kNextWallpaper[] = "NextWallpaper";
+constexpr char kPrevWallpaper[] = "PrevWallpaper";
+constexpr char kSetWallpaper[] = "SetWallpaper";
+constexpr char kSaveMusic[] = "SaveMusic";
+
+}  // namespace
+
+cMainMenuState::cMainMenuState() {
+    RegisterStaticCallback("Play", CmdPlay);
+    RegisterStaticCallback("PlayCE", CmdPlayCE);
+    RegisterStaticCallback("ExitGame", CmdExitGame);
+    RegisterStaticCallback("SaveProfiles", CmdSaveProfiles);
+    RegisterStaticCallback("OpenProfilesDialog", CmdOpenProfilesDialog);
+    RegisterStaticCallback("ClickOnProfileSlot", CmdClickOnProfileSlot);
+    RegisterStaticCallback("ProfileNew", CmdProfileNew);
+    RegisterStaticCallback("ProfileSelect", CmdProfileSelect);
+    RegisterStaticCallback("ProfileDelete", CmdProfileDelete);
+    RegisterStaticCallback("ValidatePlayerName", CmdValidatePlayerName);
+    RegisterStaticCallback(kNextConceptArt, CmdExtraNotBuilt<kNextConceptArt>);
+    RegisterStaticCallback(kPrevConceptArt, CmdExtraNotBuilt<kPrevConceptArt>);
+    RegisterStaticCallback(kNextWallpaper, CmdExtraNotBuilt<kNextWallpaper>);
+    RegisterStaticCallback(kPrevWallpaper, CmdExtraNotBuilt<kPrevWallpaper>);
+    RegisterStaticCallback(kSetWallpaper, CmdExtraNotBuilt<kSetWallpaper>);
+    RegisterStaticCallback(kSaveMusic, CmdExtraNotBuilt<kSaveMusic>);
+}
+
+// ---- Life cycle ----
+
+void cMainMenuState::OnEnter() {
+    if (m_active) return;
+    cGameState::OnEnter();
+    BindMenuObjects();
+    const cGameController* controller = Controller();
+    const cXmlDocument* gameFile = controller ? controller->GetGameFile() : nullptr;
+    if (gameFile && gameFile->IsLoaded() && !m_layerContainer) ReadLayers();
+}
+
+void cMainMenuState::OnLeave() {
+    if (!m_active) return;
+    if (g_Application && g_Application->GetProfileStore().IsValid()) {
+        if (cGameController* controller = Controller()) controller->SaveFlags();
+        g_Application->GetProfileStore().Save();
+    }
+    m_active = false;
+    if (g_Application) g_Application->RemoveFromStateHistory(GAME_STATE_MAIN_MENU);
+}
+
+void cMainMenuState::LoadSettings() {
+    BindMenuObjects();
+    m_entered = true;
+}
+
+void cMainMenuState::Reset() {
+    m_menuTime = 0.0f;
+    cGameState::Reset();
+    m_nameBox = nullptr;
+    m_newPlayerDialog = nullptr;
+    m_profilesDialog = nullptr;
+    m_selectedSlot = nullptr;
+    m_slots.clear();
+    m_layerContainer = nullptr;
+    m_layers.clear();
+}
+
+cGameController* cMainMenuState::Controller() const {
+    return m_controller ? m_controller : GetAppGameController();
+}
+
+cObject* cMainMenuState::LocationRoot() const {
+    cGameController* controller = Controller();
+    return controller ? controller->GetCurrentLocationRoot() : nullptr;
+}
+
+void cMainMenuState::BindMenuObjects() {
+    cObject* root = LocationRoot();
+    if (!root) return;
+    cGameController* controller = Controller();
+    m_newPlayerDialog = root->FindChild("new_player_dlg", true);
+    const cProfileStore* store = g_Application ? &g_Application->GetProfileStore() : nullptr;
+    if (!store || !store->IsValid() || !store->GetDatabase()) {
+        controller->SetFlag("$invalid_preferences", true);
+    } else if (store->GetDatabase()->GetNumUsers() == 0) {
+        controller->SetFlag("$new_player_dlg", true);
+    }
+    cObject* box = root->FindChild("player_name", true);
+    m_nameBox = box && box->GetClassCode() == kClassEditbox ? static_cast<GUI::cEditbox*>(box) : nullptr;
+    m_profilesDialog = root->FindChild("profiles_dlg", true);
+    m_slots.clear();
+    if (cObject* holder = root->FindChild("profiles_slots", true)) {
+        for (cObject* child : holder->GetChildren())
+            if (child->GetClassCode() == kClassStaticText) m_slots.push_back(child);
+    }
+    RefreshSlots();
+}
+
+void cMainMenuState::ReadLayers() {
+    cObject* root = LocationRoot();
+    const cXmlDocument* gameFile = Controller()->GetGameFile();
+    const std::string path = std::string("root/") + GetName();
+    const PG50::TiXmlNode* settings = root ? XmlFindNode(gameFile->GetDocument(), path) : nullptr;
+    std::string containerName;
+    if (!settings || !XmlGetString(settings, "layer_container", containerName) || containerName.empty()) return;
+    m_layerContainer = root->FindChild(containerName, true);
+    if (!m_layerContainer) {
+        PG50::pfWriteDbg("cMainMenuState: no layer container %s in the menu", containerName.c_str());
+        return;
+    }
+    m_layers.clear();
+    for (const PG50::TiXmlElement* e = settings->FirstChildElement("layer"); e; e = e->NextSiblingElement("layer")) {
+        stMenuLayer layer;
+        std::string name;
+        XmlGetString(e, "name", name);
+        layer.object = name.empty() ? nullptr : m_layerContainer->FindChild(name, true);
+        if (!layer.object) {
+            PG50::pfWriteDbg("cMainMenuState: layer %s is not in the container; dropped", name.c_str());
+            continue;
+        }
+        XmlGetFloat(e, "x", layer.x);
+        XmlGetFloat(e, "y", layer.y);
+        XmlGetFloat(e, "start_pos_x", layer.start_pos_x);
+        XmlGetFloat(e, "start_pos_y", layer.start_pos_y);
+        XmlGetFloat(e, "s_x", layer.s_x);
+        XmlGetFloat(e, "s_y", layer.s_y);
+        XmlGetFloat(e, "rotation", layer.rotation);
+        XmlGetFloat(e, "start_rotation", layer.start_rotation);
+        m_layers.push_back(layer);
+    }
+}
+
+// ---- The frame ----
+
+void cMainMenuState::Draw() {
+    cGameController* controller = Controller();
+    if (!controller) return;
+    DrawCurrentLocation(controller);
+    controller->DrawLocationTransition();
+}
+
+void cMainMenuState::Update(float dt) {
+    if (LocationRoot() && !m_layerContainer) {
+        OnEnter();  // a reset dropped the bindings; take them again
+    } else if (m_layerContainer) {
+        UpdateLayers();
+    }
+    cGameController* controller = Controller();
+    if (!controller) return;
+    controller->UpdateLocation(dt);
+    controller->Update(dt);
+    m_menuTime += dt;
+    CheckTypedName();
+    if (m_menuTime > kAwardPeriod) {
+        controller->RaiseAward(kAwardName);
+        m_menuTime = 0.0f;
+    }
+}
+
+void cMainMenuState::UpdateLayers() {
+    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    if (!input || !g_Application) return;
+    // The pointer is kept in game pixels already.
+    const PG50::TDisplayMode& game = g_Application->GetGameResolution();
+    const float dx = float(game.width) * 0.5f - float(input->pointer.x);
+    const float dy = float(game.height) * 0.5f - float(input->pointer.y);
+    for (const stMenuLayer& layer : m_layers) {
+        cObject* object = layer.object;
+        object->SetPosition(PG50::TVec2(layer.start_pos_x + layer.x * dx, layer.start_pos_y + layer.y * dy));
+        object->SetScale(PG50::TVec2(layer.s_x * dx + 1.0f, layer.s_y * dy + 1.0f));
+        if (layer.rotation > FLT_EPSILON) object->SetRotation(layer.start_rotation + layer.rotation * dx);
+        object->InvalidateTransform();
+    }
+}
+
+void cMainMenuState::CheckTypedName() {
+    if (!m_entered || !m_newPlayerDialog || !m_newPlayerDialog->IsVisible() || !m_nameBox) return;
+    cGameController* controller = Controller();
+    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    if (input && input->GetKeyState(cInputManager::kSlotEnter) == cInputManager::kPressed)
+        controller->SendMessageWithFlag(m_newPlayerDialog, "$create_new_player", false);
+    // The dialog's script may have made a profile, and a game reset with it.
+    if (!m_newPlayerDialog || !m_nameBox) return;
+    const std::string text = TypedName();
+    if (text == m_lastValidatedName) return;
+    m_lastValidatedName = text;
+    controller->SetFlag("$invalid_player_name", text.empty());
+    controller->SetFlag("$dublicate_player_name", false);
+    m_newPlayerDialog->FireEvent(EventKind::OnMessage, true);
+}
+
+std::string cMainMenuState::TypedName() {
+    return m_nameBox ? std::string(m_nameBox->GetText()) : std::string();
+}
+
+cGameState* NewMainMenuState() {
+    return new cMainMenuState();
+}

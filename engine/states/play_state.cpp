@@ -1,0 +1,112 @@
+#include "states/play_state.h"
+
+#include "app/application.h"
+#include "game/game_controller.h"
+#include "pg50/debug.h"
+#include "pg50/platform.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "states/game_state_table.h"
+
+namespace {
+
+void NotBuiltYet(bool& said, const char* name) {
+    if (said) return;
+    said = true;
+    PG50::pfWriteDbg("%s: not built yet", name);
+}
+
+// The inventory bar and the hint come with the player aids; the slider with
+// the options dialog.
+bool CmdGetItemFromInventory(int, cObject*) {
+    static bool said = false;
+    NotBuiltYet(said, "GetItemFromInventory");
+    return true;
+}
+
+bool CmdScrollInventoryLeft(int, cObject*) {
+    static bool said = false;
+    NotBuiltYet(said, "ScrollInventoryLeft");
+    return true;
+}
+
+bool CmdScrollInventoryRight(int, cObject*) {
+    static bool said = false;
+    NotBuiltYet(said, "ScrollInventoryRight");
+    return true;
+}
+
+bool CmdResetSlider(int, cObject*) {
+    static bool said = false;
+    NotBuiltYet(said, "ResetSlider");
+    return true;
+}
+
+}  // namespace
+
+cPlayState::cPlayState() {
+    RegisterStaticCallback("ExitGame", CmdExitGame);
+    RegisterStaticCallback("GetItemFromInventory", CmdGetItemFromInventory);
+    RegisterStaticCallback("ScrollInventoryLeft", CmdScrollInventoryLeft);
+    RegisterStaticCallback("ScrollInventoryRight", CmdScrollInventoryRight);
+    RegisterStaticCallback("ShowHint", CmdShowHint);
+    RegisterStaticCallback("ResetSlider", CmdResetSlider);
+}
+
+void cPlayState::OnEnter() {
+    if (m_active) return;
+    cGameState::OnEnter();
+}
+
+void cPlayState::OnLeave() {
+    if (m_active) cGameState::OnLeave();
+}
+
+void cPlayState::Draw() {
+    DrawPlayScreen(m_controller);
+}
+
+void cPlayState::Update(float dt) {
+    cGameController* controller = m_controller;
+    if (!controller) return;
+    controller->UpdateScene(dt);
+    // A paused screen keeps its interface, clicks and queued actions alive;
+    // only the location's own tree stands still.
+    if (m_pauseCount <= 0) {
+        controller->SetInLocationUpdate(true);
+        controller->UpdateLocation(dt);
+        controller->SetInLocationUpdate(false);
+    }
+    controller->Update(dt);
+}
+
+bool cPlayState::CmdShowHint(int, cObject*) {
+    static bool said = false;
+    NotBuiltYet(said, "ShowHint");
+    return true;
+}
+
+void cPlayState::DrawPlayScreen(cGameController* controller) {
+    if (!controller) return;
+    DrawCurrentLocation(controller);
+    controller->DrawLocationTransition();
+    controller->Draw(true);
+}
+
+void DrawCurrentLocation(cGameController* controller) {
+    cObject* root = controller ? controller->GetCurrentLocationRoot() : nullptr;
+    if (!root) return;
+    cGraphics::SetCoverMode(true);
+    root->Draw();
+    cGraphics::SetCoverMode(false);
+}
+
+bool CmdExitGame(int, cObject*) {
+    SetAccessibilityKeys(true);
+    PG50::TPlatform::Exit(0);
+    return true;
+}
+
+cGameState* NewPlayState() {
+    return new cPlayState();
+}

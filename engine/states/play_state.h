@@ -1,0 +1,42 @@
+// cPlayState: the screen in which the player walks through the painted
+// locations. It has no screen of its own: every frame it runs the game
+// controller, and through it the current location's tree and the player aids,
+// and draws them. Every location of state type "play" brings it, PopGameState
+// falls back to it, and the minigame screens draw as it does.
+#pragma once
+
+#include "states/game_state.h"
+
+class cGameController;
+class cObject;
+
+class cPlayState : public cGameState {
+public:
+    // Registers ExitGame, GetItemFromInventory, ScrollInventoryLeft,
+    // ScrollInventoryRight, ShowHint and ResetSlider.
+    cPlayState();
+
+    int GetId() const override { return GAME_STATE_PLAY; }
+    const char* GetName() const override { return "play"; }
+    // Entering twice does not take the controller again.
+    void OnEnter() override;
+    void OnLeave() override;
+    // The location, its transition, then the controller's overlays.
+    void Draw() override;
+    // UpdateScene; UpdateLocation unless paused; Update.
+    void Update(float dt) override;
+
+    // The "ShowHint" callback, also called by the hidden-object screens.
+    static bool CmdShowHint(int eventKind, cObject* target);
+
+    // The draw of the play screen and of every minigame screen.
+    static void DrawPlayScreen(cGameController* controller);
+};
+
+// Draws the controller's current location root with the location-pass mark
+// on; nothing without a controller, a location or a root.
+void DrawCurrentLocation(cGameController* controller);
+
+// The "ExitGame" callback: the accessibility keys go back as they were and
+// the run ends; shut-down then saves when the current screen may.
+bool CmdExitGame(int eventKind, cObject* target);
