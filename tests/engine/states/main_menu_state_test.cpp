@@ -1,0 +1,253 @@
+// The main menu: the profile dialogs over the profile store, the typed name's
+// checks, the parallax layers, the Play buttons and the time award.
+#include "states/main_menu_state.h"
+
+#include "app/application.h"
+#include "game/event.h"
+#include "media/input_manager.h"
+#include "objects/editbox.h"
+#include "objects/static_text.h"
+#include "pg50/prefs_db.h"
+#include "pg50/text_graphic.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "screen_fixture.h"
+#include "states/game_state_table.h"
+
+namespace hoe_test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+constexpr const char* kGameFile = R"(<root>
+  <main_menu layer_container="layers">
+    <layer name="sky" x="0.01" y="0.02" start_pos_x="10" start_pos_y="20" s_x="0.001" s_y="0.002"
+           rotation="0.05" start_rotation="3"/>
+    <layer name="hills" x="-0.5" start_pos_x="-5"/>
+    <layer name="nowhere" x="1"/>
+  </main_menu>
+</root>)";
+
+constexpr const char* kSlot = R"(<object type="text"><graphics name="selection"/></object>)";
+
+const std::string kMenu = std::string(R"(<object name="main_menu">
+  <object name="layers"><object name="sky"/><object name="far"><object name="hills"/></object></object>
+  <object name="new_player_dlg" visible="false">
+    <object type="editbox" name="player_name"/>
+    <event type="OnMessage">
+      <if condition="$create_new_player"><action type="SetFlag" flag="enter_seen" value="true"/></if>
+      <if condition="$invalid_player_name"><action type="SetVar" expr="refusals += 1"/></if>
+    </event>
+  </object>
+  <object name="profiles_dlg"><object name="delete_btn"/><object name="new_btn"/></object>
+  <object name="profiles_slots">)") + kSlot + kSlot + kSlot + R"(<object name="not_a_slot"/></object>
+  <object name="profiles_open"><graphics name="player_name" type="text" size="20" width="200" height="30"/></object>
+</object>)";
+
+class MainMenu : public ScreenTest {
+protected:
+    MainMenu() : ScreenTest(kGameFile) {}
+    void SetUp() override {
+        EnterFirst({{"main_menu", "main_menu", kMenu}, {"hall", "play", "<object name='hall'/>"}});
+        menu = dynamic_cast<cMainMenuState*>(g_GameStates[GAME_STATE_MAIN_MENU]);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(app->GetCurrentState(), menu);
+        ASSERT_NE(menu->GetNameBox(), nullptr);
+    }
+
+    PG50::TPrefsDB& Db() { return *app->GetProfileStore().GetDatabase(); }
+    std::string Current() { return app->GetProfileStore().GetCurrentUserName(); }
+    bool Create(const std::string& name) {
+        menu->GetNameBox()->SetText(name);
+        return menu->ProfileNew();
+    }
+    std::string SlotText(size_t i) {
+        return std::string(static_cast<GUI::cStaticText*>(menu->GetSlots().at(i))->GetTextGraphic()->GetText());
+    }
+    cObject* Button(const char* name) { return menu->GetProfilesDialog()->FindChild(name, false); }
+
+    cMainMenuState* menu = nullptr;
+};
+
+TEST_F(MainMenu, AnEmptyDatabaseAsksForAPlayer) {
+    EXPECT_TRUE(controller->GetFlag("$new_player_dlg"));
+    EXPECT_FALSE(controller->GetFlag("$invalid_preferences"));
+    EXPECT_EQ(menu->GetSlots().size(), 3u) << "the static texts of profiles_slots";
+    for (cObject* slot : menu->GetSlots()) EXPECT_FALSE(slot->IsVisible());
+    EXPECT_FALSE(menu->CanSave());
+}
+
+TEST_F(MainMenu, NamesThatAreEmptyOrTakenAreRefusedAndSaySo) {
+    ASSERT_TRUE(Create("Ada"));
+    EXPECT_TRUE(controller->GetFlag("$player_exist"));
+    EXPECT_EQ(Current(), "Ada");
+    EXPECT_EQ(SlotText(0), "Ada");
+    EXPECT_TRUE(menu->GetSlots()[0]->IsVisible());
+    EXPECT_FALSE(menu->GetSlots()[1]->IsVisible());
+
+    struct stCase {
+        const char* name;
+        bool invalid;
+        bool duplicate;
+    } cases[] = {
+        {"", true, false},
+        {"Ada", true, true},
+        {"aDA", true, true},  // letter case aside
+        {"Ada2", false, false},
+    };
+    for (const stCase& c : cases) {
+        menu->GetNameBox()->SetText(c.name);
+        EXPECT_EQ(menu->ValidatePlayerName(), !c.invalid) << c.name;
+        EXPECT_EQ(controller->GetFlag("$invalid_player_name"), c.invalid) << c.name;
+        EXPECT_EQ(controller->GetFlag("$dublicate_player_name"), c.duplicate) << c.name;
+    }
+
+    // A refused creation adds nothing, leaves "$player_exist" alone and the
+    // dialogs open, and its flags tell the dialog why.
+    controller->SetFlag("$player_exist", false);
+    Take();
+    menu->GetNewPlayerDialog()->SetVisible(true, 0.0f, false);
+    menu->GetProfilesDialog()->SetVisible(true, 0.0f, false);
+    for (const char* name : {"", "aDA"}) {
+        controller->SetVar("refusals", 0, 0);
+        EXPECT_FALSE(Create(name)) << name;
+        EXPECT_EQ(Db().GetNumUsers(), 1) << name;
+        EXPECT_FALSE(controller->GetFlag("$player_exist")) << name;
+        EXPECT_TRUE(menu->GetNewPlayerDialog()->IsVisible()) << name;
+        EXPECT_TRUE(menu->GetProfilesDialog()->IsVisible()) << name;
+        EXPECT_EQ(controller->GetVar("refusals"), 1) << name;
+    }
+    EXPECT_EQ(Take(), Calls{}) << "no flags saved, no reset";
+}
+
+TEST_F(MainMenu, EnterPulsesTheCreationAndTypingIsCheckedEachFrame) {
+    cObject* dialog = menu->GetNewPlayerDialog();
+    dialog->SetVisible(true, 0.0f, false);
+    menu->GetNameBox()->SetText("Bo");
+    Frame();
+    EXPECT_FALSE(controller->GetFlag("$invalid_player_name"));
+    EXPECT_FALSE(controller->GetFlag("enter_seen"));
+
+    input->keyStates[cInputManager::kSlotEnter] = cInputManager::kPressed;
+    Frame();
+    EXPECT_TRUE(controller->GetFlag("enter_seen"));
+    EXPECT_FALSE(controller->GetFlag("$create_new_player")) << "a pulse";
+
+    // Emptying the box raises the flag; an unchanged text is not checked again.
+    input->keyStates[cInputManager::kSlotEnter] = cInputManager::kUp;
+    menu->GetNameBox()->SetText("");
+    Frame();
+    EXPECT_TRUE(controller->GetFlag("$invalid_player_name"));
+    controller->SetFlag("$invalid_player_name", false);
+    Frame();
+    EXPECT_FALSE(controller->GetFlag("$invalid_player_name"));
+
+    // A hidden dialog is not watched.
+    controller->SetFlag("enter_seen", false);
+    dialog->SetVisible(false, 0.0f, false);
+    input->keyStates[cInputManager::kSlotEnter] = cInputManager::kPressed;
+    Frame();
+    EXPECT_FALSE(controller->GetFlag("enter_seen"));
+}
+
+TEST_F(MainMenu, DeletingProfiles) {
+    for (const char* name : {"Ada", "Bo", "Cy"}) ASSERT_TRUE(Create(name));
+    EXPECT_EQ(Current(), "Cy");
+    EXPECT_FALSE(Button("new_btn")->IsEnabled()) << "every slot is taken";
+    EXPECT_TRUE(Button("delete_btn")->IsEnabled());
+    Take();
+
+    // The current profile, last in the list: the one before it takes over.
+    menu->ProfileDelete();
+    EXPECT_EQ(Db().GetNumUsers(), 2);
+    EXPECT_EQ(Current(), "Bo");
+    EXPECT_EQ(Take(), (Calls{"LoadSavedData", "LoadFlags"}));
+    EXPECT_TRUE(Button("new_btn")->IsEnabled());
+    EXPECT_FALSE(menu->GetSlots()[2]->IsVisible());
+    EXPECT_TRUE(menu->GetSlots()[1]->FindGraphics("selection")->IsVisible()) << "Bo's slot is marked";
+    EXPECT_FALSE(menu->GetSlots()[0]->FindGraphics("selection")->IsVisible());
+
+    // A selected slot that is not current: the current one stays.
+    menu->OpenProfilesDialog();
+    EXPECT_TRUE(Button("delete_btn")->IsEnabled());
+    menu->ClickOnProfileSlot(menu->GetSlots()[0]);
+    EXPECT_TRUE(menu->GetSlots()[0]->FindGraphics("selection")->IsVisible());
+    menu->ProfileDelete();
+    EXPECT_EQ(Db().GetNumUsers(), 1);
+    EXPECT_EQ(Current(), "Bo");
+    EXPECT_EQ(SlotText(0), "Bo");
+    EXPECT_EQ(menu->GetSelectedSlot(), nullptr);
+    EXPECT_FALSE(Button("delete_btn")->IsEnabled());
+    EXPECT_EQ(Take(), Calls{});
+
+    // The only one: none is current afterwards.
+    Button("delete_btn")->SetEnabled(true, false);
+    menu->ProfileDelete();
+    EXPECT_EQ(Db().GetNumUsers(), 0);
+    EXPECT_EQ(Db().GetCurrentUser(), -1);
+    EXPECT_FALSE(Button("delete_btn")->IsEnabled());
+    EXPECT_FALSE(menu->GetSlots()[0]->IsVisible());
+}
+
+TEST_F(MainMenu, SelectingAProfileKeepsEachProfilesFlags) {
+    for (const char* name : {"Ada", "Bo"}) ASSERT_TRUE(Create(name));
+    Take();
+    menu->ClickOnProfileSlot(menu->GetSlots()[1]);
+    menu->ProfileSelect();
+    EXPECT_EQ(Take(), Calls{}) << "Bo is current already";
+    menu->ClickOnProfileSlot(menu->GetSlots()[0]);
+    menu->ProfileSelect();
+    EXPECT_EQ(Current(), "Ada");
+    EXPECT_EQ(Take(), (Calls{"SaveFlags", "LoadSavedData", "LoadFlags"}));
+    cGraphics* shown = controller->GetCurrentLocationRoot()->FindChild("profiles_open", true)->FindGraphics("player_name");
+    EXPECT_EQ(std::string(shown->GetShownText()), "Ada");
+}
+
+TEST_F(MainMenu, LayersFollowThePointerFromTheCentre) {
+    ASSERT_EQ(menu->GetLayerContainer()->GetName(), "layers");
+    ASSERT_EQ(menu->GetLayers().size(), 2u) << "a layer outside the container is dropped";
+    cObject* sky = menu->GetLayers()[0].object;
+    cObject* hills = menu->GetLayers()[1].object;
+
+    input->pointer = PG50::TPoint(512, 384);
+    Frame();
+    EXPECT_EQ(sky->GetPosition(), PG50::TVec2(10, 20));
+    EXPECT_EQ(sky->GetScale(), PG50::TVec2(1, 1));
+    EXPECT_FLOAT_EQ(sky->GetRotation(), 3.0f);
+    EXPECT_EQ(hills->GetPosition(), PG50::TVec2(-5, 0));
+    EXPECT_EQ(hills->GetScale(), PG50::TVec2(1, 1));
+
+    // 100 px left of and 50 px above the centre.
+    input->pointer = PG50::TPoint(412, 334);
+    Frame();
+    EXPECT_FLOAT_EQ(sky->GetPosition().x, 11.0f);
+    EXPECT_FLOAT_EQ(sky->GetPosition().y, 21.0f);
+    EXPECT_FLOAT_EQ(sky->GetScale().x, 1.1f);
+    EXPECT_FLOAT_EQ(sky->GetScale().y, 1.1f);
+    EXPECT_FLOAT_EQ(sky->GetRotation(), 8.0f);
+    EXPECT_FLOAT_EQ(hills->GetPosition().x, -55.0f);
+    EXPECT_FLOAT_EQ(hills->GetRotation(), 0.0f) << "no rotation factor, no rotation";
+}
+
+TEST_F(MainMenu, FrameAwardPlayAndLeave) {
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"location", "update"}));
+
+    for (int i = 0; i < 15025; ++i) menu->Update(0.04f);  // 601 s
+    Calls awards;
+    for (const std::string& call : Take())
+        if (call.rfind("RaiseAward", 0) == 0) awards.push_back(call);
+    EXPECT_EQ(awards, (Calls{"RaiseAward award_fascinated1", "RaiseAward award_fascinated1"}));
+
+    EXPECT_TRUE(menu->CallStaticCallback("PlayCE", 43, nullptr, nullptr));
+    EXPECT_EQ(menu->GetMenuTime(), 0.0f);
+    EXPECT_TRUE(menu->CallStaticCallback("Play", 43, nullptr, nullptr));
+    EXPECT_EQ(Take(), (Calls{"ContinueGame 1", "ContinueGame 0"}));
+
+    menu->OnLeave();
+    EXPECT_EQ(Take(), Calls{"SaveFlags"});
+    EXPECT_FALSE(menu->IsActive());
+}
+
+}  // namespace
+}  // namespace hoe_test

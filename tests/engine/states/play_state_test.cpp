@@ -1,0 +1,97 @@
+// The location play screen: the controller's frame in its order, the pause
+// that stills the location alone, the draw with the location-pass mark, and
+// its named callbacks.
+#include "states/play_state.h"
+
+#include "pg50/debug.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "screen_fixture.h"
+#include "states/game_state_table.h"
+
+namespace hoe_test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class PlayState : public ScreenTest {
+protected:
+    void SetUp() override {
+        EnterFirst({{"hall", "play", "<object name='hall'/>"}});
+        play = g_GameStates[GAME_STATE_PLAY];
+        ASSERT_EQ(app->GetCurrentState(), play);
+    }
+    cGameState* play = nullptr;
+};
+
+TEST_F(PlayState, PauseStillsTheLocationAloneAndCountsWithoutFloor) {
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"scene", "location in", "update"}));
+    EXPECT_FALSE(controller->IsInLocationUpdate());
+
+    cGameState::PauseGame(play, true);
+    cGameState::PauseGame(play, true);
+    cGameState::PauseGame(play, false);
+    EXPECT_EQ(play->GetPauseCount(), 1);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"scene", "update"})) << "the interface, clicks and queued actions still run";
+
+    cGameState::PauseGame(play, false);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"scene", "location in", "update"}));
+    // Below zero is not paused either.
+    cGameState::PauseGame(play, false);
+    EXPECT_EQ(play->GetPauseCount(), -1);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"scene", "location in", "update"}));
+}
+
+bool g_coverWhileDrawn = false;
+int g_rootDraws = 0;
+
+TEST_F(PlayState, DrawsTheLocationUnderThePassMarkThenTheOverlays) {
+    cObject* root = controller->GetCurrentLocationRoot();
+    g_rootDraws = 0;
+    root->SetDrawCallback([](cObject*) {
+        ++g_rootDraws;
+        g_coverWhileDrawn = cGraphics::IsCoverMode();
+    });
+    play->Draw();
+    EXPECT_EQ(g_rootDraws, 1);
+    EXPECT_TRUE(g_coverWhileDrawn);
+    EXPECT_FALSE(cGraphics::IsCoverMode());
+    EXPECT_EQ(Take(), (Calls{"draw"}));
+
+    // A play screen never entered has no controller to draw.
+    cPlayState standalone;
+    standalone.Draw();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(PlayState, EntersAndLeavesOnceAndRegistersItsCallbacks) {
+    EXPECT_TRUE(play->IsActive());
+    EXPECT_EQ(play->GetController(), controller);
+    play->OnEnter();
+    EXPECT_TRUE(play->IsActive());
+    play->OnLeave();
+    play->OnLeave();
+    EXPECT_FALSE(play->IsActive());
+
+    Calls names;
+    for (const auto& entry : play->GetStaticCallbacks()) names.push_back(entry.first);
+    EXPECT_EQ(names, (Calls{"ExitGame", "GetItemFromInventory", "ResetSlider", "ScrollInventoryLeft",
+                            "ScrollInventoryRight", "ShowHint"}));
+    // The aids' callbacks answer, doing nothing yet.
+    for (const char* name : {"GetItemFromInventory", "ScrollInventoryLeft", "ShowHint", "ResetSlider"})
+        EXPECT_TRUE(play->CallStaticCallback(name, 43, nullptr, nullptr)) << name;
+
+    // Outside a run the platform only says that it has no run to end.
+    PG50::pfDebugCaptureBegin();
+    EXPECT_TRUE(play->CallStaticCallback("ExitGame", 43, nullptr, nullptr));
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_NE(debug.find("TPlatform::Exit(0)"), std::string::npos) << debug;
+}
+
+}  // namespace
+}  // namespace hoe_test
