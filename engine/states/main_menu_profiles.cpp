@@ -116,20 +116,23 @@ bool cMainMenuState::ValidatePlayerName() {
 
 bool cMainMenuState::ProfileNew() {
     // An empty name or one already taken would give profiles the menu cannot
-    // tell apart: refused, with the dialog's flags saying why.
-    if (!ValidatePlayerName()) {
-        PG50::pfWriteDbg("cMainMenuState::ProfileNew: the name \"%s\" is empty or taken; no profile made",
-                         TypedName().c_str());
-        return false;
-    }
+    // tell apart: refused, with the dialog's flags saying why. An accepted
+    // name sends no message: the dialog may be calling from its own.
     cProfileStore* store = Store();
     cGameController* controller = Controller();
+    const std::string name = TypedName();
+    if (!(store ? store->IsUserNameAvailable(name) : !name.empty())) {
+        ValidatePlayerName();
+        PG50::pfWriteDbg("cMainMenuState::ProfileNew: the name \"%s\" is empty or taken; no profile made",
+                         name.c_str());
+        return false;
+    }
     if (!store || !controller) return false;
     if (store->IsValid()) {
         controller->SaveFlags();
         store->Save();
     }
-    if (!store->CreateUser(TypedName())) return false;
+    if (!store->CreateUser(name)) return false;
     ApplyOptions();
     if (ProfileCount() > 1) controller->ResetGame(false);
 
