@@ -40,7 +40,8 @@ const std::string kMenu = std::string(R"(<object name="main_menu">
     </event>
   </object>
   <object name="profiles_dlg"><object name="delete_btn"/><object name="new_btn"/></object>
-  <object name="profiles_slots">)") + kSlot + kSlot + kSlot + R"(<object name="not_a_slot"/></object>
+  <object name="profiles_slots">)") +
+                          kSlot + kSlot + kSlot + R"(<object name="not_a_slot"/></object>
   <object name="profiles_open"><graphics name="player_name" type="text" size="20" width="200" height="30"/></object>
 </object>)";
 
@@ -199,7 +200,8 @@ TEST_F(MainMenu, SelectingAProfileKeepsEachProfilesFlags) {
     menu->ProfileSelect();
     EXPECT_EQ(Current(), "Ada");
     EXPECT_EQ(Take(), (Calls{"SaveFlags", "LoadSavedData", "LoadFlags"}));
-    cGraphics* shown = controller->GetCurrentLocationRoot()->FindChild("profiles_open", true)->FindGraphics("player_name");
+    cGraphics* shown =
+        controller->GetCurrentLocationRoot()->FindChild("profiles_open", true)->FindGraphics("player_name");
     EXPECT_EQ(std::string(shown->GetShownText()), "Ada");
 }
 

@@ -31,7 +31,8 @@ ScreenTest::ScreenTest(const std::string& gameFile) {
 ScreenTest::~ScreenTest() {
     app->SetGameController(nullptr);
     DestroyAllGameStates();
-    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"}) RegisterObjectKind(word, nullptr);
+    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
+        RegisterObjectKind(word, nullptr);
     PG50::TWindowManager::GetInstance()->Clear();
     GUI::cFrame::ClearSkinCache();
     cGraphics::ResetCoverState();
