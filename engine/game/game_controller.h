@@ -413,9 +413,8 @@ public:
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---
     // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
-    // Update; and in its draw, after the location: Draw, then
-    // DrawLocationTransition. Virtual so the screens' tests can watch the
-    // order.
+    // Update; and in its draw, after the location: DrawLocationTransition,
+    // then Draw. Virtual so the screens' tests can watch the order.
 
     // Queued actions, the input lock and its automatic release, the click
     // outside a modal window, Enter on "ok_btn", tooltips, the tutorial,

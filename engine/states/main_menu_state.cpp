@@ -13,6 +13,7 @@
 #include "media/input_manager.h"
 #include "objects/editbox.h"
 #include "pg50/debug.h"
+#include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
 #include "states/game_state_table.h"
@@ -91,7 +92,7 @@ constexpr char kSaveMusic[] = "SaveMusic";
 
 }  // namespace
 
-cMainMenuState::cMainMenuState() {
+cMainMenuState::cMainMenuState() : m_testStart(PG50::TPlatform::GetTestStartLocation()) {
     RegisterStaticCallback("Play", CmdPlay);
     RegisterStaticCallback("PlayCE", CmdPlayCE);
     RegisterStaticCallback("ExitGame", CmdExitGame);
@@ -230,6 +231,10 @@ void cMainMenuState::Update(float dt) {
     }
     cGameController* controller = Controller();
     if (!controller) return;
+    if (!m_testStart.empty() && !m_testStarted && !controller->GetMoveTarget()) {
+        m_testStarted = true;
+        controller->GoToLocation(m_testStart, 0.0f, 0.0f, 0);
+    }
     controller->UpdateLocation(dt);
     controller->Update(dt);
     m_menuTime += dt;

@@ -123,4 +123,8 @@ private:
     cObject* m_newPlayerDialog = nullptr;
     cObject* m_profilesDialog = nullptr;
     std::string m_lastValidatedName;
+    // A test run's start location (PG50::TPlatform::GetTestStartLocation):
+    // the menu moves there once, as soon as no move is pending.
+    std::string m_testStart;
+    bool m_testStarted = false;
 };

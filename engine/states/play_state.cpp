@@ -44,7 +44,7 @@ bool CmdResetSlider(int, cObject*) {
 
 }  // namespace
 
-cPlayState::cPlayState() {
+cPlayState::cPlayState() : m_testStart(PG50::TPlatform::GetTestStartLocation()) {
     RegisterStaticCallback("ExitGame", CmdExitGame);
     RegisterStaticCallback("GetItemFromInventory", CmdGetItemFromInventory);
     RegisterStaticCallback("ScrollInventoryLeft", CmdScrollInventoryLeft);
@@ -59,7 +59,13 @@ void cPlayState::OnEnter() {
 }
 
 void cPlayState::OnLeave() {
-    if (m_active) cGameState::OnLeave();
+    if (!m_active) return;
+    if (!m_testStart.empty() && m_controller) {
+        for (const auto& [name, value] : m_controller->GetMainFlags()) {
+            if (!name.empty() && name[0] != '$') PG50::pfWriteDbg("Flag %s = %d", name.c_str(), value ? 1 : 0);
+        }
+    }
+    cGameState::OnLeave();
 }
 
 void cPlayState::Draw() {
@@ -78,6 +84,11 @@ void cPlayState::Update(float dt) {
         controller->SetInLocationUpdate(false);
     }
     controller->Update(dt);
+}
+
+void cPlayState::OnClick(int button, cObject* target) {
+    if (m_testStart.empty()) return;
+    PG50::pfWriteDbg("Play screen: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
 }
 
 bool cPlayState::CmdShowHint(int, cObject*) {

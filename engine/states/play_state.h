@@ -5,6 +5,8 @@
 // falls back to it, and the minigame screens draw as it does.
 #pragma once
 
+#include <string>
+
 #include "states/game_state.h"
 
 class cGameController;
@@ -25,12 +27,20 @@ public:
     void Draw() override;
     // UpdateScene; UpdateLocation unless paused; Update.
     void Update(float dt) override;
+    // In a test start only: the click goes to the debug output.
+    void OnClick(int button, cObject* target) override;
 
     // The "ShowHint" callback, also called by the hidden-object screens.
     static bool CmdShowHint(int eventKind, cObject* target);
 
     // The draw of the play screen and of every minigame screen.
     static void DrawPlayScreen(cGameController* controller);
+
+private:
+    // A test run's start location (PG50::TPlatform::GetTestStartLocation).
+    // With one, the end-to-end tests follow the play through the debug
+    // output: every click, and on leaving every flag not beginning with "$".
+    std::string m_testStart;
 };
 
 // Draws the controller's current location root with the location-pass mark

@@ -81,8 +81,8 @@ public:
     // process, such as opening a browser or an error box, are recorded only.
     static bool IsTestMode();
     // The location a test run starts in (environment PG50_START_LOCATION),
-    // empty when none is asked for. Only the engine's stand-in screens honour
-    // it, until the real start-up screens exist.
+    // empty when none is asked for. The main menu moves there once, and the
+    // play screen then writes its clicks and flags to the debug output.
     static std::string GetTestStartLocation();
 
     // --- Window and display ----------------------------------------------
