@@ -266,6 +266,34 @@ TEST_F(EngineRun, ClosingTheWindowEndsTheRunCleanly) {
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
+// The first start's new-player dialog used by clicks: OK with no name keeps
+// it open and makes no profile; the run then ends at the prompt, which leaves
+// an empty profile file. The next start prompts again, and a typed name and
+// OK make the profile and close the dialog over the menu.
+TEST_F(EngineRun, DemoMenuMakesAProfileByClicks) {
+    const std::string database = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo/prefsdb.dat";
+    // Inside the dialog, below its buttons: its paper while it is open, the
+    // menu's grass once it is gone.
+    const auto dialogShown = [this] { return ((PixelAt(shot, 300, 490) >> 16) & 0xFF) > 200; };
+    auto env = Headless(200);
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 412 452; 141 down 412 452; 142 up 412 452";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+    EXPECT_TRUE(dialogShown()) << std::hex << PixelAt(shot, 300, 490);
+    EXPECT_EQ(hoe_test::ReadFile(database).find("Ada"), std::string::npos);
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
+        "140 move 412 452; 141 down 412 452; 142 up 412 452";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_FALSE(dialogShown()) << std::hex << PixelAt(shot, 300, 490);
+    EXPECT_NE(hoe_test::ReadFile(database).find("Ada"), std::string::npos);
+}
+
 // The demo walked by clicks from a test start in the hall: a click skips the
 // splash, the loading screen hands over to the menu, which moves on to the
 // hall; then the door into the garden, the way back, the side into the study,

@@ -88,7 +88,7 @@ private:
     bool m_canBeLocation;
 };
 
-// The controller inside an application of the test's own, with the stand-in
+// The controller inside an application of the test's own, with the game's
 // screens in the state table, in a temporary working folder. Frames run
 // through the application's update, as the game runs them.
 class ControllerTest : public testing::Test {
@@ -96,7 +96,7 @@ protected:
     ControllerTest();
     ~ControllerTest() override;
 
-    // A recording screen in the table at its id, in place of the stand-in.
+    // A recording screen in the table at its id, in place of the game's one.
     cRecordingState& Record(int id, const char* name, bool canSave = true, bool canBeLocation = true);
     // One running frame of the application (its step is at most 0.04 s).
     void Frame(float dt = 0.02f) { app->Update(dt); }
