@@ -268,9 +268,10 @@ TEST_F(EngineRun, ClosingTheWindowEndsTheRunCleanly) {
 
 // The first start's new-player dialog used by clicks: OK with no name keeps
 // it open and makes no profile; the run then ends at the prompt, which leaves
-// an empty profile file. The next start prompts again, and a typed name and
-// OK make the profile and close the dialog over the menu.
-TEST_F(EngineRun, DemoMenuMakesAProfileByClicks) {
+// an empty profile file. The next start prompts again, a typed name and OK
+// make the profile and close the dialog over the menu, and Play starts the
+// fresh profile's game in the hall.
+TEST_F(EngineRun, DemoMenuMakesAProfileByClicksAndPlays) {
     const std::string database = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo/prefsdb.dat";
     // Inside the dialog, below its buttons: its paper while it is open, the
     // menu's grass once it is gone.
@@ -292,6 +293,17 @@ TEST_F(EngineRun, DemoMenuMakesAProfileByClicks) {
     ExpectClean(run);
     EXPECT_FALSE(dialogShown()) << std::hex << PixelAt(shot, 300, 490);
     EXPECT_NE(hoe_test::ReadFile(database).find("Ada"), std::string::npos);
+    EXPECT_EQ(run.output.find("Location hall entered"), std::string::npos) << run.output;
+
+    // The profile is there now: no prompt, and Play goes into the hall.
+    env["PG50_FRAME_LIMIT"] = "260";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 582; 141 down 512 582; 142 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered"}))
+        << run.output;
 }
 
 // The demo walked by clicks from a test start in the hall: a click skips the

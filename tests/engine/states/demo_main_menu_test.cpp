@@ -17,14 +17,14 @@
 namespace hoe_test {
 namespace {
 
-// A fresh profile's continue: its game starts at the start location. The
-// saved game's own continue is built elsewhere.
+// The logging controller with the real continue: a fresh profile's game
+// starts at the start location.
 class cFreshGameController : public cScreenController {
 public:
     using cScreenController::cScreenController;
     void ContinueGame(bool ce) override {
         cScreenController::ContinueGame(ce);
-        GoToLocation(GetStartLocation(), GetDefaultLocationFadeTime(), GetDefaultLocationAppearTime(), 0);
+        cGameController::ContinueGame(ce);
     }
 };
 

@@ -32,10 +32,7 @@ public:
         calls.push_back("SaveFlags");
         return true;
     }
-    bool LoadFlags() override {
-        calls.push_back("LoadFlags");
-        return true;
-    }
+    void LoadFlags() override { calls.push_back("LoadFlags"); }
     void LoadSavedData() override { calls.push_back("LoadSavedData"); }
     void ContinueGame(bool ce) override { calls.push_back(ce ? "ContinueGame 1" : "ContinueGame 0"); }
     void RaiseAward(const std::string& award) override { calls.push_back("RaiseAward " + award); }
