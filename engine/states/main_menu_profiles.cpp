@@ -110,7 +110,11 @@ bool cMainMenuState::ValidatePlayerName() {
         controller->SetFlag("$dublicate_player_name", !text.empty() && !free);
         controller->SetFlag("$invalid_player_name", !free);
     }
-    if (m_newPlayerDialog) m_newPlayerDialog->FireEvent(EventKind::OnMessage, true);
+    if (m_newPlayerDialog && !m_checkingName) {
+        m_checkingName = true;
+        m_newPlayerDialog->FireEvent(EventKind::OnMessage, true);
+        m_checkingName = false;
+    }
     return free;
 }
 

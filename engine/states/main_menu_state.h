@@ -121,6 +121,9 @@ private:
     std::vector<cObject*> m_slots;
     GUI::cEditbox* m_nameBox = nullptr;
     cObject* m_newPlayerDialog = nullptr;
+    // Set while the name check's message runs, so a dialog that checks the
+    // name from its own "OnMessage" does not send it again without end.
+    bool m_checkingName = false;
     cObject* m_profilesDialog = nullptr;
     std::string m_lastValidatedName;
     // A test run's start location (PG50::TPlatform::GetTestStartLocation):

@@ -3,6 +3,7 @@
 #include "states/main_menu_state.h"
 
 #include "app/application.h"
+#include "app/xml_document.h"
 #include "game/event.h"
 #include "media/input_manager.h"
 #include "objects/editbox.h"
@@ -119,6 +120,21 @@ TEST_F(MainMenu, NamesThatAreEmptyOrTakenAreRefusedAndSaySo) {
         EXPECT_EQ(controller->GetVar("refusals"), 1) << name;
     }
     EXPECT_EQ(Take(), Calls{}) << "no flags saved, no reset";
+}
+
+// A dialog that checks the name from its own message gets the flags, and the
+// message once: the check does not call itself without end.
+TEST_F(MainMenu, ANameCheckFromTheDialogsOwnMessageEnds) {
+    cObject* dialog = menu->GetNewPlayerDialog();
+    cXmlDocument doc(cXmlDocument::FromMemory{},
+                     R"(<event type="OnMessage"><action type="SetVar" expr="messages += 1"/>
+                        <action type="CallFunction" function="ValidatePlayerName"/></event>)");
+    ASSERT_TRUE(doc.IsLoaded());
+    dialog->GetHandlers()[size_t(EventKind::OnMessage)] = LoadEventHandler(&doc, doc.GetDocument()->RootElement());
+    menu->GetNameBox()->SetText("");
+    EXPECT_FALSE(menu->ValidatePlayerName());
+    EXPECT_TRUE(controller->GetFlag("$invalid_player_name"));
+    EXPECT_EQ(controller->GetVar("messages"), 1);
 }
 
 TEST_F(MainMenu, EnterPulsesTheCreationAndTypingIsCheckedEachFrame) {
