@@ -44,7 +44,7 @@ bool CmdResetSlider(int, cObject*) {
 
 }  // namespace
 
-cPlayState::cPlayState() : m_testStart(PG50::TPlatform::GetTestStartLocation()) {
+cPlayState::cPlayState() : m_report(PG50::TPlatform::IsTestMode() || !PG50::TPlatform::GetTestStartLocation().empty()) {
     RegisterStaticCallback("ExitGame", CmdExitGame);
     RegisterStaticCallback("GetItemFromInventory", CmdGetItemFromInventory);
     RegisterStaticCallback("ScrollInventoryLeft", CmdScrollInventoryLeft);
@@ -60,7 +60,7 @@ void cPlayState::OnEnter() {
 
 void cPlayState::OnLeave() {
     if (!m_active) return;
-    if (!m_testStart.empty() && m_controller) {
+    if (m_report && m_controller) {
         for (const auto& [name, value] : m_controller->GetMainFlags()) {
             if (!name.empty() && name[0] != '$') PG50::pfWriteDbg("Flag %s = %d", name.c_str(), value ? 1 : 0);
         }
@@ -87,7 +87,7 @@ void cPlayState::Update(float dt) {
 }
 
 void cPlayState::OnClick(int button, cObject* target) {
-    if (m_testStart.empty()) return;
+    if (!m_report) return;
     PG50::pfWriteDbg("Play screen: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
 }
 

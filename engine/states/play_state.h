@@ -27,7 +27,7 @@ public:
     void Draw() override;
     // UpdateScene; UpdateLocation unless paused; Update.
     void Update(float dt) override;
-    // In a test start only: the click goes to the debug output.
+    // In a test run only: the click goes to the debug output.
     void OnClick(int button, cObject* target) override;
 
     // The "ShowHint" callback, also called by the hidden-object screens.
@@ -37,10 +37,10 @@ public:
     static void DrawPlayScreen(cGameController* controller);
 
 private:
-    // A test run's start location (PG50::TPlatform::GetTestStartLocation).
-    // With one, the end-to-end tests follow the play through the debug
-    // output: every click, and on leaving every flag not beginning with "$".
-    std::string m_testStart;
+    // Set in a test run (test mode, or a test start location): the
+    // end-to-end tests follow the play through the debug output, every click
+    // and, on leaving, every flag not beginning with "$".
+    bool m_report = false;
 };
 
 // Draws the controller's current location root with the location-pass mark

@@ -78,11 +78,12 @@ public:
     static TStringTable* GetStringTable();
 
     // Test mode (environment PG50_TEST_MODE=1): side effects outside the
-    // process, such as opening a browser or an error box, are recorded only.
+    // process, such as opening a browser or an error box, are recorded only,
+    // and the play screen writes its clicks and flags to the debug output.
     static bool IsTestMode();
     // The location a test run starts in (environment PG50_START_LOCATION),
     // empty when none is asked for. The main menu moves there once, and the
-    // play screen then writes its clicks and flags to the debug output.
+    // play screen then writes its clicks and flags as in test mode.
     static std::string GetTestStartLocation();
 
     // --- Window and display ----------------------------------------------

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -430,6 +431,100 @@ TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
         EXPECT_TRUE(record.HasMember(id) && record[id].IsObject()) << id;
     }
     EXPECT_FALSE(DecodeRecord(database, "main_menu"));
+}
+
+// The whole road without a test start, in two processes on one profile
+// folder. The first: the splash skipped by a click, the loading screen, the
+// first start's prompt answered by a typed name and OK, Play into the hall,
+// the door into the garden (a fade through black), the way back, the side
+// into the study, the desk's note read by a click; every completed move and
+// the end of the run save. The second: Play continues in the study with the
+// flags of the first, and the music plays on.
+TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
+    const std::string toTheDoor =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
+        "140 move 412 452; 141 down 412 452; 142 up 412 452;"
+        "180 move 512 582; 181 down 512 582; 182 up 512 582;"
+        "260 move 700 420; 261 down 700 420; 262 up 700 420;";
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
+               std::abs(int(pixel & 0xFF) - b) <= 4;
+    };
+
+    // Halfway through the door's fade (on a profile folder of its own): the
+    // hall's warm wall at about half its brightness.
+    auto env = Headless(280);
+    env["PG50_TEST_MODE"] = "1";  // the play screen writes its clicks and flags
+    env["XDG_DATA_HOME"] = work + "/fade-data";
+    env["PG50_INPUT"] = toTheDoor;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on door"})) << run.output;
+    EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
+    const uint32_t fading = PixelAt(shot, 100, 100);
+    const uint32_t red = (fading >> 16) & 0xFF, green = (fading >> 8) & 0xFF, blue = fading & 0xFF;
+    EXPECT_GT(red, 118u / 4) << std::hex << fading;
+    EXPECT_LT(red, 118u * 3 / 4) << std::hex << fading;
+    EXPECT_TRUE(red > green && green > blue) << "the fade keeps the wall's hue: " << std::hex << fading;
+
+    env = Headless(500);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = toTheDoor +
+                        "330 move 512 740; 331 down 512 740; 332 up 512 740;"
+                        "390 move 30 400; 391 down 30 400; 392 up 30 400;"
+                        "450 move 500 660; 451 down 500 660; 452 up 500 660;"
+                        "470 move 500 400; 471 down 500 400; 472 up 500 400";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(
+        run.output, {"Game state splash_screen entered", "Game state loading entered", "lua: preload: Hollow Lantern",
+                     "Game state main_menu entered", "Location hall entered", "Game state play entered",
+                     "Play screen: click 0 on door", "Location garden entered", "Play screen: click 0 on way_back",
+                     "Location hall entered", "Play screen: click 0 on study", "Location study entered",
+                     "Play screen: click 0 on desk", "Play screen: click 0 on ok_btn"}))
+        << run.output;
+    for (const char* flag : {"Flag door_opened = 1", "Flag note_read = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
+    // The study's green wall, the note closed again.
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
+    EXPECT_TRUE(near(PixelAt(shot, 400, 450), 60, 95, 80)) << std::hex << PixelAt(shot, 400, 450);
+
+    {
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 1);
+        EXPECT_EQ(database.GetInt("save", 0, 0), 1);
+        auto controller = DecodeRecord(database, "game_controller");
+        ASSERT_TRUE(controller);
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+        EXPECT_STREQ(keys["current_location"].GetString(), "study");
+        // The menu's playlist, playing when the game was saved.
+        auto music = DecodeRecord(database, "music_manager");
+        ASSERT_TRUE(music);
+        const rapidjson::Value& player = (*music)["music_manager"];
+        ASSERT_TRUE(player.HasMember("playlist") && player["playlist"].IsString());
+        EXPECT_STREQ(player["playlist"].GetString(), "music/demo.xml");
+    }
+
+    // The next start: no prompt, and Play goes straight back into the study.
+    env = Headless(240);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 582; 141 down 512 582; 142 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state main_menu entered", "Location study entered", "Game state play entered"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    for (const char* flag : {"Flag door_opened = 1", "Flag note_read = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
 }
 
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {

@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(DemoSoundTest, EverySoundOfTheTablesOpens) {
-    for (const char* id : {"click", "birds_1", "birds_2", "wind", "theme_a", "theme_b"}) {
+    for (const char* id : {"click", "door_open", "birds_1", "birds_2", "wind", "theme_a", "theme_b"}) {
         SCOPED_TRACE(id);
         const cSoundDescription* description = m_manager->FindDescription(id);
         ASSERT_TRUE(description);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/event.h"
+#include "media/music_player.h"
+#include "media/playlist.h"
 #include "objects/editbox.h"
 #include "pg50/debug.h"
 #include "pg50/event.h"
@@ -51,6 +53,10 @@ protected:
 TEST_F(DemoMainMenu, ANewPlayerTypesANameAndPlays) {
     PG50::pfDebugCaptureBegin();
     ASSERT_TRUE(controller->LoadConfiguration());
+    // A music player given no playlist names starts no music of its own, so
+    // a playlist can come only from the menu's script. Without a sound
+    // manager a playlist keeps just its file and settings.
+    app->SetMusicPlayer(std::make_unique<cMusicPlayer>());
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     controller->GoToLocation("main_menu", 0.0f, 0.3f, 0);
     Settle();
@@ -61,6 +67,11 @@ TEST_F(DemoMainMenu, ANewPlayerTypesANameAndPlays) {
 
     auto* menu = dynamic_cast<cMainMenuState*>(app->GetCurrentState());
     ASSERT_NE(menu, nullptr);
+    // The menu starts the demo's playlist, looping.
+    const cPlaylist* music = app->GetMusicPlayer()->GetCurrentPlaylist();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->GetFile(), "music/demo.xml");
+    EXPECT_TRUE(music->GetLoop());
     EXPECT_EQ(menu->GetLayers().size(), 2u);
     input->pointer = PG50::TPoint(512, 384);
     Frame();
@@ -96,6 +107,7 @@ TEST_F(DemoMainMenu, ANewPlayerTypesANameAndPlays) {
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
     EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_PLAY]);
     EXPECT_FALSE(menu->IsActive());
+    ASSERT_EQ(app->GetMusicPlayer()->GetCurrentPlaylist(), music) << "the music goes on into the game";
     Take();
     Frame();
     EXPECT_EQ(Take(), (std::vector<std::string>{"scene", "location in", "update"}));
