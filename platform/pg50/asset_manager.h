@@ -1,7 +1,7 @@
 // TAssetManager: shares assets by name and loads queued assets.
 //
 // Names are compared byte for byte (a sound registers under its whole
-// specification, options included). The manager keeps an asset for as long
+// description string, options included). The manager keeps an asset for as long
 // as anyone holds it, or for the whole run when it was added as persistent.
 #pragma once
 
