@@ -54,7 +54,7 @@ TEST_F(DemoMenus, WidgetsLoadAndActAsTheMenusUseThem) {
     EXPECT_EQ(As<GUI::cStaticText>(dialog->FindChild("title", false))->GetTextGraphic()->GetText(), "Who is playing?");
     auto* ok = As<GUI::cButton>(dialog->FindChild("ok", false));
     EXPECT_EQ(ok->GetGraphics().size(), 4u);
-    EXPECT_EQ(As<GUI::cStaticText>(ok->FindChild("label", false))->GetTextGraphic()->GetText(), "OK");
+    EXPECT_EQ(As<GUI::cStaticText>(ok->FindChild("ok_label", false))->GetTextGraphic()->GetText(), "OK");
     // Two styles, one cache entry each.
     EXPECT_EQ(GUI::cFrame::GetSkinCache().size(), 2u);
 
