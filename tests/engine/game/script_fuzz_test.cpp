@@ -12,6 +12,7 @@
 #include "pg50/debug.h"
 #include "scene/object.h"
 #include "support/test_util.h"
+#include "support/fuzz_util.h"
 
 namespace {
 
@@ -51,27 +52,7 @@ const char* kTokens[] = {"(",         ")",         " and ",
                          "/>",        "&amp;",     "\xC3\xA9"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
-    const int edits = 1 + int(rng() % 4);
-    for (int e = 0; e < edits; ++e) {
-        const size_t pos = text.empty() ? 0 : rng() % text.size();
-        switch (rng() % 4) {
-            case 0:
-                if (!text.empty()) text[pos] = char(rng() % 256);
-                break;
-            case 1:
-                text.insert(pos, kTokens[rng() % std::size(kTokens)]);
-                break;
-            case 2:
-                text.erase(pos, rng() % 16);
-                break;
-            default: {
-                const size_t len = std::min<size_t>(rng() % 32, text.size() - std::min(pos, text.size()));
-                text.insert(pos, text.substr(pos, len));
-                break;
-            }
-        }
-    }
-    return text;
+    return hoe_test::MutateText(std::move(text), rng, kTokens, 4, 32);
 }
 
 // Loads every `event` element in the tree, as the object loader would.

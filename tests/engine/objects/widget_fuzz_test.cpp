@@ -6,6 +6,7 @@
 #include "engine/objects/widget_test_util.h"
 #include "objects/frame.h"
 #include "objects/message.h"
+#include "support/fuzz_util.h"
 
 namespace hoe_test {
 namespace {
@@ -56,22 +57,7 @@ const char* kTokens[] = {"<object type=\"frame\" style=\"skin.xml\" width=\"40\"
                          "style=\"skin.xml\""};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
-    const int edits = 1 + int(rng() % 4);
-    for (int e = 0; e < edits; ++e) {
-        const size_t pos = text.empty() ? 0 : rng() % text.size();
-        switch (rng() % 3) {
-            case 0:
-                if (!text.empty()) text[pos] = char(rng() % 256);
-                break;
-            case 1:
-                text.insert(pos, kTokens[rng() % std::size(kTokens)]);
-                break;
-            default:
-                text.erase(pos, rng() % 16);
-                break;
-        }
-    }
-    return text;
+    return hoe_test::MutateText(std::move(text), rng, kTokens, 4, 0);
 }
 
 // Every widget of the tree gets its own calls.

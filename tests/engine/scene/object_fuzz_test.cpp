@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "engine/media/font_fixture.h"
 #include "engine/scene/object_test_util.h"
+#include "support/fuzz_util.h"
 
 namespace {
 
@@ -75,27 +76,7 @@ const char* kTokens[] = {"<object>",
                          "40000"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
-    const int edits = 1 + int(rng() % 4);
-    for (int e = 0; e < edits; ++e) {
-        const size_t pos = text.empty() ? 0 : rng() % text.size();
-        switch (rng() % 4) {
-            case 0:
-                if (!text.empty()) text[pos] = char(rng() % 256);
-                break;
-            case 1:
-                text.insert(pos, kTokens[rng() % std::size(kTokens)]);
-                break;
-            case 2:
-                text.erase(pos, rng() % 16);
-                break;
-            default: {
-                const size_t len = std::min<size_t>(rng() % 48, text.size() - std::min(pos, text.size()));
-                text.insert(pos, text.substr(pos, len));
-                break;
-            }
-        }
-    }
-    return text;
+    return hoe_test::MutateText(std::move(text), rng, kTokens, 4, 48);
 }
 
 class ObjectFuzz : public ObjectTest {};

@@ -10,6 +10,7 @@
 #include "scene/animator.h"
 #include "scene/controller_library.h"
 #include "scene/part_animation.h"
+#include "support/fuzz_util.h"
 
 namespace {
 
@@ -58,22 +59,7 @@ const char* kTokens[] = {"<object id=\"a\" Parent=\"a\"/>",
                          "/>"};
 
 std::string Mutate(std::string text, std::mt19937& rng) {
-    const int edits = 1 + int(rng() % 2);
-    for (int e = 0; e < edits; ++e) {
-        const size_t pos = text.empty() ? 0 : rng() % text.size();
-        switch (rng() % 3) {
-            case 0:
-                if (!text.empty()) text[pos] = char(rng() % 256);
-                break;
-            case 1:
-                text.insert(pos, kTokens[rng() % std::size(kTokens)]);
-                break;
-            default:
-                text.erase(pos, rng() % 16);
-                break;
-        }
-    }
-    return text;
+    return hoe_test::MutateText(std::move(text), rng, kTokens, 2, 0);
 }
 
 class RigAnimatorFuzz : public ObjectTest {
