@@ -7,29 +7,14 @@
 // aids is in game_controller_frame_aids.cpp.
 #include <set>
 
+#include "app/not_built_yet.h"
 #include "game/game_controller.h"
-#include "pg50/debug.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"
+#include "pg50/debug.h"
 #include "pg50/text_graphic.h"
 #include "pg50/window_manager.h"
 #include "scene/object.h"
-
-namespace {
-
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
-
-#define HOE_NOT_BUILT_YET(name)   \
-    do {                          \
-        static bool said = false; \
-        NotBuiltYet(said, name);  \
-    } while (false)
 
 // --- Inventory and abilities ---
 

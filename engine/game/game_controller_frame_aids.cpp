@@ -3,25 +3,10 @@
 // goals, diaries, autoplay, cutscene, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
+#include "app/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
-
-namespace {
-
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
-
-#define HOE_NOT_BUILT_YET(name)   \
-    do {                          \
-        static bool said = false; \
-        NotBuiltYet(said, name);  \
-    } while (false)
 
 // --- Hint ---
 

@@ -1,6 +1,7 @@
 #include "game/script_host.h"
 
 #include "app/application.h"
+#include "app/not_built_yet.h"
 #include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
@@ -285,17 +286,6 @@ bool cScriptHost::GetCurrentStateName(std::string& name) {
 }
 
 // --- What the widgets read of the controller's frame ---
-
-namespace {
-
-// Says once per service that its owner has not landed yet.
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
 
 cObject* cScriptHost::GetHoveredObject() const {
     return nullptr;

@@ -1,18 +1,8 @@
 #include "media/particles_manager.h"
 
+#include "app/not_built_yet.h"
 #include "media/particle_effect.h"
 #include "pg50/debug.h"
-
-namespace {
-
-// Says once per service that the particle library has not landed yet.
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
 
 cParticlesManager::cParticlesManager() {
     static bool said = false;

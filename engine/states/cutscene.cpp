@@ -1,16 +1,7 @@
 #include "states/cutscene.h"
 
+#include "app/not_built_yet.h"
 #include "pg50/debug.h"
-
-namespace {
-
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
-
-}  // namespace
 
 cCutscene::~cCutscene() = default;
 

@@ -1,6 +1,7 @@
 #include "states/play_state.h"
 
 #include "app/application.h"
+#include "app/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -9,12 +10,6 @@
 #include "states/game_state_table.h"
 
 namespace {
-
-void NotBuiltYet(bool& said, const char* name) {
-    if (said) return;
-    said = true;
-    PG50::pfWriteDbg("%s: not built yet", name);
-}
 
 // The inventory bar and the hint come with the player aids; the slider with
 // the options dialog.
