@@ -176,51 +176,60 @@ bool FindUsableInventoryItem(cObject* object, std::string* name) {
 
 // --- Hint targets ---
 
+// Classifies an object that is not a priority target by its click and
+// item-use handlers, appending it as a click or branch target. Answers whether
+// it is a target because of what its click does.
+static bool ClassifyByHandlers(cObject* base, cObject* object, const cEvent* click, bool usable,
+                               std::vector<cObject*>& targets) {
+    bool hit = false;
+    bool classified = false;
+    if (click && FindOpenedModalObject(base, click->GetActions().Items(), nullptr)) {
+        // A window opener counts only for an item used on it.
+        if (usable && FindUsableInventoryItem(object, nullptr)) {
+            object->SetHintState(HintState::Branch);
+            targets.push_back(object);
+        }
+        classified = true;
+    } else if (click) {
+        const std::vector<cActionRecord*>& own = click->GetActions().Items();
+        if (Gives(own) || (!usable && Shows(own)) || Enables(own) || Takes(own) || PutsOnCursor(own)) {
+            object->SetHintState(HintState::Click);
+            targets.push_back(object);
+            hit = true;
+        } else {
+            for (const auto& block : click->GetBlocks()) {
+                if (!Acts(block->CollectActions(nullptr))) continue;
+                object->SetHintState(HintState::Branch);
+                targets.push_back(object);
+                hit = true;
+                break;
+            }
+        }
+    }
+    if (!hit && !classified && usable && FindUsableInventoryItem(object, nullptr)) {
+        object->SetHintState(HintState::Branch);
+        targets.push_back(object);
+    }
+    return hit;
+}
+
 void CollectHintTargets(cObject* base, cObject* object, std::vector<cObject*>& targets, bool descendAfterHit,
                         bool descendWhenHidden) {
     if (!object) return;
     if (IsHintable(object)) {
         const cEvent* click = object->GetHandler(EventKind::OnMouseClick);
         const bool usable = object->GetHandler(EventKind::OnUseItem) != nullptr;
-        bool hit = false;
-        bool classified = false;
         if (object->GetHintPriority() > 100) {
             object->SetHintState(HintState::Priority);
             targets.insert(targets.begin(), object);
-            hit = classified = true;
-        } else if (click && FindOpenedModalObject(base, click->GetActions().Items(), nullptr)) {
-            // A window opener counts only for an item used on it.
-            if (usable && FindUsableInventoryItem(object, nullptr)) {
-                object->SetHintState(HintState::Branch);
-                targets.push_back(object);
-            }
-            classified = true;
-        } else if (click) {
-            const std::vector<cActionRecord*>& own = click->GetActions().Items();
-            if (Gives(own) || (!usable && Shows(own)) || Enables(own) || Takes(own) || PutsOnCursor(own)) {
-                object->SetHintState(HintState::Click);
-                targets.push_back(object);
-                hit = true;
-            } else {
-                for (const auto& block : click->GetBlocks()) {
-                    if (!Acts(block->CollectActions(nullptr))) continue;
-                    object->SetHintState(HintState::Branch);
-                    targets.push_back(object);
-                    hit = true;
-                    break;
-                }
-            }
-        }
-        if (hit && !descendAfterHit) return;
-        if (!hit && !classified && usable && FindUsableInventoryItem(object, nullptr)) {
-            object->SetHintState(HintState::Branch);
-            targets.push_back(object);
+            if (!descendAfterHit) return;
+        } else if (ClassifyByHandlers(base, object, click, usable, targets) && !descendAfterHit) {
+            return;
         }
     }
     if (!descendWhenHidden && !object->IsVisible()) return;
-    ForEachChild(object, true, [&](cObject* child) {
-        CollectHintTargets(base, child, targets, descendAfterHit, false);
-    });
+    ForEachChild(object, true,
+                 [&](cObject* child) { CollectHintTargets(base, child, targets, descendAfterHit, false); });
 }
 
 void CollectPlainHintTargets(cObject* base, cObject* object, std::vector<cObject*>& targets, bool descendWhenHidden) {
@@ -232,42 +241,15 @@ void CollectPlainHintTargets(cObject* base, cObject* object, std::vector<cObject
             object->SetHintState(HintState::Priority);
             targets.push_back(object);
         } else if (object->GetClassCode() == kClassObject) {
-            bool hit = false;
-            bool classified = false;
-            if (click && FindOpenedModalObject(base, click->GetActions().Items(), nullptr)) {
-                if (usable && FindUsableInventoryItem(object, nullptr)) {
-                    object->SetHintState(HintState::Branch);
-                    targets.push_back(object);
-                }
-                classified = true;
-            } else if (click) {
-                const std::vector<cActionRecord*>& own = click->GetActions().Items();
-                if (Gives(own) || (!usable && Shows(own)) || Enables(own) || Takes(own) || PutsOnCursor(own)) {
-                    object->SetHintState(HintState::Click);
-                    targets.push_back(object);
-                    hit = true;
-                } else {
-                    for (const auto& block : click->GetBlocks()) {
-                        if (!Acts(block->CollectActions(nullptr))) continue;
-                        object->SetHintState(HintState::Branch);
-                        targets.push_back(object);
-                        hit = true;
-                        break;
-                    }
-                }
-            }
-            if (!hit && !classified && usable && FindUsableInventoryItem(object, nullptr)) {
-                object->SetHintState(HintState::Branch);
-                targets.push_back(object);
-            }
+            ClassifyByHandlers(base, object, click, usable, targets);
         }
     }
     if (!descendWhenHidden && !object->IsVisible()) return;
     ForEachChild(object, false, [&](cObject* child) { CollectPlainHintTargets(base, child, targets, false); });
 }
 
-void CollectModalOpeners(cObject* base, cObject* object, std::vector<cObject*>& openers,
-                         std::vector<cObject*>& windows, bool descendWhenHidden) {
+void CollectModalOpeners(cObject* base, cObject* object, std::vector<cObject*>& openers, std::vector<cObject*>& windows,
+                         bool descendWhenHidden) {
     if (!object) return;
     if (IsHintable(object)) {
         const cEvent* click = object->GetHandler(EventKind::OnMouseClick);
