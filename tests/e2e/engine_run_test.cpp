@@ -303,9 +303,23 @@ TEST_F(EngineRun, DemoMenuMakesAProfileByClicksAndPlays) {
         "140 move 512 582; 141 down 512 582; 142 up 512 582";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered"}))
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered"}))
         << run.output;
 }
+
+// The walk from a test start in the hall, frame by frame: a click skips the
+// splash; the door, the way back, the side into the study, the desk's note, a
+// click outside it, Enter, and the way back into the hall.
+constexpr const char* kDemoWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "90 move 700 420; 91 down 700 420; 92 up 700 420;"
+    "160 move 512 740; 161 down 512 740; 162 up 512 740;"
+    "220 move 30 400; 221 down 30 400; 222 up 30 400;"
+    "280 move 500 660; 281 down 500 660; 282 up 500 660;"
+    "300 move 980 400; 301 down 980 400; 302 up 980 400;"
+    "315 keydown Return; 316 keyup Return;"
+    "330 move 980 400; 331 down 980 400; 332 up 980 400";
 
 // The demo walked by clicks from a test start in the hall: a click skips the
 // splash, the loading screen hands over to the menu, which moves on to the
@@ -315,15 +329,7 @@ TEST_F(EngineRun, DemoMenuMakesAProfileByClicksAndPlays) {
 TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     auto env = Headless(400);
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] =
-        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-        "90 move 700 420; 91 down 700 420; 92 up 700 420;"
-        "160 move 512 740; 161 down 512 740; 162 up 512 740;"
-        "220 move 30 400; 221 down 30 400; 222 up 30 400;"
-        "280 move 500 660; 281 down 500 660; 282 up 500 660;"
-        "300 move 980 400; 301 down 980 400; 302 up 980 400;"
-        "315 keydown Return; 316 keyup Return;"
-        "330 move 980 400; 331 down 980 400; 332 up 980 400";
+    env["PG50_INPUT"] = kDemoWalk;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered",
@@ -387,15 +393,7 @@ TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
     MakeDemoProfile();
     auto env = Headless(400);
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] =
-        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-        "90 move 700 420; 91 down 700 420; 92 up 700 420;"
-        "160 move 512 740; 161 down 512 740; 162 up 512 740;"
-        "220 move 30 400; 221 down 30 400; 222 up 30 400;"
-        "280 move 500 660; 281 down 500 660; 282 up 500 660;"
-        "300 move 980 400; 301 down 980 400; 302 up 980 400;"
-        "315 keydown Return; 316 keyup Return;"
-        "330 move 980 400; 331 down 980 400; 332 up 980 400";
+    env["PG50_INPUT"] = kDemoWalk;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Location study entered", "Location hall entered"}))
