@@ -559,11 +559,12 @@ TEST_F(EngineRun, DemoSplashPlaysItsClip) {
 }
 
 // The hall's painting loops the clip: one cell bright, the others dark, and
-// the square somewhere else a little later.
+// the square somewhere else a little later. A texture refresh on the way
+// writes the picture again.
 TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     auto env = Headless(150);
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 140 refresh";
     stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;

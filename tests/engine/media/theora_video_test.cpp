@@ -273,6 +273,32 @@ TEST_F(TheoraVideoTest, HugeStepsStopAtTheEndOrSkipWholePasses) {
     }
 }
 
+// A looping stream whose rewind finds no frame ends, as its end does; a
+// one-frame loop shows its frame on and on. Either way every Advance returns.
+TEST_F(TheoraVideoTest, LoopsWithoutFramesEndAndOneFrameLoopsHold) {
+    stTheoraClip clip;
+    clip.serial = 77;  // not the sound's
+    const std::vector<std::string> pages = EncodeTheoraPages(clip, 1, StepFiller());
+    ASSERT_EQ(pages.size(), 3u);
+    // The headers and one page of another stream: it opens, yet holds no frame.
+    const std::vector<std::string> sound =
+        SplitOggPages(EncodeOggVorbis(SineFrames(2000, 1, 22050, 440.0, 0.5f), 1, 22050));
+    dir.Write("assets/empty.ogv", pages[0] + pages[1] + sound[0]);
+    dir.Write("assets/one.ogv", pages[0] + pages[1] + pages[2]);
+    cTheoraVideo empty;
+    ASSERT_TRUE(empty.Open("empty.ogv", true, -1));
+    EXPECT_TRUE(empty.Advance(1.0f));
+    EXPECT_FALSE(empty.IsPlaying());
+
+    cTheoraVideo one;
+    ASSERT_TRUE(one.Open("one.ogv", true, -1));
+    for (float dt : {0.04f, 0.04f, 1.0f, 0.04f, 1.0e30f}) {
+        EXPECT_TRUE(one.Advance(dt)) << dt;
+        EXPECT_TRUE(one.IsPlaying()) << dt;
+        EXPECT_EQ(ShownStep(one), 0) << dt;
+    }
+}
+
 // The identification header's frame rate and pixel format, rewritten in the
 // first page (its checksum made again).
 std::string PatchFirstPage(std::string file, size_t packetOffset, uint8_t value) {
