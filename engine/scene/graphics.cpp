@@ -1,7 +1,6 @@
 // cGraphics: life, references, state setters, copying and the cover state.
 #include "scene/graphics.h"
 
-#include "game/script_host.h"
 #include "media/text_graphic.h"
 #include "media/theora_video.h"
 #include "pg50/platform.h"
@@ -9,6 +8,7 @@
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
 #include "scene/image_reloader.h"
+#include "script/script_host.h"
 
 namespace {
 

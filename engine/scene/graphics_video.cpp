@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/save_archive.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/save_archive.h"
 #include "media/theora_video.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "scene/graphics.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

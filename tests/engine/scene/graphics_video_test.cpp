@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "engine/media/video_fixture.h"
-#include "game/event.h"
 #include "graphics_test_util.h"
 #include "media/theora_video.h"
 #include "media/yuv_picture.h"
 #include "pg50/platform.h"
+#include "script/event.h"
 
 using namespace hoe_test;
 
