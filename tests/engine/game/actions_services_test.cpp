@@ -108,7 +108,7 @@ TEST_F(ServiceActionTest, VoiceOverPlayersAndThePointer) {
     // A voice-over that cannot play leaves the target without a player, even
     // one it had before.
     cObject* box = Find("box");
-    box->SetVoiceOverCutscene(new cCutscene());
+    box->SetVoiceOverCutscene(new cCutscene("talk.xml", nullptr));
     ASSERT_TRUE(Run(Find("door"), R"(<action type="PlayVOFromCutscene" object="box" filename="talk.xml"/>)"));
     EXPECT_EQ(box->GetVoiceOverCutscene(), nullptr);
     ASSERT_TRUE(Run(Find("door"), R"(<action type="PauseVOFromCutscene" object="box"/>)"));
