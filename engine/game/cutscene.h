@@ -133,11 +133,6 @@ public:
     cObject* GetSkipObject() const { return m_skip; }
     cObject* GetSkipAllObject() const { return m_skipAll; }
     cObject* GetBackObject() const { return m_back; }
-    // Where and how large Draw placed the subtitle text last (game units
-    // for a scene text, display pixels for a framework text).
-    const PG50::TVec2& GetLastTextPosition() const { return m_lastTextPosition; }
-    int32_t GetTextBoxWidth() const { return m_textBoxWidth; }
-    bool WasTextDrawn() const { return m_textDrawn; }
 
 private:
     void LoadDocument(const cXmlDocument& document);
@@ -194,9 +189,6 @@ private:
     std::vector<stSubtitle> m_subtitles;
     // Index into m_subtitles; -1 when none shows.
     int32_t m_current = -1;
-
-    PG50::TVec2 m_lastTextPosition{0.0f, 0.0f};
-    bool m_textDrawn = false;
 };
 
 // Destroys a player and lets go of its voice lines; nothing for null.

@@ -58,7 +58,6 @@ void cCutscene::Draw() {
         m_back->Draw();
     }
 
-    m_textDrawn = false;
     if (GetCurrentSubtitle()) DrawText(k);
 
     for (cObject* button : {m_skip, m_skipAll}) {
@@ -136,8 +135,6 @@ void cCutscene::DrawText(float k) {
         }
     }
 
-    m_lastTextPosition = position;
-    m_textDrawn = true;
     if (m_frameworkText) {
         // Display pixels: the renderer draws this one without the screen
         // matrix.
