@@ -103,6 +103,15 @@ void cMatchThreeState::IsBoardIdle(bool& idle, bool& holes) {
     }
 }
 
+bool cMatchThreeState::IsAtRest() {
+    if (!m_level || m_grid.Size() == 0) return false;
+    bool idle = true;
+    bool holes = false;
+    IsBoardIdle(idle, holes);
+    return idle && !holes && m_deleteQueue.empty() && !m_resolveDue && !m_noMoveCheckDue && !m_rebuildDue &&
+           m_swapX == 0 && m_swapY == 0;
+}
+
 void cMatchThreeState::SetInputBlocked(bool playable) {
     if (m_blocker) m_blocker->SetEnabled(!playable, false);
 }
