@@ -64,6 +64,9 @@ class cMatchThreeGrid {
 public:
     static constexpr int kMaxSide = 64;
     static constexpr int kNoChip = -1;
+    // A chip sent off that waits to leave: it holds its cell, can fall, but
+    // makes no run and no move.
+    static constexpr int kSentOff = -2;
     // Redraws of one new chip while it would complete a run; the last stands.
     static constexpr int kChipDraws = 10;
     // Fills of one board tried until one offers a move.

@@ -98,7 +98,9 @@ void cMatchThreeState::IsBoardIdle(bool& idle, bool& holes) {
         if (m_cells[i] && !chip) holes = true;
         const bool moving = chip && chip->GetController();
         if (moving) idle = false;
-        m_grid.SetChip(int(i), chip ? chip->GetTag() : cMatchThreeGrid::kNoChip);
+        m_grid.SetChip(int(i), !chip                ? cMatchThreeGrid::kNoChip
+                               : m_sentOff.count(chip) ? cMatchThreeGrid::kSentOff
+                                                       : chip->GetTag());
         m_grid.SetMoving(int(i), moving);
     }
 }
@@ -176,6 +178,7 @@ void cMatchThreeState::DeleteQueuedChips() {
         cObject* chip = GetCellChip(cell);
         if (!chip) continue;
         cell->RemoveChild(chip);
+        m_sentOff.erase(chip);
         m_chipPool.push_back(chip);
         const int index = cell->GetTag();
         if (index >= 0 && index < m_grid.Size()) m_grid.SetChip(index, cMatchThreeGrid::kNoChip);
@@ -237,8 +240,7 @@ bool cMatchThreeState::ResolveMatches() {
         }
         const int kind = chip->GetTag();
         if (kind >= 0 && kind < int(m_goalCounters.size())) ++m_goalCounters[size_t(kind)];
-        chip->FireEvent(EventKind::OnMessage, false);
-        SpawnChipFx(cell);
+        SendOff(cell);
         FlyToGoal(cell, kind);
         matched = true;
     }
@@ -325,8 +327,9 @@ bool cMatchThreeState::TrySwap(int x, int y, int dx, int dy) {
     const int target = m_grid.Index(tx, ty);
     cObject* moving = GetCellChip(m_cells[size_t(source)]);
     cObject* other = GetCellChip(m_cells[size_t(target)]);
-    // Only chips trade places; a cell's dirt stays where it is.
-    if (!moving || !other) return false;
+    // Only chips trade places (a cell's dirt stays where it is), and not
+    // those on their way out.
+    if (!moving || !other || m_sentOff.count(moving) || m_sentOff.count(other)) return false;
     m_cells[size_t(source)]->RemoveChild(moving);
     m_cells[size_t(target)]->RemoveChild(other);
     MoveChipInto(moving, target, x - tx, y - ty, m_chipSwapTime);
@@ -406,7 +409,7 @@ bool cMatchThreeState::CmdClickOnChip(int, cObject* target) {
     screen->Signal(screen->LocationRoot(), "$match3_mouse_click");
     screen->ClearSelectionMarks();
     const int cell = screen->FindCellOfChip(target);
-    if (cell < 0) return true;
+    if (cell < 0 || screen->m_sentOff.count(target)) return true;
     if (screen->m_selected) {
         screen->SwapWithSelected(cell);
         if (screen->m_swapX != 0 || screen->m_swapY != 0) {
@@ -435,7 +438,9 @@ bool cMatchThreeState::CmdDeleteChip(int, cObject* target) {
 
 void cMatchThreeState::SendOff(cObject* cell) {
     cObject* chip = GetCellChip(cell);
-    if (!chip) return;
+    if (!chip || m_sentOff.count(chip)) return;
+    m_sentOff.insert(chip);
+    m_grid.SetChip(cell->GetTag(), cMatchThreeGrid::kSentOff);
     chip->FireEvent(EventKind::OnMessage, false);
     SpawnChipFx(cell);
 }

@@ -205,6 +205,7 @@ void cMatchThreeState::ForgetBoard() {
     m_fxLayer = nullptr;
     m_builtFrom.clear();
     m_deleteQueue.clear();
+    m_sentOff.clear();
     m_selected = nullptr;
     m_swapX = m_swapY = 0;
     m_finished = false;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hog/match_three_grid.h"
@@ -191,6 +192,8 @@ private:
     // Moves a chip into a cell, starting `offset` cells away, over `time`.
     void MoveChipInto(cObject* chip, int cell, int offsetX, int offsetY, float time);
     void SelectCell(int cell, bool withMarks);
+    // Fires "OnMessage" on the cell's chip (and starts its removal effect),
+    // which from then on waits to be deleted.
     void SendOff(cObject* cell);
     // The cell's square in game coordinates.
     PG50::TRect CellRect(int cell);
@@ -233,6 +236,10 @@ private:
     std::vector<int> m_goalCounters;
     std::vector<cObject*> m_deleteQueue;
     std::vector<cObject*> m_chipPool;
+    // Chips sent off whose scripts have not yet had them taken off: they take
+    // no part in runs, swaps or moves, so a quick swap meanwhile cannot count
+    // them twice. The pointers are only compared.
+    std::unordered_set<const cObject*> m_sentOff;
 
     // Play.
     cObject* m_selected = nullptr;

@@ -68,7 +68,8 @@ MatchThreeTest::~MatchThreeTest() {
 
 std::string MatchThreeTest::Level(const std::vector<std::string>& form, const std::string& attributes) {
     WriteForm("board.png", form);
-    return "<scene name='board' level_loc='board' type='1' form='board.png' help_time='1000' " + attributes + "/>";
+    return "<scene name='board' level_loc='board' form='board.png' help_time='1000' " +
+           (attributes.empty() ? std::string("type='1'") : attributes) + "/>";
 }
 
 void MatchThreeTest::Start(const stSetup& setup) {

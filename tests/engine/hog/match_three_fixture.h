@@ -54,7 +54,8 @@ protected:
     // Writes the game file and the locations, reads the settings and enters
     // the board's location ("board", game state "matchthree").
     void Start(const stSetup& setup);
-    // The level element of a board "board" whose form has these rows.
+    // The level element of a board "board" whose form has these rows; its
+    // type is 1 unless the attributes say otherwise.
     std::string Level(const std::vector<std::string>& form, const std::string& attributes = std::string());
     // Builds the board of the location "board".
     void Build() { screen->BuildBoard("board"); }
