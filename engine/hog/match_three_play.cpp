@@ -110,8 +110,8 @@ bool cMatchThreeState::IsAtRest() {
     bool idle = true;
     bool holes = false;
     IsBoardIdle(idle, holes);
-    return idle && !holes && m_deleteQueue.empty() && !m_resolveDue && !m_noMoveCheckDue && !m_rebuildDue &&
-           m_swapX == 0 && m_swapY == 0;
+    return idle && !holes && m_deleteQueue.empty() && m_sentOff.empty() && !m_resolveDue && !m_noMoveCheckDue &&
+           !m_rebuildDue && m_swapX == 0 && m_swapY == 0;
 }
 
 void cMatchThreeState::SetInputBlocked(bool playable) {

@@ -112,8 +112,9 @@ public:
     // Mirrors the chips into the grid: holes when an existing cell holds no
     // chip, not idle while a chip has a running controller.
     void IsBoardIdle(bool& idle, bool& holes);
-    // The board rests: a level is current, no chip moves, no cell is empty,
-    // and no swap, deletion, resolve, check or rebuild waits.
+    // The board rests: a level is current, no chip moves or waits to leave,
+    // no cell is empty, and no swap, deletion, resolve, check or rebuild
+    // waits.
     bool IsAtRest();
     // The blocker is disabled while the board can be played, enabled else.
     void SetInputBlocked(bool playable);
