@@ -1,6 +1,6 @@
 #include "hog/ho_plus_m3.h"
 
-#include "app/not_built_yet.h"
+#include "core/not_built_yet.h"
 
 void cHoPlusM3::Reset() {
     HOE_NOT_BUILT_YET("cHoPlusM3::Reset");

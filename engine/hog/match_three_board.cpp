@@ -3,8 +3,8 @@
 // on a later visit.
 #include <cstdio>
 
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
+#include "script/event.h"
 #include "game/game_controller.h"
 #include "hog/ho_plus_m3.h"
 #include "hog/match_three_state.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/geometry.h"
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
+#include "core/xml_document.h"
+#include "script/script_host.h"
 #include "hog/match_three_grid.h"
 #include "hog/match_three_state.h"
 #include "pg50/debug.h"

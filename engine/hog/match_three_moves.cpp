@@ -2,12 +2,12 @@
 // reshuffle of a board that offers none, and the hint that points one out.
 #include <cmath>
 
-#include "app/geometry.h"
-#include "game/event.h"
+#include "core/geometry.h"
+#include "script/event.h"
 #include "hog/match_three_state.h"
 #include "pg50/random.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "game/game_state_table.h"
 
 PG50::TRect cMatchThreeState::CellRect(int cell) {
     // The cell's own square: its frame pieces reach outside it and would

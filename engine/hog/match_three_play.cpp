@@ -3,14 +3,14 @@
 // leaving through their own scripts, refills and the win rules.
 #include <cstdlib>
 
-#include "game/event.h"
+#include "script/event.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
+#include "script/script_host.h"
 #include "hog/ho_plus_m3.h"
 #include "hog/match_three_state.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "game/game_state_table.h"
 
 namespace {
 

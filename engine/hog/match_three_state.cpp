@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
-#include "app/not_built_yet.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/not_built_yet.h"
+#include "core/xml_document.h"
+#include "script/event.h"
 #include "game/game_controller.h"
 #include "hog/ho_plus_m3.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 
 using PG50::TiXmlElement;
 using PG50::TiXmlNode;

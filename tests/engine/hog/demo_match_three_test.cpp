@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/controller_fixture.h"
-#include "game/event.h"
+#include "script/event.h"
 #include "gl/recording_device.h"
 #include "hog/match_three_state.h"
 #include "pg50/random.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "game/game_state_table.h"
 
 namespace {
 

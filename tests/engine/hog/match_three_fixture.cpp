@@ -1,12 +1,12 @@
 #include "match_three_fixture.h"
 
-#include "game/event.h"
+#include "script/event.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "game/game_state_table.h"
 #include "support/png_writer.h"
 
 namespace hoe_test {
