@@ -31,13 +31,11 @@ cApplication::cApplication() {
 }
 
 cApplication::~cApplication() {
-    cGameState::ForgetController(m_gameController.get());
     if (GetGameController() && ::GetGameController() == GetGameController()) ::SetGameController(nullptr);
     if (m_atlasRegistry && ::GetAtlasRegistry() == m_atlasRegistry.get()) ::SetAtlasRegistry(nullptr);
 }
 
 void cApplication::SetGameController(std::unique_ptr<cGameController> controller) {
-    cGameState::ForgetController(m_gameController.get());
     if (m_gameController && ::GetGameController() == m_gameController.get()) ::SetGameController(nullptr);
     m_gameController = std::move(controller);
     if (m_gameController) ::SetGameController(m_gameController.get());

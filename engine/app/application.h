@@ -154,7 +154,7 @@ public:
 
     cGameController* GetGameController() const { return m_gameController.get(); }
     // Takes the controller and installs it as the game's controller. The one
-    // it replaces is destroyed, after every screen has let go of it.
+    // it replaces is destroyed (and every screen lets go of it).
     void SetGameController(std::unique_ptr<cGameController> controller);
     cInputManager* GetCursorManager() const { return m_cursorManager.get(); }
     void SetCursorManager(std::unique_ptr<cInputManager> manager);

@@ -138,10 +138,10 @@ public:
     // that controller goes.
     cGameController* GetController() const { return m_controller; }
 
-    // The controller is about to be destroyed: every state alive lets go of
-    // it, and of whatever it found through it, so that no screen keeps a
-    // deleted controller (a screen outlives any number of controllers).
-    // Nothing for none.
+    // Run by the controller's destructor: every state alive lets go of it,
+    // and of whatever it found through it, so that no screen keeps a deleted
+    // controller (a screen outlives any number of controllers). Nothing for
+    // none.
     static void ForgetController(const cGameController* controller);
 
     // The argument text of the callback that is running; empty otherwise.

@@ -6,14 +6,14 @@
 #include <functional>
 
 #include "app/application_config.h"
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/game/controller_fixture.h"
 #include "game/game_controller.h"
 #include "media/text_font.h"
 #include "pg50/debug.h"
 #include "pg50/string_table.h"
 #include "scene/object.h"
-#include "game/event.h"
+#include "script/event.h"
 
 namespace {
 
