@@ -92,7 +92,8 @@ void cCutscene::DrawText(float k) {
         float iconWidth = 0.0f;
         cObject* holder = GetIconHolder();
         if (m_back && !m_back->GetChildren().empty() && holder && holder->IsVisible() && !subtitle.icons.empty()) {
-            iconWidth = float(holder->GetBoundingRect().right);
+            // A holder with nothing shown has no edge to speak of.
+            iconWidth = std::clamp(float(holder->GetBoundingRect().right), 0.0f, videoWidth);
         }
         int32_t boxWidth = int32_t(videoWidth - iconWidth);
         if (config && config->widescreenDefault && config->widescreenActive) {
