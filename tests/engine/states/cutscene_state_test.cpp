@@ -250,6 +250,38 @@ TEST_F(CutsceneScreen, TheRecordAndAContinuedCutscene) {
     EXPECT_FALSE(read.GetInt("cutscene_prev_state", previous));
 }
 
+TEST_F(CutsceneScreen, AGameSavedAtACutscenesStartContinuesInIt) {
+    app->GetProfileStore().CreateUser("tester");
+    controller->realSave = true;
+    dir.Write("long.xml", "<root duration='5'/>");
+    GetCutsceneHost()->Start("long.xml");
+    Frame();
+    Frame();
+    ASSERT_EQ(controller->saves.size(), 1u);
+
+    // Elsewhere, with the cutscene gone, the saved game is continued (the
+    // moves' own saves are left out here).
+    controller->realSave = false;
+    dir.Write("far.xml", "<root><object name='far'/></root>");
+    dir.Write("more.xml", "<root><location id='far' source='far.xml' game_state='play'/></root>");
+    controller->LoadLocationList("more.xml", false);
+    controller->GoToLocation("far", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 20 && controller->GetCurrentLocationId() != "far"; ++i) Frame();
+    ASSERT_NE(CurrentId(), GAME_STATE_CUTSCENE);
+    EXPECT_EQ(state->GetCutscene(), nullptr);
+    controller->cGameController::ContinueGame(false);
+    for (int i = 0; i < 40 && CurrentId() != GAME_STATE_CUTSCENE; ++i) Frame();
+    ASSERT_EQ(CurrentId(), GAME_STATE_CUTSCENE);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "yard");
+    ASSERT_NE(state->GetCutscene(), nullptr);
+    EXPECT_EQ(state->GetCutscene()->GetSource(), "long.xml");
+    EXPECT_LT(state->GetCutscene()->GetClock(), 0.5f);
+    EXPECT_EQ(state->GetReturnStateId(), GAME_STATE_PLAY);
+    EXPECT_FALSE(controller->IsInputAllowed());
+    PlayOut(400);
+    EXPECT_EQ(CurrentId(), GAME_STATE_PLAY);
+}
+
 TEST_F(CutsceneScreen, TheEndPutsTheGlintsBackByTheDifficulty) {
     struct Case {
         const char* mode;
