@@ -234,8 +234,7 @@ void cLoadingScreen::Draw() {
     const PG50::TMat4 screen = g_Application ? g_Application->GetScreenMatrix() : PG50::TMat4::Identity();
     if (m_background && m_background->GetWidth() > 0) {
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         const PG50::TVec2 scale = g_Application ? g_Application->GetScreenScale() : PG50::TVec2(1.0f, 1.0f);
         renderer->SetWorldMatrix(PG50::TMat4::Identity());
         PG50::TDrawParams params;

@@ -177,8 +177,7 @@ void cSplashScreen::Draw() {
         m_current.object->Draw();
     } else if (m_texture) {
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         const PG50::TVec2 scale = g_Application ? g_Application->GetScreenScale() : PG50::TVec2(1.0f, 1.0f);
         PG50::TDrawParams params;
         params.matrix = PG50::TMat3::Scale(m_current.scale * scale.x, m_current.scale * scale.y) *
