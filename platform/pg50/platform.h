@@ -79,7 +79,8 @@ public:
 
     // Test mode (environment PG50_TEST_MODE=1): side effects outside the
     // process, such as opening a browser or an error box, are recorded only,
-    // and the play screen writes its clicks and flags to the debug output.
+    // and the play screen and the main menu write their clicks (the play
+    // screen also its flags) to the debug output.
     static bool IsTestMode();
     // The location a test run starts in (environment PG50_START_LOCATION),
     // empty when none is asked for. The main menu moves there once, and the
