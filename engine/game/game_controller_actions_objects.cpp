@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "game/action_params.h"
 #include "game/game_controller.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/part_animation.h"
 #include "scene/transform_controller.h"
+#include "script/action_params.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/script_host.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -118,6 +118,7 @@ void cGraphics::DrawBody() {
         DrawAnimationFrame(m_drawParams.alpha);
         return;
     }
+    if (m_type == kGraphicsVideo) UploadVideoFrame();
     DrawTexture(m_texture, m_drawParams);
 }
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "support/process.h"
