@@ -442,7 +442,7 @@ public:
     // time of 0 sticks to the pointer at once; the bounds object's rectangle
     // holds the pointer; the anchor is where a dropped object returns to.
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
-                         bool dropOnSecondaryClick, cObject* anchor);
+                         bool dropOnSecondaryClick, cObject* anchor) override;
     // The carried object follows the pointer; dropped when it or an
     // ancestor is hidden.
     void UpdateCursorObject(float dt);

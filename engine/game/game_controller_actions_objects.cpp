@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/geometry.h"
 #include "game/action_params.h"
 #include "game/game_controller.h"
 #include "scene/controller_library.h"
@@ -11,18 +12,6 @@
 #include "scene/object.h"
 #include "scene/part_animation.h"
 #include "scene/transform_controller.h"
-
-namespace {
-
-// A float truncated toward zero, held to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-    return int32_t(std::trunc(value));
-}
-
-}  // namespace
 
 void cGameController::RunObjectAction(const stActionRun& run) {
     cActionRecord& record = run.record;

@@ -33,6 +33,7 @@ void cObject::SaveState(cSaveArchive& record, const std::string&) {
     // copying each level into its parent would copy the leaves that often.
     cSaveArchive own;
     own.SetCurrentObject(record, record.PutNewObject(m_name));
+    SaveKindKeys(own);
     if (!m_backRenderTarget) {
         cSaveArchive transformation;
         cTransformation::SaveState(transformation, std::string());
@@ -89,6 +90,7 @@ void cObject::LoadState(cSaveArchive& record, const std::string&) {
     if (!value || !value->IsObject()) return;
     cSaveArchive own;
     own.SetCurrentObject(record, value);
+    LoadKindKeys(own);
 
     if (!m_backRenderTarget) {
         if (rapidjson::Value* transformation = own.FindObject("transformation")) {
