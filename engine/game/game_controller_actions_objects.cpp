@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "app/geometry.h"
-#include "game/action_params.h"
+#include "core/geometry.h"
 #include "game/game_controller.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/part_animation.h"
 #include "scene/transform_controller.h"
+#include "script/action_params.h"
 
 void cGameController::RunObjectAction(const stActionRun& run) {
     cActionRecord& record = run.record;

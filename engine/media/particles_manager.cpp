@@ -1,6 +1,6 @@
 #include "media/particles_manager.h"
 
-#include "app/not_built_yet.h"
+#include "core/not_built_yet.h"
 #include "media/particle_effect.h"
 #include "pg50/debug.h"
 

@@ -1,25 +1,25 @@
 #include "objects/game_link.h"
 
-#include "app/application.h"
-#include "game/game_controller.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
+#include "script/controller_services.h"
 
 void SetGameFlag(std::string_view name, bool value) {
-    if (cGameController* controller = GetGameController()) controller->SetFlag(name, value);
+    if (cControllerServices* game = GetControllerServices()) game->SetFlag(name, value);
 }
 
 void SendGameSignal(cObject* object, std::string_view flag, bool recursive) {
-    if (cGameController* controller = GetGameController()) controller->SendMessageWithFlag(object, flag, recursive);
+    if (cControllerServices* game = GetControllerServices()) game->SendMessageWithFlag(object, flag, recursive);
 }
 
 std::string GetGameDropEffect() {
-    const cGameController* controller = GetGameController();
-    return controller ? controller->GetDropEffectFile() : std::string();
+    const cControllerServices* game = GetControllerServices();
+    return game ? game->GetDropEffectFile() : std::string();
 }
 
 stPointerState ReadPointerState() {
     stPointerState state;
-    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    const cInputManager* input = GetAppCursorManager();
     if (!input) return state;
     state.known = true;
     state.pointer = input->pointer;

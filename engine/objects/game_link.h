@@ -1,8 +1,9 @@
 // What the interactive objects of this folder (dragged, route, panel, pager)
-// need of the running game beyond the script host: the controller's flags and
-// signals, the game file's drop effect, and the input state of the frame
-// (the pointer, where it stood at the last frame, the buttons). Kept in this
-// one place so the objects themselves know nothing above this folder.
+// need of the running game beyond the script host, in the shape they use it:
+// the controller's flags and signals and the game file's drop effect (through
+// cControllerServices), and the input state of the frame (the pointer, where
+// it stood at the last frame, the buttons). Without a controller or an input
+// state each answers "none".
 #pragma once
 
 #include <string>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "objects/game_link.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"

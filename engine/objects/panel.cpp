@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/geometry.h"
-#include "app/save_archive.h"
-#include "app/xml_document.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "objects/game_link.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

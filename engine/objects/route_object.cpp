@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/geometry.h"
-#include "app/save_archive.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/geometry.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "objects/game_link.h"
 #include "objects/static_text.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
+#include "script/event.h"
 
 namespace {
 

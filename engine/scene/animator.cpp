@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
+#include "media/media_services.h"
 #include "media/particles_manager.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
@@ -15,6 +14,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ void cAnimator::ForgetEndObject(const cObject* object) {
 void cAnimator::SetParticleSystem(const std::string& name) {
     delete m_particleEffect;
     m_particleEffect = nullptr;
-    cParticlesManager* particles = g_Application ? g_Application->GetParticlesManager() : nullptr;
+    cParticlesManager* particles = GetAppParticlesManager();
     if (particles) m_particleEffect = particles->CreateEffect(name);
 }
 

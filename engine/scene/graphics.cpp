@@ -1,12 +1,12 @@
 // cGraphics: life, references, state setters, copying and the cover state.
 #include "scene/graphics.h"
 
-#include "game/script_host.h"
 #include "media/text_graphic.h"
 #include "pg50/text_graphic.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
 #include "scene/image_reloader.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/script_host.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
+#include "script/script_host.h"
 
 namespace {
 

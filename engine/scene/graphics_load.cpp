@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/atlas_registry.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/image_reloader.h"
+#include "script/script_host.h"
 
 namespace {
 

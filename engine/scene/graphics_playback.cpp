@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/save_archive.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/save_archive.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "engine/objects/interactive_fixture.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "objects/dragged_object.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {

@@ -1,14 +1,14 @@
 // Pagers: paging, new messages and their signal, the counter and the
 // unknown sender, the saved list (also a damaged one) and the list's limit.
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "engine/objects/interactive_fixture.h"
 #include "engine/scene/graphics_test_util.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "objects/pager_object.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {

@@ -3,15 +3,15 @@
 // the saved rectangles, and clips that are malformed or have no width.
 #include <cmath>
 
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "engine/objects/interactive_fixture.h"
 #include "engine/scene/graphics_test_util.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "gl/recording_device.h"
 #include "objects/panel.h"
 #include "pg50/renderer.h"
 #include "scene/animator.h"
+#include "script/event.h"
 #include "support/png_writer.h"
 
 namespace hoe_test {

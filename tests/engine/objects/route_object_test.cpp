@@ -1,15 +1,15 @@
 // Route objects: the polyline and its arc length, the drag projected on the
 // current segment, easing, markers with their flags, "SetRoutePosition" and
 // connected routes, the percent text, and the saved progress.
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "engine/objects/interactive_fixture.h"
 #include "engine/scene/graphics_test_util.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "objects/route_object.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {
