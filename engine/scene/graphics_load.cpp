@@ -74,6 +74,7 @@ void cGraphics::LoadFromXml(const PG50::TiXmlNode* element) {
         XmlGetBool(element, m_loop, "loop");
         XmlGetInt(element, "loops_count", m_loopsCount);
         XmlGetBool(element, m_play, "play");
+        CreateVideoStreams();
     }
     if (!m_source.empty()) ReadSourceForKind(element);
 
@@ -262,9 +263,11 @@ void cGraphics::Load() {
             }
             AdvanceAnimation(0.0f);
             break;
+        case kGraphicsVideo:
+            OpenVideo();
+            break;
         default:
-            // Particle effects, video streams and text textures are made by
-            // their own code.
+            // Particle effects and text textures are made by their own code.
             break;
     }
     // The glints manager starts a plain glint when its turn comes.
@@ -283,6 +286,9 @@ void cGraphics::Unload() {
         case kGraphicsAnimation:
             m_texture.reset();
             m_animation.textures.clear();
+            break;
+        case kGraphicsVideo:
+            CloseVideo();
             break;
         default:
             break;

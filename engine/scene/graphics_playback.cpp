@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/save_archive.h"
+#include "media/theora_video.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/transform_controller.h"
@@ -64,6 +65,7 @@ void cGraphics::Update(float dt, bool testPointer) {
             FireOwnerEvent(EventKind::OnAnimationEnd);
         }
     }
+    if (m_type == kGraphicsVideo) UpdateVideo(dt);
     if (HasTextGraphic()) UpdateText(dt);
     if (testPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture) {
         cScriptHost& host = GetScriptHost();
@@ -158,19 +160,23 @@ void cGraphics::Play(bool reversed) {
     m_ended = false;
     a.reverse = reversed ? 1 : 0;
     a.currentFrame = reversed ? int32_t(a.frames.size()) - 1 : 0;
+    if (m_type == kGraphicsVideo) PlayVideo();
 }
 
 void cGraphics::Stop() {
     m_animation.playing = false;
+    if (m_type == kGraphicsVideo) StopVideo();
 }
 
 void cGraphics::Restart() {
     if (m_type == kGraphicsAnimation) Play(m_animation.reverse != 0);
+    if (m_type == kGraphicsVideo) RestartVideo();
     if (m_appearMask) m_appearMask->Spawn();
 }
 
 bool cGraphics::IsPlaying() const {
     if (m_type == kGraphicsAnimation) return m_animation.playing;
+    if (m_type == kGraphicsVideo) return IsVideoPlaying();
     return true;
 }
 
@@ -238,9 +244,7 @@ void cGraphics::SaveState(cSaveArchive& record, const std::string& prefix) {
             }
             break;
         case kGraphicsVideo:
-            record.PutFloat(key("time"), m_playbackTime);
-            record.PutBool(key("play"), m_play);
-            record.PutBool(key("ended"), m_ended);
+            SaveVideoState(record, prefix);
             break;
         default:
             break;
@@ -261,6 +265,8 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
         m_fadeTime = 0.0f;
         SetOpacity(0.0f);
         m_enabled = false;
+        for (cTheoraVideo* stream : {m_videoStream.get(), m_alphaStream.get()})
+            if (stream) stream->Close();
         return;
     }
     if (rapidjson::Value* value = record.FindObject(key("transformation"))) {
@@ -302,9 +308,7 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
             }
             break;
         case kGraphicsVideo:
-            record.GetFloat(key("time"), m_playbackTime);
-            record.GetBool(key("play"), m_play);
-            record.GetBool(key("ended"), m_ended);
+            LoadVideoState(record, prefix);
             break;
         default:
             break;

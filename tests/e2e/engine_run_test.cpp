@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -525,6 +526,102 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
 }
 
+// The cells of a stepping-square clip drawn at (x, y) with cells of the given
+// size, 4 x 3, row by row: 1 bright (the square), 0 dark (the ground), -1
+// neither. Lossy coding moves colours a little, never that far.
+std::vector<int> ClipCells(const std::string& path, int x, int y, int cell) {
+    std::vector<int> cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const uint32_t p = PixelAt(path, x + column * cell + cell / 2, y + row * cell + cell / 2);
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            cells.push_back(r > 200 && g > 180 ? 1 : (r < 80 && g < 80 && b < 100 ? 0 : -1));
+        }
+    return cells;
+}
+
+testing::AssertionResult OneBrightCell(const std::vector<int>& cells) {
+    const auto bright = std::count(cells.begin(), cells.end(), 1);
+    const auto dark = std::count(cells.begin(), cells.end(), 0);
+    if (bright == 1 && dark == long(cells.size()) - 1) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure() << "cells:";
+    for (int c : cells) failure << " " << c;
+    return failure;
+}
+
+// The splash's third item: the clip at twice its size in the middle of the
+// screen, its square stepping over the dark ground.
+TEST_F(EngineRun, DemoSplashPlaysItsClip) {
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(135));
+    ExpectClean(run);
+    EXPECT_EQ(run.output.find("Game state loading entered"), std::string::npos) << run.output;
+    EXPECT_TRUE(OneBrightCell(ClipCells(shot, 384, 288, 64)));
+}
+
+// The hall's painting loops the clip: one cell bright, the others dark, and
+// the square somewhere else a little later. A texture refresh on the way
+// writes the picture again.
+TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
+    auto env = Headless(150);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 140 refresh";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    const std::vector<int> first = ClipCells(shot, 400, 180, 32);
+    EXPECT_TRUE(OneBrightCell(first));
+
+    env["PG50_FRAME_LIMIT"] = "190";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const std::vector<int> later = ClipCells(shot, 400, 180, 32);
+    EXPECT_TRUE(OneBrightCell(later));
+    EXPECT_NE(first, later);
+}
+
+// The garden's pond plays the clip once: its end sets "pond_seen" and the
+// saved garden keeps the pond as ended. A click on it plays it again.
+TEST_F(EngineRun, DemoPondEndsOnceAndAClickPlaysItAgain) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_START_LOCATION"] = "garden";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location garden entered"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Flag pond_seen = 1"), std::string::npos) << run.output;
+
+    const auto pondGraphic = [] {
+        const PG50::TPrefsDB database(true);
+        auto location = DecodeRecord(database, "garden");
+        const rapidjson::Value* graphic = nullptr;
+        if (!location) return std::make_pair(std::move(location), graphic);
+        const rapidjson::Value& record = (*location)["garden"];
+        if (record.HasMember("garden") && record["garden"].HasMember("pond") &&
+            record["garden"]["pond"].HasMember("graphic_00"))
+            graphic = &record["garden"]["pond"]["graphic_00"];
+        return std::make_pair(std::move(location), graphic);
+    };
+    {
+        const auto [location, graphic] = pondGraphic();
+        ASSERT_TRUE(graphic);
+        ASSERT_TRUE(graphic->HasMember("ended") && (*graphic)["ended"].IsBool());
+        EXPECT_TRUE((*graphic)["ended"].GetBool());
+    }
+
+    // Ended, then clicked: playing from its start when the run ends.
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 240 move 624 518; 241 down 624 518;"
+                        "242 up 624 518";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_NE(run.output.find("Play screen: click 0 on pond"), std::string::npos) << run.output;
+    const auto [location, graphic] = pondGraphic();
+    ASSERT_TRUE(graphic);
+    EXPECT_FALSE((*graphic)["ended"].GetBool());
+    ASSERT_TRUE(graphic->HasMember("time") && (*graphic)["time"].IsNumber());
+    EXPECT_LT((*graphic)["time"].GetDouble(), 0.5);
+}
+
 // The demo's dragged and slid objects, played by the input script from a test
 // start in the hall with a profile: the crate dragged past the cabinet onto
 // the rug, the candle kept in the slot bar, the watering can carried onto the
@@ -543,7 +640,7 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
         "110 move 436 512; 111 down 436 512; 112 up 436 512;"
         "160 move 700 420; 161 down 700 420; 162 up 700 420;"
         // The can, held onto the plant and let go; then idle frames.
-        "232 move 330 600; 233 down 330 600; 235 move 450 560; 236 move 590 520; 238 up 590 520;"
+        "232 move 330 600; 233 down 330 600; 235 move 600 560; 236 move 870 540; 238 up 870 540;"
         "280 move 512 740; 281 down 512 740; 282 up 512 740;"
         "350 move 30 400; 351 down 30 400; 352 up 30 400;"
         // The lever, down its groove and beyond.
