@@ -269,11 +269,9 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
             if (stream) stream->Close();
         return;
     }
-    if (rapidjson::Value* value = record.FindObject(key("transformation"))) {
-        cSaveArchive transformation;
-        transformation.SetCurrentObject(record, value);
+    cSaveArchive transformation;
+    if (transformation.ReadNested(record, key("transformation")))
         cTransformation::LoadState(transformation, std::string());
-    }
     record.GetBool(key("visible"), m_visible);
     record.GetBool(key("enabled"), m_enabled);
     record.GetFloat(key("fade_max_time"), m_fadeLength);
@@ -282,11 +280,8 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
     record.GetFloat(key("v_direction"), m_uvDirection.y);
     bool custom = false;
     if (record.GetBool(key("custom_controller"), custom) && custom) {
-        if (rapidjson::Value* value = record.FindObject(key("custom_controller_data"))) {
-            cSaveArchive data;
-            data.SetCurrentObject(record, value);
-            LoadCustomController(data, std::string());
-        }
+        cSaveArchive data;
+        if (data.ReadNested(record, key("custom_controller_data"))) LoadCustomController(data, std::string());
         if (m_controller) m_drawParams.blendMode = m_controller->GetBlendingMode();
     }
     record.GetFloat(key("u_offset"), m_uvOffset.x);

@@ -248,6 +248,8 @@ bool cScriptHost::IsTutorialMessageOpen() {
     return false;
 }
 
+cScriptHost::~cScriptHost() = default;
+
 cScriptHost& GetScriptHost() {
     return g_host ? *g_host : BuiltInHost();
 }

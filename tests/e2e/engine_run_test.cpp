@@ -83,12 +83,6 @@ stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
     return run;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 // Size of a PNG and whether every pixel is opaque black.
 struct stPicture {
     int width = 0;
@@ -162,7 +156,9 @@ protected:
     }
     void ExpectClean(const stRun& run) const {
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused"})
+        // The demo's own saves always read back whole: no stored value is refused.
+        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
+                                "nothing in it is used", "damaged"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     }
 
@@ -175,7 +171,7 @@ TEST_F(EngineRun, DemoPlaysHeadlessToTheSplashAndLeavesAScreenshot) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(30));
     ExpectClean(run);
     EXPECT_NE(run.output.find("Display mode 1024x768 set!"), std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, "Game state splash_screen entered"), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Game state splash_screen entered"), 1u) << run.output;
     EXPECT_EQ(run.output.find("Error box"), std::string::npos) << run.output;
     const stPicture picture = ReadPicture(shot);
     EXPECT_EQ(picture.width, 1024);
@@ -210,7 +206,7 @@ TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
     EXPECT_LT(splash, loading);
     EXPECT_LT(loading, preload);
     EXPECT_LT(preload, menu);
-    EXPECT_EQ(Count(run.output, "Game state loading entered"), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Game state loading entered"), 1u) << run.output;
 
     // A click while the first item is held skips the whole sequence.
     env["PG50_FRAME_LIMIT"] = "100";
@@ -248,7 +244,7 @@ TEST_F(EngineRun, StreamingCommandLine) {
     for (const Case& c : cases) {
         const stRun run = RunEngine(tree, c.args, Headless(3));
         ExpectClean(run);
-        EXPECT_EQ(Count(run.output, "Can not found streaming_config.xml") > 0, c.errorBox) << run.output;
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Can not found streaming_config.xml") > 0, c.errorBox) << run.output;
         // In test mode the box is recorded, never shown, so nothing blocks.
         EXPECT_EQ(run.output.find("Error box (test mode") != std::string::npos, c.errorBox) << run.output;
         EXPECT_NE(run.output.find("Game state splash_screen entered"), std::string::npos) << run.output;
@@ -683,7 +679,7 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
     const stRun run = RunEngine(tree, {}, Headless(3));
     ExpectClean(run);
-    EXPECT_EQ(Count(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
+    EXPECT_EQ(hoe_test::CountOf(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
         << run.output;
 }
 
