@@ -957,6 +957,8 @@ private:
     float m_appearTime = 0.0f;
     float m_fadeTime = 0.0f;
     float m_fadeElapsed = 0.0f;
+    // Whether "Location %s shown" was written for the current location.
+    bool m_appearReported = false;
     cObject* m_transitionSource = nullptr;
     PG50::TTextureRef m_transitionTexture;
     std::string m_previousLocation;

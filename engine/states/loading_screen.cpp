@@ -235,8 +235,7 @@ void cLoadingScreen::Draw() {
     const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     if (m_background && m_background->GetWidth() > 0) {
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         PG50::TVec2 scale(1.0f, 1.0f);
         GetAppScreenScale(scale);
         renderer->SetWorldMatrix(PG50::TMat4::Identity());

@@ -4,8 +4,7 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,9 +21,8 @@
 #include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "support/process.h"
 #include "support/test_util.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,46 +35,22 @@ struct stRun {
 // variables (an empty value removes one).
 stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& variables) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const char* eq = std::strchr(*e, '=');
-        if (eq) env[std::string(*e, size_t(eq - *e))] = eq + 1;
-    }
-    for (const auto& [name, value] : variables) {
-        if (value.empty())
-            env.erase(name);
-        else
-            env[name] = value;
-    }
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& s : envText) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argText{HOE_ENGINE_BINARY};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argText) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
+    hoe_test::stSpawn spawn;
+    spawn.args = {HOE_ENGINE_BINARY};
+    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
+    spawn.environment = hoe_test::EnvironmentWith(variables);
+    spawn.folder = folder;
     const std::string log = hoe_test::MakeTempDir("hoe-e2e-log-") + "/output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     stRun run;
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        run.output = std::string("cannot start the engine: ") + std::strerror(rc);
+    std::string error;
+    const pid_t pid = hoe_test::Spawn(spawn, &error);
+    close(spawn.output);
+    if (pid < 0) {
+        run.output = error;
         return run;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exitCode = hoe_test::WaitExit(pid);
     run.output = hoe_test::ReadFile(log);
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);

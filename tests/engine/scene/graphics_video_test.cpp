@@ -111,6 +111,18 @@ TEST_F(GraphicsVideo, APlainVideoShowsItsFramesAndEndsOnce) {
     EXPECT_EQ(hidden->GetVideoStream()->GetCurrentFrame(), 0);
 }
 
+// An alpha clip longer than its colour clip: the colour clip's end is the
+// video's, reported once.
+TEST_F(GraphicsVideo, TheColourStreamEndsAVideoWithALongerAlphaClip) {
+    dir.Write("assets/long.ogv", Steps(kFrames + 4));
+    auto g = Video("alpha='long.ogv'");
+    g->Load();
+    for (int i = 0; i < 20; ++i) g->Update(0.04f, false);
+    EXPECT_EQ(EndEvents(), 1);
+    EXPECT_FALSE(g->IsPlaying());
+    EXPECT_FALSE(g->GetAlphaStream()->IsPlaying());
+}
+
 TEST_F(GraphicsVideo, LoopingVideosNeverEnd) {
     auto g = Video("loop='true' animation_speed='2'");
     g->Load();
