@@ -131,7 +131,7 @@ public:
     float GetPlayerIdleTime() const { return m_playerIdleTime; }
     const std::string& GetToolCursor() const { return m_toolCursor; }
     const std::string& GetHandCursor() const { return m_handCursor; }
-    const std::string& GetDropEffectFile() const { return m_dropEffectFile; }
+    const std::string& GetDropEffectFile() const override { return m_dropEffectFile; }
     const std::string& GetDiaryPickFile() const { return m_diaryPickFile; }
     const std::string& GetDiaryDropObject() const { return m_diaryDropObject; }
     const std::string& GetCollectorsEditionLocationList() const { return m_collectorsEditionLocationList; }
@@ -456,7 +456,7 @@ public:
     // time of 0 sticks to the pointer at once; the bounds object's rectangle
     // holds the pointer; the anchor is where a dropped object returns to.
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
-                         bool dropOnSecondaryClick, cObject* anchor);
+                         bool dropOnSecondaryClick, cObject* anchor) override;
     // The carried object follows the pointer; dropped when it or an
     // ancestor is hidden.
     void UpdateCursorObject(float dt);
