@@ -23,7 +23,7 @@
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
 #include "scene/controller_library.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "states/game_state_table.h"

@@ -410,6 +410,3 @@ void cGameController::SetRoutePosition(cObject*, float, bool) {
     HOE_NOT_BUILT_YET("cRouteObject::SetPositionByCommand");
 }
 
-void cGameController::SetParticleAirVector(cGraphics*, float, float, float) {
-    HOE_NOT_BUILT_YET("cParticleEffect::SetAirVector");
-}

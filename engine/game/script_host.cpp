@@ -232,6 +232,12 @@ bool cScriptHost::GetObjectArea(cObject* object, PG50::TRect& area) {
     return true;
 }
 
+bool cScriptHost::GetObjectBoundingRect(cObject* object, PG50::TRect& rect) {
+    if (!object) return false;
+    rect = object->GetBoundingRect();
+    return true;
+}
+
 // --- The application's answers ---
 
 bool cScriptHost::GetPointerPosition(PG50::TPoint& position) {

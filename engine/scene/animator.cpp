@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "app/xml_document.h"
 #include "game/script_host.h"
 #include "media/particles_manager.h"
@@ -164,7 +163,8 @@ void cAnimator::SetTargetObject(cObject* object, bool useBounds) {
 }
 
 void cAnimator::UpdateTarget() {
-    m_particleMask = stParticleMask();
+    m_particleMask.Clear();
+    if (m_particleEffect) m_particleEffect->SetMask(nullptr);
     if (!m_particlesMaskTarget) return;
     cGraphics* mask = m_targetObject ? m_targetObject->GetGraphicsAt(0) : nullptr;
     if (!mask) mask = m_targetGraphics;
@@ -173,7 +173,7 @@ void cAnimator::UpdateTarget() {
         if (!mask->GetTexture() && mask->HasTextGraphic()) mask->RenderTextTexture();
         if (!mask->GetTexture()) mask = nullptr;
     }
-    m_particleMask.graphics = mask;
+    m_particleMask.SetGraphics(mask);
     if (mask && m_particleEffect) m_particleEffect->SetMask(&m_particleMask);
 }
 
@@ -218,8 +218,9 @@ void cAnimator::ForgetEndObject(const cObject* object) {
 void cAnimator::SetParticleSystem(const std::string& name) {
     delete m_particleEffect;
     m_particleEffect = nullptr;
-    cParticlesManager* particles = g_Application ? g_Application->GetParticlesManager() : nullptr;
+    cParticlesManager* particles = GetParticlesManager();
     if (particles) m_particleEffect = particles->CreateEffect(name);
+    if (m_particleEffect && m_particleMask.graphics) m_particleEffect->SetMask(&m_particleMask);
 }
 
 void cAnimator::ReplaceController(cTransformController*& slot, const std::string& file, const std::string& id) {

@@ -5,12 +5,13 @@
 
 #include "app/xml_document.h"
 #include "game/script_host.h"
+#include "media/image_reloader.h"
+#include "media/particles_manager.h"
 #include "pg50/debug.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/atlas_registry.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ void cGraphics::ReadSourceForKind(const PG50::TiXmlNode* element) {
         case kGraphicsParticles:
             m_play = true;
             XmlGetFloat(element, "start_time", m_playbackTime);
+            if (cParticlesManager* particles = GetParticlesManager()) particles->PreloadEffect(m_source);
             break;
         default:
             break;
@@ -262,9 +264,11 @@ void cGraphics::Load() {
             }
             AdvanceAnimation(0.0f);
             break;
+        case kGraphicsParticles:
+            LoadParticleEffect();
+            break;
         default:
-            // Particle effects, video streams and text textures are made by
-            // their own code.
+            // Video streams and text textures are made by their own code.
             break;
     }
     // The glints manager starts a plain glint when its turn comes.
@@ -283,6 +287,9 @@ void cGraphics::Unload() {
         case kGraphicsAnimation:
             m_texture.reset();
             m_animation.textures.clear();
+            break;
+        case kGraphicsParticles:
+            UnloadParticleEffect();
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include "app/save_archive.h"
 #include "game/event.h"
 #include "game/script_host.h"
+#include "media/particle_effect.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/transform_controller.h"
@@ -64,6 +65,7 @@ void cGraphics::Update(float dt, bool testPointer) {
             FireOwnerEvent(EventKind::OnAnimationEnd);
         }
     }
+    UpdateParticles(dt);
     if (HasTextGraphic()) UpdateText(dt);
     if (testPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture) {
         cScriptHost& host = GetScriptHost();
@@ -162,14 +164,17 @@ void cGraphics::Play(bool reversed) {
 
 void cGraphics::Stop() {
     m_animation.playing = false;
+    if (m_particleEffect) m_particleEffect->Finish();
 }
 
 void cGraphics::Restart() {
+    if (m_particleEffect) m_particleEffect->Restart();
     if (m_type == kGraphicsAnimation) Play(m_animation.reverse != 0);
     if (m_appearMask) m_appearMask->Spawn();
 }
 
 bool cGraphics::IsPlaying() const {
+    if (m_particleEffect) return m_particleEffect->IsActive();
     if (m_type == kGraphicsAnimation) return m_animation.playing;
     return true;
 }
@@ -231,10 +236,10 @@ void cGraphics::SaveState(cSaveArchive& record, const std::string& prefix) {
             record.PutInt(key("type"), m_animation.reverse);
             break;
         case kGraphicsParticles:
-            // Until the effect exists the values it would answer are these.
+            // Without an effect (unloaded) the values it left are kept.
             if (!m_glint) {
-                record.PutBool(key("active"), m_play);
-                record.PutFloat(key("time"), m_playbackTime);
+                record.PutBool(key("active"), m_particleEffect ? m_particleEffect->IsActive() : m_play);
+                record.PutFloat(key("time"), m_particleEffect ? m_particleEffect->GetTime() : m_playbackTime);
             }
             break;
         case kGraphicsVideo:
@@ -261,6 +266,8 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
         m_fadeTime = 0.0f;
         SetOpacity(0.0f);
         m_enabled = false;
+        m_particleEffect.reset();
+        m_particleMask.Clear();
         return;
     }
     if (rapidjson::Value* value = record.FindObject(key("transformation"))) {

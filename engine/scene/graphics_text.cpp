@@ -18,7 +18,7 @@
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 
 namespace {
 
