@@ -100,12 +100,6 @@ void BM_ParticleEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleEffect)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct RawVertex {
-    float x, y;
-    uint32_t color;
-    float u, v;
-};
-
 void BM_RawGLParticleQuads(benchmark::State& state) {
     if (!GetScene()) {
         state.SkipWithError("no GL context");
@@ -116,7 +110,7 @@ void BM_RawGLParticleQuads(benchmark::State& state) {
     const GLuint prog = bench::MakeRawQuadProgram(gl);
 
     std::vector<uint32_t> pixels(size_t(kSize) * kSize, 0xFFFFFFFFu);
-    GLuint tex, vao, vbo, ibo;
+    GLuint tex;
     gl.GenTextures(1, &tex);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
@@ -124,32 +118,8 @@ void BM_RawGLParticleQuads(benchmark::State& state) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl.GenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    gl.GenBuffers(1, &vbo);
-    gl.GenBuffers(1, &ibo);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    std::vector<uint32_t> indices;
-    for (uint32_t q = 0; q < uint32_t(n); ++q)
-        indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), nullptr);
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), reinterpret_cast<void*>(8));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), reinterpret_cast<void*>(12));
-    gl.UseProgram(prog);
-    gl.Uniform2f(gl.GetUniformLocation(prog, "k"), 2.0f / kScreenW, 2.0f / kScreenH);
-    gl.Uniform1i(gl.GetUniformLocation(prog, "s"), 0);
-    gl.BindSampler(0, 0);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, kScreenW, kScreenH);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Enable(GL_BLEND);
-    gl.BlendEquation(GL_FUNC_ADD);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    bench::RawQuadBuffers buffers = bench::MakeRawQuadBuffers(gl, uint32_t(n));
+    bench::UseRawQuadProgram(gl, prog, kScreenW, kScreenH, GL_ONE);
 
     std::vector<TVec2> positions;
     uint32_t seed = 12345;
@@ -159,9 +129,9 @@ void BM_RawGLParticleQuads(benchmark::State& state) {
         seed = seed * 1664525u + 1013904223u;
         positions.push_back({x, float((seed >> 8) % (kScreenH - kSize))});
     }
-    std::vector<RawVertex> vertices(size_t(n) * 4);
+    std::vector<bench::RawVertex> vertices(size_t(n) * 4);
     for (auto _ : state) {
-        RawVertex* v = vertices.data();
+        bench::RawVertex* v = vertices.data();
         for (const TVec2& p : positions) {
             const float x0 = p.x, y0 = p.y, x1 = p.x + kSize, y1 = p.y + kSize;
             *v++ = {x0, y0, 0xA0FFC878u, 0, 0};
@@ -169,16 +139,14 @@ void BM_RawGLParticleQuads(benchmark::State& state) {
             *v++ = {x1, y1, 0xA0FFC878u, 1, 1};
             *v++ = {x0, y1, 0xA0FFC878u, 0, 1};
         }
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data(),
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(bench::RawVertex)), vertices.data(),
                       GL_STREAM_DRAW);
-        gl.DrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl.DrawElements(GL_TRIANGLES, GLsizei(uint32_t(n) * 6), GL_UNSIGNED_INT, nullptr);
         gl.Finish();
     }
     state.SetItemsProcessed(state.iterations() * n);
 
-    gl.DeleteBuffers(1, &vbo);
-    gl.DeleteBuffers(1, &ibo);
-    gl.DeleteVertexArrays(1, &vao);
+    bench::DeleteRawQuadBuffers(gl, buffers);
     gl.DeleteTextures(1, &tex);
     gl.DeleteProgram(prog);
 }
