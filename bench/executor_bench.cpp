@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/scene/fake_host.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"

@@ -19,6 +19,7 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
 #include "gl/gl_functions.h"
@@ -27,7 +28,6 @@
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
 
 using namespace PG50;
 

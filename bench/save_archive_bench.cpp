@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/profile_store.h"
-#include "app/save_archive.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/prefs_db.h"
 #include "pg50/renderer.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
+#include "script/event.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/options.h"
+#include "core/options.h"
 #include "desktop/desktop.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "media/input_manager.h"
 #include "media/music_player.h"
@@ -14,6 +13,7 @@
 #include "pg50/debug.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
+#include "script/event.h"
 
 namespace {
 
@@ -61,10 +61,6 @@ void cApplication::SetParticlesManager(std::unique_ptr<cParticlesManager> manage
     m_particlesManager = std::move(manager);
 }
 
-cParticlesManager* GetParticlesManager() {
-    return g_Application ? g_Application->GetParticlesManager() : nullptr;
-}
-
 void cApplication::ShowError(const char* format, ...) {
     char text[kErrorTextSize];
     va_list args;
@@ -96,22 +92,3 @@ void cApplication::RefreshOptionsDialog() {
         m_currentState->CallBoundCallback(kName, EventKind::OnShow, nullptr, nullptr);
 }
 
-void SetAccessibilityKeys(bool restore) {
-    if (restore)
-        PG50::desktop::RestoreAccessibilityKeys();
-    else
-        PG50::desktop::SwitchOffAccessibilityKeys();
-}
-
-bool IsDisplayWidescreen() {
-    if (!g_Application) return false;
-    const cApplicationConfig& config = g_Application->GetConfig();
-    return IsWiderThanFourThirds(config.desktopWidth, config.desktopHeight);
-}
-
-bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen) {
-    if (!g_Application || !g_Application->IsDisplaySet()) return false;
-    fullscreen = PG50::TPlatform::IsFullscreen();
-    widescreen = g_Application->GetConfig().widescreenActive;
-    return true;
-}

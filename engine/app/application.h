@@ -22,11 +22,13 @@
 
 #include "app/application_config.h"
 #include "app/pause_screen.h"
-#include "app/profile_store.h"
+#include "core/accessibility_keys.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
+#include "game/game_state.h"
 #include "pg50/event.h"
 #include "pg50/math.h"
 #include "pg50/platform.h"
-#include "states/game_state.h"
 
 class cAtlasRegistry;
 class cGameController;
@@ -38,18 +40,8 @@ class cSoundManager;
 
 class cApplication {
 public:
-    // Switches of the options menu and of the cursor, all on unless
-    // "streaming_config.xml" says otherwise.
-    struct stInterfaceFlags {
-        bool soundVolumeEnabled = true;
-        bool musicVolumeEnabled = true;
-        bool fullScreenEnabled = true;
-        bool useCustomCursorEnabled = true;
-        bool externalLinksEnabled = true;
-        bool useHardwareCursor = true;
-        bool drawDefaultPointer = true;
-        bool brightnessVolumeEnabled = true;
-    };
+    // The interface switches (core/app_services.h).
+    using stInterfaceFlags = ::stInterfaceFlags;
 
     // The pause fade rises by this much in every frame the game does not run.
     static constexpr float kPauseFadeInPerFrame = 0.125f;
@@ -230,15 +222,3 @@ void OnAppShutdown();
 
 // Reads the interface switches of a parsed "streaming_config.xml".
 void ReadStreamingConfig(const cXmlDocument& document, cApplication& app);
-
-// true writes back the sticky, toggle and filter keys saved at start-up;
-// false switches the three off.
-void SetAccessibilityKeys(bool restore);
-
-// Whether the desktop is wider than 4:3 (width / height above 4/3 as a float).
-bool IsDisplayWidescreen();
-
-// The display state a new profile starts with: the framework's full-screen
-// state and the configuration's widescreen-active flag. False, leaving both
-// untouched, until start-up has set a display mode.
-bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "states/loading_screen.h"
 

@@ -1,7 +1,8 @@
 // cApplicationConfig: what the game says about itself in its configuration
 // file (title, language, game files, pause screen, resolution and widescreen
 // mode), what start-up measures of the desktop, and the display modes chosen
-// from both.
+// from both. Its display values (the game resolutions, the widescreen flags
+// and offset) are the base every layer reads (core/display_config.h).
 //
 // The file is "assets/config.xml", read by GameMain before the framework runs,
 // else "config.xml" through the framework at start-up:
@@ -16,13 +17,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/display_config.h"
 #include "pg50/math.h"
 #include "pg50/platform.h"
 
 class cApplication;
 class cXmlDocument;
 
-class cApplicationConfig {
+class cApplicationConfig : public cDisplayConfig {
 public:
     // Desktop size before start-up measures it: large enough that every mode
     // fits and the ratio is 1.
@@ -44,19 +46,13 @@ public:
     std::string advancedFile;
     std::string pauseScreen;
     std::string publisherUrl;
-    bool widescreenDefault = true;
     bool errorControl = false;  // read and kept; nothing acts on it
     uint32_t desktopWidth = kUnmeasured;
     uint32_t desktopHeight = kUnmeasured;
     bool loaded = false;
-    bool widescreenActive = false;
-    PG50::TVec2 widescreenOffset;
-    // The window sizes in use, and the game resolutions the data is drawn for.
+    // The window sizes in use; the game resolutions are in the base.
     PG50::TDisplayMode windowedNormalMode{1024, 768, 32};
     PG50::TDisplayMode windowedWidescreenMode{1024, 768, 32};
-    PG50::TDisplayMode normalMode{1024, 768, 32};
-    PG50::TDisplayMode widescreenMode{1024, 768, 32};
-    PG50::TDisplayMode initialMode{1024, 768, 32};
 };
 
 // Whether width / height is above 4:3 as a float (1.3333333730697632).

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/application.h"
-#include "app/options.h"
+#include "core/options.h"
 #include "desktop/desktop.h"
 #include "media/input_manager.h"
 #include "media/sound_manager.h"

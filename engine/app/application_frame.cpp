@@ -3,15 +3,15 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
-#include "media/brightness_controller.h"
+#include "game/game_state_table.h"
 #include "media/input_manager.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "pg50/window_manager.h"
+#include "scene/brightness_controller.h"
 #include "scene/render_target_pool.h"
-#include "states/game_state_table.h"
 
 // ---- The framework's callbacks ----
 

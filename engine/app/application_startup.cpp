@@ -5,12 +5,11 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
-#include "app/options.h"
-#include "app/xml_document.h"
+#include "core/options.h"
+#include "core/xml_document.h"
 #include "desktop/desktop.h"
-#include "game/event.h"
 #include "game/game_controller.h"
-#include "media/brightness_controller.h"
+#include "game/game_state_table.h"
 #include "media/input_manager_impl.h"
 #include "media/music_player.h"
 #include "media/particles_manager.h"
@@ -22,11 +21,12 @@
 #include "pg50/random.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
+#include "scene/brightness_controller.h"
 #include "scene/controller_library.h"
 #include "media/image_reloader.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 

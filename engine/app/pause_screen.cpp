@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/object.h"
 
 cPauseScreen::cPauseScreen() = default;

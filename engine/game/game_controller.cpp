@@ -2,20 +2,21 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/event.h"
-#include "media/brightness_controller.h"
+#include "core/xml_document.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "media/media_services.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
+#include "scene/brightness_controller.h"
 #include "scene/controller_library.h"
 #include "scene/glints_manager.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 using PG50::TiXmlNode;
 
@@ -36,23 +37,6 @@ bool GetName(const TiXmlNode* node, const std::string& attribute, std::string& v
 }
 
 }  // namespace
-
-// --- Object files ---
-
-cObject* CreateObjectFromXml(cXmlDocument& document) {
-    if (!document.IsLoaded()) return nullptr;
-    const TiXmlNode* node = XmlFindNode(document.GetDocument(), "root/object");
-    const PG50::TiXmlElement* element = node ? node->ToElement() : nullptr;
-    if (!element) return nullptr;
-    cObject* object = new cObject();
-    object->LoadFromXml(&document, element);
-    return object;
-}
-
-cObject* LoadObjectFile(const std::string& path) {
-    cXmlDocument document(path);
-    return CreateObjectFromXml(document);
-}
 
 // --- Life ---
 
@@ -103,6 +87,7 @@ cGameController::~cGameController() {
     m_locations.clear();
     if (&GetScriptHost() == this) SetScriptHost(nullptr);
     if (g_controller == this) g_controller = nullptr;
+    if (GetControllerServices() == this) SetControllerServices(nullptr);
 }
 
 cGameController* GetGameController() {
@@ -111,13 +96,14 @@ cGameController* GetGameController() {
 
 void SetGameController(cGameController* controller) {
     g_controller = controller;
+    SetControllerServices(controller);
 }
 
 // --- The game file ---
 
 bool cGameController::LoadConfiguration() {
     if (!m_gameFile || !m_gameFile->IsLoaded()) return false;
-    if (cMusicPlayer* music = g_Application ? g_Application->GetMusicPlayer() : nullptr) {
+    if (cMusicPlayer* music = GetAppMusicPlayer()) {
         music->LoadPlaylistNames(m_gameFile.get());
     }
     if (const TiXmlNode* settings = XmlFindNode(m_gameFile->GetDocument(), "root/game_controller")) {
@@ -153,7 +139,7 @@ bool cGameController::LoadConfiguration() {
     for (cGameState* state : g_GameStates) {
         if (state) state->LoadSettings();
     }
-    if (cSoundManager* sound = g_Application ? g_Application->GetSoundManager() : nullptr) {
+    if (cSoundManager* sound = GetAppSoundManager()) {
         for (const auto& entry : m_locations) sound->LoadAmbientSet("sounds/" + entry.first + ".xml", entry.first);
     }
     return true;

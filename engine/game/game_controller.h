@@ -45,10 +45,12 @@
 
 #include "game/custom_mode_settings.h"
 #include "game/location_record.h"
-#include "game/script_host.h"
 #include "pg50/math.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
+#include "scene/object_factory.h"
+#include "script/controller_services.h"
+#include "script/script_host.h"
 
 class cObject;
 class cAnimator;
@@ -62,7 +64,7 @@ class cTransformController;
 class cXmlDocument;
 class cAnimator;
 
-class cGameController : public cScriptHost {
+class cGameController : public cScriptHost, public cControllerServices {
 public:
     // Flag and variable maps: ordered by name, plain byte comparison.
     using FlagMap = std::map<std::string, bool, std::less<>>;
@@ -83,9 +85,9 @@ public:
 
     // Initial values of the configuration members the action parser reads;
     // also its defaults while no controller exists.
-    static constexpr float kInitialDefaultFadeTime = 0.0f;
-    static constexpr float kInitialLocationFadeTime = 0.3f;
-    static constexpr float kInitialLocationAppearTime = 0.3f;
+    static constexpr float kInitialDefaultFadeTime = cControllerServices::kInitialDefaultFadeTime;
+    static constexpr float kInitialLocationFadeTime = cControllerServices::kInitialLocationFadeTime;
+    static constexpr float kInitialLocationAppearTime = cControllerServices::kInitialLocationAppearTime;
     // Seconds without input before "$player_is_idle": never, in practice.
     static constexpr float kInitialPlayerIdleTime = 2147483648.0f;
     // The most loaded ordinary locations kept with their resources.
@@ -113,11 +115,11 @@ public:
     // did not load.
     bool LoadConfiguration();
 
-    float GetDefaultFadeTime() const { return m_defaultFadeTime; }
+    float GetDefaultFadeTime() const final { return m_defaultFadeTime; }
     void SetDefaultFadeTime(float seconds) { m_defaultFadeTime = seconds; }
-    float GetDefaultLocationFadeTime() const { return m_locationFadeTime; }
+    float GetDefaultLocationFadeTime() const final { return m_locationFadeTime; }
     void SetDefaultLocationFadeTime(float seconds) { m_locationFadeTime = seconds; }
-    float GetDefaultLocationAppearTime() const { return m_locationAppearTime; }
+    float GetDefaultLocationAppearTime() const final { return m_locationAppearTime; }
     void SetDefaultLocationAppearTime(float seconds) { m_locationAppearTime = seconds; }
     float GetTutorialHighlightOpacity() const { return m_tutorialHighlightOpacity; }
     float GetDropObjectTime() const { return m_dropObjectTime; }
@@ -151,7 +153,7 @@ public:
     // --- Game files ---
 
     // Never null after construction with a name; check IsLoaded.
-    const cXmlDocument* GetGameFile() const { return m_gameFile.get(); }
+    const cXmlDocument* GetGameFile() const final { return m_gameFile.get(); }
     const cXmlDocument* GetAdvancedFile() const { return m_advancedFile.get(); }
 
     // --- Flags and integer variables (game_controller_flags.cpp) ---
@@ -160,12 +162,12 @@ public:
 
     // "$widescreen" and "$fullscreen" (exact names) are answered by the
     // engine; any other name reads the active map; missing is false.
-    bool GetFlag(std::string_view name) const;
+    bool GetFlag(std::string_view name) const final;
     // Sets or creates the flag; an empty name does nothing.
     void SetFlag(std::string_view name, bool value);
     // 0 when missing.
-    int32_t GetVar(std::string_view name) const;
-    bool FindVar(std::string_view name, int32_t& value) const;
+    int32_t GetVar(std::string_view name) const final;
+    bool FindVar(std::string_view name, int32_t& value) const final;
     // Applies an operation (VarOperation) with the value; an empty name does
     // nothing. Arithmetic wraps at 32 bits; division, remainder and random by
     // a value of 0 or less change nothing and create nothing.
@@ -176,7 +178,7 @@ public:
     void ResetGameVars();
     // Raises the flag, fires "OnMessage" on the object (its subtree when
     // recursive) and lowers the flag; nothing for no object.
-    void SendMessageWithFlag(cObject* object, std::string_view flag, bool recursive);
+    void SendMessageWithFlag(cObject* object, std::string_view flag, bool recursive) final;
     // Exactly one of "$random_flag_00" to "$random_flag_03" becomes true.
     void UpdateRandomFlags();
 
@@ -191,6 +193,9 @@ public:
     bool IsAdvancedMode() const;
     bool IsExpertMode() const;
     bool IsCustomMode() const;
+    // Objects show their own cursors: not in the custom mode with its context
+    // cursors off.
+    bool AreContextCursorsOn() const final;
     bool IsTutorialEnabled() const;
     // Applies the current mode's gameplay settings to the hint, the click
     // penalty, glints, the tutorial flags and the inventory.
@@ -943,17 +948,13 @@ private:
 // The game controller in use; null before the application creates it and
 // after it is destroyed.
 cGameController* GetGameController();
-// Installs the controller in use (not owned); null clears it.
+// Installs the controller in use (not owned), and with it the controller
+// services (script/controller_services.h); null clears both.
 void SetGameController(cGameController* controller);
 
 // The first graphic of the part of that index of a frame widget; null when
 // the object is no frame, the index is out of range or the part has none.
 cGraphics* GetFramePartGraphic(cObject* frame, int32_t part);
-
-// A new plain object tree from the file's "root/object" element, without
-// resources; null when the file does not load or has no such element.
-cObject* LoadObjectFile(const std::string& path);
-cObject* CreateObjectFromXml(cXmlDocument& document);
 
 // Where a sliding location enters from: 1 (W, 0), 2 (-W, 0), 3 (0, H),
 // 4 (0, -H), else (0, 0); W and H are the display mode chosen at start-up.

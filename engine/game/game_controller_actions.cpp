@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <array>
 
-#include "app/application.h"
-#include "game/action_params.h"
-#include "game/event.h"
+#include "core/app_services.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/minigame_host.h"
+#include "game/state_services.h"
 #include "pg50/platform.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/game_state_table.h"
-#include "states/minigame_host.h"
-#include "states/state_services.h"
+#include "script/action_params.h"
+#include "script/event.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool AllowsNoTarget(int32_t kind) {
 }
 
 bool IsSwitchPending() {
-    return g_Application && g_Application->GetPendingState() != GAME_STATE_NONE;
+    return GetAppPendingState() != GAME_STATE_NONE;
 }
 
 }  // namespace
@@ -170,11 +170,11 @@ cGameController::eActionFlow cGameController::RunGameAction(const stActionRun& r
             cGameState* state = FindGameStateByName(name.c_str());
             if (!state || !IsGameStateId(state->GetId())) break;
             state->PreInit();
-            if (g_Application) g_Application->SetPendingState(state->GetId());
+            SetAppPendingState(state->GetId());
             break;
         }
         case ActionKind::PopGameState:
-            if (g_Application) g_Application->ReturnToPreviousState();
+            ReturnToPreviousState();
             break;
         case ActionKind::ResetGameState: {
             cGameState* state = FindGameStateByName(record.object.c_str());
@@ -188,7 +188,7 @@ cGameController::eActionFlow cGameController::RunGameAction(const stActionRun& r
         case ActionKind::CreateMinigame:
             if (!GetStateById(GAME_STATE_CUSTOM_MG)) break;
             SelectCustomMinigame(record.object, ActionText(record, ActionKind::CreateMinigame, "template"));
-            if (g_Application) g_Application->SetPendingState(GAME_STATE_CUSTOM_MG);
+            SetAppPendingState(GAME_STATE_CUSTOM_MG);
             break;
         case ActionKind::PauseGame:
             cGameState::PauseGame(GetAppCurrentState(), ActionFlag(record, ActionKind::PauseGame, "pause"));
@@ -206,12 +206,13 @@ cGameController::eActionFlow cGameController::RunGameAction(const stActionRun& r
         }
         case ActionKind::OpenURL: {
             const std::string& url = ActionText(record, ActionKind::OpenURL, "url");
-            if (url.empty() || !g_Application || !g_Application->GetInterfaceFlags().externalLinksEnabled) break;
+            const stInterfaceFlags* flags = GetAppInterfaceFlags();
+            if (url.empty() || !flags || !flags->externalLinksEnabled) break;
             PG50::TPlatform::OpenBrowser(PG50::str(url));
             break;
         }
         case ActionKind::CompleteSurvey:
-            if (g_Application) g_Application->OpenPublisherUrl();
+            OpenPublisherUrl();
             break;
         case ActionKind::IncM3LinkValue:
             IncM3LinkValue();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "game/action_params.h"
 #include "game/game_controller.h"
 #include "media/particle_effect.h"
 #include "scene/controller_library.h"
@@ -12,6 +11,7 @@
 #include "scene/object.h"
 #include "scene/part_animation.h"
 #include "scene/transform_controller.h"
+#include "script/action_params.h"
 
 namespace {
 

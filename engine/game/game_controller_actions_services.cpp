@@ -2,27 +2,27 @@
 // target's own state: sounds and music, cutscenes and their voice-over, moves
 // and the map, the object on the pointer, the inventory and abilities,
 // messages and the tutorial, goals and tasks, awards, collections and money.
-#include "app/application.h"
-#include "game/action_params.h"
+#include "game/cutscene.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "scene/object.h"
-#include "states/cutscene.h"
-#include "states/game_state.h"
+#include "script/action_params.h"
 
 namespace {
 
 cSoundManager* SoundManager() {
-    return g_Application ? g_Application->GetSoundManager() : nullptr;
+    return GetAppSoundManager();
 }
 // The first player plays music and playlists, the second ambience.
 cMusicPlayer* MusicPlayer() {
-    return g_Application ? g_Application->GetMusicPlayer() : nullptr;
+    return GetAppMusicPlayer();
 }
 cMusicPlayer* AmbientPlayer() {
-    return g_Application ? g_Application->GetSecondMusicPlayer() : nullptr;
+    return GetAppSecondMusicPlayer();
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void cGameController::RunServiceAction(const stActionRun& run) {
             break;
         }
         case ActionKind::PauseVOFromCutscene:
-            if (cCutscene* player = target->GetVoiceOverCutscene()) {
+            if (cVoiceOverPlayer* player = target->GetVoiceOverCutscene()) {
                 player->PauseVoiceOver(ActionFlag(record, ActionKind::PauseVOFromCutscene, "pause"));
             }
             break;
@@ -166,7 +166,7 @@ void cGameController::RunServiceAction(const stActionRun& run) {
             SyncCursorObjectWithTarget(target, ActionFloat(record, ActionKind::SyncCursorObjectWithTarget, "scale"));
             break;
         case ActionKind::ShowCursor:
-            if (cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr) {
+            if (cInputManager* input = GetAppCursorManager()) {
                 input->SetCursorVisible(ActionFlag(record, ActionKind::ShowCursor, "value"));
             }
             break;

@@ -7,7 +7,7 @@
 // aids is in game_controller_frame_aids.cpp.
 #include <set>
 
-#include "app/not_built_yet.h"
+#include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"

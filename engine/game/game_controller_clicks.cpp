@@ -3,14 +3,14 @@
 // leave, the screen's click hook), and the use of a carried item or object.
 #include <algorithm>
 
-#include "game/event.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
 #include "game/handler_queries.h"
+#include "game/state_services.h"
 #include "media/input_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/state_services.h"
+#include "script/event.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // of the tooltip, modal-order and diary kinds.
 #include <algorithm>
 
-#include "app/application.h"
-#include "game/action_params.h"
+#include "core/app_services.h"
 #include "game/game_controller.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/action_params.h"
 
 void cGameController::RunTooltipAndDiaryAction(const stActionRun& run) {
     const cActionRecord& record = run.record;
@@ -140,8 +140,8 @@ void cGameController::FlyObjectToDiary(cObject* object, bool keepGraphics) {
     if (!keepGraphics) {
         // Full-screen backdrops stay behind.
         PG50::TPoint wide(1024, 768);
-        if (g_Application) {
-            const PG50::TDisplayMode& mode = g_Application->GetConfig().widescreenMode;
+        if (const cDisplayConfig* config = GetAppDisplayConfig()) {
+            const PG50::TDisplayMode& mode = config->widescreenMode;
             wide = PG50::TPoint(int32_t(mode.width), int32_t(mode.height));
         }
         for (size_t i = object->GetGraphics().size(); i-- > 0;) {

@@ -1,9 +1,9 @@
 // Flags, integer variables and the engine's signal flags.
-#include "game/action_record.h"
-#include "game/event.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
 #include "pg50/random.h"
+#include "script/action_record.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

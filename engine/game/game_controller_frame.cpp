@@ -3,16 +3,17 @@
 // window.
 #include <cmath>
 
-#include "app/application.h"
-#include "app/geometry.h"
-#include "game/event.h"
+#include "core/geometry.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "pg50/debug.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr float kAutoplayInterval = 1.1f;
 constexpr float kAutoplayStepArgument = 5.0f;
 
 cInputManager* Input() {
-    return g_Application ? g_Application->GetCursorManager() : nullptr;
+    return GetAppCursorManager();
 }
 
 // The descendant of that exact name nearest to the object, level by level.

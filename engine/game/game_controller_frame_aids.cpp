@@ -3,7 +3,7 @@
 // goals, diaries, autoplay, cutscene, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
-#include "app/not_built_yet.h"
+#include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"

@@ -2,9 +2,9 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 cObject* cGameController::GetTopObject() {
     if (!m_modalStack.empty()) return m_modalStack.back();

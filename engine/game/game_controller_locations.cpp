@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
-#include "app/geometry.h"
-#include "app/quad_strip.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/geometry.h"
+#include "core/quad_strip.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
+#include "media/media_services.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -18,8 +21,7 @@
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
+#include "script/event.h"
 
 using PG50::TiXmlElement;
 using PG50::TiXmlNode;
@@ -52,9 +54,9 @@ cGameState* GetStateById(int32_t stateId) {
 }
 
 cGameState* GetStateHistoryTop() {
-    if (!g_Application) return nullptr;
-    const std::vector<cGameState*>& history = g_Application->GetStateHistory();
-    return history.empty() ? nullptr : history.back();
+    const std::vector<cGameState*>* history = GetAppStateHistory();
+    if (!history) return nullptr;
+    return history->empty() ? nullptr : history->back();
 }
 
 int32_t GetCurrentStateType() {
@@ -72,8 +74,8 @@ bool IsMinigameStateType(int32_t stateId) {
 
 PG50::TVec2 GetTransitionOffset(int32_t direction) {
     PG50::TVec2 size(1024.0f, 768.0f);
-    if (g_Application) {
-        const PG50::TDisplayMode& mode = g_Application->GetConfig().initialMode;
+    if (const cDisplayConfig* config = GetAppDisplayConfig()) {
+        const PG50::TDisplayMode& mode = config->initialMode;
         size = PG50::TVec2(float(mode.width), float(mode.height));
     }
     switch (direction) {
@@ -397,7 +399,7 @@ void cGameController::ProcessLocationChange() {
         if (old->root && old->root->IsVisible()) old->root->SetVisible(false, 0.0f, false);
     }
 
-    if (cSoundManager* sound = g_Application ? g_Application->GetSoundManager() : nullptr) {
+    if (cSoundManager* sound = GetAppSoundManager()) {
         sound->ChangeAmbientSet(target->id, old ? old->id : std::string());
     }
 
@@ -446,13 +448,13 @@ void cGameController::ProcessLocationChange() {
 
     if (target->stateType == kMainMenuState) HideItemMaker();
 
-    if (g_Application) {
+    if (HasApplication()) {
         if (m_stateAfterMove != GAME_STATE_NONE && target->stateType != kMainMenuState) {
             if (cGameState* state = GetStateById(m_stateAfterMove)) state->PreInit();
-            g_Application->SetPendingState(m_stateAfterMove);
+            SetAppPendingState(m_stateAfterMove);
             m_stateAfterMove = GAME_STATE_NONE;
         } else {
-            g_Application->SetPendingState(target->stateType);
+            SetAppPendingState(target->stateType);
         }
     }
 
@@ -521,8 +523,8 @@ void cGameController::DrawLocationTransition() {
     }
     t = std::clamp(t, 0.0f, 1.0f);
 
-    const PG50::TDisplayMode resolution =
-        g_Application ? g_Application->GetGameResolution() : PG50::TDisplayMode{1024, 768, 32};
+    const PG50::TDisplayMode* gameResolution = GetAppGameResolution();
+    const PG50::TDisplayMode resolution = gameResolution ? *gameResolution : PG50::TDisplayMode{1024, 768, 32};
     auto drawSnapshot = [&](const PG50::TVec2& displacement, float alpha) {
         if (!m_transitionTexture) return;
         const PG50::TVec2 position((float(resolution.width) - float(m_transitionTexture->GetWidth())) * 0.5f,
@@ -549,8 +551,8 @@ void cGameController::DrawLocationTransition() {
             drawSnapshot(PG50::TVec2(0.0f, 0.0f), t);
         } else if (PG50::TRenderer::GetInstance()) {
             float left = 0.0f;
-            if (g_Application) {
-                const PG50::TMat4& screen = g_Application->GetScreenMatrix();
+            if (const PG50::TMat4* screenMatrix = GetAppScreenMatrix()) {
+                const PG50::TMat4& screen = *screenMatrix;
                 if (screen.m[0] != 0.0f) left = -(screen.m[12] / screen.m[0]);
             }
             cQuadStrip quad;

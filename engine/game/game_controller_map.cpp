@@ -2,12 +2,12 @@
 // named like the location id); the controller tells markers about locks and
 // visits through signal flags and decides the objective marks when the map
 // opens. How a marker looks is scripted in its own handlers.
-#include "app/save_archive.h"
-#include "game/event.h"
+#include "core/save_archive.h"
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // lookups around the modal stack.
 #include <algorithm>
 
-#include "app/geometry.h"
-#include "game/event.h"
+#include "core/geometry.h"
 #include "game/game_controller.h"
 #include "objects/frame.h"
 #include "objects/message.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 

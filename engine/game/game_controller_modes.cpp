@@ -1,5 +1,5 @@
 // Difficulty modes: the mode flags and the gameplay settings each mode selects.
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 
 bool cGameController::IsAdvancedMode() const {
@@ -12,6 +12,10 @@ bool cGameController::IsExpertMode() const {
 
 bool cGameController::IsCustomMode() const {
     return GetFlag("custom_mode");
+}
+
+bool cGameController::AreContextCursorsOn() const {
+    return !IsCustomMode() || m_gameplaySettings.contextCursorsOn;
 }
 
 bool cGameController::IsTutorialEnabled() const {

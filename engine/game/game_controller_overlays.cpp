@@ -4,15 +4,16 @@
 // and the item on the pointer.
 #include <algorithm>
 
-#include "app/application.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
+#include "script/event.h"
 
 // --- UpdateScene ---
 
@@ -25,8 +26,8 @@ void cGameController::UpdateScene(float dt) {
                 state->SetPauseCount(state->GetPauseCount() + 1);
                 if (cObject* root = GetCurrentLocationRoot()) root->PauseVoiceOver();
             }
-            if (g_Application) {
-                const cProfileStore& profiles = g_Application->GetProfileStore();
+            if (const cProfileStore* store = GetAppProfileStore()) {
+                const cProfileStore& profiles = *store;
                 const bool fullscreen = profiles.IsFullscreenMode();
                 const bool widescreen = profiles.IsWidescreenMode();
                 if (fullscreen != m_menuSawFullscreen || widescreen != m_menuSawWidescreen) {

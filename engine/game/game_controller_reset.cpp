@@ -2,17 +2,19 @@
 // the special panels, and the reload of one location.
 #include <algorithm>
 
-#include "app/application.h"
-#include "app/save_archive.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "pg50/debug.h"
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
+#include "script/event.h"
 
 using PG50::TiXmlElement;
 using PG50::TiXmlNode;
@@ -94,8 +96,9 @@ void cGameController::ResetGame(bool keepSavedLocations) {
     }
 
     // A new profile starts without a saved game.
-    if (!g_Application) return;
-    cProfileStore& store = g_Application->GetProfileStore();
+    cProfileStore* profiles = GetAppProfileStore();
+    if (!profiles) return;
+    cProfileStore& store = *profiles;
     for (const auto& entry : m_locations) {
         if (entry.second.stateType == GAME_STATE_MAIN_MENU) continue;
         cSaveArchive record;

@@ -4,19 +4,21 @@
 #include <algorithm>
 #include <array>
 
-#include "app/application.h"
-#include "app/profile_store.h"
-#include "app/save_archive.h"
-#include "game/action_record.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "media/media_services.h"
 #include "media/music_player.h"
 #include "pg50/debug.h"
 #include "pg50/prefs_db.h"
 #include "scene/atlas_registry.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/action_record.h"
+#include "script/event.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr stScreenRecord kCollectionsRecord{GAME_STATE_COLLECTIONS, "game_collec
 constexpr stScreenRecord kShopRecord{GAME_STATE_SHOP, "game_shop"};
 
 cProfileStore* Store() {
-    return g_Application ? &g_Application->GetProfileStore() : nullptr;
+    return GetAppProfileStore();
 }
 
 bool ReadRecord(const std::string& name, cSaveArchive& archive) {
@@ -161,7 +163,7 @@ bool cGameController::WriteSaveRecords() {
         SaveMapData(record);
         WriteRecord(kMapRecord + suffix, record);
     }
-    if (cMusicPlayer* music = g_Application->GetMusicPlayer()) {
+    if (cMusicPlayer* music = GetAppMusicPlayer()) {
         cSaveArchive record;
         music->Save(record);
         WriteRecord(kMusicRecord + suffix, record);
@@ -463,7 +465,7 @@ void cGameController::ContinueGame(bool collectorsEdition) {
     if (!saved) return;
     ReadAidRecord("game_tutorial");
     cSaveArchive music;
-    cMusicPlayer* player = g_Application ? g_Application->GetMusicPlayer() : nullptr;
+    cMusicPlayer* player = GetAppMusicPlayer();
     if (player && ReadRecord(kMusicRecord + suffix, music)) player->Load(music);
 }
 

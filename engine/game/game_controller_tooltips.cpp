@@ -5,24 +5,24 @@
 
 #include <fmt/printf.h>
 
-#include "app/application.h"
-#include "app/geometry.h"
-#include "game/action_params.h"
+#include "core/app_services.h"
+#include "core/geometry.h"
 #include "game/game_controller.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/action_params.h"
 
 namespace {
 
 // The left margin the wide-screen layout leaves beside the normal one, when
 // the game shows it by default.
 float WidescreenMargin() {
-    if (!g_Application) return 0.0f;
-    const cApplicationConfig& config = g_Application->GetConfig();
-    if (!config.widescreenActive || !config.widescreenDefault) return 0.0f;
-    return (float(config.widescreenMode.width) - float(config.normalMode.width)) * 0.5f;
+    const cDisplayConfig* config = GetAppDisplayConfig();
+    if (!config) return 0.0f;
+    if (!config->widescreenActive || !config->widescreenDefault) return 0.0f;
+    return (float(config->widescreenMode.width) - float(config->normalMode.width)) * 0.5f;
 }
 
 // The pointer's x kept so that a box of half width w around it stays within

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/action_params.h"
-#include "game/event.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
 #include "scene/object.h"
+#include "script/action_params.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

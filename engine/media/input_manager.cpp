@@ -4,8 +4,8 @@
 #include <iterator>
 #include <limits>
 
-#include "app/application.h"
-#include "app/geometry.h"
+#include "core/app_services.h"
+#include "core/geometry.h"
 #include "pg50/platform.h"
 
 namespace {
@@ -102,7 +102,7 @@ int32_t cInputManager::GetButtonState(int button) const {
 }
 
 void cInputManager::HandleEvent(const PG50::TEvent& event) {
-    const bool active = g_Application && g_Application->IsActive();
+    const bool active = IsAppActive();
     switch (event.type) {
         case TEvent::kMouseDown:
             if (active) {
@@ -175,7 +175,8 @@ void cInputManager::HandleEvent(const PG50::TEvent& event) {
 }
 
 void cInputManager::MapPointer(const PG50::TPoint& windowPoint) {
-    const PG50::TMat4 screen = g_Application ? g_Application->GetScreenMatrix() : PG50::TMat4::Identity();
+    const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
+    const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     const PG50::TVec2 game = TransformPointProjective(windowPoint, InvertMatrix(screen.To2D()));
     pointer = PG50::TPoint(ToPixel(game.x), ToPixel(game.y));
 }

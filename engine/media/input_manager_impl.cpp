@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "media/input_manager_impl.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"

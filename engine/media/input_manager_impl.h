@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "desktop/cursor.h"
 #include "media/input_manager.h"
 #include "pg50/texture.h"

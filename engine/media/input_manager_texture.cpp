@@ -1,6 +1,6 @@
 // The texture cursor manager: the engine draws the cursor itself.
-#include "app/application.h"
-#include "app/geometry.h"
+#include "core/app_services.h"
+#include "core/geometry.h"
 #include "media/input_manager_impl.h"
 
 using PG50::TTextureRef;
@@ -24,11 +24,13 @@ bool cTextureCursorManager::IsCustomCursorShown() const {
 
 template <>
 void cTextureCursorManager::DrawCursor() {
-    if (!g_Application) return;
-    if (!g_Application->GetInterfaceFlags().drawDefaultPointer && m_currentCursorName == m_defaultCursorName) return;
+    const stInterfaceFlags* flags = GetAppInterfaceFlags();
+    const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
+    if (!flags || !screenMatrix) return;
+    if (!flags->drawDefaultPointer && m_currentCursorName == m_defaultCursorName) return;
     if (!cursorVisible || !customCursors || !m_currentImage) return;
     const PG50::TPoint corner(pointer.x - hotspot.x, pointer.y - hotspot.y);
-    const PG50::TVec2 screen = TransformPointProjective(corner, g_Application->GetScreenMatrix().To2D());
+    const PG50::TVec2 screen = TransformPointProjective(corner, screenMatrix->To2D());
     m_currentImage->Draw(MakeDrawParams(screen, cursorAlpha, 1.0f));
 }
 

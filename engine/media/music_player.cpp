@@ -1,7 +1,7 @@
 #include "media/music_player.h"
 
-#include "app/save_archive.h"
-#include "app/xml_document.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "media/playing_sound.h"
 #include "media/playlist.h"
 #include "media/sound_manager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/geometry.h"
+#include "core/geometry.h"
 #include "pg50/debug.h"
 #include "pg50/random.h"
 #include "pg50/renderer.h"

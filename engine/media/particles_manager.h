@@ -108,7 +108,3 @@ private:
     std::map<std::string, PyroParticles::IPyroFile*> m_effectFiles;
     std::set<std::string> m_missingFiles;
 };
-
-// The application's particles manager, null before start-up made it (the
-// application answers for it).
-cParticlesManager* GetParticlesManager();

@@ -1,6 +1,6 @@
 #include "media/playlist.h"
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
 

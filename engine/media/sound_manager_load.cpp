@@ -1,7 +1,7 @@
 // The sound manager's files: the sound tables and the ambient sets.
 #include <cmath>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "media/ambient_set.h"
 #include "media/sound_manager.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/xml.h"

@@ -1,9 +1,9 @@
 #include "objects/button.h"
 
-#include "app/xml_document.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
 #include "scene/graphics.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace GUI {
 

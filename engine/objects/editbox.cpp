@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "objects/static_text.h"
 #include "pg50/debug.h"
 #include "pg50/modal_window.h"
 #include "pg50/text_edit.h"
 #include "pg50/window_manager.h"
+#include "script/event.h"
 
 namespace GUI {
 

@@ -4,12 +4,13 @@
 
 #include <memory>
 
-#include "app/xml_document.h"
-#include "game/action_record.h"
-#include "game/event.h"
-#include "game/game_controller.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
+#include "scene/object_factory.h"
+#include "script/action_record.h"
+#include "script/controller_services.h"
+#include "script/event.h"
 
 namespace GUI {
 
@@ -127,9 +128,9 @@ void cFrame::AddCloseAction() {
     hide->object = window->GetName();
     hide->flags[size_t(ActionParamSlot(ActionKind::ShowObject, "value"))] = false;
     hide->flags[size_t(ActionParamSlot(ActionKind::ShowObject, "recurent"))] = false;
-    const cGameController* controller = GetGameController();
+    const cControllerServices* controller = GetControllerServices();
     hide->floats[size_t(ActionParamSlot(ActionKind::ShowObject, "fade_time"))] =
-        controller ? controller->GetDefaultFadeTime() : cGameController::kInitialDefaultFadeTime;
+        controller ? controller->GetDefaultFadeTime() : cControllerServices::kInitialDefaultFadeTime;
     // The copy shares the skin's handler with the cache and every other
     // frame of the style; it gets its own before the hide goes in.
     std::shared_ptr<cEvent>& slot = button->GetHandlers()[size_t(EventKind::OnMouseClick)];

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
-#include "app/geometry.h"
-#include "app/xml_document.h"
-#include "game/game_controller.h"
-#include "game/script_host.h"
+#include "core/app_services.h"
+#include "core/geometry.h"
+#include "core/xml_document.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "objects/static_text.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
+#include "script/controller_services.h"
+#include "script/script_host.h"
 
 namespace GUI {
 
@@ -45,7 +46,8 @@ int32_t GameWidth() {
 }
 
 bool WidescreenShown() {
-    return g_Application && g_Application->GetConfig().widescreenDefault && g_Application->GetConfig().widescreenActive;
+    const cDisplayConfig* config = GetAppDisplayConfig();
+    return config && config->widescreenDefault && config->widescreenActive;
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ void cMessage::Show(const PG50::str& id, float duration) {
     cObjectWalkGuard walk;
     cScriptHost& host = GetScriptHost();
     if (cObject* wrapper = FindGuideWrapper(); wrapper && IsOpen(wrapper)) {
-        if (cGameController* controller = GetGameController()) {
+        if (cControllerServices* controller = GetControllerServices()) {
             controller->SendMessageWithFlag(wrapper, "$messageshow", false);
             g_guideToldShown = true;
         }
@@ -153,15 +155,16 @@ void cMessage::Update(float dt) {
     m_elapsed += dt;
     cObject::Update(dt);
 
-    if (g_Application && GetChildren().empty()) {
-        const cApplicationConfig& config = g_Application->GetConfig();
-        int32_t width = int32_t(config.normalMode.width);
+    const cDisplayConfig* config = GetAppDisplayConfig();
+    const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
+    if (config && screenMatrix && GetChildren().empty()) {
+        int32_t width = int32_t(config->normalMode.width);
         if (WidescreenShown()) {
             uint32_t displayWidth = 0;
             uint32_t displayHeight = 0;
             bool fullscreen = false;
             PG50::TPlatform::GetDisplay(displayWidth, displayHeight, fullscreen);
-            const float scale = g_Application->GetScreenMatrix().m[0];
+            const float scale = screenMatrix->m[0];
             const float strip = scale > 0.0f ? float(displayWidth) / scale : 0.0f;
             if (strip > 0.0f && strip < 1.0e9f) width = int32_t(strip);
         }
@@ -173,7 +176,7 @@ void cMessage::Update(float dt) {
 
     const float end = m_duration - m_disappearTime - kSkipMargin;
     if (m_elapsed > kClickableAfter && m_elapsed < end) {
-        const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+        const cInputManager* input = GetAppCursorManager();
         bool pressed = false;
         for (int button = 0; input && button < 5 && !pressed; ++button) {
             pressed = input->GetButtonState(button) == cInputManager::kPressed;
@@ -187,7 +190,7 @@ void cMessage::Update(float dt) {
 void cMessage::EndText() {
     if (g_guideToldShown) {
         cObject* wrapper = FindGuideWrapper();
-        cGameController* controller = GetGameController();
+        cControllerServices* controller = GetControllerServices();
         if (wrapper && controller && IsOpen(wrapper) && !wrapper->GetController()) {
             controller->SendMessageWithFlag(wrapper, "$messagehide", false);
             g_guideToldShown = false;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/quad_strip.h"
+#include "core/quad_strip.h"
 #include "pg50/math.h"
 #include "pg50/str.h"
 #include "scene/object.h"

@@ -1,9 +1,9 @@
 #include "objects/skip.h"
 
-#include "app/application.h"
-#include "game/event.h"
-#include "game/script_host.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace GUI {
 
@@ -16,7 +16,7 @@ void cSkip::Update(float dt) {
     cObjectWalkGuard walk;
     cObject::Update(dt);
     if (!IsVisible() || !IsEnabled() || !GetScriptHost().IsInputAllowed()) return;
-    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    const cInputManager* input = GetAppCursorManager();
     if (input && input->GetButtonState(0) == cInputManager::kReleased) FireEvent(EventKind::OnMouseClick, false);
 }
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
+#include "script/event.h"
 
 namespace GUI {
 

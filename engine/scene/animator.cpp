@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
+#include "media/media_services.h"
 #include "media/particles_manager.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
@@ -14,6 +14,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void cAnimator::ForgetEndObject(const cObject* object) {
 void cAnimator::SetParticleSystem(const std::string& name) {
     delete m_particleEffect;
     m_particleEffect = nullptr;
-    cParticlesManager* particles = GetParticlesManager();
+    cParticlesManager* particles = GetAppParticlesManager();
     if (particles) m_particleEffect = particles->CreateEffect(name);
     if (m_particleEffect && m_particleMask.graphics) m_particleEffect->SetMask(&m_particleMask);
 }

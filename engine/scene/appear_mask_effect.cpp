@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/geometry.h"
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "pg50/random.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/transform_controller.h"
 
 namespace {

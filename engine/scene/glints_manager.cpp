@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/script_host.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // cGraphics: life, references, state setters, copying and the cover state.
 #include "scene/graphics.h"
 
-#include "game/script_host.h"
+#include "media/image_reloader.h"
+#include "media/media_services.h"
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "media/text_graphic.h"
 #include "pg50/text_graphic.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
-#include "media/image_reloader.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_particleMask.Clear();
     m_particleEffect.reset();
     if (m_type == kGraphicsParticles && other.m_particleEffect) {
-        if (cParticlesManager* particles = GetParticlesManager()) m_particleEffect.reset(particles->CreateEffect(other.m_source));
+        if (cParticlesManager* particles = GetAppParticlesManager()) m_particleEffect.reset(particles->CreateEffect(other.m_source));
     }
     m_alphaMask = other.m_alphaMask;
     m_alphaVideo = other.m_alphaVideo;

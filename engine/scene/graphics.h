@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "app/geometry.h"
+#include "core/geometry.h"
 #include "pg50/math.h"
 #include "pg50/str.h"
 #include "pg50/task.h"

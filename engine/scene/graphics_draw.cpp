@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/script_host.h"
 #include "media/particle_effect.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -11,6 +10,7 @@
 #include "scene/graphics.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_document.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
 #include "media/image_reloader.h"
+#include "media/media_services.h"
 #include "media/particles_manager.h"
 #include "pg50/debug.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/atlas_registry.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void cGraphics::ReadSourceForKind(const PG50::TiXmlNode* element) {
         case kGraphicsParticles:
             m_play = true;
             XmlGetFloat(element, "start_time", m_playbackTime);
-            if (cParticlesManager* particles = GetParticlesManager()) particles->PreloadEffect(m_source);
+            if (cParticlesManager* particles = GetAppParticlesManager()) particles->PreloadEffect(m_source);
             break;
         default:
             break;

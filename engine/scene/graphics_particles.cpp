@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/event.h"
-#include "game/script_host.h"
+#include "media/media_services.h"
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "scene/graphics.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr float kPreRunStep = 0.25f;
 }  // namespace
 
 void cGraphics::LoadParticleEffect() {
-    cParticlesManager* particles = GetParticlesManager();
+    cParticlesManager* particles = GetAppParticlesManager();
     m_particleEffect.reset(particles ? particles->CreateEffect(m_source) : nullptr);
     if (!m_particleEffect) return;
     ResolveParticleMasks();

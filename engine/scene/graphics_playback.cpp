@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/save_archive.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/save_archive.h"
 #include "media/particle_effect.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

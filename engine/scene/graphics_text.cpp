@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/event.h"
-#include "game/game_controller.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
+#include "core/xml_document.h"
+#include "media/image_reloader.h"
 #include "media/text_graphic.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -18,7 +18,8 @@
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
-#include "media/image_reloader.h"
+#include "script/controller_services.h"
+#include "script/event.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool TextTextureSide(int32_t size, uint32_t& side) {
 }
 
 int32_t GameVariable(const std::string& name) {
-    const cGameController* controller = GetGameController();
+    const cControllerServices* controller = GetControllerServices();
     return controller ? controller->GetVar(name) : 0;
 }
 
@@ -95,7 +96,8 @@ void ReplaceWords(std::string& text, std::vector<bool>& searched, std::string_vi
 
 PG50::str ReplaceTextConstants(const PG50::str& text) {
     static constexpr std::string_view kUserName = "$USERNAME$";
-    const std::string name = g_Application ? g_Application->GetProfileStore().GetCurrentUserName() : std::string();
+    const cProfileStore* profiles = GetAppProfileStore();
+    const std::string name = profiles ? profiles->GetCurrentUserName() : std::string();
     // The player's name is inserted as it is: a "$" in it is not a word.
     std::string out;
     std::vector<bool> searched;

@@ -5,9 +5,7 @@
 #include <charconv>
 #include <climits>
 
-#include "app/geometry.h"
-#include "game/action_record.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
@@ -15,7 +13,9 @@
 #include "scene/part_animation.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
-#include "states/cutscene.h"
+#include "scene/voice_over_player.h"
+#include "script/action_record.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ cObject::~cObject() {
     cAnimator::ForgetEndObject(this);
     delete m_partAnimation;
     m_partAnimation = nullptr;
-    DeleteCutscene(m_voiceOverCutscene);
+    delete m_voiceOverCutscene;
     m_voiceOverCutscene = nullptr;
     // The owner goes first, so a graphic kept alive elsewhere never fires on
     // a destroyed object.

@@ -33,13 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "game/event.h"
 #include "media/sound_owner.h"
 #include "pg50/math.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
 #include "scene/indexed.h"
 #include "scene/transformation.h"
+#include "script/event.h"
 
 class cGraphics;
 class cXmlDocument;
@@ -47,7 +47,7 @@ class cActionRecord;
 class cActionList;
 class cTransformController;
 class cPartAnimation;
-class cCutscene;
+class cVoiceOverPlayer;
 class cPlayingSound;
 
 // The class codes of the object factory (object_factory.h). A kind sets its
@@ -374,9 +374,9 @@ public:
     void LetGoOfPartAnimation(const cPartAnimation* rig) {
         if (m_partAnimation == rig) m_partAnimation = nullptr;
     }
-    cCutscene* GetVoiceOverCutscene() const { return m_voiceOverCutscene; }
+    cVoiceOverPlayer* GetVoiceOverCutscene() const { return m_voiceOverCutscene; }
     // Takes the player ("PlayVOFromCutscene"); the one held before is deleted.
-    void SetVoiceOverCutscene(cCutscene* cutscene);
+    void SetVoiceOverCutscene(cVoiceOverPlayer* cutscene);
     void SetDrawCallback(DrawCallback callback) { m_drawCallback = callback; }
     DrawCallback GetDrawCallback() const { return m_drawCallback; }
     void SetUpdateCallback(UpdateCallback callback) { m_updateCallback = callback; }
@@ -412,7 +412,7 @@ private:
     void LetGoOfSound(cPlayingSound* record, bool immediate);
     void RestartLoopingSounds(bool stop);
 
-    cCutscene* m_voiceOverCutscene = nullptr;
+    cVoiceOverPlayer* m_voiceOverCutscene = nullptr;
     PG50::TTextureRef m_maskTexture;
     bool m_maskSequenceActive = false;
     bool m_maskRendered = false;

@@ -3,12 +3,12 @@
 #include <climits>
 #include <cmath>
 
-#include "app/geometry.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // cObject: events, handlers and the cursor an event shows.
-#include "game/script_host.h"
 #include "scene/object.h"
+#include "script/script_host.h"
 
 void cObject::FireEvent(int32_t kind, bool recursive) {
     cObjectWalkGuard walk;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/xml_document.h"
 #include "scene/object.h"
 
 namespace {
@@ -67,4 +68,21 @@ cObject* CreateObjectByClassCode(int32_t code) {
         if (kind.code == code) return Make(kind.create);
     }
     return new cObject();
+}
+
+// --- Object files ---
+
+cObject* CreateObjectFromXml(cXmlDocument& document) {
+    if (!document.IsLoaded()) return nullptr;
+    const TiXmlNode* node = XmlFindNode(document.GetDocument(), "root/object");
+    const PG50::TiXmlElement* element = node ? node->ToElement() : nullptr;
+    if (!element) return nullptr;
+    cObject* object = new cObject();
+    object->LoadFromXml(&document, element);
+    return object;
+}
+
+cObject* LoadObjectFile(const std::string& path) {
+    cXmlDocument document(path);
+    return CreateObjectFromXml(document);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 class cObject;
+class cXmlDocument;
 
 // Makes a new, empty object of a kind; the kind's constructor sets its class
 // code.
@@ -30,3 +31,8 @@ cObject* CreateObjectByType(const std::string& word);
 // A new, empty object for the codes 1 to 17; any other code (the panel's 0
 // included) gives a plain object. Used when cloning.
 cObject* CreateObjectByClassCode(int32_t code);
+
+// A new plain object tree from the file's "root/object" element, without
+// resources; null when the file does not load or has no such element.
+cObject* LoadObjectFile(const std::string& path);
+cObject* CreateObjectFromXml(cXmlDocument& document);

@@ -5,17 +5,17 @@
 #include <optional>
 #include <unordered_set>
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/action_record.h"
-#include "game/game_controller.h"
-#include "game/script_host.h"
+#include "core/app_services.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
 #include "scene/render_target_pool.h"
+#include "script/action_record.h"
+#include "script/controller_services.h"
+#include "script/script_host.h"
 
 using PG50::TiXmlElement;
 using PG50::TiXmlNode;
@@ -271,7 +271,7 @@ void cObject::AddDefaultGlint() {
     }
     // Looked up at each call: the controller, and so its game file, may be
     // replaced, and a remembered element would outlive its document.
-    const cGameController* controller = GetGameController();
+    const cControllerServices* controller = GetControllerServices();
     const cXmlDocument* gameFile = controller ? controller->GetGameFile() : nullptr;
     if (!gameFile || !gameFile->IsLoaded()) return;
     const TiXmlNode* node = XmlFindNode(gameFile->GetDocument(), "root/default_glint");

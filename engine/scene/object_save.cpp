@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
 #include "scene/graphics.h"

@@ -2,14 +2,14 @@
 // the voice-over pause walk, part animations.
 #include <algorithm>
 
-#include "game/script_host.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/part_animation.h"
-#include "states/cutscene.h"
+#include "scene/voice_over_player.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -71,16 +71,16 @@ void cObject::ReleaseSoundRefs() {
     m_pausedSounds.clear();
     m_delayedSounds.clear();
     for (cPlayingSound* record : sounds) LetGoOfSound(record, false);
-    cCutscene* cutscene = m_voiceOverCutscene;
+    cVoiceOverPlayer* cutscene = m_voiceOverCutscene;
     m_voiceOverCutscene = nullptr;
-    DeleteCutscene(cutscene);
+    delete cutscene;
 }
 
-void cObject::SetVoiceOverCutscene(cCutscene* cutscene) {
+void cObject::SetVoiceOverCutscene(cVoiceOverPlayer* cutscene) {
     if (cutscene == m_voiceOverCutscene) return;
-    cCutscene* previous = m_voiceOverCutscene;
+    cVoiceOverPlayer* previous = m_voiceOverCutscene;
     m_voiceOverCutscene = cutscene;
-    DeleteCutscene(previous);
+    delete previous;
 }
 
 void cObject::RemoveSound(cPlayingSound* record) {

@@ -3,16 +3,16 @@
 // modal children.
 #include <cmath>
 
-#include "app/geometry.h"
-#include "game/game_controller.h"
-#include "game/script_host.h"
+#include "core/geometry.h"
 #include "pg50/random.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/part_animation.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
-#include "states/cutscene.h"
+#include "scene/voice_over_player.h"
+#include "script/controller_services.h"
+#include "script/script_host.h"
 
 // --- Update ---
 
@@ -129,14 +129,14 @@ void cObject::RaiseModalChildren() {
 }
 
 void cObject::UpdateVoiceOverCutscene(float dt) {
-    cCutscene* cutscene = m_voiceOverCutscene;
+    cVoiceOverPlayer* cutscene = m_voiceOverCutscene;
     if (!cutscene || cutscene->IsPaused()) return;
     cutscene->SetPlayTime(cutscene->GetPlayTime() + dt);
     cutscene->UpdateSubtitles(dt);
     // The subtitles may have let go of the player meanwhile.
     if (m_voiceOverCutscene == cutscene && cutscene->GetPlayTime() > cutscene->GetLength()) {
         m_voiceOverCutscene = nullptr;
-        DeleteCutscene(cutscene);
+        delete cutscene;
     }
 }
 
@@ -295,8 +295,8 @@ void cObject::SetCursor(const std::string& name) {
 }
 
 bool cObject::ContextCursorsShown() {
-    const cGameController* controller = GetGameController();
-    return !controller || !controller->IsCustomMode() || controller->GetGameplaySettings().contextCursorsOn;
+    const cControllerServices* controller = GetControllerServices();
+    return !controller || controller->AreContextCursorsOn();
 }
 
 // --- Helpers of the controller and the screens ---

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "app/xml_document.h"
-#include "game/event.h"
-#include "game/script_host.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
+#include "script/script_host.h"
 
 namespace {
 

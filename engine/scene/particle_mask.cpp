@@ -1,7 +1,7 @@
 #include "scene/particle_mask.h"
 
-#include "game/script_host.h"
 #include "scene/graphics.h"
+#include "script/script_host.h"
 
 stSceneParticleMask::~stSceneParticleMask() {
     SetGraphics(nullptr);

@@ -1,12 +1,12 @@
 #include "scene/render_target_pool.h"
 
-#include "app/application.h"
-#include "game/event.h"
+#include "core/app_services.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
 #include "media/image_reloader.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ struct stScreen {
 
 stScreen CurrentScreen() {
     stScreen screen;
-    if (!g_Application) return screen;
-    const cApplicationConfig& config = g_Application->GetConfig();
-    const PG50::TDisplayMode& mode = config.widescreenActive ? config.widescreenMode : config.normalMode;
+    const cDisplayConfig* config = GetAppDisplayConfig();
+    if (!config) return screen;
+    const PG50::TDisplayMode& mode = config->widescreenActive ? config->widescreenMode : config->normalMode;
     screen.width = mode.width;
     screen.height = mode.height;
-    if (config.widescreenActive) {
-        screen.shift = (float(config.widescreenMode.width) - float(config.normalMode.width)) * 0.5f;
+    if (config->widescreenActive) {
+        screen.shift = (float(config->widescreenMode.width) - float(config->normalMode.width)) * 0.5f;
     }
     return screen;
 }

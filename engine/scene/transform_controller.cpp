@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/controller_library.h"
 #include "scene/transformation.h"
 

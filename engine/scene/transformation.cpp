@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/save_archive.h"
-#include "app/xml_document.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "pg50/debug.h"
 #include "scene/controller_library.h"
 #include "scene/transform_controller.h"

@@ -7,8 +7,8 @@
 
 #include <fmt/printf.h>
 
-#include "app/application.h"
-#include "app/xml_document.h"
+#include "core/app_services.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "objects/static_text.h"
 #include "pg50/debug.h"
@@ -231,12 +231,14 @@ void cLoadingScreen::Draw() {
     }
     PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
     if (!renderer) return;
-    const PG50::TMat4 screen = g_Application ? g_Application->GetScreenMatrix() : PG50::TMat4::Identity();
+    const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
+    const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     if (m_background && m_background->GetWidth() > 0) {
         uint32_t width = 0, height = 0;
         bool fullscreen = false;
         PG50::TPlatform::GetDisplay(width, height, fullscreen);
-        const PG50::TVec2 scale = g_Application ? g_Application->GetScreenScale() : PG50::TVec2(1.0f, 1.0f);
+        PG50::TVec2 scale(1.0f, 1.0f);
+        GetAppScreenScale(scale);
         renderer->SetWorldMatrix(PG50::TMat4::Identity());
         PG50::TDrawParams params;
         params.matrix = PG50::TMat3::Scale(scale.x, scale.y) *

@@ -1,22 +1,27 @@
 #include "states/loading_state.h"
 
-#include "app/application.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "media/particles_manager.h"
 #include "pg50/debug.h"
 #include "pg50/prefs_db.h"
 #include "pg50/window_manager.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 
 // A profile is current: the saved data and the location states are read.
-bool HasProfile(const cApplication* app) {
-    const PG50::TPrefsDB* database = app ? app->GetProfileStore().GetDatabase() : nullptr;
+bool HasProfile() {
+    const cProfileStore* profiles = GetAppProfileStore();
+    const PG50::TPrefsDB* database = profiles ? profiles->GetDatabase() : nullptr;
     return database && database->GetCurrentUser() >= 0;
 }
 
@@ -53,25 +58,24 @@ void cLoadingState::OnEnter() {
 
 void cLoadingState::Update(float dt) {
     cGameController* controller = m_controller ? m_controller : GetGameController();
-    cApplication* app = g_Application;
     switch (m_step) {
         case 0:
             SetProgress(0.1f);
             ++m_step;
             break;
         case 1:
-            if (app && app->GetCursorManager()) {
-                app->GetCursorManager()->LoadCursors(kCursorFile);
-                app->GetCursorManager()->SetCursorVisible(false);
+            if (cInputManager* input = GetAppCursorManager()) {
+                input->LoadCursors(kCursorFile);
+                input->SetCursorVisible(false);
             }
-            if (app && app->GetParticlesManager()) app->GetParticlesManager()->Init();
+            if (cParticlesManager* particles = GetAppParticlesManager()) particles->Init();
             if (controller) controller->LoadConfiguration();
             PG50::TWindowManager::GetInstance()->GetScript()->DoLuaString(kPreloadLine);
             SetProgress(0.15f);
             ++m_step;
             break;
         case 2: {
-            const bool profile = HasProfile(app);
+            const bool profile = HasProfile();
             float done = 1.0f;
             if (controller) {
                 done = controller->LoadLocationStates(profile, false);
@@ -87,7 +91,7 @@ void cLoadingState::Update(float dt) {
             break;
         }
         case 3:
-            if (controller && HasProfile(app)) controller->LoadSavedData();
+            if (controller && HasProfile()) controller->LoadSavedData();
             SetProgress(0.97f);
             ++m_step;
             break;
@@ -95,7 +99,7 @@ void cLoadingState::Update(float dt) {
             GetRenderTargetPool().AddFreeTexture();
             // Also switches the player's custom cursors on: they stay off
             // until the options are applied after the cursor file is read.
-            if (app) app->ApplyOptions();
+            ApplyOptions();
             SetProgress(0.98f);
             ++m_step;
             break;
@@ -136,7 +140,7 @@ void cLoadingState::OnLeave() {
     if (!m_active) return;
     cGameState::OnLeave();
     m_screen.reset();
-    if (g_Application) g_Application->RemoveFromStateHistory(GAME_STATE_LOADING);
+    RemoveFromStateHistory(GAME_STATE_LOADING);
 }
 
 void cLoadingState::SetProgress(float progress) {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "states/game_state.h"
+#include "game/game_state.h"
 #include "states/loading_screen.h"
 
 class cLoadingState : public cGameState {

@@ -3,8 +3,8 @@
 // the profile store and keep each profile's flags with it.
 #include <algorithm>
 
-#include "app/application.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"
@@ -13,12 +13,13 @@
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 #include "states/main_menu_state.h"
 
 namespace {
 
 cProfileStore* Store() {
-    return g_Application ? &g_Application->GetProfileStore() : nullptr;
+    return GetAppProfileStore();
 }
 
 PG50::TPrefsDB* Database() {
@@ -29,10 +30,6 @@ PG50::TPrefsDB* Database() {
 int ProfileCount() {
     const PG50::TPrefsDB* database = Database();
     return database ? database->GetNumUsers() : 0;
-}
-
-void ApplyOptions() {
-    if (g_Application) g_Application->ApplyOptions();
 }
 
 std::string SlotText(const cObject* slot) {

@@ -6,19 +6,22 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "objects/editbox.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 #include "states/play_state.h"
-#include "states/state_services.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ bool CmdPlayCE(int, cObject*) {
 }
 
 bool CmdSaveProfiles(int, cObject*) {
-    if (g_Application) g_Application->GetProfileStore().Save();
+    if (cProfileStore* profiles = GetAppProfileStore()) profiles->Save();
     return true;
 }
 
@@ -124,12 +127,12 @@ void cMainMenuState::OnEnter() {
 
 void cMainMenuState::OnLeave() {
     if (!m_active) return;
-    if (g_Application && g_Application->GetProfileStore().IsValid()) {
+    if (cProfileStore* profiles = GetAppProfileStore(); profiles && profiles->IsValid()) {
         if (cGameController* controller = Controller()) controller->SaveFlags();
-        g_Application->GetProfileStore().Save();
+        profiles->Save();
     }
     m_active = false;
-    if (g_Application) g_Application->RemoveFromStateHistory(GAME_STATE_MAIN_MENU);
+    RemoveFromStateHistory(GAME_STATE_MAIN_MENU);
 }
 
 void cMainMenuState::LoadSettings() {
@@ -163,7 +166,7 @@ void cMainMenuState::BindMenuObjects() {
     if (!root) return;
     cGameController* controller = Controller();
     m_newPlayerDialog = root->FindChild("new_player_dlg", true);
-    const cProfileStore* store = g_Application ? &g_Application->GetProfileStore() : nullptr;
+    const cProfileStore* store = GetAppProfileStore();
     if (!store || !store->IsValid() || !store->GetDatabase()) {
         controller->SetFlag("$invalid_preferences", true);
     } else if (store->GetDatabase()->GetNumUsers() == 0) {
@@ -246,10 +249,11 @@ void cMainMenuState::Update(float dt) {
 }
 
 void cMainMenuState::UpdateLayers() {
-    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
-    if (!input || !g_Application) return;
+    const cInputManager* input = GetAppCursorManager();
+    const PG50::TDisplayMode* resolution = GetAppGameResolution();
+    if (!input || !resolution) return;
     // The pointer is kept in game pixels already.
-    const PG50::TDisplayMode& game = g_Application->GetGameResolution();
+    const PG50::TDisplayMode& game = *resolution;
     const float dx = float(game.width) * 0.5f - float(input->pointer.x);
     const float dy = float(game.height) * 0.5f - float(input->pointer.y);
     for (const stMenuLayer& layer : m_layers) {
@@ -264,7 +268,7 @@ void cMainMenuState::UpdateLayers() {
 void cMainMenuState::CheckTypedName() {
     if (!m_entered || !m_newPlayerDialog || !m_newPlayerDialog->IsVisible() || !m_nameBox) return;
     cGameController* controller = Controller();
-    const cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    const cInputManager* input = GetAppCursorManager();
     if (input && input->GetKeyState(cInputManager::kSlotEnter) == cInputManager::kPressed)
         controller->SendMessageWithFlag(m_newPlayerDialog, "$create_new_player", false);
     // The dialog's script may have made a profile, and a game reset with it.

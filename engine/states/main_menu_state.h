@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "states/game_state.h"
+#include "game/game_state.h"
 
 class cGameController;
 class cObject;

@@ -1,13 +1,14 @@
 #include "states/play_state.h"
 
-#include "app/application.h"
-#include "app/not_built_yet.h"
+#include "core/accessibility_keys.h"
+#include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
 
 namespace {
 

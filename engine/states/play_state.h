@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "states/game_state.h"
+#include "game/game_state.h"
 
 class cGameController;
 class cObject;

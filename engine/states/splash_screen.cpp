@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/application.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/app_services.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "media/input_manager.h"
+#include "media/media_services.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
 #include "media/theora_video.h"
@@ -14,6 +14,7 @@
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ void cSplashScreen::StartItem(int index) {
         m_current.object->SetOpacity(0.0f);
     }
 
-    if (!m_current.sound.empty() && g_Application && g_Application->GetSoundManager()) {
-        m_sound = g_Application->GetSoundManager()->PlaySound(m_current.sound, false);
+    cSoundManager* sound = GetAppSoundManager();
+    if (!m_current.sound.empty() && sound) {
+        m_sound = sound->PlaySound(m_current.sound, false);
         SetSoundLevel(0.0f);
     }
     m_alpha = 0.0f;
@@ -167,7 +169,8 @@ void cSplashScreen::Draw() {
     if (m_currentIndex < 0) return;
     PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
     if (!renderer) return;
-    const PG50::TMat4 screen = g_Application ? g_Application->GetScreenMatrix() : PG50::TMat4::Identity();
+    const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
+    const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     renderer->SetWorldMatrix(PG50::TMat4::Identity());
     renderer->FillRect(renderer->GetViewport(), m_currentColor);
 
@@ -179,7 +182,8 @@ void cSplashScreen::Draw() {
         uint32_t width = 0, height = 0;
         bool fullscreen = false;
         PG50::TPlatform::GetDisplay(width, height, fullscreen);
-        const PG50::TVec2 scale = g_Application ? g_Application->GetScreenScale() : PG50::TVec2(1.0f, 1.0f);
+        PG50::TVec2 scale(1.0f, 1.0f);
+        GetAppScreenScale(scale);
         PG50::TDrawParams params;
         params.matrix = PG50::TMat3::Scale(m_current.scale * scale.x, m_current.scale * scale.y) *
                         PG50::TMat3::Translation(float(width) * 0.5f, float(height) * 0.5f);
@@ -209,7 +213,7 @@ void cSplashScreen::ReleaseItemResources() {
 }
 
 bool cSplashScreen::SkipRequested(bool& escape) {
-    cInputManager* input = g_Application ? g_Application->GetCursorManager() : nullptr;
+    cInputManager* input = GetAppCursorManager();
     if (!input) return false;
     escape = input->GetKeyState(cInputManager::kSlotEscape) == cInputManager::kPressed;
     return escape || input->AnyButtonPressed() ||

@@ -1,8 +1,10 @@
 #include "states/splash_screen_state.h"
 
-#include "app/application.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "media/input_manager.h"
-#include "states/game_state_table.h"
+#include "media/media_services.h"
 
 cGameState* NewSplashScreenState() {
     return new cSplashScreenState();
@@ -13,8 +15,7 @@ cSplashScreenState::~cSplashScreenState() = default;
 void cSplashScreenState::OnEnter() {
     if (m_active) return;
     cGameState::OnEnter();
-    if (g_Application && g_Application->GetCursorManager())
-        g_Application->GetCursorManager()->SetCursorVisible(false);
+    if (cInputManager* input = GetAppCursorManager()) input->SetCursorVisible(false);
     m_splash = std::make_unique<cSplashScreen>(kSettingsFile);
     if (!m_splash->GetItems().empty()) m_splash->StartItem(0);
 }
@@ -23,7 +24,7 @@ void cSplashScreenState::Update(float dt) {
     if (m_splash) m_splash->Update(dt);
     if (m_splash && m_splash->GetCurrentIndex() != -1) return;
     m_splash.reset();
-    if (g_Application) g_Application->SetPendingState(GAME_STATE_LOADING);
+    SetAppPendingState(GAME_STATE_LOADING);
 }
 
 void cSplashScreenState::Draw() {
@@ -34,5 +35,5 @@ void cSplashScreenState::OnLeave() {
     if (!m_active) return;
     cGameState::OnLeave();
     m_splash.reset();
-    if (g_Application) g_Application->RemoveFromStateHistory(GAME_STATE_SPLASH_SCREEN);
+    RemoveFromStateHistory(GAME_STATE_SPLASH_SCREEN);
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "states/game_state.h"
+#include "game/game_state.h"
 #include "states/splash_screen.h"
 
 class cSplashScreenState : public cGameState {

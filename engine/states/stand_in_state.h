@@ -4,8 +4,8 @@
 // factory in stand_in_state.cpp.
 #pragma once
 
-#include "states/game_state.h"
-#include "states/minigame_host.h"
+#include "game/game_state.h"
+#include "game/minigame_host.h"
 
 class cStandInState : public cGameState {
 public:

@@ -18,8 +18,8 @@
 
 #include <rapidjson/document.h>
 
-#include "app/profile_store.h"
-#include "app/save_archive.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "support/test_util.h"

@@ -9,11 +9,11 @@
 
 #include "app/application.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
 #include "media/input_manager.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
-#include "states/game_state.h"
-#include "states/game_state_table.h"
 
 namespace hoe_test {
 

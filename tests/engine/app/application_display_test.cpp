@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/application_config.h"
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/app/app_doubles.h"
 #include "game/game_controller.h"
-#include "game/script_host.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "script/script_host.h"
 #include "support/test_util.h"
 
 namespace {

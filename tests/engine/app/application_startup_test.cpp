@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop.h"
 #include "engine/app/app_doubles.h"
+#include "game/state_services.h"
 #include "media/input_manager_impl.h"
 #include "objects/frame.h"
 #include "pg50/debug.h"
@@ -17,7 +18,6 @@
 #include "scene/atlas_registry.h"
 #include "scene/object_factory.h"
 #include "scene/render_target_pool.h"
-#include "states/state_services.h"
 #include "support/test_util.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 

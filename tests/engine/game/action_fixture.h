@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
-#include "game/event.h"
+#include "script/event.h"
 
 namespace hoe_test {
 

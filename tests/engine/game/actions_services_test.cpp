@@ -5,10 +5,10 @@
 
 #include "action_fixture.h"
 #include "app/application.h"
+#include "game/cutscene.h"
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "scene/object.h"
-#include "states/cutscene.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "game/action_record.h"
+#include "game/game_state_table.h"
 #include "pg50/debug.h"
-#include "states/game_state_table.h"
+#include "script/action_record.h"
 #include "support/test_util.h"
 
 namespace hoe_test {

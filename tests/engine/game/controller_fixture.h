@@ -13,7 +13,7 @@
 
 #include "engine/app/app_doubles.h"
 #include "game/game_controller.h"
-#include "states/game_state.h"
+#include "game/game_state.h"
 #include "support/test_util.h"
 
 class cObject;

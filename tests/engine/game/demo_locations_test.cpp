@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
-#include "game/action_record.h"
-#include "game/event.h"
+#include "game/game_state_table.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
-#include "scene/object.h"
 #include "scene/graphics.h"
-#include "states/game_state_table.h"
+#include "scene/object.h"
+#include "script/action_record.h"
+#include "script/event.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "action_fixture.h"
 #include "app/application.h"
 #include "desktop/desktop.h"
-#include "game/action_record.h"
+#include "game/game_state_table.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/action_record.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "frame_fixture.h"
 
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "pg50/event.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
 
 namespace hoe_test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "game/game_state.h"
 #include "media/input_manager.h"
-#include "states/game_state.h"
 
 class cObject;
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "frame_fixture.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
 #include "objects/button.h"
 #include "objects/widget_kinds.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
-#include "game/event.h"
+#include "game/game_state_table.h"
 #include "media/ambient_set.h"
-#include "media/brightness_controller.h"
 #include "media/music_player.h"
 #include "media/sound_engine.h"
 #include "media/sound_manager.h"
 #include "pg50/asset_manager.h"
+#include "scene/brightness_controller.h"
 #include "scene/glints_manager.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 

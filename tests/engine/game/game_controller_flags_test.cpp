@@ -3,13 +3,13 @@
 #include <climits>
 
 #include "app/application.h"
-#include "app/xml_document.h"
 #include "controller_fixture.h"
-#include "game/action_record.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "pg50/random.h"
 #include "scene/object.h"
+#include "script/action_record.h"
+#include "script/event.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "controller_fixture.h"
-#include "game/event.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "pg50/debug.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
-#include "states/game_state_table.h"
-#include "states/state_services.h"
+#include "script/event.h"
 
 namespace {
 

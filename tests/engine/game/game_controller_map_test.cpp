@@ -2,12 +2,12 @@
 // player's marker when the map opens, and the locks saved.
 #include <gtest/gtest.h>
 
-#include "app/save_archive.h"
 #include "controller_fixture.h"
-#include "game/event.h"
+#include "core/save_archive.h"
+#include "game/game_state_table.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 

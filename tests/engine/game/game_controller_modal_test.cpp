@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "frame_fixture.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "objects/message.h"
 #include "objects/widget_kinds.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
-#include "game/event.h"
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
 #include "scene/animator.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // the reload of one location.
 #include <gtest/gtest.h>
 
-#include "app/save_archive.h"
 #include "controller_fixture.h"
-#include "game/action_record.h"
-#include "game/event.h"
+#include "core/save_archive.h"
+#include "game/game_state_table.h"
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/action_record.h"
+#include "script/event.h"
 
 namespace {
 

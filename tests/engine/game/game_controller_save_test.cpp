@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "app/profile_store.h"
-#include "app/save_archive.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "engine/game/controller_fixture.h"
-#include "game/action_record.h"
+#include "game/game_state_table.h"
+#include "gl/recording_device.h"
 #include "media/music_player.h"
 #include "media/playlist.h"
-#include "gl/recording_device.h"
 #include "pg50/file.h"
+#include "pg50/prefs_db.h"
 #include "pg50/renderer.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
-#include "pg50/prefs_db.h"
 #include "scene/object.h"
-#include "states/game_state_table.h"
+#include "script/action_record.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <random>
 
-#include "app/xml_document.h"
 #include "controller_fixture.h"
-#include "game/event.h"
+#include "core/xml_document.h"
 #include "game/handler_queries.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
-#include "support/test_util.h"
+#include "script/event.h"
 #include "support/fuzz_util.h"
+#include "support/test_util.h"
 
 namespace {
 

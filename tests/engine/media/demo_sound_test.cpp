@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "fmod/fmod_testing.h"
 #include "media/ambient_set.h"
 #include "media/fmod_sound.h"

@@ -4,10 +4,10 @@
 
 #include "app/application.h"
 #include "engine/app/app_doubles.h"
-#include "game/script_host.h"
 #include "media/input_manager_impl.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "app/save_archive.h"
-#include "app/xml_document.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "fmod/fmod_testing.h"
 #include "media/music_player.h"
 #include "media/playlist.h"

@@ -11,13 +11,13 @@
 
 #include "engine/app/app_doubles.h"
 #include "engine/scene/object_test_util.h"
-#include "game/action_record.h"
 #include "objects/frame.h"
 #include "objects/widget_kinds.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "pg50/window_manager.h"
 #include "scene/object_factory.h"
+#include "script/action_record.h"
 
 namespace hoe_test {
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/save_archive.h"
-#include "game/event.h"
+#include "core/save_archive.h"
 #include "graphics_test_util.h"
 #include "pg50/random.h"
+#include "script/event.h"
 
 using namespace hoe_test;
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "game/script_host.h"
 #include "scene/transform_controller.h"
 #include "scene/transformation.h"
+#include "script/script_host.h"
 #include "support/test_util.h"
 
 namespace {

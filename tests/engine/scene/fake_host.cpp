@@ -1,6 +1,6 @@
 #include "fake_host.h"
 
-#include "game/action_record.h"
+#include "script/action_record.h"
 
 namespace hoe_test {
 

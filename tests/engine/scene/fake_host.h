@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/game_controller.h"
-#include "game/script_host.h"
+#include "script/script_host.h"
 
 namespace hoe_test {
 

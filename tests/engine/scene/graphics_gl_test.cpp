@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/scene/fake_host.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "graphics_test_util.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/atlas_registry.h"

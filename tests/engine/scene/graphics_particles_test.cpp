@@ -7,9 +7,9 @@
 
 #include "engine/media/particles_fixture.h"
 #include "engine/scene/object_test_util.h"
-#include "game/event.h"
 #include "graphics_test_util.h"
 #include "scene/animator.h"
+#include "script/event.h"
 
 using namespace hoe_test;
 using PG50::TVec2;

@@ -2,10 +2,10 @@
 // controller, and the saved state.
 #include <gtest/gtest.h>
 
-#include "app/save_archive.h"
-#include "game/event.h"
+#include "core/save_archive.h"
 #include "graphics_test_util.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
 
 using namespace hoe_test;
 using PG50::TRect;

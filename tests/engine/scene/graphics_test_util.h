@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/save_archive.h"
-#include "app/xml_document.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
 #include "engine/scene/fake_host.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"

@@ -2,11 +2,11 @@
 // the bounds, mask sequences, the brightness overlay and the pause screen.
 #include <gtest/gtest.h>
 
-#include "app/options.h"
-#include "app/profile_store.h"
+#include "core/options.h"
+#include "core/profile_store.h"
 #include "engine/app/app_doubles.h"
 #include "engine/scene/object_test_util.h"
-#include "media/brightness_controller.h"
+#include "scene/brightness_controller.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/save_archive.h"
+#include "core/save_archive.h"
 #include "engine/media/sound_fixture.h"
 #include "engine/scene/graphics_test_util.h"
 #include "engine/scene/object_test_util.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/scene/fake_host.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/scene/object_test_util.h"
-#include "game/event.h"
 #include "scene/controller_library.h"
 #include "scene/transform_controller.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "engine/scene/object_test_util.h"
-#include "game/event.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/controller_library.h"
 #include "scene/transformation.h"
 

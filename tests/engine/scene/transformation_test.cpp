@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "scene/controller_library.h"
 #include "scene/transform_controller.h"
 

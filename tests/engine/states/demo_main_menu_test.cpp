@@ -3,7 +3,7 @@
 // the start location, played by the location screen.
 #include <cmath>
 
-#include "game/event.h"
+#include "game/game_state_table.h"
 #include "media/music_player.h"
 #include "media/playlist.h"
 #include "objects/editbox.h"
@@ -13,7 +13,7 @@
 #include "pg50/window_manager.h"
 #include "scene/object.h"
 #include "screen_fixture.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 #include "states/main_menu_state.h"
 
 namespace hoe_test {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/xml_document.h"
+#include "core/xml_document.h"
 #include "engine/app/app_doubles.h"
-#include "game/event.h"
 #include "game/game_controller.h"
 #include "game/location_record.h"
 #include "pg50/debug.h"
@@ -18,6 +17,7 @@
 #include "pg50/window_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 #include "states/loading_screen.h"
 #include "states/loading_state.h"
 #include "support/test_util.h"

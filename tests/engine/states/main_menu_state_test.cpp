@@ -3,8 +3,8 @@
 #include "states/main_menu_state.h"
 
 #include "app/application.h"
-#include "app/xml_document.h"
-#include "game/event.h"
+#include "core/xml_document.h"
+#include "game/game_state_table.h"
 #include "media/input_manager.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"
@@ -13,7 +13,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "screen_fixture.h"
-#include "states/game_state_table.h"
+#include "script/event.h"
 
 namespace hoe_test {
 namespace {

@@ -3,11 +3,11 @@
 // its named callbacks.
 #include "states/play_state.h"
 
+#include "game/game_state_table.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "screen_fixture.h"
-#include "states/game_state_table.h"
 
 namespace hoe_test {
 namespace {

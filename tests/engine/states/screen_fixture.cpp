@@ -1,5 +1,6 @@
 #include "screen_fixture.h"
 
+#include "game/game_state_table.h"
 #include "gl/recording_device.h"
 #include "objects/frame.h"
 #include "objects/widget_kinds.h"
@@ -8,7 +9,6 @@
 #include "pg50/window_manager.h"
 #include "scene/graphics.h"
 #include "scene/object_factory.h"
-#include "states/game_state_table.h"
 
 namespace hoe_test {
 

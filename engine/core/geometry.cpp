@@ -1,0 +1,108 @@
+#include "core/geometry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+using PG50::TMat3;
+using PG50::TRect;
+using PG50::TVec2;
+
+TVec2 TransformVec2Projective(const TMat3& m, const TVec2& p) {
+    const float w = m.m[0][2] * p.x + m.m[1][2] * p.y + m.m[2][2];
+    if (std::fabs(w) < 0.00001f) return {0.0f, 0.0f};
+    const float r = 1.0f / w;
+    return {(m.m[0][0] * p.x + m.m[1][0] * p.y + m.m[2][0]) * r, (m.m[0][1] * p.x + m.m[1][1] * p.y + m.m[2][1]) * r};
+}
+
+TVec2 TransformPointProjective(const PG50::TPoint& point, const TMat3& m) {
+    return TransformVec2Projective(m, TVec2(float(point.x), float(point.y)));
+}
+
+namespace {
+int32_t TruncToInt(float v) {
+    // Out-of-range and NaN values would be undefined as a plain cast.
+    if (!(v > float(INT_MIN)) ) return std::isnan(v) ? 0 : INT_MIN;
+    if (!(v < float(INT_MAX))) return INT_MAX;
+    return int32_t(v);
+}
+}  // namespace
+
+TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
+    const PG50::TPoint corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+    TRect out(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX);
+    for (const auto& c : corners) {
+        const TVec2 p = TransformPointProjective(c, m);
+        const int32_t x = TruncToInt(p.x);
+        const int32_t y = TruncToInt(p.y);
+        out.left = std::min(out.left, x);
+        out.right = std::max(out.right, x);
+        out.top = std::min(out.top, y);
+        out.bottom = std::max(out.bottom, y);
+    }
+    return out;
+}
+
+TMat3 InvertMatrix(const TMat3& a) {
+    const float d = a.Determinant();
+    if (d == 0.0f) return TMat3::Identity();
+    const auto& m = a.m;
+    const float r = 1.0f / d;
+    TMat3 inv;
+    inv.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * r;
+    inv.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * r;
+    inv.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * r;
+    inv.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * r;
+    inv.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * r;
+    inv.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * r;
+    inv.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * r;
+    inv.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * r;
+    inv.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * r;
+    return inv;
+}
+
+bool PointInRect(const TVec2& p, const TRect& r) {
+    return float(r.left) <= p.x && p.x < float(r.right) && float(r.top) <= p.y && p.y < float(r.bottom);
+}
+
+TVec2 RectCenter(const TRect& r) {
+    return {float(r.right - r.left) * 0.5f + float(r.left), float(r.bottom - r.top) * 0.5f + float(r.top)};
+}
+
+void SplitString(const std::string& text, const std::string& separator, std::vector<std::string>& out,
+                 bool skipEmpty) {
+    if (separator.empty()) {
+        if (!(skipEmpty && text.empty())) out.push_back(text);
+        return;
+    }
+    size_t start = 0;
+    size_t pos;
+    while ((pos = text.find(separator, start)) != std::string::npos) {
+        std::string piece = text.substr(start, pos - start);
+        if (!(skipEmpty && piece.empty())) out.push_back(std::move(piece));
+        start = pos + separator.size();
+    }
+    std::string rest = text.substr(start);
+    if (!(skipEmpty && rest.empty())) out.push_back(std::move(rest));
+}
+
+int ToUpperFirst(const std::string& text) {
+    if (text.empty()) return 0;
+    return std::toupper(static_cast<unsigned char>(text[0]));
+}
+
+stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scale) {
+    stDrawParams params;
+    params.matrix = PG50::TMat3::Identity();
+    if (scale != 1.0f) params.matrix = PG50::TMat3::Scale(scale, scale);
+    params.matrix.SetTranslation(position);
+    params.point = PG50::TVec2(0, 0);
+    params.r = params.g = params.b = params.a = 1.0f;
+    params.alpha = alpha;
+    params.sourceRect = PG50::TRect(0, 0, 0, 0);
+    params.flags = 0;
+    params.blendMode = -1;
+    return params;
+}

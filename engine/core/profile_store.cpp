@@ -1,0 +1,307 @@
+#include "core/profile_store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/app_services.h"
+#include "core/save_archive.h"
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "pg50/str.h"
+
+using PG50::TPrefsDB;
+
+namespace {
+
+constexpr const char* kSizeKey = "prefsdb_size";
+constexpr const char* kVersionKey = "game_version";
+constexpr const char* kNameKey = "name";
+
+std::string GameVersion() {
+    return PG50::TPlatform::GetConfig(PG50::TPlatform::kGameVersion, "0.01");
+}
+
+// -1 when the file does not exist.
+long DatabaseFileSize() {
+    PG50::TFile file;
+    if (!file.Open(TPrefsDB::kFileName, PG50::TFile::kRead)) return -1;
+    return file.Size();
+}
+
+std::string ChunkKey(const std::string& recordName, size_t index) {
+    return recordName + "_" + std::to_string(index);
+}
+
+int Percent(int value) {
+    return std::clamp(value, 0, 100);
+}
+
+}  // namespace
+
+cProfileStore::cProfileStore() = default;
+
+cProfileStore::~cProfileStore() = default;
+
+cOptions& cProfileStore::GlobalOptions() {
+    static cOptions options;
+    return options;
+}
+
+bool cProfileStore::HasCurrentProfile() const {
+    return m_database && m_database->GetCurrentUser() >= 0;
+}
+
+// ---- the database file ----
+
+void cProfileStore::Load() {
+    const long size = DatabaseFileSize();
+    if (size >= 0 && size < 100) m_valid = false;  // an existing empty file, in effect
+    m_database = std::make_unique<TPrefsDB>(true);
+    m_database->SetSizeKey(kSizeKey);
+    if (size > 0) {
+        m_valid = size == m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
+        if (m_valid) return;
+        PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; its profiles are discarded",
+                         TPrefsDB::kFileName);
+        ResetDatabase(false);
+        m_database = std::make_unique<TPrefsDB>(true);
+        m_database->SetSizeKey(kSizeKey);
+    }
+    // A fresh database is this version's from the start, so a profile saved
+    // before the first full Save is not taken for another version's.
+    m_database->SetString(kVersionKey, GameVersion(), TPrefsDB::kGlobal);
+    SetWidescreenMode(IsDisplayWidescreen());
+}
+
+void cProfileStore::ResetDatabase(bool onlyWithoutProfiles) {
+    if (onlyWithoutProfiles && m_database && m_database->GetNumUsers() > 0) return;
+    m_database.reset();
+    PG50::TFile file;
+    if (file.Open(TPrefsDB::kFileName, PG50::TFile::kWrite)) file.Write(nullptr, 0);
+}
+
+void cProfileStore::Save() {
+    if (!m_database) return;
+    m_database->SetString(kVersionKey, GameVersion(), TPrefsDB::kGlobal);
+    // The size key makes the saved file carry its own size already, so no
+    // moment exists at which the file and its recorded size disagree.
+    m_database->SavePrefs();
+    const long size = DatabaseFileSize();
+    if (size >= 0 && size != m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal))
+        m_database->SetInt(kSizeKey, int(size), TPrefsDB::kGlobal, true);
+}
+
+bool cProfileStore::IsSameGameVersion() const {
+    if (!m_valid || !m_database) return false;
+    return m_database->GetString(kVersionKey, "", TPrefsDB::kGlobal) == GameVersion();
+}
+
+void cProfileStore::DeleteAllUsers() {
+    if (!m_database) return;
+    while (m_database->GetNumUsers() > 0)
+        if (!m_database->DeleteUser(0)) break;
+    Save();
+}
+
+// ---- profiles ----
+
+bool cProfileStore::CreateUser(const std::string& name) {
+    if (!m_database) {
+        PG50::pfWriteDbg("cProfileStore: no database to add the profile \"%s\" to", name.c_str());
+        return false;
+    }
+    static const cOptions kDefaults;
+    cOptions options = kDefaults;
+    options.fullscreen = true;
+    options.widescreen = true;
+    GetCurrentDisplayState(options.fullscreen, options.widescreen);
+
+    m_database->SetCurrentUser(m_database->GetNumUsers());
+    SetUserName(name);
+    WriteOptions(options);
+    m_database->SavePrefs();
+    return true;
+}
+
+std::string cProfileStore::GetUserName(int index) const {
+    if (!m_database || (index < 0 && index != TPrefsDB::kCurrentUser)) return std::string();
+    return m_database->GetString(kNameKey, "", index);
+}
+
+std::string cProfileStore::GetCurrentUserName() const {
+    return GetUserName(TPrefsDB::kCurrentUser);
+}
+
+void cProfileStore::SetUserName(const std::string& name) {
+    if (m_database) m_database->SetString(kNameKey, name, TPrefsDB::kCurrentUser, true);
+}
+
+int cProfileStore::FindUser(const std::string& name) const {
+    if (!m_database) return -1;
+    for (int i = 0; i < m_database->GetNumUsers(); ++i)
+        if (GetUserName(i) == name) return i;
+    return -1;
+}
+
+bool cProfileStore::IsUserNameAvailable(const std::string& name) const {
+    if (name.empty()) return false;
+    if (!m_database) return true;
+    const std::string lower = PG50::pf_utf8::to_lower(name);
+    for (int i = 0; i < m_database->GetNumUsers(); ++i)
+        if (PG50::pf_utf8::to_lower(GetUserName(i)) == lower) return false;
+    return true;
+}
+
+// ---- options ----
+
+void cProfileStore::ReadOptions(cOptions& options) const {
+    const cOptions& defaults = GlobalOptions();
+    if (!m_database) {
+        options = defaults;
+        return;
+    }
+    const TPrefsDB& db = *m_database;
+    options.fullscreen = db.GetInt("fullscreen_mode", defaults.fullscreen) != 0;
+    options.widescreen = db.GetInt("widescreen_mode", defaults.widescreen) != 0;
+    options.musicVolume = Percent(db.GetInt("music_volume", defaults.musicVolume));
+    options.sfxVolume = Percent(db.GetInt("sfx_volume", defaults.sfxVolume));
+    options.voVolume = Percent(db.GetInt("vo_volume", defaults.voVolume));
+    options.customCursors = db.GetInt("custom_cursors", defaults.customCursors) != 0;
+    options.brightness = Percent(db.GetInt("brightness_volume", defaults.brightness));
+}
+
+void cProfileStore::WriteOptions(const cOptions& options) {
+    if (!m_database) {
+        GlobalOptions() = options;
+        return;
+    }
+    // With no current profile these write nothing.
+    TPrefsDB& db = *m_database;
+    db.SetInt("fullscreen_mode", options.fullscreen ? 1 : 0);
+    db.SetInt("widescreen_mode", options.widescreen ? 1 : 0);
+    db.SetInt("music_volume", options.musicVolume);
+    db.SetInt("sfx_volume", options.sfxVolume);
+    db.SetInt("vo_volume", options.voVolume);
+    db.SetInt("custom_cursors", options.customCursors ? 1 : 0);
+    db.SetInt("brightness_volume", options.brightness);
+}
+
+bool cProfileStore::IsFullscreenMode() const {
+    cOptions options;
+    ReadOptions(options);
+    return options.fullscreen;
+}
+
+bool cProfileStore::IsWidescreenMode() const {
+    cOptions options;
+    ReadOptions(options);
+    return options.widescreen;
+}
+
+bool cProfileStore::IsCustomCursors() const {
+    cOptions options;
+    ReadOptions(options);
+    return options.customCursors;
+}
+
+int cProfileStore::GetBrightness() const {
+    cOptions options;
+    ReadOptions(options);
+    return options.brightness;
+}
+
+void cProfileStore::SetFullscreenMode(bool on) {
+    cOptions options;
+    ReadOptions(options);
+    options.fullscreen = on;
+    WriteOptions(options);
+}
+
+void cProfileStore::SetWidescreenMode(bool on) {
+    cOptions options;
+    ReadOptions(options);
+    options.widescreen = on;
+    WriteOptions(options);
+}
+
+void cProfileStore::SetMusicVolume(int volume) {
+    cOptions options;
+    ReadOptions(options);
+    options.musicVolume = volume;
+    WriteOptions(options);
+}
+
+void cProfileStore::SetSfxVolume(int volume) {
+    cOptions options;
+    ReadOptions(options);
+    options.sfxVolume = volume;
+    WriteOptions(options);
+}
+
+void cProfileStore::SetVoiceVolume(int volume) {
+    cOptions options;
+    ReadOptions(options);
+    options.voVolume = volume;
+    WriteOptions(options);
+}
+
+void cProfileStore::SetBrightness(int brightness) {
+    cOptions options;
+    ReadOptions(options);
+    options.brightness = brightness;
+    WriteOptions(options);
+}
+
+// ---- save records ----
+
+bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* archive) {
+    if (!m_database) return false;
+    if (!HasCurrentProfile()) {
+        PG50::pfWriteDbg("cProfileStore: no current profile to store \"%s\" in", recordName.c_str());
+        return false;
+    }
+    const std::string countKey = recordName + "_size";
+    if (!archive) {
+        m_database->SetInt(countKey, 0, TPrefsDB::kCurrentUser, true);
+        return true;
+    }
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!archive->Serialize(recordName, data, size) || size == 0) return false;
+    const size_t count = (size + kChunkSize - 1) / kChunkSize;
+    m_database->SetInt(countKey, int(count));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t offset = i * kChunkSize;
+        m_database->SetBinary(ChunkKey(recordName, i), data + offset, std::min(kChunkSize, size - offset));
+    }
+    return true;
+}
+
+bool cProfileStore::ReadArchive(const std::string& recordName, cSaveArchive* archive) {
+    if (!m_database) return false;
+    if (!archive) return true;
+    const int count = m_database->GetInt(recordName + "_size", 0);
+    if (count <= 0) return false;
+
+    // Every chunk but the last is full, so chunk i starts at i * kChunkSize.
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        const long size = m_database->GetBinary(ChunkKey(recordName, size_t(i)), nullptr, 0);
+        const bool last = i == count - 1;
+        if (size <= 0 || size_t(size) > kChunkSize || (!last && size_t(size) != kChunkSize)) {
+            PG50::pfWriteDbg("cProfileStore: record \"%s\" is incomplete (chunk %d of %d)", recordName.c_str(), i,
+                             count);
+            return false;
+        }
+        total += size_t(size);
+    }
+    std::vector<uint8_t> buffer(total);
+    for (int i = 0; i < count; ++i) {
+        const size_t offset = size_t(i) * kChunkSize;
+        const size_t length = std::min(kChunkSize, total - offset);
+        if (m_database->GetBinary(ChunkKey(recordName, size_t(i)), buffer.data() + offset, length) != 0) return false;
+    }
+    return archive->Deserialize(buffer.data(), buffer.size(), recordName);
+}

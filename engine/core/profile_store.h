@@ -1,0 +1,95 @@
+// cProfileStore: the engine's layer over the preferences database.
+//
+// It opens "user:prefsdb.dat" and discards it when the file was changed
+// outside the game, creates profiles, reads and writes their options, and
+// keeps whole save archives in the current profile as chunked byte blocks
+// ("<record>_size" chunks, each under "<record>_<i>").
+//
+// Global values: "prefsdb_size", the file's size after the game's last save
+// (every save of the database keeps it exact), and "game_version".
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/options.h"
+
+namespace PG50 {
+class TPrefsDB;
+}
+class cSaveArchive;
+
+class cProfileStore {
+public:
+    // Largest byte block one chunk of an archive takes.
+    static constexpr size_t kChunkSize = 4194288;
+
+    cProfileStore();
+    ~cProfileStore();
+    cProfileStore(const cProfileStore&) = delete;
+    cProfileStore& operator=(const cProfileStore&) = delete;
+
+    // Opens the database; a file whose size differs from "prefsdb_size" is
+    // emptied and every profile in it is lost.
+    void Load();
+    // Drops the database object and empties the file. With the flag set, only
+    // when the database holds no profile.
+    void ResetDatabase(bool onlyWithoutProfiles);
+    // Records the game version and saves the database.
+    void Save();
+    // False when the store is not valid or another version saved the file.
+    bool IsSameGameVersion() const;
+    void DeleteAllUsers();
+
+    // Adds a profile at the end with exactly that name, makes it current,
+    // writes the default options and saves. False only without a database.
+    bool CreateUser(const std::string& name);
+    // The name of a profile (-2 the current one); empty when there is none.
+    std::string GetUserName(int index) const;
+    std::string GetCurrentUserName() const;
+    void SetUserName(const std::string& name);
+    // The first profile with exactly this name, -1 when none.
+    int FindUser(const std::string& name) const;
+    // A name is available when it is not empty and no profile has it, letter
+    // case aside.
+    bool IsUserNameAvailable(const std::string& name) const;
+
+    // The current profile's options. Keys a profile never wrote read as the
+    // process-wide options; without a database the process-wide options are
+    // read and written instead. With no current profile, writes do nothing.
+    void ReadOptions(cOptions& options) const;
+    void WriteOptions(const cOptions& options);
+    bool IsFullscreenMode() const;
+    bool IsWidescreenMode() const;
+    bool IsCustomCursors() const;
+    int GetBrightness() const;
+    void SetFullscreenMode(bool on);
+    void SetWidescreenMode(bool on);
+    void SetMusicVolume(int volume);
+    void SetSfxVolume(int volume);
+    void SetVoiceVolume(int volume);
+    void SetBrightness(int brightness);
+
+    // Stores an archive as the record of that name in the current profile
+    // (kept in memory until the next save). A null archive marks the record
+    // empty and saves at once.
+    bool WriteArchive(const std::string& recordName, cSaveArchive* archive);
+    // Reads the record into the archive; false when it is missing, damaged
+    // or incomplete. A null archive answers true.
+    bool ReadArchive(const std::string& recordName, cSaveArchive* archive);
+
+    // The database, for the profile screens; null after ResetDatabase.
+    PG50::TPrefsDB* GetDatabase() const { return m_database.get(); }
+    bool IsValid() const { return m_valid; }
+
+    // The process-wide options record: the defaults of every key, and the
+    // options themselves while there is no database.
+    static cOptions& GlobalOptions();
+
+private:
+    bool HasCurrentProfile() const;
+
+    std::unique_ptr<PG50::TPrefsDB> m_database;
+    bool m_valid = true;
+};

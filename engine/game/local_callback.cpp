@@ -1,0 +1,3 @@
+#include "game/local_callback.h"
+
+cLocalCallback::~cLocalCallback() = default;

@@ -1,0 +1,3 @@
+#include "scene/voice_over_player.h"
+
+cVoiceOverPlayer::~cVoiceOverPlayer() = default;

@@ -1,3 +1,0 @@
-#include "states/local_callback.h"
-
-cLocalCallback::~cLocalCallback() = default;

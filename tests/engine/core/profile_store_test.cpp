@@ -1,0 +1,489 @@
+#include "core/profile_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/save_archive.h"
+#include "pg50/debug.h"
+#include "pg50/file.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "support/test_util.h"
+
+using PG50::TPrefsDB;
+
+namespace {
+
+constexpr size_t kChunk = cProfileStore::kChunkSize;
+
+std::string DbPath() {
+    return PG50::TFile::ResolvePath(TPrefsDB::kFileName);
+}
+
+long FileSize() {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(DbPath(), ec);
+    return ec ? -1 : long(size);
+}
+
+std::string RandomLetters(size_t n, unsigned seed) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    std::mt19937 random(seed);
+    std::string s(n, ' ');
+    for (char& c : s) c = kLetters[random() % 64];
+    return s;
+}
+
+size_t StoredSize(const std::string& letters, size_t length) {
+    cSaveArchive archive;
+    archive.PutString("d", std::string_view(letters).substr(0, length));
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    return archive.Serialize("big", data, size) ? size : 0;
+}
+
+// The length of the random text whose archive is stored in exactly `target`
+// bytes (0 when none is): compressed sizes grow with the length, so an
+// interpolating search finds it in a few steps.
+size_t LengthForStoredSize(const std::string& letters, size_t target) {
+    size_t lo = 0, hi = letters.size();
+    size_t fLo = StoredSize(letters, lo), fHi = StoredSize(letters, hi);
+    if (fLo >= target || fHi < target) return 0;
+    for (int step = 0; hi - lo > 1 && step < 64; ++step) {
+        size_t mid = lo + size_t(double(target - fLo) * double(hi - lo) / double(fHi - fLo));
+        if (step % 3 == 2) mid = lo + (hi - lo) / 2;  // guards against a slow one-sided approach
+        mid = std::clamp(mid, lo + 1, hi - 1);
+        const size_t f = StoredSize(letters, mid);
+        if (f < target) {
+            lo = mid, fLo = f;
+        } else {
+            hi = mid, fHi = f;
+        }
+    }
+    return fHi == target ? hi : 0;
+}
+
+class ProfileStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        PG50::TPlatform::ResetForTests();
+        cProfileStore::GlobalOptions() = cOptions();
+        std::error_code ec;
+        std::filesystem::remove(DbPath(), ec);
+        PG50::pfDebugSetQuiet(true);
+    }
+    void TearDown() override {
+        TPrefsDB::SetSaveStepHook(nullptr);
+        PG50::pfDebugSetQuiet(false);
+        PG50::pfDebugCaptureEnd();
+    }
+
+    // A profile added through the database, so it never wrote its options.
+    static void AddBareProfile(cProfileStore& store, const std::string& name) {
+        TPrefsDB* db = store.GetDatabase();
+        db->SetCurrentUser(db->GetNumUsers());
+        db->SetString("name", name);
+    }
+};
+
+TEST_F(ProfileStoreTest, SaveRecordsTheFileSizeAndVersion) {
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "1.5");
+    {
+        cProfileStore store;
+        store.Load();
+        EXPECT_TRUE(store.IsValid());
+        ASSERT_TRUE(store.CreateUser("Anna"));
+        store.SetUserName(std::string(300, 'n'));  // grows the file
+        store.Save();
+        EXPECT_EQ(store.GetDatabase()->GetInt("prefsdb_size", 0, TPrefsDB::kGlobal), FileSize());
+        EXPECT_EQ(store.GetDatabase()->GetString("game_version", "", TPrefsDB::kGlobal), "1.5");
+    }
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    EXPECT_TRUE(store.IsSameGameVersion());
+    EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 1);
+    EXPECT_EQ(store.GetCurrentUserName(), std::string(300, 'n'));
+}
+
+TEST_F(ProfileStoreTest, AProfileSavedBeforeTheFirstFullSaveIsKept) {
+    {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("Anna"));  // saved at once; the game then ends without Save
+    }
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    EXPECT_TRUE(store.IsSameGameVersion());
+    EXPECT_EQ(store.FindUser("Anna"), 0);
+}
+
+TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("Anna");
+        store.Save();
+    }
+    const std::string saved = hoe_test::ReadFile(DbPath());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"longer", saved + "extra"},
+        {"shorter", saved.substr(0, saved.size() - 1)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        hoe_test::WriteFile(DbPath(), c.bytes);
+        PG50::pfDebugCaptureBegin();
+        cProfileStore store;
+        store.Load();
+        EXPECT_FALSE(store.IsValid()) << c.what;
+        EXPECT_FALSE(store.IsSameGameVersion()) << c.what;
+        ASSERT_NE(store.GetDatabase(), nullptr);
+        if (!c.bytes.empty()) {  // discarded and emptied
+            EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 0) << c.what;
+            EXPECT_EQ(FileSize(), 0) << c.what;
+            EXPECT_NE(PG50::pfDebugCaptureText().find("changed outside the game"), std::string::npos);
+        }
+        PG50::pfDebugCaptureEnd();
+    }
+}
+
+TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "1.0");
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("Anna");
+        store.CreateUser("Ben");
+        store.Save();
+    }
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "2.0");
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    ASSERT_FALSE(store.IsSameGameVersion());
+    store.DeleteAllUsers();  // what start-up does with that answer
+    EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 0);
+
+    cProfileStore next;
+    next.Load();
+    EXPECT_TRUE(next.IsSameGameVersion());
+    EXPECT_EQ(next.GetDatabase()->GetNumUsers(), 0);
+}
+
+TEST_F(ProfileStoreTest, ProfilesNamesAndOptions) {
+    cProfileStore store;
+    store.Load();
+    ASSERT_TRUE(store.CreateUser("Anna"));
+    EXPECT_EQ(store.GetDatabase()->GetCurrentUser(), 0);
+    ASSERT_TRUE(store.CreateUser("Ärger"));
+    ASSERT_TRUE(store.CreateUser("Anna"));  // no check for duplicates
+    EXPECT_EQ(store.GetDatabase()->GetCurrentUser(), 2);
+    EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 3);  // each creation is saved at once
+
+    struct Case {
+        const char* name;
+        bool available;
+        int found;
+    } cases[] = {
+        {"Anna", false, 0}, {"anna", false, -1}, {"ANNA", false, -1}, {"Ann", true, -1},
+        {"Anna ", true, -1}, {"ärger", false, -1}, {"Ärger", false, 1}, {"", false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(store.IsUserNameAvailable(c.name), c.available) << c.name;
+        EXPECT_EQ(store.FindUser(c.name), c.found) << c.name;
+    }
+    EXPECT_EQ(store.GetUserName(1), "Ärger");
+    EXPECT_EQ(store.GetUserName(TPrefsDB::kGlobal), "");
+    EXPECT_EQ(store.GetUserName(7), "");
+
+    // A new profile starts from the defaults; without a running application
+    // both display switches are on.
+    const cOptions defaults{50, 50, 50, 50, true, true, true};
+    cOptions options;
+    options.musicVolume = 1;
+    store.ReadOptions(options);
+    EXPECT_EQ(options, defaults);
+
+    // A profile that never wrote its options reads the defaults too; one
+    // setter writes all seven keys.
+    AddBareProfile(store, "Bare");
+    TPrefsDB* db = store.GetDatabase();
+    EXPECT_EQ(db->GetInt("music_volume", -1), -1);
+    store.ReadOptions(options);
+    EXPECT_EQ(options, defaults);
+    store.SetMusicVolume(20);
+    for (const char* key : {"fullscreen_mode", "widescreen_mode", "music_volume", "sfx_volume", "vo_volume",
+                            "custom_cursors", "brightness_volume"})
+        EXPECT_NE(db->GetInt(key, -1), -1) << key;
+    store.SetSfxVolume(30);
+    store.SetVoiceVolume(40);
+    store.SetBrightness(70);
+    store.SetFullscreenMode(false);
+    store.SetWidescreenMode(false);
+    store.ReadOptions(options);
+    EXPECT_EQ(options, (cOptions{20, 30, 40, 70, false, true, false}));
+    EXPECT_FALSE(store.IsFullscreenMode());
+    EXPECT_FALSE(store.IsWidescreenMode());
+    EXPECT_TRUE(store.IsCustomCursors());
+    EXPECT_EQ(store.GetBrightness(), 70);
+
+    // Out-of-range stored values read inside 0..100.
+    db->SetInt("music_volume", 500);
+    db->SetInt("sfx_volume", -3);
+    store.ReadOptions(options);
+    EXPECT_EQ(options.musicVolume, 100);
+    EXPECT_EQ(options.sfxVolume, 0);
+
+    // Without a current profile reads give the defaults and writes do nothing.
+    db->SetCurrentUser(-1);
+    store.SetMusicVolume(5);
+    store.ReadOptions(options);
+    EXPECT_EQ(options, defaults);
+    EXPECT_EQ(cProfileStore::GlobalOptions(), defaults);
+}
+
+TEST_F(ProfileStoreTest, WithoutADatabaseNothingIsStored) {
+    cProfileStore store;
+    store.Load();
+    store.CreateUser("Anna");
+    store.ResetDatabase(true);  // a profile exists: kept
+    ASSERT_NE(store.GetDatabase(), nullptr);
+    store.GetDatabase()->DeleteUser(0);
+    store.ResetDatabase(true);
+    EXPECT_EQ(store.GetDatabase(), nullptr);
+    EXPECT_EQ(FileSize(), 0);
+
+    cSaveArchive archive;
+    EXPECT_FALSE(store.CreateUser("Ben"));
+    EXPECT_FALSE(store.WriteArchive("rec", &archive));
+    EXPECT_FALSE(store.ReadArchive("rec", &archive));
+    EXPECT_EQ(store.FindUser("Ben"), -1);
+    store.SetBrightness(80);  // the process-wide options hold it
+    EXPECT_EQ(store.GetBrightness(), 80);
+    store.Save();
+    EXPECT_EQ(FileSize(), 0);
+}
+
+TEST_F(ProfileStoreTest, RecordsRoundTripThroughTheFile) {
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("Anna");
+        cSaveArchive archive;
+        archive.PutInt("level", 4);
+        archive.PutString("location", "harbour");
+        ASSERT_TRUE(store.WriteArchive("game", &archive));
+        EXPECT_EQ(store.GetDatabase()->GetInt("game_size", -1), 1);
+        store.Save();
+    }
+    cProfileStore store;
+    store.Load();
+    ASSERT_TRUE(store.IsValid());
+    cSaveArchive archive;
+    ASSERT_TRUE(store.ReadArchive("game", &archive));
+    int32_t level = 0;
+    std::string location;
+    EXPECT_TRUE(archive.GetInt("level", level));
+    EXPECT_TRUE(archive.GetString("location", location));
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(location, "harbour");
+    EXPECT_TRUE(store.ReadArchive("game", nullptr));
+
+    cSaveArchive missing;
+    EXPECT_FALSE(store.ReadArchive("never", &missing));
+    EXPECT_FALSE(missing.HasCurrentObject());
+
+    // A null archive marks the record empty at once; its chunk stays.
+    ASSERT_TRUE(store.WriteArchive("game", nullptr));
+    EXPECT_EQ(TPrefsDB(true).GetInt("game_size", -1, 0), 0);
+    EXPECT_GT(store.GetDatabase()->GetBinary("game_0", nullptr, 0), 0);
+    cSaveArchive cleared;
+    EXPECT_FALSE(store.ReadArchive("game", &cleared));
+
+    // No current profile: nothing to store in, and that is not a success.
+    store.GetDatabase()->SetCurrentUser(-1);
+    EXPECT_FALSE(store.WriteArchive("game", &archive));
+    EXPECT_FALSE(store.WriteArchive("game", nullptr));
+}
+
+TEST_F(ProfileStoreTest, LargeRecordsAreSplitIntoFullChunks) {
+    const std::string letters = RandomLetters(kChunk * 3 / 2, 7);
+    const size_t exact = LengthForStoredSize(letters, kChunk);
+    ASSERT_NE(exact, 0u) << "no text stores in exactly one chunk";
+    size_t over = exact;
+    while (StoredSize(letters, over) == kChunk) ++over;
+    ASSERT_EQ(StoredSize(letters, over), kChunk + 1) << "the stored size skipped a byte";
+
+    cProfileStore store;
+    store.Load();
+    store.CreateUser("Anna");
+    TPrefsDB* db = store.GetDatabase();
+    struct Case {
+        const char* record;
+        size_t length;
+        int chunks;
+        long last;
+    } cases[] = {{"one", exact, 1, long(kChunk)}, {"two", over, 2, 1}};
+    for (const Case& c : cases) {
+        cSaveArchive archive;
+        archive.PutString("d", std::string_view(letters).substr(0, c.length));
+        ASSERT_TRUE(store.WriteArchive(c.record, &archive));
+        const std::string name = c.record;
+        EXPECT_EQ(db->GetInt(name + "_size", -1), c.chunks) << name;
+        EXPECT_EQ(db->GetBinary(name + "_0", nullptr, 0), long(kChunk)) << name;
+        EXPECT_EQ(db->GetBinary(name + "_" + std::to_string(c.chunks - 1), nullptr, 0), c.last) << name;
+
+        cSaveArchive reader;
+        std::string text;
+        ASSERT_TRUE(store.ReadArchive(c.record, &reader)) << name;
+        EXPECT_TRUE(reader.GetString("d", text));
+        EXPECT_EQ(text.size(), c.length);
+    }
+
+    // Damage the two-chunk record one way at a time; each read must fail.
+    std::vector<char> chunk0(kChunk);
+    char chunk1 = 0;
+    ASSERT_EQ(db->GetBinary("two_0", chunk0.data(), chunk0.size()), 0);
+    ASSERT_EQ(db->GetBinary("two_1", &chunk1, 1), 0);
+    auto restore = [&] {
+        db->SetInt("two_size", 2);
+        db->SetBinary("two_0", chunk0.data(), chunk0.size());
+        db->SetBinary("two_1", &chunk1, 1);
+    };
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+    } damages[] = {
+        {"short first chunk", [&] { db->SetBinary("two_0", chunk0.data(), kChunk - 1); }},
+        {"missing last chunk", [&] { db->SetInt("two_1", 0); }},
+        {"empty last chunk", [&] { db->SetBinary("two_1", nullptr, 0); }},
+        {"count beyond the chunks", [&] { db->SetInt("two_size", 3); }},
+        {"huge count", [&] { db->SetInt("two_size", 2147483647); }},
+        {"negative count", [&] { db->SetInt("two_size", -2); }},
+        {"last chunk too long", [&] {
+             db->SetInt("two_size", 1);
+             db->SetBinary("two_0", std::string(kChunk + 1, 'x').data(), kChunk + 1);
+         }},
+    };
+    for (const Damage& d : damages) {
+        restore();
+        d.apply();
+        cSaveArchive reader;
+        EXPECT_FALSE(store.ReadArchive("two", &reader)) << d.what;
+        EXPECT_FALSE(reader.HasCurrentObject()) << d.what;
+    }
+    restore();
+    cSaveArchive reader;
+    EXPECT_TRUE(store.ReadArchive("two", &reader));
+}
+
+// ---- crashes during a save ----
+
+int g_crashAtStep = 0;
+constexpr int kCrashed = 77;
+
+void CrashAtStep(int step) {
+    if (step == g_crashAtStep) _exit(kCrashed);
+}
+
+struct stSeen {
+    int profiles = 0;
+    int volume = 0;
+    std::string record;
+    std::string name;
+};
+
+stSeen ReadBack() {
+    stSeen seen;
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    EXPECT_TRUE(store.IsSameGameVersion());
+    TPrefsDB* db = store.GetDatabase();
+    seen.profiles = db->GetNumUsers();
+    db->SetCurrentUser(0);
+    seen.volume = db->GetInt("music_volume", -1);
+    cSaveArchive archive;
+    if (store.ReadArchive("game", &archive)) archive.GetString("value", seen.record);
+    if (seen.profiles > 1) seen.name = store.GetUserName(1);
+    return seen;
+}
+
+TEST_F(ProfileStoreTest, ACrashAtAnyStepOfASaveKeepsTheOldOrTheNewDatabase) {
+    // The new content is large enough to take several write calls.
+    const std::string bulk = RandomLetters(300000, 11);
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("Anna");
+        store.SetMusicVolume(10);
+        cSaveArchive archive;
+        archive.PutString("value", "old");
+        store.WriteArchive("game", &archive);
+        store.Save();
+    }
+    const std::string oldFile = hoe_test::ReadFile(DbPath());
+
+    int sawOld = 0, sawNew = 0;
+    bool finished = false;
+    for (int step = 1; step < 100 && !finished; ++step) {
+        hoe_test::WriteFile(DbPath(), oldFile);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            cProfileStore store;
+            store.Load();
+            store.GetDatabase()->SetCurrentUser(0);
+            store.SetMusicVolume(90);
+            cSaveArchive archive;
+            archive.PutString("value", "new" + bulk);
+            store.WriteArchive("game", &archive);
+            TPrefsDB* db = store.GetDatabase();
+            db->SetCurrentUser(db->GetNumUsers());
+            db->SetString("name", "Ben");
+            g_crashAtStep = step;
+            TPrefsDB::SetSaveStepHook(CrashAtStep);
+            store.Save();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == kCrashed || code == 0) << code;
+        finished = code == 0;
+
+        SCOPED_TRACE("crash after step " + std::to_string(step));
+        const stSeen seen = ReadBack();
+        if (seen.profiles == 1) {
+            ++sawOld;
+            EXPECT_EQ(seen.volume, 10);
+            EXPECT_EQ(seen.record, "old");
+            EXPECT_FALSE(finished);
+        } else {
+            ++sawNew;
+            EXPECT_EQ(seen.profiles, 2);
+            EXPECT_EQ(seen.volume, 90);
+            EXPECT_TRUE(seen.record == "new" + bulk) << "record of " << seen.record.size() << " bytes";
+            EXPECT_EQ(seen.name, "Ben");
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(sawOld, 5);  // every write call and the fsync
+    EXPECT_GE(sawNew, 2);  // the rename, the folder's fsync, the finished save
+}
+
+}  // namespace
