@@ -138,7 +138,7 @@ bool cApplication::Initialize(const char* commandLine) {
     PG50::TPlatform::AdoptTextureRefreshListener(&GetImageReloader());
 
     m_profileStore.Load();
-    if (!m_profileStore.IsSameGameVersion()) m_profileStore.DeleteAllUsers();
+    m_profileStore.DeleteUsersOfOtherVersion();
 
     cOptions options;
     m_profileStore.ReadOptions(options);

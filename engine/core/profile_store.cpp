@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
 constexpr const char* kNameKey = "name";
+constexpr const char* kOldVersionSuffix = ".old-version";
 
 std::string GameVersion() {
     return PG50::TPlatform::GetConfig(PG50::TPlatform::kGameVersion, "0.01");
@@ -32,6 +33,11 @@ long DatabaseFileSize() {
 
 std::string ChunkKey(const std::string& recordName, size_t index) {
     return recordName + "_" + std::to_string(index);
+}
+
+// How a debug line says what became of a file's copy (TPrefsDB::KeepFileCopy).
+std::string Keeping(const std::string& kept, const std::string& error) {
+    return kept.empty() ? "it could not be kept (" + error + ")" : "it is kept as " + kept;
 }
 
 int Percent(int value) {
@@ -63,8 +69,13 @@ void cProfileStore::Load() {
     if (size > 0) {
         m_valid = size == m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
         if (m_valid) return;
-        PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; its profiles are discarded",
-                         TPrefsDB::kFileName);
+        // A file the database could not read was kept and said already.
+        if (!m_database->WasDiscarded()) {
+            std::string error;
+            const std::string kept = TPrefsDB::KeepFileCopy(TPrefsDB::kDamagedSuffix, error);
+            PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; %s; its profiles are discarded",
+                             PG50::TFile::ResolvePath(TPrefsDB::kFileName).c_str(), Keeping(kept, error).c_str());
+        }
         ResetDatabase(false);
         m_database = std::make_unique<TPrefsDB>(true);
         m_database->SetSizeKey(kSizeKey);
@@ -103,6 +114,22 @@ void cProfileStore::DeleteAllUsers() {
     while (m_database->GetNumUsers() > 0)
         if (!m_database->DeleteUser(0)) break;
     Save();
+}
+
+void cProfileStore::DeleteUsersOfOtherVersion() {
+    if (IsSameGameVersion()) return;
+    // A store that is not valid holds a fresh database: the file was empty,
+    // or was discarded (and kept) by Load.
+    if (m_valid && m_database) {
+        const std::string stored = m_database->GetString(kVersionKey, "", TPrefsDB::kGlobal);
+        const std::string saver = stored.empty() ? "with no game version" : "by game version \"" + stored + "\"";
+        const std::string path = PG50::TFile::ResolvePath(TPrefsDB::kFileName);
+        std::string error;
+        const std::string kept = TPrefsDB::KeepFileCopy(kOldVersionSuffix, error);
+        PG50::pfWriteDbg("cProfileStore: %s was saved %s, not \"%s\"; %s; profiles deleted: %d", path.c_str(),
+                         saver.c_str(), GameVersion().c_str(), Keeping(kept, error).c_str(), m_database->GetNumUsers());
+    }
+    DeleteAllUsers();
 }
 
 // ---- profiles ----
@@ -283,6 +310,9 @@ bool cProfileStore::ReadArchive(const std::string& recordName, cSaveArchive* arc
     if (!m_database) return false;
     if (!archive) return true;
     const int count = m_database->GetInt(recordName + "_size", 0);
+    if (count < 0)
+        PG50::pfWriteDbg("cProfileStore: record \"%s\" has a negative chunk count (%d); it is not read",
+                         recordName.c_str(), count);
     if (count <= 0) return false;
 
     // Every chunk but the last is full, so chunk i starts at i * kChunkSize.

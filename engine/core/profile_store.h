@@ -30,8 +30,9 @@ public:
     cProfileStore(const cProfileStore&) = delete;
     cProfileStore& operator=(const cProfileStore&) = delete;
 
-    // Opens the database; a file whose size differs from "prefsdb_size" is
-    // emptied and every profile in it is lost.
+    // Opens the database. A file that is damaged, not ours, or whose size
+    // differs from "prefsdb_size" loses every profile and is emptied; its
+    // bytes are kept first as "prefsdb.dat.damaged" beside it.
     void Load();
     // Drops the database object and empties the file. With the flag set, only
     // when the database holds no profile.
@@ -41,6 +42,10 @@ public:
     // False when the store is not valid or another version saved the file.
     bool IsSameGameVersion() const;
     void DeleteAllUsers();
+    // Start-up's rule: unless IsSameGameVersion, every profile is deleted. A
+    // file another version saved is kept first as "prefsdb.dat.old-version",
+    // and a debug line names both versions and the profiles deleted.
+    void DeleteUsersOfOtherVersion();
 
     // Adds a profile at the end with exactly that name, makes it current,
     // writes the default options and saves. False only without a database.

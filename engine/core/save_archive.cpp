@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +40,24 @@ rapidjson::GenericStringRef<char> Ref(std::string_view s) {
 // A string value owning a copy of the bytes (embedded zeros included).
 Value CopyString(std::string_view s, Allocator& allocator) {
     return Value(s.data() ? s.data() : "", SizeType(s.size()), allocator);
+}
+
+// What a stored value is, for the debug output.
+std::string Describe(const Value& v) {
+    char text[64];
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return "a boolean";
+    if (v.IsString()) return "a string";
+    if (v.IsArray()) return "an array";
+    if (v.IsObject()) return "an object";
+    if (v.IsInt64()) {
+        std::snprintf(text, sizeof(text), "the integer %lld", static_cast<long long>(v.GetInt64()));
+    } else if (v.IsUint64()) {
+        std::snprintf(text, sizeof(text), "the integer %llu", static_cast<unsigned long long>(v.GetUint64()));
+    } else {
+        std::snprintf(text, sizeof(text), "the fraction %.17g", v.GetDouble());
+    }
+    return text;
 }
 
 bool NestingWithin(const char* text, int limit) {
@@ -152,39 +171,63 @@ const rapidjson::Value* cSaveArchive::ReadMember(std::string_view key) const {
     return it == m_current->MemberEnd() ? nullptr : &it->value;
 }
 
+void cSaveArchive::ReportUnusable(std::string_view key, const Value& value, const char* wanted) const {
+    PG50::pfWriteDbg("cSaveArchive: record \"%s\": \"%s%.*s\" holds %s where %s belongs; it is not used",
+                     m_record.c_str(), m_path.c_str(), int(key.size()), Ref(key).s, Describe(value).c_str(), wanted);
+}
+
 bool cSaveArchive::GetBool(std::string_view key, bool& value) const {
     const Value* v = ReadMember(key);
-    if (!v || !v->IsBool()) return false;
+    if (!v) return false;
+    if (!v->IsBool()) {
+        ReportUnusable(key, *v, "a boolean");
+        return false;
+    }
     value = v->GetBool();
     return true;
 }
 
 bool cSaveArchive::GetInt(std::string_view key, int32_t& value) const {
     const Value* v = ReadMember(key);
-    if (!v || !v->IsInt()) return false;
+    if (!v) return false;
+    if (!v->IsInt()) {
+        ReportUnusable(key, *v, "a 32-bit integer");
+        return false;
+    }
     value = v->GetInt();
     return true;
 }
 
 bool cSaveArchive::GetUInt(std::string_view key, uint32_t& value) const {
     const Value* v = ReadMember(key);
-    if (!v || !v->IsUint()) return false;
+    if (!v) return false;
+    if (!v->IsUint()) {
+        ReportUnusable(key, *v, "an unsigned 32-bit integer");
+        return false;
+    }
     value = v->GetUint();
     return true;
 }
 
 bool cSaveArchive::GetFloat(std::string_view key, float& value) const {
     const Value* v = ReadMember(key);
-    if (!v || !v->IsDouble()) return false;
-    const double d = v->GetDouble();
-    if (!(std::fabs(d) <= double(FLT_MAX))) return false;  // would not convert to a float
-    value = float(d);
+    if (!v) return false;
+    // Beyond FLT_MAX it would not convert to a float.
+    if (!v->IsDouble() || !(std::fabs(v->GetDouble()) <= double(FLT_MAX))) {
+        ReportUnusable(key, *v, "a float");
+        return false;
+    }
+    value = float(v->GetDouble());
     return true;
 }
 
 bool cSaveArchive::GetString(std::string_view key, std::string& value) const {
     const Value* v = ReadMember(key);
-    if (!v || !v->IsString()) return false;
+    if (!v) return false;
+    if (!v->IsString()) {
+        ReportUnusable(key, *v, "a string");
+        return false;
+    }
     value.assign(v->GetString(), v->GetStringLength());
     return true;
 }
@@ -199,6 +242,19 @@ void cSaveArchive::SetCurrentObject(const cSaveArchive& owner, rapidjson::Value*
     std::shared_ptr<stStorage> keep = owner.m_current && owner.m_currentOwner ? owner.m_currentOwner : owner.m_storage;
     m_current = value;
     m_currentOwner = value ? std::move(keep) : nullptr;
+    m_record = owner.m_record;
+    m_path = owner.m_path;
+}
+
+bool cSaveArchive::ReadNested(const cSaveArchive& owner, std::string_view key) {
+    Value* value = const_cast<Value*>(owner.ReadMember(key));
+    if (value && !value->IsObject()) {
+        owner.ReportUnusable(key, *value, "an object");
+        value = nullptr;
+    }
+    SetCurrentObject(owner, value);
+    if (value) m_path.append(key).append("/");
+    return value != nullptr;
 }
 
 bool cSaveArchive::HasCurrentObject() const {
@@ -308,7 +364,10 @@ bool cSaveArchive::ParseOwnText(std::string_view recordName) {
         PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" nests too deeply", int(recordName.size()), Ref(recordName).s);
         return false;
     }
-    document.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
+    // Full precision: the writer's shortest form of a double reads back as
+    // exactly that double only so (FLT_MAX, an endless timer, would otherwise
+    // come back a little larger and no float at all).
+    document.ParseInsitu<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text);
     if (document.HasParseError()) {
         PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is not readable JSON (offset %u)", int(recordName.size()),
                          Ref(recordName).s, unsigned(document.GetErrorOffset()));
@@ -324,6 +383,15 @@ bool cSaveArchive::ParseOwnText(std::string_view recordName) {
     auto it = document.FindMember(Value(Ref(recordName)));
     m_current = it == document.MemberEnd() ? &m_storage->null : &it->value;
     m_currentOwner = m_storage;
+    m_record.assign(recordName);
+    m_path.clear();
+    if (it == document.MemberEnd()) {
+        PG50::pfWriteDbg("cSaveArchive: record \"%s\" holds no member of its name; nothing in it is used",
+                         m_record.c_str());
+    } else if (!m_current->IsObject()) {
+        PG50::pfWriteDbg("cSaveArchive: record \"%s\" holds %s, not an object; nothing in it is used", m_record.c_str(),
+                         Describe(*m_current).c_str());
+    }
     return true;
 }
 

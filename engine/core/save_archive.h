@@ -8,7 +8,10 @@
 // Puts go to the current object when there is one, else to the root object,
 // and never replace a member: a key written twice is stored twice and reads
 // find the first. Gets answer true and write the target only when the member
-// exists with the asked type; otherwise the target keeps its value.
+// exists with the asked type; otherwise the target keeps its value. A member
+// that exists with another type (or a nested record that is no object) is
+// damage a loader cannot see from the answer alone, so the archive says it on
+// the debug output, naming the record and the member.
 //
 // Every archive owns its document, so archives can be written and read in any
 // order. A child archive reading a nested record of another archive
@@ -63,6 +66,10 @@ public:
     // may be destroyed or reused while this archive still reads, but must not
     // Put into the object holding that value meanwhile (members may move).
     void SetCurrentObject(const cSaveArchive& owner, rapidjson::Value* value);
+    // Reads the owner's member of that key as this archive's current object,
+    // as SetCurrentObject. False when there is no such member, or when it is
+    // no object (said on the debug output); then there is no current object.
+    bool ReadNested(const cSaveArchive& owner, std::string_view key);
     bool HasCurrentObject() const;
 
     // Members of the current object (0 without one), and the name of the one
@@ -90,6 +97,8 @@ private:
     // Where Puts go, and the allocator that owns it.
     rapidjson::Value& WriteTarget(rapidjson::MemoryPoolAllocator<>*& allocator);
     const rapidjson::Value* ReadMember(std::string_view key) const;
+    // Says that a member exists but is not what a loader asks for.
+    void ReportUnusable(std::string_view key, const rapidjson::Value& value, const char* wanted) const;
     void Add(std::string_view key, rapidjson::Value& value);
     // Starts a fresh document for a new read, keeping the root object.
     void ReplaceStorage();
@@ -99,6 +108,10 @@ private:
     // The storage m_current lives in: this archive's, or another's it reads.
     std::shared_ptr<stStorage> m_currentOwner;
     rapidjson::Value* m_current = nullptr;
+    // Where the current object was read from, for the debug output: the
+    // record's name, and the members leading to a nested object ("a/b/").
+    std::string m_record;
+    std::string m_path;
     // The last Serialize's bytes.
     std::vector<uint8_t> m_output;
 };

@@ -23,7 +23,11 @@ void InitSoundEngine() {
     int drivers = 0;
     system->getNumDrivers(&drivers);
     // Without a driver everything still runs, silently, on the no-sound output.
-    if (drivers == 0) system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+    // A driver whose device then fails to open is said by the library itself.
+    if (drivers == 0) {
+        system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+        PG50::pfWriteDbg("Sound: no sound device found; the game runs silent");
+    }
     system->init(kChannels, FMOD_INIT_NORMAL, nullptr);
 }
 

@@ -36,7 +36,10 @@ void cTextFont::Load(const PG50::str& fontName) {
     name = fontName;
     if (LoadXml(fontName + ".xml")) return;
     if (LoadFnt(fontName + ".fnt")) return;
-    LoadIni(fontName + ".ini");
+    if (LoadIni(fontName + ".ini")) return;
+    // The font stays empty and kept, so this is said once per face.
+    PG50::pfWriteDbg("cTextFont: the font \"%s\" has no .xml, .fnt or .ini file; its texts draw nothing",
+                     fontName.c_str());
 }
 
 PG50::str cTextFont::FolderOfName() const {

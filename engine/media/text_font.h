@@ -74,7 +74,8 @@ public:
     PG50::str name;
 
 private:
-    void LoadIni(const PG50::str& file);
+    // False when the file does not exist.
+    bool LoadIni(const PG50::str& file);
     // The four comma-separated numbers of "padding".
     void SetPadding(const std::string& text);
     // Everything of the name up to and including its last '/'.

@@ -24,8 +24,8 @@ bool ParseCode(const char*& p, uint16_t& code) {
 
 }  // namespace
 
-void cTextFont::LoadIni(const PG50::str& file) {
-    if (!PG50::TFile::Exists(file.c_str())) return;  // no description at all: the font stays empty
+bool cTextFont::LoadIni(const PG50::str& file) {
+    if (!PG50::TFile::Exists(file.c_str())) return false;
     cIniFile ini(file);
 
     ini.FindSection("General");
@@ -65,4 +65,5 @@ void cTextFont::LoadIni(const PG50::str& file) {
             if (it != glyphs.end()) it->second.kerning[first] = amount;
         }
     }
+    return true;
 }

@@ -1,24 +1,387 @@
+// cTheoraVideo: opening (headers), demultiplexing, timing, looping and the
+// conversions into textures.
 #include "media/theora_video.h"
 
-#include "pg50/debug.h"
+#include <ogg/ogg.h>
+#include <theora/theora.h>
 
-cTheoraVideo::~cTheoraVideo() = default;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-bool cTheoraVideo::Open(const std::string& name, bool, int32_t) {
-    static bool said = false;
-    if (!said) PG50::pfWriteDbg("cTheoraVideo::Open: not built yet");
-    said = true;
-    m_open = false;
-    width = height = 0;
-    return false;
+namespace {
+
+// The file is read in blocks of this size.
+constexpr long kBlockBytes = 8192;
+// More frames than this are never due at once (a wide count, never reached).
+constexpr double kMostDueFrames = 4.0e18;
+
+}  // namespace
+
+// Everything libogg and libtheora keep for one open stream. Zeroed before
+// every open and after every close, so a half-made decoder is freed alike.
+struct cTheoraVideo::stDecoder {
+    ogg_stream_state stream;
+    ogg_sync_state sync;
+    ogg_page page;
+    ogg_packet packet;
+    theora_comment comment;
+    theora_info info;
+    theora_state state;
+    yuv_buffer picture;
+    // Which parts hold library memory.
+    bool syncReady;
+    bool infoReady;
+    bool streamReady;
+    bool stateReady;
+};
+
+cTheoraVideo::cTheoraVideo() : m_decoder(std::make_unique<stDecoder>()) {
+    std::memset(static_cast<void*>(m_decoder.get()), 0, sizeof(stDecoder));
 }
+
+cTheoraVideo::~cTheoraVideo() {
+    Reset();
+    m_file.Close();
+}
+
+// --- Opening ---
+
+bool cTheoraVideo::Open(const std::string& name, bool loop, int32_t loopsCount) {
+    Close();
+    clock = 0.0f;
+    frameTime = 0.0f;
+    playing = false;
+    paused = false;
+    width = 0;
+    height = 0;
+    frameDuration = 0.0f;
+    m_currentFrame = -1;
+    m_previousFrame = -1;
+    m_loopsLeft = -1;
+    m_headerBytes = 0;
+    m_passFrames = 0;
+    m_passLength = 0;
+
+    const std::string path = std::string(PG50::TFile::kAssetFolder) + name;
+    if (!m_file.Open(path.c_str(), PG50::TFile::kRead)) return false;
+    if (!InitDecoder()) {
+        // Whatever the header search allocated goes with the file.
+        Reset();
+        m_file.Close();
+        return false;
+    }
+    m_loop = loop;
+    m_loopsLeft = loopsCount;
+    frameDuration = float(double(m_decoder->info.fps_denominator) / double(m_decoder->info.fps_numerator));
+    playing = true;
+    width = int32_t(m_decoder->info.frame_width);
+    height = int32_t(m_decoder->info.frame_height);
+    return true;
+}
+
+bool cTheoraVideo::InitDecoder() {
+    Reset();
+    stDecoder& d = *m_decoder;
+    ogg_sync_init(&d.sync);
+    d.syncReady = true;
+    theora_comment_init(&d.comment);
+    theora_info_init(&d.info);
+    d.infoReady = true;
+    if (!ReadHeaders()) return false;
+    // A rate with a zero part gives no usable frame time; the frames are
+    // converted by 2 x 2 blocks sharing one chroma sample.
+    if (d.info.fps_numerator == 0 || d.info.fps_denominator == 0) return false;
+    if (d.info.pixelformat != OC_PF_420) return false;
+    // A picture no texture can hold is not decoded at all (nor allocated).
+    if (d.info.frame_width == 0 || d.info.frame_height == 0) return false;
+    if (d.info.width > PG50::TTexture::kMaxSize + 16 || d.info.height > PG50::TTexture::kMaxSize + 16) return false;
+    if (theora_decode_init(&d.state, &d.info) != 0) return false;
+    d.stateReady = true;
+    BuildYuvTables();
+    return true;
+}
+
+long cTheoraVideo::ReadBlock() {
+    stDecoder& d = *m_decoder;
+    char* buffer = ogg_sync_buffer(&d.sync, kBlockBytes);
+    if (!buffer) return 0;
+    const size_t bytes = m_file.Read(buffer, size_t(kBlockBytes));
+    if (bytes > 0 && ogg_sync_wrote(&d.sync, long(bytes)) != 0) return 0;
+    return long(bytes);
+}
+
+bool cTheoraVideo::ReadHeaders() {
+    stDecoder& d = *m_decoder;
+    int64_t bytes = 0;
+    int headers = 0;
+
+    // The beginning pages come first: adopt the first stream whose first
+    // packet is a Theora header. The first page of data ends the search.
+    bool searching = true;
+    while (searching) {
+        if (ReadBlock() <= 0) break;
+        for (;;) {
+            const int got = ogg_sync_pageout(&d.sync, &d.page);
+            if (got == 0) break;  // another block
+            if (got < 0) continue;  // bytes skipped to the next page
+            if (!ogg_page_bos(&d.page)) {
+                QueuePage();
+                searching = false;
+                break;
+            }
+            ogg_stream_state test;
+            if (ogg_stream_init(&test, ogg_page_serialno(&d.page)) != 0) continue;
+            ogg_packet packet;
+            if (ogg_stream_pagein(&test, &d.page) == 0 && ogg_stream_packetout(&test, &packet) == 1 &&
+                theora_decode_header(&d.info, &d.comment, &packet) >= 0) {
+                d.stream = test;
+                d.streamReady = true;
+                bytes += packet.bytes;
+                headers = 1;
+                searching = false;
+                break;
+            }
+            ogg_stream_clear(&test);
+        }
+    }
+    if (headers == 0) return false;
+
+    // The two other header packets, then one page (or block) more.
+    for (;;) {
+        while (headers < 3) {
+            const int got = ogg_stream_packetout(&d.stream, &d.packet);
+            if (got == 0) break;
+            if (got < 0) return false;
+            bytes += d.packet.bytes;
+            if (theora_decode_header(&d.info, &d.comment, &d.packet) < 0) return false;
+            ++headers;
+        }
+        if (ogg_sync_pageout(&d.sync, &d.page) > 0) {
+            QueuePage();
+        } else if (ReadBlock() <= 0) {
+            return false;
+        }
+        if (headers == 3) break;
+    }
+    if (bytes > INT32_MAX) return false;
+    m_headerBytes = int32_t(bytes);
+    return true;
+}
+
+// --- Reading ---
+
+long cTheoraVideo::ReadPage() {
+    stDecoder& d = *m_decoder;
+    long consumed = 0;
+    for (;;) {
+        const int got = ogg_sync_pageout(&d.sync, &d.page);
+        if (got > 0) return consumed + d.page.header_len + d.page.body_len;
+        if (got < 0) {
+            // Skipped bytes: ogg_sync_pageout does not report how many, and
+            // nothing here needs the exact count.
+            ++consumed;
+            continue;
+        }
+        if (ReadBlock() <= 0) return -1;
+    }
+}
+
+void cTheoraVideo::QueuePage() {
+    stDecoder& d = *m_decoder;
+    if (!d.streamReady) return;
+    if (ogg_page_serialno(&d.page) != d.stream.serialno) return;
+    ogg_stream_pagein(&d.stream, &d.page);
+}
+
+int cTheoraVideo::DecodePacket(int32_t& frame, double& time) {
+    stDecoder& d = *m_decoder;
+    const int got = ogg_stream_packetout(&d.stream, &d.packet);
+    if (got <= 0) return got;
+    theora_decode_packetin(&d.state, &d.packet);
+    frame = int32_t(theora_granule_frame(&d.state, d.state.granulepos));
+    time = theora_granule_time(&d.state, d.state.granulepos);
+    return time < 0.0 ? -1 : 1;
+}
+
+// --- Timing ---
+
+bool cTheoraVideo::NextFrame(bool& rewound) {
+    rewound = false;
+    int32_t frame = 0;
+    double time = 0.0;
+    while (DecodePacket(frame, time) <= 0) {
+        if (ReadPage() >= 0) {
+            QueuePage();
+            continue;
+        }
+        // The end of the file.
+        if (m_loop) {
+            if (m_loopsLeft > 0) --m_loopsLeft;
+            if (m_loopsLeft != 0) {
+                m_passLength = m_passFrames;
+                // A rewind that finds no frame ends the stream, as its end
+                // does; one that finds a frame shows it (the pass starts
+                // with its first picture).
+                if (Rewind()) {
+                    rewound = true;
+                    m_passFrames = 1;
+                    return true;
+                }
+            }
+        }
+        playing = false;
+        return false;
+    }
+    if (frame != m_previousFrame) {
+        frameTime = float(time);
+        m_previousFrame = m_currentFrame;
+        m_currentFrame = frame;
+        ++m_passFrames;
+        return true;
+    }
+    return time == 0.0;
+}
+
+bool cTheoraVideo::Rewind() {
+    stDecoder& d = *m_decoder;
+    if (!m_file.Seek(long(m_headerBytes), PG50::TFile::kSeekStart)) return false;
+    ogg_sync_reset(&d.sync);
+    ogg_stream_reset(&d.stream);
+    int32_t frame = 0;
+    double time = 0.0;
+    while (DecodePacket(frame, time) <= 0) {
+        if (ReadPage() < 0) return false;
+        QueuePage();
+    }
+    frameTime = float(time);
+    m_currentFrame = time > 0.0 ? frame : 0;
+    return true;
+}
+
+bool cTheoraVideo::Advance(float dt) {
+    if (paused || !playing || !m_file.IsOpen()) return false;
+    // A step that is not a number (or endless) moves nothing.
+    if (!std::isfinite(dt)) return false;
+    clock += dt;
+    if (!(clock >= frameDuration)) return false;
+    // A hair of slack, so a time saved as k frames seeks to frame k despite
+    // float rounding.
+    const double due = std::floor(double(clock) / double(frameDuration) + 1e-4);
+    int64_t left = int64_t(std::min(due, kMostDueFrames));
+    double rest = double(clock) - due * double(frameDuration);
+    if (!(rest < double(frameDuration))) rest = std::fmod(double(clock), double(frameDuration));
+    // A clock summed past the float range starts over.
+    clock = std::isfinite(rest) && rest > 0.0 ? float(rest) : 0.0f;
+    while (left > 0) {
+        bool rewound = false;
+        if (NextFrame(rewound)) --left;
+        if (!playing) break;
+        if (!rewound || m_passLength <= 0 || left <= m_passLength) continue;
+        // Past the end of the stream by more than a pass: whole passes are
+        // skipped, so the frames still due land where decoding them would.
+        if (m_loopsLeft < 0) {
+            left %= m_passLength;
+        } else {
+            const int64_t skip = std::min<int64_t>(m_loopsLeft - 1, left / m_passLength);
+            if (skip > 0) {
+                m_loopsLeft -= int32_t(skip);
+                left -= skip * m_passLength;
+            }
+        }
+    }
+    return true;
+}
+
+// --- Converting ---
+
+bool cTheoraVideo::GetPicture(stYuvPicture& picture) {
+    stDecoder& d = *m_decoder;
+    if (!m_file.IsOpen() || !d.stateReady) return false;
+    if (theora_decode_YUVout(&d.state, &d.picture) < 0) return false;
+    const yuv_buffer& b = d.picture;
+    picture.y = b.y;
+    picture.u = b.u;
+    picture.v = b.v;
+    picture.yStride = b.y_stride;
+    picture.uvStride = b.uv_stride;
+    picture.frameWidth = b.y_width;
+    picture.frameHeight = b.y_height;
+    picture.uvWidth = b.uv_width;
+    picture.uvHeight = b.uv_height;
+    picture.offsetX = int32_t(std::min<ogg_uint32_t>(d.info.offset_x, INT32_MAX));
+    picture.offsetY = int32_t(std::min<ogg_uint32_t>(d.info.offset_y, INT32_MAX));
+    picture.pictureWidth = width;
+    picture.pictureHeight = height;
+    return true;
+}
+
+namespace {
+
+// Locks the texture, converts, unlocks; nothing when the lock fails.
+void ConvertInto(const PG50::TTextureRef& texture, int lockMode, const stYuvPicture& picture,
+                 const stYuvPicture* alpha, EYuvWrite write) {
+    if (!texture) return;
+    uint32_t pitch = 0;
+    uint32_t* texels = texture->Lock(&pitch, lockMode);
+    if (!texels) return;
+    ConvertYuvPicture(picture, alpha, write, texels, pitch, int32_t(texture->GetWidth()),
+                      int32_t(texture->GetHeight()));
+    texture->Unlock();
+}
+
+}  // namespace
+
+void cTheoraVideo::DecodeToTexture(const PG50::TTextureRef& texture, bool replaceAlpha, cTheoraVideo* alphaVideo) {
+    if (!m_file.IsOpen()) return;
+    if (!replaceAlpha) {
+        DecodeFrameKeepAlpha(texture);
+    } else if (alphaVideo) {
+        DecodeFrameWithAlphaVideo(texture, *alphaVideo);
+    } else {
+        DecodeFrame(texture);
+    }
+}
+
+void cTheoraVideo::DecodeFrame(const PG50::TTextureRef& texture) {
+    stYuvPicture picture;
+    if (GetPicture(picture)) ConvertInto(texture, PG50::TTexture::kLockWrite, picture, nullptr, EYuvWrite::kOpaque);
+}
+
+void cTheoraVideo::DecodeFrameWithAlphaVideo(const PG50::TTextureRef& texture, cTheoraVideo& alphaVideo) {
+    stYuvPicture picture;
+    stYuvPicture alpha;
+    if (!GetPicture(picture) || !alphaVideo.GetPicture(alpha)) return;
+    ConvertInto(texture, PG50::TTexture::kLockWrite, picture, &alpha, EYuvWrite::kAlphaFromVideo);
+}
+
+void cTheoraVideo::DecodeFrameKeepAlpha(const PG50::TTextureRef& texture) {
+    stYuvPicture picture;
+    if (GetPicture(picture))
+        ConvertInto(texture, PG50::TTexture::kLockReadWrite, picture, nullptr, EYuvWrite::kKeepAlpha);
+}
+
+void cTheoraVideo::DecodeFrameToAlpha(const PG50::TTextureRef& texture) {
+    stYuvPicture picture;
+    if (GetPicture(picture)) ConvertInto(texture, PG50::TTexture::kLockWrite, picture, nullptr, EYuvWrite::kAlphaOnly);
+}
+
+// --- Closing ---
 
 void cTheoraVideo::Close() {
-    m_open = false;
+    if (!m_file.IsOpen()) return;
+    Reset();
+    m_file.Close();
 }
 
-bool cTheoraVideo::Advance(float) {
-    return false;
+void cTheoraVideo::Reset() {
+    stDecoder& d = *m_decoder;
+    if (d.stateReady) theora_clear(&d.state);
+    if (d.infoReady) {
+        theora_comment_clear(&d.comment);
+        theora_info_clear(&d.info);
+    }
+    if (d.streamReady) ogg_stream_clear(&d.stream);
+    if (d.syncReady) ogg_sync_clear(&d.sync);
+    std::memset(static_cast<void*>(&d), 0, sizeof(stDecoder));
 }
-
-void cTheoraVideo::DecodeFrame(const PG50::TTextureRef&) {}

@@ -6,6 +6,8 @@
 #include "media/particle_effect.h"
 #include "media/particles_manager.h"
 #include "media/text_graphic.h"
+#include "media/theora_video.h"
+#include "pg50/platform.h"
 #include "pg50/text_graphic.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
@@ -34,6 +36,7 @@ cGraphics::~cGraphics() {
     if (g_cover.graphic == this) g_cover.graphic = nullptr;
     ForgetReloaderRecord();
     if (m_glint || m_glintHo) GetGlintsManager().RemoveGraphics(this);
+    if (m_type == kGraphicsVideo) PG50::TPlatform::OrphanTextureRefreshListener(this);
 }
 
 void cGraphics::Release() {
@@ -139,6 +142,7 @@ void cGraphics::SetEnabled(bool enabled) {
 
 bool cGraphics::OnTexturesRefreshed() {
     if (m_type == kGraphicsText) m_textDirty = true;
+    if (m_type == kGraphicsVideo) m_frameDirty = true;
     return true;
 }
 
@@ -160,6 +164,7 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_alphaVideo = other.m_alphaVideo;
     m_loop = other.m_loop;
     m_loopsCount = other.m_loopsCount;
+    if (m_type == kGraphicsVideo) CopyVideoFrom(other);
     CopyTextFrom(other);
     m_name = other.m_name;
     m_animation = other.m_animation;
@@ -169,13 +174,19 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_loaded = other.m_loaded;
     m_drawParams = other.m_drawParams;
     if (m_texture != other.m_texture) ForgetReloaderRecord();
-    // A text texture is not shared: the copy renders its own.
-    m_texture = other.HasTextGraphic() ? PG50::TTextureRef() : other.m_texture;
+    // A text or video texture is not shared: the copy fills its own.
+    const bool ownTexture = other.HasTextGraphic() || m_type == kGraphicsVideo;
+    m_texture = ownTexture ? PG50::TTextureRef() : other.m_texture;
     m_source = other.m_source;
     m_textureModeRect = other.m_textureModeRect;
     m_tiled = other.m_tiled;
     m_index = -1;
     m_boundsValid = false;
+    if (m_type == kGraphicsVideo) {
+        // Its own streams, opened as a load opens them.
+        m_loaded = false;
+        if (other.m_loaded) Load();
+    }
 }
 
 void CopyColor4(const float colour[4], cGraphics* graphics) {

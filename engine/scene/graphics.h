@@ -22,7 +22,8 @@
 // graphics_playback.cpp (update, playback, hit test, saved state),
 // graphics_draw.cpp (world matrix, drawing, the cover),
 // graphics_effects.cpp (the CPU effect passes), graphics_text.cpp (the text
-// kind) and graphics_particles.cpp (the particle kind).
+// kind), graphics_particles.cpp (the particle kind) and graphics_video.cpp
+// (the video kind's streams).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@ class cSaveArchive;
 class cAppearMaskEffect;
 class cParticleEffect;
 class cTextGraphic;
+class cTheoraVideo;
 namespace PG50 {
 class TTextGraphic;
 }
@@ -252,12 +254,34 @@ public:
     int32_t GetCharSpacing() const { return m_charSpacing; }
     int32_t GetLinePadding() const { return m_linePadding; }
 
+    // --- Video (graphics_video.cpp) ---
+
+    // Writes the current picture into the texture when one waits (frame
+    // dirty): the alpha stream into the alpha bytes under
+    // mask_graphics_by_alpha, else the video stream's colours (opaque, with
+    // the alpha stream's alpha, or into the alpha mask's colour bytes).
+    void UploadVideoFrame();
+    // Makes the texture the video is written into: the alpha_mask image, the
+    // masked picture (mask_graphics_by_alpha), or a new texture of the
+    // picture size. An image whose size is not the stream's gives none. A
+    // texture made makes the graphic a texture-refresh listener.
+    void CreateVideoTexture();
+    // The colour stream (none under mask_graphics_by_alpha) and the alpha
+    // stream (none without alpha).
+    cTheoraVideo* GetVideoStream() const { return m_videoStream.get(); }
+    cTheoraVideo* GetAlphaStream() const { return m_alphaStream.get(); }
+    // The stream whose end is the video's: the alpha stream under
+    // mask_graphics_by_alpha, else the colour stream.
+    cTheoraVideo* GetDrivingStream() const;
+    bool IsFrameDirty() const { return m_frameDirty; }
+
     // --- State ---
 
     // The framework recreated its textures (a graphic registered as a
-    // texture-refresh listener): a text is rendered again at the next update;
-    // nothing to do for images and animations, whose textures come from
-    // files. Answers true.
+    // texture-refresh listener): a text is rendered again at the next update
+    // and a video writes its current picture again at the next draw; nothing
+    // to do for images and animations, whose textures come from files.
+    // Answers true.
     bool OnTexturesRefreshed() override;
 
     // Copies another graphic's kind, placement, state, draw parameters,
@@ -341,8 +365,9 @@ public:
     }
     void SetOverrideOpacity(const float* opacity) { m_overrideOpacity = opacity; }
 
-    // Particle and video kinds: what the element gave, kept for their
-    // own issues.
+    // Particle and video kinds: the position kept while the graphic has no
+    // open streams (unloaded, or restored from a saved state), and what the
+    // element gave.
     float GetPlaybackTime() const { return m_playbackTime; }
     bool GetPlayFlag() const { return m_play; }
     bool HasEnded() const { return m_ended; }
@@ -387,6 +412,25 @@ private:
     void UpdateParticles(float dt);
     void DrawParticles();
 
+    // graphics_video.cpp
+    void CreateVideoStreams();
+    // The video parts of Load and Unload: the streams opened and their
+    // position restored; the position kept and the streams closed.
+    void OpenVideo();
+    void RestoreVideoPosition();
+    void CloseVideo();
+    // Update step 7: the streams advance and the end is reported.
+    void UpdateVideo(float dt);
+    void PlayVideo();
+    void RestartVideo();
+    void StopVideo();
+    bool IsVideoPlaying() const;
+    void SaveVideoState(cSaveArchive& record, const std::string& prefix) const;
+    void LoadVideoState(cSaveArchive& record, const std::string& prefix);
+    // New streams of the other's files and its position, opened when it is
+    // loaded; the picture is written into a texture of the copy's own.
+    void CopyVideoFrom(const cGraphics& other);
+
     // graphics_text.cpp
     void LoadTextAttributes(const PG50::TiXmlNode* element);
     // Steps 8 and 9 of the update: the appearing text and the text texture.
@@ -427,6 +471,13 @@ private:
     float m_fadeTime = 0.0f;
     bool m_alphaMaskTexture = false;
     bool m_maskGraphicsByAlpha = false;
+    // A decoded picture waits for the next draw.
+    bool m_frameDirty = false;
+    // The alpha mask or masked picture did not fit the stream: not fetched
+    // again until the next Load.
+    bool m_videoTextureRefused = false;
+    std::unique_ptr<cTheoraVideo> m_videoStream;
+    std::unique_ptr<cTheoraVideo> m_alphaStream;
     PG50::TTextureRef m_texture;
     std::unique_ptr<cAppearMaskEffect> m_appearMask;
     bool m_moveInto = false;

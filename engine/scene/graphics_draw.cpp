@@ -120,6 +120,7 @@ void cGraphics::DrawBody() {
         DrawAnimationFrame(m_drawParams.alpha);
         return;
     }
+    if (m_type == kGraphicsVideo) UploadVideoFrame();
     DrawTexture(m_texture, m_drawParams);
 }
 

@@ -76,6 +76,7 @@ void cGraphics::LoadFromXml(const PG50::TiXmlNode* element) {
         XmlGetBool(element, m_loop, "loop");
         XmlGetInt(element, "loops_count", m_loopsCount);
         XmlGetBool(element, m_play, "play");
+        CreateVideoStreams();
     }
     if (!m_source.empty()) ReadSourceForKind(element);
 
@@ -268,8 +269,11 @@ void cGraphics::Load() {
         case kGraphicsParticles:
             LoadParticleEffect();
             break;
+        case kGraphicsVideo:
+            OpenVideo();
+            break;
         default:
-            // Video streams and text textures are made by their own code.
+            // Text textures are made by their own code.
             break;
     }
     // The glints manager starts a plain glint when its turn comes.
@@ -291,6 +295,9 @@ void cGraphics::Unload() {
             break;
         case kGraphicsParticles:
             UnloadParticleEffect();
+            break;
+        case kGraphicsVideo:
+            CloseVideo();
             break;
         default:
             break;

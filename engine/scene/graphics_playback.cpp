@@ -5,6 +5,7 @@
 
 #include "core/save_archive.h"
 #include "media/particle_effect.h"
+#include "media/theora_video.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
 #include "scene/transform_controller.h"
@@ -66,6 +67,7 @@ void cGraphics::Update(float dt, bool testPointer) {
         }
     }
     UpdateParticles(dt);
+    if (m_type == kGraphicsVideo) UpdateVideo(dt);
     if (HasTextGraphic()) UpdateText(dt);
     if (testPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture) {
         cScriptHost& host = GetScriptHost();
@@ -160,22 +162,26 @@ void cGraphics::Play(bool reversed) {
     m_ended = false;
     a.reverse = reversed ? 1 : 0;
     a.currentFrame = reversed ? int32_t(a.frames.size()) - 1 : 0;
+    if (m_type == kGraphicsVideo) PlayVideo();
 }
 
 void cGraphics::Stop() {
     m_animation.playing = false;
     if (m_particleEffect) m_particleEffect->Finish();
+    if (m_type == kGraphicsVideo) StopVideo();
 }
 
 void cGraphics::Restart() {
     if (m_particleEffect) m_particleEffect->Restart();
     if (m_type == kGraphicsAnimation) Play(m_animation.reverse != 0);
+    if (m_type == kGraphicsVideo) RestartVideo();
     if (m_appearMask) m_appearMask->Spawn();
 }
 
 bool cGraphics::IsPlaying() const {
     if (m_particleEffect) return m_particleEffect->IsActive();
     if (m_type == kGraphicsAnimation) return m_animation.playing;
+    if (m_type == kGraphicsVideo) return IsVideoPlaying();
     return true;
 }
 
@@ -243,9 +249,7 @@ void cGraphics::SaveState(cSaveArchive& record, const std::string& prefix) {
             }
             break;
         case kGraphicsVideo:
-            record.PutFloat(key("time"), m_playbackTime);
-            record.PutBool(key("play"), m_play);
-            record.PutBool(key("ended"), m_ended);
+            SaveVideoState(record, prefix);
             break;
         default:
             break;
@@ -268,13 +272,13 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
         m_enabled = false;
         m_particleEffect.reset();
         m_particleMask.Clear();
+        for (cTheoraVideo* stream : {m_videoStream.get(), m_alphaStream.get()})
+            if (stream) stream->Close();
         return;
     }
-    if (rapidjson::Value* value = record.FindObject(key("transformation"))) {
-        cSaveArchive transformation;
-        transformation.SetCurrentObject(record, value);
+    cSaveArchive transformation;
+    if (transformation.ReadNested(record, key("transformation")))
         cTransformation::LoadState(transformation, std::string());
-    }
     record.GetBool(key("visible"), m_visible);
     record.GetBool(key("enabled"), m_enabled);
     record.GetFloat(key("fade_max_time"), m_fadeLength);
@@ -283,11 +287,8 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
     record.GetFloat(key("v_direction"), m_uvDirection.y);
     bool custom = false;
     if (record.GetBool(key("custom_controller"), custom) && custom) {
-        if (rapidjson::Value* value = record.FindObject(key("custom_controller_data"))) {
-            cSaveArchive data;
-            data.SetCurrentObject(record, value);
-            LoadCustomController(data, std::string());
-        }
+        cSaveArchive data;
+        if (data.ReadNested(record, key("custom_controller_data"))) LoadCustomController(data, std::string());
         if (m_controller) m_drawParams.blendMode = m_controller->GetBlendingMode();
     }
     record.GetFloat(key("u_offset"), m_uvOffset.x);
@@ -309,9 +310,7 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
             }
             break;
         case kGraphicsVideo:
-            record.GetFloat(key("time"), m_playbackTime);
-            record.GetBool(key("play"), m_play);
-            record.GetBool(key("ended"), m_ended);
+            LoadVideoState(record, prefix);
             break;
         default:
             break;

@@ -85,17 +85,12 @@ void cObject::SaveState(cSaveArchive& record, const std::string&) {
 }
 
 void cObject::LoadState(cSaveArchive& record, const std::string&) {
-    rapidjson::Value* value = record.FindObject(m_name);
-    if (!value || !value->IsObject()) return;
     cSaveArchive own;
-    own.SetCurrentObject(record, value);
+    if (!own.ReadNested(record, m_name)) return;
 
     if (!m_backRenderTarget) {
-        if (rapidjson::Value* transformation = own.FindObject("transformation")) {
-            cSaveArchive placement;
-            placement.SetCurrentObject(own, transformation);
-            cTransformation::LoadState(placement, std::string());
-        }
+        cSaveArchive placement;
+        if (placement.ReadNested(own, "transformation")) cTransformation::LoadState(placement, std::string());
     }
     // Straight into the fields: the owner shows or reloads the tree later.
     own.GetBool("visible", m_visible);
@@ -117,17 +112,12 @@ void cObject::LoadState(cSaveArchive& record, const std::string&) {
 
     bool custom = false;
     if (own.GetBool("custom_controller", custom) && custom) {
-        if (rapidjson::Value* data = own.FindObject("custom_controller_data")) {
-            cSaveArchive keys;
-            keys.SetCurrentObject(own, data);
-            LoadCustomController(keys, std::string());
-        }
+        cSaveArchive keys;
+        if (keys.ReadNested(own, "custom_controller_data")) LoadCustomController(keys, std::string());
     }
     for (size_t i = 0; i < m_graphics.size(); ++i) {
-        rapidjson::Value* data = own.FindObject(NumberedKey("graphic_%02u", i));
-        if (!data) continue;
         cSaveArchive graphic;
-        graphic.SetCurrentObject(own, data);
+        if (!graphic.ReadNested(own, NumberedKey("graphic_%02u", i))) continue;
         cGraphics* graphics = m_graphics[i];
         graphics->LoadState(graphic, std::string());
         if (m_controller && graphics->GetBlendMode() == 0) graphics->SetBlendMode(m_controller->GetBlendingMode());

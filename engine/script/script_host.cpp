@@ -244,6 +244,8 @@ bool cScriptHost::IsTutorialMessageOpen() {
     return false;
 }
 
+cScriptHost::~cScriptHost() = default;
+
 cScriptHost& GetScriptHost() {
     return g_host ? *g_host : BuiltInHost();
 }

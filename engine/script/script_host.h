@@ -32,7 +32,8 @@ class cActionRecord;
 
 class cScriptHost {
 public:
-    virtual ~cScriptHost() = default;
+    // Defined in script/, so the class's virtual table is kept there.
+    virtual ~cScriptHost();
 
     // --- The controller's own world ---
 

@@ -63,6 +63,9 @@ public:
     const PG50::TColor& GetCurrentColor() const { return m_currentColor; }
     cPlayingSound* GetSound() const { return m_sound; }
     cObject* GetScene() const { return m_scene; }
+    // The picture, or the texture a video item's frames are written into.
+    const PG50::TTextureRef& GetTexture() const { return m_texture; }
+    cTheoraVideo* GetVideo() const { return m_video.get(); }
 
 private:
     // Whether a pointer button, Space or Escape went down in this frame, and

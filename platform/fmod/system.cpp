@@ -151,7 +151,7 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
             s.output = FMOD_OUTPUTTYPE_SDL;
             SDL_PauseAudioDevice(s.device, 0);
         } else {
-            PG50::pfWriteDbg("Sound: no audio device (%s); playing silently", SDL_GetError());
+            PG50::pfWriteDbg("Sound: no sound device opened (%s); the game runs silent", SDL_GetError());
         }
     }
     if (s.output == FMOD_OUTPUTTYPE_NOSOUND) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/str.h"
 
@@ -77,6 +78,14 @@ std::string TFile::UserFolder() {
     if (!game.empty()) folder += clean(game) + "/";
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // Every user file passes through here; say a folder that cannot be made
+    // once, with the system's reason, and let each read or write fail as usual.
+    static std::string reported;
+    if (ec && folder != reported) {
+        reported = folder;
+        pfWriteDbg("TFile: the user folder %s cannot be made (%s); nothing can be saved there", folder.c_str(),
+                   ec.message().c_str());
+    }
     return folder;
 }
 

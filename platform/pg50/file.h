@@ -55,7 +55,8 @@ public:
     // fallback. A name that matches nothing comes back normalised, so writing
     // to it creates it.
     static std::string ResolvePath(const std::string& name);
-    // The per-user data folder, ending in '/'; created on demand.
+    // The per-user data folder, ending in '/'; created on demand. A folder that
+    // cannot be made is said once on the debug output, with the reason.
     static std::string UserFolder();
 
 private:

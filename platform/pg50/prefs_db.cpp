@@ -79,9 +79,64 @@ private:
     size_t m_pos = 0;
 };
 
-void WriteStep(int& step) {
-    ++step;
-    if (g_saveStepHook) g_saveStepHook(step);
+// Counts the file-system steps of a database save for the test hook; other
+// writes pass no counter.
+void WriteStep(int* step) {
+    if (!step) return;
+    ++*step;
+    if (g_saveStepHook) g_saveStepHook(*step);
+}
+
+const char* TypeName(uint8_t type) {
+    switch (type) {
+        case 1:
+            return "an integer";
+        case 2:
+            return "a string";
+        default:
+            return "a byte block";
+    }
+}
+
+// Replaces the file at path with data: into a temporary file, fsync, then an
+// atomic rename over the old file, so a crash at any moment leaves either the
+// old file or the new one. On failure the old file is kept, no temporary file
+// is left, and error holds the errno.
+bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    size_t written = 0;
+    while (ok && written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += size_t(n);
+        WriteStep(step);
+    }
+    if (ok) {
+        ok = ::fsync(fd) == 0;
+        WriteStep(step);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) {
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        WriteStep(step);
+    }
+    if (!ok) {
+        error = errno;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Makes the rename itself durable; the file is complete either way.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+        WriteStep(step);
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,12 +187,19 @@ TPrefsDB::Area* TPrefsDB::FindArea(int user) {
     return const_cast<Area*>(static_cast<const TPrefsDB*>(this)->FindArea(user));
 }
 
-const TPrefsDB::stValue* TPrefsDB::Find(std::string_view key, int user, EType type) const {
+const TPrefsDB::stValue* TPrefsDB::Find(std::string_view key, int user, EType type, bool report) const {
     const Area* area = FindArea(user);
     if (!area) return nullptr;
     auto it = area->find(key);
-    if (it == area->end() || it->second.type != type) return nullptr;
-    return &it->second;
+    if (it == area->end()) return nullptr;
+    if (it->second.type == type) return &it->second;
+    const int index = user == kCurrentUser ? m_current : user;
+    if (report && m_reported.emplace(index, std::string(key)).second) {
+        const std::string where = index == kGlobal ? "the global area" : "profile " + std::to_string(index);
+        pfWriteDbg("TPrefsDB: \"%.*s\" in %s holds %s, not %s; it is not used", int(key.size()), key.data(),
+                   where.c_str(), TypeName(it->second.type), TypeName(type));
+    }
+    return nullptr;
 }
 
 void TPrefsDB::Store(std::string_view key, stValue value, int user, bool saveNow) {
@@ -185,7 +247,7 @@ void TPrefsDB::SetBinary(std::string_view key, const void* data, size_t size, in
 }
 
 long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, int user) const {
-    const stValue* v = Find(key, user, kBinary);
+    const stValue* v = Find(key, user, kBinary, false);
     if (!v) return -1;
     if (!buffer) return long(v->bytes.size());
     if (v->bytes.size() > capacity) return -2;
@@ -199,11 +261,38 @@ bool TPrefsDB::LoadFile() {
     std::string data;
     if (!TFile::ReadAll(kFileName, data) || data.empty()) return true;
     if (Decode(data)) return true;
-    pfWriteDbg("TPrefsDB: %s is damaged or not ours; starting with an empty database", kFileName);
     m_global.clear();
     m_users.clear();
     m_current = -1;
+    m_discarded = true;
+    // The next save replaces the file; its bytes may still be recovered.
+    std::string error;
+    const std::string kept = KeepFileCopy(kDamagedSuffix, error);
+    if (!kept.empty()) {
+        pfWriteDbg("TPrefsDB: %s is damaged or not ours; it is kept as %s and an empty database is used",
+                   TFile::ResolvePath(kFileName).c_str(), kept.c_str());
+    } else {
+        pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used",
+                   TFile::ResolvePath(kFileName).c_str(), error.c_str());
+    }
     return false;
+}
+
+std::string TPrefsDB::KeepFileCopy(std::string_view suffix, std::string& error) {
+    const std::string path = TFile::ResolvePath(kFileName);
+    const std::string kept = path + std::string(suffix);
+    std::string data;
+    if (!TFile::ReadAll(kFileName, data)) {
+        error = "the file cannot be read";
+        return std::string();
+    }
+    int code = 0;
+    if (WriteReplacing(kept, data, nullptr, code)) return kept;
+    // No room for a copy (a full disk): moving the file keeps it all the same,
+    // and whoever empties or replaces it next writes a new one.
+    if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
+    error = std::strerror(code);
+    return std::string();
 }
 
 bool TPrefsDB::Decode(const std::string& data) {
@@ -298,41 +387,11 @@ bool TPrefsDB::SavePrefs() {
     }
     PatchU32(data, 12, Checksum(data, kChecksumStart));
 
-    const std::string path = TFile::ResolvePath(kFileName);
-    const std::string temp = path + ".tmp";
     int step = 0;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    size_t written = 0;
-    while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += size_t(n);
-        WriteStep(step);
-    }
-    if (ok) {
-        ok = ::fsync(fd) == 0;
-        WriteStep(step);
-    }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) {
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-        WriteStep(step);
-    }
-    if (!ok) {
-        const int error = errno;
+    int error = 0;
+    if (!WriteReplacing(TFile::ResolvePath(kFileName), data, &step, error)) {
         pfWriteDbg("TPrefsDB: could not save %s (%s); the previous file is kept", kFileName, std::strerror(error));
-        ::unlink(temp.c_str());
         return false;
-    }
-    // Makes the rename itself durable; the file is complete either way.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-        WriteStep(step);
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,12 @@ public:
     static constexpr int kCurrentUser = -2;
     // The file every database reads and writes.
     static constexpr const char* kFileName = "user:prefsdb.dat";
+    // Where KeepFileCopy keeps a file that is not used.
+    static constexpr const char* kDamagedSuffix = ".damaged";
 
     // With load set the file is read at once. A missing or empty file gives an
-    // empty database; an unreadable one too, with a line on the debug output.
+    // empty database. So does a damaged one, or one that is not ours: its bytes
+    // are kept first as the file's name + kDamagedSuffix, with a debug line.
     explicit TPrefsDB(bool load = true);
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
@@ -50,6 +54,8 @@ public:
     // profile follows its own. Deleting the current profile leaves none current.
     bool DeleteUser(int index);
 
+    // A key that holds another type reads as the default; that is said once
+    // on the debug output per key, as the stored value exists but is no use.
     int GetInt(std::string_view key, int def, int user = kCurrentUser) const;
     void SetInt(std::string_view key, int value, int user = kCurrentUser, bool saveNow = false);
     str GetString(std::string_view key, std::string_view def, int user = kCurrentUser) const;
@@ -59,10 +65,21 @@ public:
                    bool saveNow = false);
     // Without a buffer: the stored block's size. With one: copies the block and
     // answers 0, provided it fits in capacity. Negative when the key holds no
-    // block (-1) or the buffer is too small (-2, nothing copied).
+    // block (-1) or the buffer is too small (-2, nothing copied); the caller
+    // sees that answer, so nothing is written to the debug output.
     long GetBinary(std::string_view key, void* buffer, size_t capacity, int user = kCurrentUser) const;
     // Writes the whole database; false (and the old file kept) on failure.
     bool SavePrefs();
+
+    // The file existed but could not be read as a database (see the
+    // constructor); its bytes were kept already.
+    bool WasDiscarded() const { return m_discarded; }
+
+    // Keeps the file's bytes beside it, as its path + suffix (an older copy
+    // is replaced), before a file that is not used is emptied or replaced.
+    // Answers the kept file's path; empty when there is no file to keep or it
+    // could not be kept (then `error` says why).
+    static std::string KeepFileCopy(std::string_view suffix, std::string& error);
 
     // Names a global integer that every save sets to the size of the file it
     // writes, so the stored size and the file agree after any save.
@@ -85,7 +102,8 @@ private:
 
     const Area* FindArea(int user) const;
     Area* FindArea(int user);
-    const stValue* Find(std::string_view key, int user, EType type) const;
+    // Says once per key when the key holds another type than asked.
+    const stValue* Find(std::string_view key, int user, EType type, bool report = true) const;
     void Store(std::string_view key, stValue value, int user, bool saveNow);
 
     bool LoadFile();
@@ -98,6 +116,9 @@ private:
     std::vector<Area> m_users;
     int m_current = -1;
     std::string m_sizeKey;
+    bool m_discarded = false;
+    // Keys whose unusable value was already said, per area.
+    mutable std::set<std::pair<int, std::string>> m_reported;
 };
 
 }  // namespace PG50

@@ -83,12 +83,6 @@ stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
     return run;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 // Size of a PNG and whether every pixel is opaque black.
 struct stPicture {
     int width = 0;
@@ -162,7 +156,9 @@ protected:
     }
     void ExpectClean(const stRun& run) const {
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused"})
+        // The demo's own saves always read back whole: no stored value is refused.
+        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
+                                "nothing in it is used", "damaged"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     }
 
@@ -175,7 +171,7 @@ TEST_F(EngineRun, DemoPlaysHeadlessToTheSplashAndLeavesAScreenshot) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(30));
     ExpectClean(run);
     EXPECT_NE(run.output.find("Display mode 1024x768 set!"), std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, "Game state splash_screen entered"), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Game state splash_screen entered"), 1u) << run.output;
     EXPECT_EQ(run.output.find("Error box"), std::string::npos) << run.output;
     const stPicture picture = ReadPicture(shot);
     EXPECT_EQ(picture.width, 1024);
@@ -210,7 +206,7 @@ TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
     EXPECT_LT(splash, loading);
     EXPECT_LT(loading, preload);
     EXPECT_LT(preload, menu);
-    EXPECT_EQ(Count(run.output, "Game state loading entered"), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Game state loading entered"), 1u) << run.output;
 
     // A click while the first item is held skips the whole sequence.
     env["PG50_FRAME_LIMIT"] = "100";
@@ -248,7 +244,7 @@ TEST_F(EngineRun, StreamingCommandLine) {
     for (const Case& c : cases) {
         const stRun run = RunEngine(tree, c.args, Headless(3));
         ExpectClean(run);
-        EXPECT_EQ(Count(run.output, "Can not found streaming_config.xml") > 0, c.errorBox) << run.output;
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Can not found streaming_config.xml") > 0, c.errorBox) << run.output;
         // In test mode the box is recorded, never shown, so nothing blocks.
         EXPECT_EQ(run.output.find("Error box (test mode") != std::string::npos, c.errorBox) << run.output;
         EXPECT_NE(run.output.find("Game state splash_screen entered"), std::string::npos) << run.output;
@@ -579,11 +575,107 @@ TEST_F(EngineRun, DemoKeyBurstsSparksThatSetTheirFlagWhenDone) {
         EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
 }
 
+// The cells of a stepping-square clip drawn at (x, y) with cells of the given
+// size, 4 x 3, row by row: 1 bright (the square), 0 dark (the ground), -1
+// neither. Lossy coding moves colours a little, never that far.
+std::vector<int> ClipCells(const std::string& path, int x, int y, int cell) {
+    std::vector<int> cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const uint32_t p = PixelAt(path, x + column * cell + cell / 2, y + row * cell + cell / 2);
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            cells.push_back(r > 200 && g > 180 ? 1 : (r < 80 && g < 80 && b < 100 ? 0 : -1));
+        }
+    return cells;
+}
+
+testing::AssertionResult OneBrightCell(const std::vector<int>& cells) {
+    const auto bright = std::count(cells.begin(), cells.end(), 1);
+    const auto dark = std::count(cells.begin(), cells.end(), 0);
+    if (bright == 1 && dark == long(cells.size()) - 1) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure() << "cells:";
+    for (int c : cells) failure << " " << c;
+    return failure;
+}
+
+// The splash's third item: the clip at twice its size in the middle of the
+// screen, its square stepping over the dark ground.
+TEST_F(EngineRun, DemoSplashPlaysItsClip) {
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(135));
+    ExpectClean(run);
+    EXPECT_EQ(run.output.find("Game state loading entered"), std::string::npos) << run.output;
+    EXPECT_TRUE(OneBrightCell(ClipCells(shot, 384, 288, 64)));
+}
+
+// The hall's painting loops the clip: one cell bright, the others dark, and
+// the square somewhere else a little later. A texture refresh on the way
+// writes the picture again.
+TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
+    auto env = Headless(150);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 140 refresh";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    const std::vector<int> first = ClipCells(shot, 400, 180, 32);
+    EXPECT_TRUE(OneBrightCell(first));
+
+    env["PG50_FRAME_LIMIT"] = "190";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const std::vector<int> later = ClipCells(shot, 400, 180, 32);
+    EXPECT_TRUE(OneBrightCell(later));
+    EXPECT_NE(first, later);
+}
+
+// The garden's pond plays the clip once: its end sets "pond_seen" and the
+// saved garden keeps the pond as ended. A click on it plays it again.
+TEST_F(EngineRun, DemoPondEndsOnceAndAClickPlaysItAgain) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_START_LOCATION"] = "garden";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location garden entered"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Flag pond_seen = 1"), std::string::npos) << run.output;
+
+    const auto pondGraphic = [] {
+        const PG50::TPrefsDB database(true);
+        auto location = DecodeRecord(database, "garden");
+        const rapidjson::Value* graphic = nullptr;
+        if (!location) return std::make_pair(std::move(location), graphic);
+        const rapidjson::Value& record = (*location)["garden"];
+        if (record.HasMember("garden") && record["garden"].HasMember("pond") &&
+            record["garden"]["pond"].HasMember("graphic_00"))
+            graphic = &record["garden"]["pond"]["graphic_00"];
+        return std::make_pair(std::move(location), graphic);
+    };
+    {
+        const auto [location, graphic] = pondGraphic();
+        ASSERT_TRUE(graphic);
+        ASSERT_TRUE(graphic->HasMember("ended") && (*graphic)["ended"].IsBool());
+        EXPECT_TRUE((*graphic)["ended"].GetBool());
+    }
+
+    // Ended, then clicked: playing from its start when the run ends.
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 240 move 624 518; 241 down 624 518;"
+                        "242 up 624 518";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_NE(run.output.find("Play screen: click 0 on pond"), std::string::npos) << run.output;
+    const auto [location, graphic] = pondGraphic();
+    ASSERT_TRUE(graphic);
+    EXPECT_FALSE((*graphic)["ended"].GetBool());
+    ASSERT_TRUE(graphic->HasMember("time") && (*graphic)["time"].IsNumber());
+    EXPECT_LT((*graphic)["time"].GetDouble(), 0.5);
+}
+
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
     const stRun run = RunEngine(tree, {}, Headless(3));
     ExpectClean(run);
-    EXPECT_EQ(Count(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
+    EXPECT_EQ(hoe_test::CountOf(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
         << run.output;
 }
 

@@ -102,6 +102,25 @@ TEST_F(PlatformTest, FileReadSeekAndUserFolder) {
     EXPECT_TRUE(TFile::Exists("user:saves/prefs.dat"));
 }
 
+TEST_F(PlatformTest, AUserFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("blocker", "a file where the data folder should be");
+    hoe_test::ScopedEnv data("XDG_DATA_HOME", (dir.Path() + "/blocker/data").c_str());
+    TPlatform::SetConfig(TPlatform::kPublisherName, "Pub");
+    TPlatform::SetConfig(TPlatform::kGameName, "Game");
+
+    pfDebugCaptureBegin();
+    TFile out;
+    EXPECT_FALSE(out.Open("user:prefsdb.dat", TFile::kWrite));
+    EXPECT_FALSE(TFile::Exists("user:prefsdb.dat"));
+    TFile::UserFolder();
+    const std::string debug = pfDebugCaptureText();
+    pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::CountOf(debug, "cannot be made"), 1u) << debug;
+    EXPECT_NE(debug.find(dir.Path() + "/blocker/data/Pub/Game/"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("Not a directory"), std::string::npos) << debug;
+}
+
 TEST(Str, CountsCharactersNotBytes) {
     const str s("aé€😀b");
     EXPECT_EQ(s.size(), 11u);

@@ -44,7 +44,9 @@ protected:
         PG50::TPlatform::ResetForTests();
         std::error_code ec;
         std::filesystem::remove(DbPath(), ec);
+        std::filesystem::remove(KeptPath(), ec);
     }
+    static std::string KeptPath() { return DbPath() + TPrefsDB::kDamagedSuffix; }
     void TearDown() override { PG50::pfDebugCaptureEnd(); }
 };
 
@@ -188,16 +190,75 @@ TEST_F(PrefsDbTest, DamagedFilesGiveAnEmptyDatabase) {
         TPrefsDB db(true);
         EXPECT_EQ(db.GetNumUsers(), 0) << c.what;
         EXPECT_EQ(db.GetCurrentUser(), -1) << c.what;
-        EXPECT_NE(PG50::pfDebugCaptureText().find("damaged"), std::string::npos) << c.what;
+        EXPECT_TRUE(db.WasDiscarded()) << c.what;
+        // One line naming the file and its kept copy, which replaced the
+        // previous case's copy and holds these bytes exactly.
+        const std::string debug = PG50::pfDebugCaptureText();
+        EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << c.what << debug;
+        EXPECT_NE(debug.find(DbPath() + " is damaged"), std::string::npos) << c.what << debug;
+        EXPECT_NE(debug.find("kept as " + KeptPath()), std::string::npos) << c.what << debug;
+        EXPECT_EQ(hoe_test::ReadFile(KeptPath()), c.bytes) << c.what;
+        EXPECT_EQ(hoe_test::ReadFile(DbPath()), c.bytes) << c.what;  // loading alone replaces nothing
         PG50::pfDebugCaptureEnd();
     }
+    std::filesystem::remove(KeptPath());
     hoe_test::WriteFile(DbPath(), Reseal(good));
     EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 1);  // the sealing itself is sound
 
     hoe_test::WriteFile(DbPath(), "");
     PG50::pfDebugCaptureBegin();
-    EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 0);
+    TPrefsDB empty(true);
+    EXPECT_EQ(empty.GetNumUsers(), 0);
+    EXPECT_FALSE(empty.WasDiscarded());
     EXPECT_EQ(PG50::pfDebugCaptureText(), "");  // an empty file is simply empty
+    EXPECT_FALSE(std::filesystem::exists(KeptPath()));  // and nothing of a sound file is kept
+}
+
+TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
+    const std::string damaged = "not a database, but someone's bytes";
+    // The copy cannot be written where a folder stands: the file itself moves.
+    hoe_test::WriteFile(DbPath(), damaged);
+    std::filesystem::create_directories(KeptPath() + ".tmp/blocker");
+    PG50::pfDebugCaptureBegin();
+    EXPECT_TRUE(TPrefsDB(true).WasDiscarded());
+    EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + KeptPath()), std::string::npos);
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::ReadFile(KeptPath()), damaged);
+    EXPECT_FALSE(std::filesystem::exists(DbPath()));
+    std::filesystem::remove_all(KeptPath() + ".tmp");
+
+    // Neither copied nor moved: said, and the file stays as it was.
+    std::filesystem::remove(KeptPath());
+    std::filesystem::create_directories(KeptPath() + "/blocker");
+    hoe_test::WriteFile(DbPath(), damaged);
+    PG50::pfDebugCaptureBegin();
+    EXPECT_TRUE(TPrefsDB(true).WasDiscarded());
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::CountOf(debug, "could not be kept"), 1u) << debug;
+    EXPECT_EQ(hoe_test::ReadFile(DbPath()), damaged);
+    EXPECT_FALSE(std::filesystem::exists(KeptPath() + ".tmp"));
+    std::filesystem::remove_all(KeptPath());
+}
+
+TEST_F(PrefsDbTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsSaidOnce) {
+    TPrefsDB db(false);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    db.SetString("music_volume", "loud");
+    db.SetInt("name", 3, TPrefsDB::kGlobal);
+    db.SetInt("chunk", 1);
+
+    PG50::pfDebugCaptureBegin();
+    EXPECT_EQ(db.GetInt("music_volume", 50), 50);
+    EXPECT_EQ(db.GetInt("music_volume", 50, 0), 50);  // the same value by its index
+    EXPECT_EQ(db.GetString("name", "none", TPrefsDB::kGlobal), "none");
+    EXPECT_LT(db.GetBinary("chunk", nullptr, 0), 0);  // the answer says it; no line
+    EXPECT_EQ(db.GetInt("missing", 7), 7);
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 2u) << debug;
+    EXPECT_NE(debug.find("\"music_volume\" in profile 0 holds a string, not an integer"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("\"name\" in the global area holds an integer, not a string"), std::string::npos) << debug;
 }
 
 TEST_F(PrefsDbTest, AFailedSaveKeepsThePreviousFile) {

@@ -35,6 +35,12 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 ScopedChdir::ScopedChdir(const std::string& dir) : m_previous(fs::current_path().string()) {
     fs::current_path(dir);
 }

@@ -1,6 +1,7 @@
 // Small helpers shared by the tests.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace hoe_test {
@@ -10,6 +11,8 @@ std::string MakeTempDir(const std::string& prefix);
 // Writes text to a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
+// How often part occurs in text (overlapping occurrences count).
+size_t CountOf(const std::string& text, const std::string& part);
 
 // Changes the working folder for the scope's lifetime.
 class ScopedChdir {

@@ -15,6 +15,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "scene/atlas_registry.h"
 #include "scene/object_factory.h"
 #include "scene/render_target_pool.h"
@@ -81,6 +82,68 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
     EXPECT_EQ(std::filesystem::file_size(db), 0u);
     // Nothing to open: no publisher address.
     EXPECT_TRUE(PG50::desktop::GetRecordedUrls().empty());
+}
+
+// Profiles that start-up cannot use: the game starts with none and says why
+// in one line, and the file's bytes are kept beside it first.
+TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
+    const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
+    auto saveProfiles = [&](const char* version) {
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, version);
+        std::filesystem::remove(db);
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("ada");
+        store.CreateUser("bo");
+        store.Save();
+        return hoe_test::ReadFile(db);
+    };
+    auto flip = [](std::string bytes, size_t at) {
+        bytes[at] = char(bytes[at] ^ 0x20);
+        return bytes;
+    };
+    const std::string good = saveProfiles("1.0");
+    struct Case {
+        const char* what;
+        std::string bytes;  // written over the file; empty: as saved under "1.0"
+        const char* runs;   // the version started
+        const char* kept;   // the side file's suffix, null: none
+        const char* said;   // in the one line
+        int profiles;
+    } cases[] = {
+        {"undamaged", "", "1.0", nullptr, nullptr, 2},
+        {"damaged", flip(good, good.size() / 2), "1.0", ".damaged", "is damaged", 0},
+        {"damaged again", flip(good, good.size() / 3), "1.0", ".damaged", "is damaged", 0},
+        {"another version", "", "2.0", ".old-version", "version \"1.0\", not \"2.0\"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.bytes.empty() ? saveProfiles("1.0") : c.bytes;
+        hoe_test::WriteFile(db, bytes);
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, c.runs);
+
+        cScopedApplication fresh;
+        PG50::pfDebugCaptureBegin();
+        PG50::pfDebugSetQuiet(true);
+        ASSERT_TRUE(fresh->Initialize(""));
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugSetQuiet(false);
+        PG50::pfDebugCaptureEnd();
+        ASSERT_NE(fresh->GetProfileStore().GetDatabase(), nullptr);
+        EXPECT_EQ(fresh->GetProfileStore().GetDatabase()->GetNumUsers(), c.profiles);
+        EXPECT_EQ(fresh->GetCurrentState()->GetId(), GAME_STATE_SPLASH_SCREEN);
+        if (c.kept) {
+            EXPECT_EQ(hoe_test::ReadFile(db + c.kept), bytes);  // a copy from an earlier case is replaced
+            EXPECT_EQ(hoe_test::CountOf(debug, c.said), 1u) << debug;
+            EXPECT_EQ(hoe_test::CountOf(debug, "kept as " + db + c.kept), 1u) << debug;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(db + ".damaged"));
+            EXPECT_FALSE(std::filesystem::exists(db + ".old-version"));
+            EXPECT_EQ(debug.find("kept"), std::string::npos) << debug;
+        }
+        fresh->OnShutdown();
+        PG50::TPlatform::ResetForTests();
+    }
 }
 
 TEST_F(Startup, CursorManagerKindFollowsTheHardwareCursorSetting) {

@@ -78,6 +78,8 @@ protected:
         cProfileStore::GlobalOptions() = cOptions();
         std::error_code ec;
         std::filesystem::remove(DbPath(), ec);
+        std::filesystem::remove(DbPath() + ".damaged", ec);
+        std::filesystem::remove(DbPath() + ".old-version", ec);
         PG50::pfDebugSetQuiet(true);
     }
     void TearDown() override {
@@ -110,8 +112,12 @@ TEST_F(ProfileStoreTest, SaveRecordsTheFileSizeAndVersion) {
     store.Load();
     EXPECT_TRUE(store.IsValid());
     EXPECT_TRUE(store.IsSameGameVersion());
+    store.DeleteUsersOfOtherVersion();
     EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 1);
     EXPECT_EQ(store.GetCurrentUserName(), std::string(300, 'n'));
+    // A sound file is kept as nothing else.
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + ".damaged"));
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + ".old-version"));
 }
 
 TEST_F(ProfileStoreTest, AProfileSavedBeforeTheFirstFullSaveIsKept) {
@@ -135,14 +141,25 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         store.Save();
     }
     const std::string saved = hoe_test::ReadFile(DbPath());
+    // A sound database whose recorded size is not its own: it reads, but was
+    // changed outside the game all the same.
+    std::string resized;
+    {
+        TPrefsDB db(true);
+        db.SetString("pad", "x", TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SavePrefs());  // without the size key: the old size stays recorded
+        resized = hoe_test::ReadFile(DbPath());
+    }
     struct Case {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"longer", saved + "extra"},
         {"shorter", saved.substr(0, saved.size() - 1)},
+        {"another size recorded", resized},
         {"empty", ""},
     };
+    const std::string kept = DbPath() + ".damaged";
     for (const Case& c : cases) {
         hoe_test::WriteFile(DbPath(), c.bytes);
         PG50::pfDebugCaptureBegin();
@@ -151,13 +168,21 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         EXPECT_FALSE(store.IsValid()) << c.what;
         EXPECT_FALSE(store.IsSameGameVersion()) << c.what;
         ASSERT_NE(store.GetDatabase(), nullptr);
-        if (!c.bytes.empty()) {  // discarded and emptied
+        const std::string debug = PG50::pfDebugCaptureText();
+        if (!c.bytes.empty()) {  // discarded and emptied, but kept first, in one line
             EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 0) << c.what;
             EXPECT_EQ(FileSize(), 0) << c.what;
-            EXPECT_NE(PG50::pfDebugCaptureText().find("changed outside the game"), std::string::npos);
+            EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << c.what << debug;
+            EXPECT_NE(debug.find("kept as " + kept), std::string::npos) << c.what << debug;
+            EXPECT_EQ(hoe_test::ReadFile(kept), c.bytes) << c.what;  // the previous case's copy is replaced
+        } else {
+            // An empty file has nothing to keep.
+            EXPECT_EQ(debug, "");
+            EXPECT_EQ(hoe_test::ReadFile(kept), resized);
         }
         PG50::pfDebugCaptureEnd();
     }
+    EXPECT_NE(saved, resized);
 }
 
 TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
@@ -169,18 +194,51 @@ TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
         store.CreateUser("Ben");
         store.Save();
     }
+    const std::string old = hoe_test::ReadFile(DbPath());
     PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "2.0");
     cProfileStore store;
     store.Load();
     EXPECT_TRUE(store.IsValid());
     ASSERT_FALSE(store.IsSameGameVersion());
-    store.DeleteAllUsers();  // what start-up does with that answer
+    PG50::pfDebugCaptureBegin();
+    store.DeleteUsersOfOtherVersion();
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
     EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 0);
+    EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << debug;
+    EXPECT_NE(debug.find("saved by game version \"1.0\", not \"2.0\""), std::string::npos) << debug;
+    EXPECT_NE(debug.find("profiles deleted: 2"), std::string::npos) << debug;
+    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), old);
 
     cProfileStore next;
     next.Load();
     EXPECT_TRUE(next.IsSameGameVersion());
     EXPECT_EQ(next.GetDatabase()->GetNumUsers(), 0);
+    PG50::pfDebugCaptureBegin();
+    next.DeleteUsersOfOtherVersion();  // the same version: nothing to do or say
+    EXPECT_EQ(PG50::pfDebugCaptureText(), "");
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), old);
+
+    // A database that names no version is another version's too.
+    {
+        TPrefsDB db(false);
+        db.SetSizeKey("prefsdb_size");
+        db.SetCurrentUser(0);
+        db.SetString("name", "Cleo");
+        ASSERT_TRUE(db.SavePrefs());
+    }
+    const std::string unversioned = hoe_test::ReadFile(DbPath());
+    cProfileStore bare;
+    bare.Load();
+    EXPECT_TRUE(bare.IsValid());
+    PG50::pfDebugCaptureBegin();
+    bare.DeleteUsersOfOtherVersion();
+    EXPECT_NE(PG50::pfDebugCaptureText().find("saved with no game version, not \"2.0\""), std::string::npos);
+    EXPECT_NE(PG50::pfDebugCaptureText().find("profiles deleted: 1"), std::string::npos);
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(bare.GetDatabase()->GetNumUsers(), 0);
+    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), unversioned);  // the older copy is replaced
 }
 
 TEST_F(ProfileStoreTest, ProfilesNamesAndOptions) {
@@ -382,7 +440,13 @@ TEST_F(ProfileStoreTest, LargeRecordsAreSplitIntoFullChunks) {
         restore();
         d.apply();
         cSaveArchive reader;
+        PG50::pfDebugCaptureBegin();
         EXPECT_FALSE(store.ReadArchive("two", &reader)) << d.what;
+        // Each refusal is said once, naming the record.
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << d.what << debug;
+        EXPECT_NE(debug.find("record \"two\""), std::string::npos) << d.what << debug;
         EXPECT_FALSE(reader.HasCurrentObject()) << d.what;
     }
     restore();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "pg50/debug.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
     writer.PutFloat("fraction", 0.25f);
     writer.PutString("string", "text");
     writer.PutFloat("nan", NAN);
+    writer.PutFloat("max", FLT_MAX);
     const Bytes bytes = Store(writer, "rec");
     ASSERT_FALSE(bytes.empty());
     cSaveArchive reader;
@@ -78,13 +81,13 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
         bool found;
         double expected;
     } cases[] = {
-        {"bool", kBool, true, 1},        {"bool", kInt, false, 0},          {"int", kInt, true, 3},
-        {"int", kUInt, true, 3},         {"int", kFloat, false, 0},         {"int", kBool, false, 0},
-        {"negative", kInt, true, -1},    {"negative", kUInt, false, 0},     {"big", kUInt, true, 3000000000.0},
-        {"big", kInt, false, 0},         {"big", kFloat, false, 0},         {"float", kFloat, true, 3.0},
-        {"float", kInt, false, 0},       {"fraction", kFloat, true, 0.25},  {"string", kString, true, 0},
-        {"string", kInt, false, 0},      {"missing", kInt, false, 0},       {"missing", kString, false, 0},
-        {"nan", kFloat, true, 0.0},
+        {"bool", kBool, true, 1},     {"bool", kInt, false, 0},         {"int", kInt, true, 3},
+        {"int", kUInt, true, 3},      {"int", kFloat, false, 0},        {"int", kBool, false, 0},
+        {"negative", kInt, true, -1}, {"negative", kUInt, false, 0},    {"big", kUInt, true, 3000000000.0},
+        {"big", kInt, false, 0},      {"big", kFloat, false, 0},        {"float", kFloat, true, 3.0},
+        {"float", kInt, false, 0},    {"fraction", kFloat, true, 0.25}, {"string", kString, true, 0},
+        {"string", kInt, false, 0},   {"missing", kInt, false, 0},      {"missing", kString, false, 0},
+        {"nan", kFloat, true, 0.0},   {"max", kFloat, true, FLT_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " as type " + std::to_string(int(c.get)));
@@ -95,6 +98,7 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
         std::string s = "keep";
         bool found = false;
         double got = 0;
+        PG50::pfDebugCaptureBegin();
         switch (c.get) {
             case kBool: found = reader.GetBool(c.key, b), got = b; break;
             case kInt: found = reader.GetInt(c.key, i), got = i; break;
@@ -103,6 +107,14 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
             case kString: found = reader.GetString(c.key, s); break;
         }
         EXPECT_EQ(found, c.found);
+        // A member that exists but is not used is said once, by record and key.
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        const bool unusable = !c.found && std::string(c.key) != "missing";
+        EXPECT_EQ(hoe_test::CountOf(debug, "\n"), unusable ? 1u : 0u) << debug;
+        if (unusable) {
+            EXPECT_NE(debug.find("record \"rec\": \"" + std::string(c.key) + "\" holds"), std::string::npos) << debug;
+        }
         if (c.found && c.get != kString) {
             EXPECT_EQ(got, c.expected);
         }
@@ -117,6 +129,52 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
     std::string s;
     EXPECT_TRUE(reader.GetString("string", s));
     EXPECT_EQ(s, "text");
+}
+
+TEST_F(SaveArchiveTest, NestedRecordsThatAreNoObjectsAreSaidWithTheirPath) {
+    cSaveArchive record;
+    ASSERT_TRUE(record.ParseText("rec", R"({"rec":{"obj":{"inner":{"x":"text","y":2}},"num":5,"ok":1}})"));
+    PG50::pfDebugCaptureBegin();
+    cSaveArchive obj, inner, num, absent;
+    ASSERT_TRUE(obj.ReadNested(record, "obj"));
+    ASSERT_TRUE(inner.ReadNested(obj, "inner"));
+    int32_t x = 0, y = 0, ok = 0;
+    EXPECT_FALSE(inner.GetInt("x", x));
+    EXPECT_TRUE(inner.GetInt("y", y));  // the usable neighbour is still used
+    EXPECT_FALSE(num.ReadNested(record, "num"));
+    EXPECT_FALSE(num.HasCurrentObject());
+    EXPECT_FALSE(absent.ReadNested(record, "absent"));
+    EXPECT_TRUE(record.GetInt("ok", ok));
+    std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 2u) << debug;
+    EXPECT_NE(debug.find(R"(record "rec": "obj/inner/x" holds a string where a 32-bit integer belongs)"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find(R"(record "rec": "num" holds the integer 5 where an object belongs)"), std::string::npos)
+        << debug;
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(ok, 1);
+
+    // The record itself: not an object, or stored under another name.
+    struct Case {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {R"({"rec":[1]})", R"(record "rec" holds an array, not an object)"},
+        {R"({"other":{"v":1}})", R"(record "rec" holds no member of its name)"},
+    };
+    for (const Case& c : cases) {
+        cSaveArchive reader;
+        PG50::pfDebugCaptureBegin();
+        ASSERT_TRUE(reader.ParseText("rec", c.text));
+        int32_t v = 0;
+        EXPECT_FALSE(reader.GetInt("v", v));
+        debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << debug;
+        EXPECT_NE(debug.find(c.said), std::string::npos) << debug;
+    }
 }
 
 TEST_F(SaveArchiveTest, StoredBytesAreTheSizeThenPlainZlibOfCompactJson) {

@@ -10,6 +10,7 @@
 #include "pg50/event.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ using hoe_test::FrameTest;
 using hoe_test::Handlers;
 
 using InputLockTest = FrameTest;
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST_F(InputLockTest, TheAutomaticUnlockFiresOnceWhenItsTimeIsReached) {
     EnterRoom("");
@@ -43,7 +38,7 @@ TEST_F(InputLockTest, TheAutomaticUnlockFiresOnceWhenItsTimeIsReached) {
     for (int i = 0; i < 50; ++i) controller->Update(0.5f);
     const std::string debug = PG50::pfDebugCaptureText();
     PG50::pfDebugCaptureEnd();
-    EXPECT_EQ(Count(debug, "Input automatically unlocked after 20.000000 seconds."), 1u) << debug;
+    EXPECT_EQ(hoe_test::CountOf(debug, "Input automatically unlocked after 20.000000 seconds."), 1u) << debug;
 }
 
 TEST_F(InputLockTest, NoAutomaticUnlockDuringACutsceneOrWithoutATime) {

@@ -98,6 +98,7 @@ TEST_F(FontTest, ManagerLookupOrderAndSharing) {
     dir.Write("assets/fonts/onlyfnt.fnt", "info size=41\npage id=0 file=\"x_page.bmp\"\n");
     dir.Write("assets/fonts/onlyini.ini", "[General]\n[Charlist]\n41=0 0 2 3 0 0\n");
 
+    PG50::pfDebugCaptureBegin();
     cFontManager& fm = cFontManager::GetInstance();
     EXPECT_EQ(fm.GetFont("fonts/both")->size, 21);
     EXPECT_EQ(fm.GetFont("fonts/bare")->size, 0);
@@ -114,6 +115,12 @@ TEST_F(FontTest, ManagerLookupOrderAndSharing) {
     EXPECT_EQ(fm.GetFont("fonts/none"), missing);
     EXPECT_EQ(fm.GetFont("fonts/onlyfnt"), fnt);
     EXPECT_EQ(fm.GetFont(""), fm.GetFont("fonts/both"));  // the first font kept
+
+    // Only the face with no file at all is said, and once: it is kept.
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(hoe_test::CountOf(debug, "has no .xml, .fnt or .ini file"), 1u) << debug;
+    EXPECT_NE(debug.find("\"fonts/none\""), std::string::npos) << debug;
 }
 
 TEST_F(FontTest, EmptyNameWithoutFontsGivesAnEmptyFont) {

@@ -6,6 +6,7 @@
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
 #include "sound_fixture.h"
+#include "support/test_util.h"
 
 namespace hoe_test {
 namespace {
@@ -16,13 +17,17 @@ using SoundAssetTest = SoundTest;
 
 TEST_F(SoundAssetTest, WithoutDeviceTheNoSoundOutputPlaysAndTheVersionIsWritten) {
     EXPECT_NE(m_debug.find("Sound Engine Version 0x010000"), std::string::npos) << m_debug;
+    EXPECT_EQ(CountOf(m_debug, "no sound device found; the game runs silent"), 1u) << m_debug;
     FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
     GetSoundSystem()->getOutput(&output);
     EXPECT_EQ(output, FMOD_OUTPUTTYPE_NOSOUND);
 
-    // A second start changes nothing.
+    // A second start changes nothing and says nothing.
     FMOD::System* system = GetSoundSystem();
+    PG50::pfDebugCaptureBegin();
     InitSoundEngine();
+    EXPECT_EQ(PG50::pfDebugCaptureText(), "");
+    PG50::pfDebugCaptureEnd();
     EXPECT_EQ(GetSoundSystem(), system);
 }
 

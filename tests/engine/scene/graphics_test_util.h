@@ -20,6 +20,7 @@
 #include "scene/graphics.h"
 #include "scene/render_target_pool.h"
 #include "support/png_writer.h"
+#include "support/texture_util.h"
 #include "support/test_util.h"
 
 namespace hoe_test {
@@ -28,26 +29,6 @@ inline FakeObject NamedObject(const std::string& name) {
     FakeObject object;
     object.name = name;
     return object;
-}
-
-// A texture of one colour.
-inline PG50::TTextureRef Solid(uint32_t w, uint32_t h, uint32_t argb) {
-    PG50::TTextureRef t = PG50::TTexture::Create(w, h, true, PG50::TTexture::kTypeEffect);
-    uint32_t pitch = 0;
-    uint32_t* p = t->Lock(&pitch, PG50::TTexture::kLockWrite);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) p[y * pitch + x] = argb;
-    t->Unlock();
-    return t;
-}
-
-inline std::vector<uint32_t> Pixels(const PG50::TTextureRef& t) {
-    uint32_t pitch = 0;
-    const uint32_t* p = t->Lock(&pitch, PG50::TTexture::kLockRead);
-    std::vector<uint32_t> out;
-    for (uint32_t y = 0; y < t->GetHeight(); ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + t->GetWidth());
-    t->Unlock();
-    return out;
 }
 
 // A written record read back, as a saved game is: reads see what was put.

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "engine/app/app_doubles.h"
+#include "engine/media/video_fixture.h"
+#include "media/theora_video.h"
+#include "media/yuv_picture.h"
 #include "scene/object.h"
 #include "states/splash_screen.h"
 #include "states/splash_screen_state.h"
+#include "support/png_writer.h"
 #include "support/test_util.h"
 
 namespace {
@@ -145,6 +149,36 @@ TEST_F(Splash, ObjectItemsComeFromTheSceneAndAreShownInTurn) {
     Step(splash, 0.25f);
     EXPECT_FALSE(Step(splash, 0.25f));
     EXPECT_EQ(splash.GetScene(), nullptr);  // released with the sequence
+}
+
+TEST_F(Splash, AVideoItemPlaysItsFramesIntoItsTexture) {
+    dir.Write("assets/branding/clip.ogv", hoe_test::Steps(6));
+    hoe_test::WritePng("assets/branding/logo.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
+    WriteSettings(R"(<splash image="branding/clip.ogv" video="true" showtime="0.2"/>
+                     <splash image="branding/logo.png" showtime="0.1"/>)");
+    cSplashScreen splash(cSplashScreenState::kSettingsFile);
+    splash.StartItem(0);
+    ASSERT_TRUE(splash.GetVideo());
+    ASSERT_TRUE(splash.GetTexture());
+    EXPECT_EQ(splash.GetTexture()->GetWidth(), 32u);
+    const auto shows = [&](int step) {
+        const uint32_t want = 0xFF000000u | YuvToRgb(uint8_t(40 + 20 * step), 128, 128);
+        const uint32_t texel = hoe_test::Pixels(splash.GetTexture())[16 * 32 + 16];
+        return hoe_test::Near(texel, want, 8);
+    };
+    EXPECT_TRUE(shows(-1)) << "opaque black before the first frame is due";
+    Step(splash, 0.04f);
+    EXPECT_TRUE(shows(0));
+    Step(splash, 0.04f);
+    Step(splash, 0.04f);
+    EXPECT_TRUE(shows(2));
+    Step(splash, 0.04f);
+    Step(splash, 0.04f);
+    Step(splash, 0.04f);  // the picture item
+    EXPECT_EQ(splash.GetCurrentIndex(), 1);
+    EXPECT_FALSE(splash.GetVideo());
+    ASSERT_TRUE(splash.GetTexture());
+    EXPECT_EQ(splash.GetTexture()->GetWidth(), 4u);
 }
 
 TEST_F(Splash, TheScreenHidesThePointerAndHandsOverToLoading) {
