@@ -77,7 +77,7 @@ int GameMain(void* instance, void* previousInstance, const char* commandLine, in
 
     std::string text;
     if (ReadLocalFile("assets/config.xml", text) == FileRead::kRead) {
-        const cXmlDocument document(cXmlDocument::FromMemory{}, text);
+        const cXmlDocument document(cXmlDocument::FromMemory{}, text, "assets/config.xml");
         if (document.IsLoaded()) {
             if (const PG50::TiXmlNode* project = XmlFindNode(document.GetDocument(), "root/project")) {
                 XmlGetString(project, "name", projectName);
@@ -117,6 +117,7 @@ bool cApplication::OnInit(const char* commandLine) {
 
 bool cApplication::Initialize(const char* commandLine) {
     GUI::RegisterWidgetKinds();
+    RegisterInteractiveKinds();
     if (!m_config.loaded) m_config.LoadFile();
 
     const cXmlDocument publisher("publisher_settings.xml");
@@ -194,7 +195,7 @@ void cApplication::ProcessCommandLine(const char* commandLine) {
     if (std::strcmp(commandLine, "-streaming") == 0) {
         std::string text;
         if (ReadLocalFile("streaming_config.xml", text) == FileRead::kRead) {
-            const cXmlDocument document(cXmlDocument::FromMemory{}, text);
+            const cXmlDocument document(cXmlDocument::FromMemory{}, text, "streaming_config.xml");
             if (document.IsLoaded())
                 ReadStreamingConfig(document, *this);
             else

@@ -143,6 +143,15 @@ void cMainMenuState::LoadSettings() {
 void cMainMenuState::Reset() {
     m_menuTime = 0.0f;
     cGameState::Reset();
+    ForgetMenuObjects();
+}
+
+void cMainMenuState::OnControllerGoing(const cGameController* controller) {
+    if (Controller() == controller) ForgetMenuObjects();
+    cGameState::OnControllerGoing(controller);
+}
+
+void cMainMenuState::ForgetMenuObjects() {
     m_nameBox = nullptr;
     m_newPlayerDialog = nullptr;
     m_profilesDialog = nullptr;
@@ -246,6 +255,11 @@ void cMainMenuState::Update(float dt) {
         controller->RaiseAward(kAwardName);
         m_menuTime = 0.0f;
     }
+}
+
+void cMainMenuState::OnClick(int button, cObject* target) {
+    if (!PG50::TPlatform::IsTestMode()) return;
+    PG50::pfWriteDbg("Main menu: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
 }
 
 void cMainMenuState::UpdateLayers() {

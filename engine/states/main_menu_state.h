@@ -66,6 +66,9 @@ public:
     // The parallax, the location and the controller's frame, the typed
     // name's checks, the award time.
     void Update(float dt) override;
+    // In test mode each click is written to the debug output, as the play
+    // screen does, so a test driving real input knows it was taken.
+    void OnClick(int button, cObject* target) override;
     void Reset() override;
     bool CanSave() const override { return false; }
 
@@ -99,12 +102,17 @@ public:
     cObject* GetNewPlayerDialog() const { return m_newPlayerDialog; }
     cObject* GetProfilesDialog() const { return m_profilesDialog; }
 
+protected:
+    // The menu objects live in the controller's trees: they go with it.
+    void OnControllerGoing(const cGameController* controller) override;
+
 private:
     // The controller taken at entry, else the application's (settings load
     // before the first entry).
     cGameController* Controller() const;
     cObject* LocationRoot() const;
     void BindMenuObjects();
+    void ForgetMenuObjects();
     void ReadLayers();
     void UpdateLayers();
     void CheckTypedName();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "game/location_record.h"
 #include "hog/match_three_level.h"
 #include "match_three_fixture.h"
 #include "pg50/debug.h"
@@ -185,6 +186,30 @@ TEST_F(MatchThreeTest, BuildingAgainFromAnotherPlaceMakesANewBoard) {
     EXPECT_NE(Cell(0, 0), nullptr);
     EXPECT_EQ(field->GetChildren().size(), 9u);
     EXPECT_EQ(field->GetGraphics().size(), 9u) << "the centre pieces of the old board are gone";
+
+    // A blocker with nothing to measure keeps its scale.
+    cObject* blocker = controller->GetCurrentLocationRoot()->FindChild("game_field_blocker", false);
+    blocker->SetArea(PG50::TRect(), false);
+    blocker->SetScale({3.0f, 3.0f});
+    screen->SetEntered(false);
+    Build();
+    EXPECT_EQ(blocker->GetScale(), PG50::TVec2(3.0f, 3.0f));
+}
+
+TEST_F(MatchThreeTest, ABoardWhoseLocationWasLoadedAgainIsBuiltAnew) {
+    PG50::TRandom::Seed(2);
+    Start({.levels = Level({"111", "111", "111"})});
+    Build();
+    cLocationRecord* record = controller->FindLocation("board");
+    DestroyObject(record->root);
+    record->root = nullptr;
+    controller->LoadLocationById("board");
+    ASSERT_NE(record->root, nullptr);
+    // Entered before, from the same place: but the board built then is gone.
+    Build();
+    ASSERT_NE(Cell(1, 1), nullptr);
+    EXPECT_EQ(Cell(1, 1)->GetParent(), record->root->FindChild("game_field", true));
+    EXPECT_EQ(Chips().find('.'), std::string::npos) << Chips();
 }
 
 TEST_F(MatchThreeTest, BoardsThatCannotBeBuiltLeaveNoLevelCurrent) {

@@ -76,12 +76,14 @@ void MatchThreeTest::Start(const stSetup& setup) {
     std::string chips;
     for (int kind = 0; kind < 4 && setup.chips; ++kind) chips += ChipElement("chip", kind);
     if (setup.chips) chips += ChipElement("item", 0);
-    dir.Write("game.xml", "<root><matchthree " + setup.settings + ">" + chips + R"(
+    const std::string templates = R"(
         <frozen_cell><graphics name='frozen'/><graphics name='melted' visible='false'/>
           <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></frozen_cell>
         <dirty_cell><graphics name='dirt' visible='false'/><graphics name='dirt_x_2' visible='false'/>
-          <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></dirty_cell>)" +
-                              setup.levels + setup.extra + "</matchthree></root>");
+          <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></dirty_cell>)";
+    dir.Write("game.xml", "<root><matchthree " + setup.settings + ">" + chips +
+                              (setup.templates ? templates : std::string()) + setup.levels + setup.extra +
+                              "</matchthree></root>");
     dir.Write("board.xml", R"(<root><object name='board'>
         <event type='OnMessage'><action type='SetFlag' flag='seen'/></event>
         <event type='OnComplete'><action type='SetFlag' flag='board_won'/></event>

@@ -47,6 +47,8 @@ protected:
         std::string boardObjects;
         // Without, the game file has no "chip" (nor "item") element.
         bool chips = true;
+        // Without, it has no "frozen_cell" and "dirty_cell" templates.
+        bool templates = true;
     };
     MatchThreeTest();
     ~MatchThreeTest() override;

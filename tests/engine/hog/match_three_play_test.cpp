@@ -12,6 +12,7 @@
 #include "pg50/random.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "support/png_writer.h"
 
 namespace hoe_test {
 namespace {
@@ -40,9 +41,9 @@ bool Marked(const cObject* chip, const char* mark) {
 class MatchThreePlay : public MatchThreeTest {
 protected:
     void Open(const std::vector<std::string>& form, const std::vector<std::string>& chips,
-              const std::string& attributes = std::string()) {
+              const std::string& attributes = std::string(), const std::string& extra = std::string()) {
         PG50::TRandom::Seed(1);
-        Start({.levels = Level(form, attributes)});
+        Start({.levels = Level(form, attributes), .extra = extra});
         Build();
         Lay(chips);
         TakeSignals();
@@ -134,6 +135,12 @@ TEST_F(MatchThreePlay, ARowAndAColumnSharingAChipRemoveSixOnce) {
     EXPECT_EQ(signals.size(), 7u);
     EXPECT_EQ(signals.back(), "board $match3_there_is_a_match");
     EXPECT_FALSE(screen->ResolveMatches()) << "nothing new: the chips wait for deletion at rest";
+
+    // Chips on their way out take no click and no swap.
+    cMatchThreeState::CmdClickOnChip(6, Chip(1, 0));
+    EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+    EXPECT_FALSE(screen->TrySwap(0, 0, 1, 0));
+    EXPECT_TRUE(screen->TrySwap(0, 2, 0, 1)) << "(0, 2) and (0, 3) stay in play";
 }
 
 TEST_F(MatchThreePlay, TwoLayerIceKeepsItsChipThroughTwoRuns) {
@@ -184,6 +191,29 @@ TEST_F(MatchThreePlay, RunsSweepDirtLayerByLayer) {
     EXPECT_EQ(Kinds(), "111/111/111");
     EXPECT_EQ(TakeSignals()[1], "cell_1x0 $dirt_remove");
     EXPECT_EQ(screen->GetCurrentLevel()->dirtRemaining, 0);
+}
+
+TEST_F(MatchThreePlay, WithoutIcePicturesOrDirtTheKindsStillThawAndClean) {
+    PG50::TRandom::Seed(1);
+    Start({.levels = Level({"351", "111", "111"}, "type='2'"), .templates = false});
+    Build();
+    Lay({"000", "123", "231"});
+    EXPECT_EQ(screen->GetIceObjects()[0], nullptr);
+    EXPECT_EQ(Cell(1, 0)->FindChild("dirt_container", false), nullptr);
+    EXPECT_TRUE(screen->ResolveMatches());
+    EXPECT_EQ(Kinds(), "241/111/111");
+    screen->DeleteQueuedChips();
+    Lay({"000"});
+    EXPECT_TRUE(screen->ResolveMatches());
+    EXPECT_EQ(Kinds(), "111/111/111");
+    EXPECT_TRUE(screen->IsWon());
+}
+
+TEST_F(MatchThreePlay, AHiddenChipStillFinishesItsMove) {
+    Open(kPlain4, kLayout);
+    Chip(0, 1)->SetVisible(false, 0.0f, false);
+    EXPECT_TRUE(screen->TrySwap(0, 1, 1, 0));
+    EXPECT_TRUE(Settle());
 }
 
 TEST_F(MatchThreePlay, AnItemInTheBottomRowIsCollected) {
@@ -243,7 +273,13 @@ TEST_F(MatchThreePlay, ABoardThatCannotOfferAMoveIsNotReshuffledForever) {
 }
 
 TEST_F(MatchThreePlay, TheHintSitsOnTheSharedEdgeOfItsMove) {
-    Open(kPlain4, {"1023", "2130", "3102", "0231"});
+    // Frame pieces along the rim reach outside the cells; the hint keeps to
+    // the cells themselves.
+    WritePng("side_v.png", 8, 64, std::vector<uint32_t>(8 * 64, 0xFFFFFFFF));
+    WritePng("side_h.png", 64, 8, std::vector<uint32_t>(64 * 8, 0xFFFFFFFF));
+    Open(kPlain4, {"1023", "2130", "3102", "0231"}, std::string(),
+         "<cell><left source='side_v.png'/><top source='side_h.png'/></cell>");
+    EXPECT_EQ(Cell(0, 0)->GetBoundingRect(true).top, -8);
     // Swapping the top-left cell right lines up three 1s in column 1.
     EXPECT_TRUE(screen->TestSwapForMatch(0, 0, 1));
     EXPECT_EQ(screen->GetLastMove(), (stMatchThreeMove{1, 0}));
