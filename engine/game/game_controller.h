@@ -650,6 +650,8 @@ protected:
     virtual bool GetSpinnerAngle(cObject* spinner, float& angle);
     virtual void HandlePagerCommand(cObject* pager, const std::string& text, const std::string& senderText);
     virtual void SetRoutePosition(cObject* route, float value, bool append);
+    // Built (game_controller_actions_objects.cpp): the wind of a particle
+    // graphic's effect; nothing for a graphic without one.
     virtual void SetParticleAirVector(cGraphics* graphics, float x, float y, float z);
     // The hint.
     virtual void CancelHint();

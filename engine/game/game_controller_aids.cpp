@@ -400,6 +400,3 @@ void cGameController::SetRoutePosition(cObject* target, float value, bool append
     if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
 
-void cGameController::SetParticleAirVector(cGraphics*, float, float, float) {
-    HOE_NOT_BUILT_YET("cParticleEffect::SetAirVector");
-}
