@@ -2,6 +2,8 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
+#include "aids/diary.h"
+#include "aids/guide.h"
 #include "aids/inventory.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
@@ -71,6 +73,9 @@ cGameController::~cGameController() {
     DeleteDiaryFlights();
     m_inventoryObjects = nullptr;
     m_cursorTwin = nullptr;
+    // The diaries and the guide point into the GUI and at this controller.
+    if (GetDiaryHost() == this) DestroyDiaryRegistry();
+    if (&GetScriptHost() == this) ResetGuide();
     cObject* gui = m_guiRoot;
     m_guiRoot = nullptr;
     m_panel = m_abilitiesPanel = m_tooltip = m_locationTooltip = m_cutsceneObject = m_specialPanels = nullptr;

@@ -46,6 +46,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aids/ability_list.h"
 #include "aids/aid_host.h"
 #include "game/custom_mode_settings.h"
 #include "game/location_record.h"
@@ -529,6 +530,7 @@ public:
     // (game_controller_items.cpp) ---
 
     cInventory& GetInventory() { return *m_inventory; }
+    cAbilityList& GetAbilities() { return m_abilities; }
     // Puts an item on the pointer, swaps it or (null) empties the pointer;
     // an item put back flies to its slot when flyBack asks for it and the
     // screen is no hidden-object scene. A locked item is not taken.
@@ -950,6 +952,7 @@ private:
     // update.
     std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
     std::unique_ptr<cInventory> m_inventory;
+    cAbilityList m_abilities;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;

@@ -9,7 +9,11 @@
 // in game_controller_items.cpp.
 #include <set>
 
+#include "aids/diary.h"
+#include "aids/guide.h"
 #include "aids/inventory.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
@@ -28,8 +32,8 @@ void cGameController::HideItemMaker() {
     if (cObject* itemMaker = GetItemMakerObject()) itemMaker->SetVisible(false, 0.0f, false);
 }
 
-void cGameController::LoadAbilities(const std::string&) {
-    HOE_NOT_BUILT_YET("LoadAbilities");
+void cGameController::LoadAbilities(const std::string& fileName) {
+    ::LoadAbilities(m_abilities, fileName);
 }
 
 // --- Hint and click penalty ---
@@ -117,16 +121,16 @@ void cGameController::RestoreCurrentTutorialMessage() {
     HOE_NOT_BUILT_YET("cGameController::RestoreCurrentTutorialMessage");
 }
 
-void cGameController::LoadGuide(const std::string&, cObject*) {
-    HOE_NOT_BUILT_YET("cGuide::Load");
+void cGameController::LoadGuide(const std::string& fileName, cObject* guide) {
+    GetGuide().Load(fileName, guide);
 }
 
 void cGameController::LoadCreditsDescription(const std::string&) {
     HOE_NOT_BUILT_YET("cCreditsState::LoadDescription");
 }
 
-void cGameController::BindDiaries(cObject*) {
-    HOE_NOT_BUILT_YET("BuildDiaries");
+void cGameController::BindDiaries(cObject* diaryRoot) {
+    BuildDiaries(*this, diaryRoot);
 }
 
 void cGameController::AttachVideoCollector(cObject*) {
@@ -170,11 +174,11 @@ void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&
 }
 
 void cGameController::SaveDiaries() {
-    HOE_NOT_BUILT_YET("SaveDiaries");
+    if (cProfileStore* store = GetAppProfileStore()) ::SaveDiaries(*store);
 }
 
 void cGameController::LoadDiaries() {
-    HOE_NOT_BUILT_YET("LoadDiaries");
+    if (cProfileStore* store = GetAppProfileStore()) ::LoadDiaries(*store);
 }
 
 bool cGameController::GetHintCharge(float&) {
@@ -190,13 +194,13 @@ void cGameController::RefillHint() {
     HOE_NOT_BUILT_YET("cHint::Refill");
 }
 
-bool cGameController::GetGuidePage(int32_t&) {
-    HOE_NOT_BUILT_YET("cGuide current page");
-    return false;
+bool cGameController::GetGuidePage(int32_t& page) {
+    page = GetGuide().GetCurrentPage();
+    return true;
 }
 
-void cGameController::ShowGuidePage(int32_t) {
-    HOE_NOT_BUILT_YET("cGuide::ShowPage");
+void cGameController::ShowGuidePage(int32_t page) {
+    GetGuide().ShowPage(page);
 }
 
 void cGameController::ResetInventory() {
@@ -258,13 +262,12 @@ void cGameController::IncM3LinkValue() {
     HOE_NOT_BUILT_YET("cHoPlusM3 done-targets counter");
 }
 
-bool cGameController::IsAbility(const std::string&) {
-    HOE_NOT_BUILT_YET("cAbilityList::Contains");
-    return false;
+bool cGameController::IsAbility(const std::string& name) {
+    return m_abilities.Contains(name);
 }
 
-void cGameController::EnableAbility(const std::string&) {
-    HOE_NOT_BUILT_YET("cAbilityList::EnableByName");
+void cGameController::EnableAbility(const std::string& name) {
+    m_abilities.EnableByName(name, m_abilitiesPanel);
 }
 
 void cGameController::AddToHOPanel(const std::string& panelName, const std::string& slot,
@@ -322,32 +325,28 @@ void cGameController::ClearTasks() {
     HOE_NOT_BUILT_YET("cTasksBoard::Clear");
 }
 
-bool cGameController::DiaryUnlockPage(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("UnlockDiaryPage");
-    return false;
+bool cGameController::DiaryUnlockPage(const std::string& diary, const std::string& page) {
+    return ::UnlockDiaryPage(diary, page);
 }
 
-bool cGameController::DiaryUnlockNarrative(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("UnlockDiaryNarrative");
-    return false;
+bool cGameController::DiaryUnlockNarrative(const std::string& diary, const std::string& narrative) {
+    return ::UnlockDiaryNarrative(diary, narrative);
 }
 
-std::string cGameController::GetDiaryNotifierName(const std::string&) {
-    // With no diaries there is no such diary: the common notifier.
-    HOE_NOT_BUILT_YET("GetDiaryNotifierName");
-    return "diary_notifier";
+std::string cGameController::GetDiaryNotifierName(const std::string& diary) {
+    return ::GetDiaryNotifierName(diary);
 }
 
-void cGameController::MoveDiaryPage(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("FindDiary");
+void cGameController::MoveDiaryPage(const std::string& diary, int32_t step) {
+    if (cDiary* found = FindDiary(diary)) found->MovePage(step);
 }
 
-void cGameController::TurnDiaryToPage(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("FindDiary");
+void cGameController::TurnDiaryToPage(const std::string& diary, int32_t index) {
+    if (cDiary* found = FindDiary(diary)) found->TurnToPage(index);
 }
 
 void cGameController::ClearAllDiaries() {
-    HOE_NOT_BUILT_YET("ClearAllDiaries");
+    ::ClearAllDiaries();
 }
 
 void cGameController::MoveVideoCollectorPage(int32_t) {

@@ -3,6 +3,7 @@
 // goals, diaries, autoplay, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
+#include "aids/diary.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
@@ -86,9 +87,8 @@ void cGameController::NotifyMessagePopupClosed() {
 
 // --- Abilities ---
 
-bool cGameController::IsAbility(cGraphics*) {
-    HOE_NOT_BUILT_YET("cAbilityList::ContainsObject");
-    return false;
+bool cGameController::IsAbility(cGraphics* item) {
+    return m_abilities.ContainsObject(item);
 }
 
 // --- Goals, diaries, autoplay, video collector, awards ---
@@ -99,7 +99,8 @@ cObject* cGameController::GetGoalsPanel() {
 }
 
 bool cGameController::IsDiaryOrVideoPageVisible() {
-    HOE_NOT_BUILT_YET("IsAnyDiaryVisible");
+    if (IsAnyDiaryVisible()) return true;
+    HOE_NOT_BUILT_YET("cVideoCollector page shown");
     return false;
 }
 
