@@ -195,6 +195,8 @@ void cGameController::RefillHint() {
 }
 
 bool cGameController::GetGuidePage(int32_t& page) {
+    // A game without a guide panel has no page to keep.
+    if (!GetGuide().GetPanel()) return false;
     page = GetGuide().GetCurrentPage();
     return true;
 }
