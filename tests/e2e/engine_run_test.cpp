@@ -851,6 +851,78 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
 }
 
+// The walk again with an owl in the garden: the hall's first entry gives
+// the journal its first page, the owl on the garden wall is found for the
+// bestiary and reading the study's note gives the journal its second page.
+// Back in the hall both books' marks glow beside the book on the panel; the
+// second run then opens the book, which shows the note's page.
+constexpr const char* kBooksWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+    "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+    "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "210 move 30 400; 211 down 30 400; 212 up 30 400;"
+    "270 move 30 400; 271 down 30 400; 272 up 30 400;"
+    "330 move 500 660; 331 down 500 660; 332 up 500 660;"
+    "350 move 980 400; 351 down 980 400; 352 up 980 400;"
+    "365 keydown Return; 366 keyup Return;"
+    "380 move 980 400; 381 down 980 400; 382 up 980 400;"
+    "420 move 600 300;";
+constexpr const char* kOpenTheBook = "440 move 984 636; 441 down 984 636; 442 up 984 636; 470 move 600 720;";
+
+TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/walked").c_str());
+        MakeDemoProfile();
+        auto env = Headless(430);
+        env["XDG_DATA_HOME"] = work + "/walked";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = kBooksWalk;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on owl",
+                                         "Location study entered", "Location hall entered"}))
+            << run.output;
+        // The journal's red mark beside the book.
+        const uint32_t mark = PixelAt(shot, 1008, 608);
+        EXPECT_GT(int((mark >> 16) & 0xFF), 200) << std::hex << mark;
+        EXPECT_LT(int((mark >> 8) & 0xFF), 80) << std::hex << mark;
+
+        const PG50::TPrefsDB database(true);
+        auto journal = DecodeRecord(database, "journal");
+        ASSERT_TRUE(journal);
+        const rapidjson::Value& pages = (*journal)["journal"];
+        ASSERT_EQ(pages.MemberCount(), 2u);
+        for (const auto& [key, page] : {std::pair{"0", "journal_start"}, {"1", "journal_note"}}) {
+            ASSERT_TRUE(pages.HasMember(key) && pages[key].IsString()) << key;
+            EXPECT_STREQ(pages[key].GetString(), page);
+        }
+        auto creatures = DecodeRecord(database, "creatures");
+        ASSERT_TRUE(creatures);
+        const rapidjson::Value& found = (*creatures)["creatures"];
+        ASSERT_TRUE(found.HasMember("found") && found["found"].IsInt());
+        EXPECT_EQ(found["found"].GetInt(), 1);
+        ASSERT_TRUE(found.HasMember("0") && found["0"].IsUint());
+        EXPECT_EQ(found["0"].GetUint(), 1u) << "the owl, the second creature";
+    }
+
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kBooksWalk) + kOpenTheBook;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location study entered", "Location hall entered",
+                                     "Play screen: click 0 on book_btn"}))
+        << run.output;
+    // The note's page: the note's dark frame on the book's right page.
+    const uint32_t frame = PixelAt(shot, 534, 300);
+    EXPECT_LT(int((frame >> 16) & 0xFF), 160) << std::hex << frame;
+    const uint32_t page = PixelAt(shot, 400, 400);
+    EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
+}
+
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
     const stRun run = RunEngine(tree, {}, Headless(3));
