@@ -176,9 +176,10 @@ struct stDiaryRegistry {
     const cAidHost* host = nullptr;
 };
 
+// Never destroyed: objects destroyed during exit still tell it.
 stDiaryRegistry& Registry() {
-    static stDiaryRegistry registry;
-    return registry;
+    static stDiaryRegistry* registry = new stDiaryRegistry();
+    return *registry;
 }
 
 cDiary* NewDiary(cAidHost& host, const std::string& type) {

@@ -246,9 +246,10 @@ void cGuide::ForgetObject(const cObject* object) {
 
 namespace {
 
+// Never destroyed: objects destroyed during exit still tell it.
 std::unique_ptr<cGuide>& GuideSlot() {
-    static std::unique_ptr<cGuide> guide = std::make_unique<cGuide>();
-    return guide;
+    static auto* guide = new std::unique_ptr<cGuide>(std::make_unique<cGuide>());
+    return *guide;
 }
 
 }  // namespace
