@@ -385,6 +385,11 @@ public:
 protected:
     // Kinds set their class code here.
     void SetClassCode(int32_t code) { m_classCode = code; }
+    // The object's own drawing (cObject::Draw) with its world matrix made the
+    // identity meanwhile, so its graphics and children land in their local
+    // coordinates (a kind that renders its subtree into a texture of its
+    // own). The subtree's transforms are stale afterwards.
+    void DrawInLocalSpace();
 
 private:
     // object_update.cpp
