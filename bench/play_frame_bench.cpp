@@ -135,6 +135,13 @@ Scene* MakeScene(int windows) {
     auto owned = std::make_unique<cGameController>();
     cGameController* controller = owned.get();
     g_Application->SetGameController(std::move(owned));
+    // Google Benchmark runs each case more than once: the screen still
+    // current from the last run let go of that run's controller, and takes
+    // this one by entering again.
+    if (cGameState* current = g_Application->GetCurrentState()) {
+        current->OnLeave();
+        current->OnEnter();
+    }
     controller->LoadLocationList(folder + "/locations.xml", false);
     controller->GoToLocation("room", 0.0f, 0.0f, 0);
     for (int i = 0; i < 3; ++i) g_Application->Update(0.02f);

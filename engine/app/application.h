@@ -153,7 +153,8 @@ public:
     // --- Managers (owned; null until start-up makes them) ---
 
     cGameController* GetGameController() const { return m_gameController.get(); }
-    // Takes the controller and installs it as the game's controller.
+    // Takes the controller and installs it as the game's controller. The one
+    // it replaces is destroyed (and every screen lets go of it).
     void SetGameController(std::unique_ptr<cGameController> controller);
     cInputManager* GetCursorManager() const { return m_cursorManager.get(); }
     void SetCursorManager(std::unique_ptr<cInputManager> manager);

@@ -78,7 +78,7 @@ int GameMain(void* instance, void* previousInstance, const char* commandLine, in
 
     std::string text;
     if (ReadLocalFile("assets/config.xml", text) == FileRead::kRead) {
-        const cXmlDocument document(cXmlDocument::FromMemory{}, text);
+        const cXmlDocument document(cXmlDocument::FromMemory{}, text, "assets/config.xml");
         if (document.IsLoaded()) {
             if (const PG50::TiXmlNode* project = XmlFindNode(document.GetDocument(), "root/project")) {
                 XmlGetString(project, "name", projectName);
@@ -196,7 +196,7 @@ void cApplication::ProcessCommandLine(const char* commandLine) {
     if (std::strcmp(commandLine, "-streaming") == 0) {
         std::string text;
         if (ReadLocalFile("streaming_config.xml", text) == FileRead::kRead) {
-            const cXmlDocument document(cXmlDocument::FromMemory{}, text);
+            const cXmlDocument document(cXmlDocument::FromMemory{}, text, "streaming_config.xml");
             if (document.IsLoaded())
                 ReadStreamingConfig(document, *this);
             else

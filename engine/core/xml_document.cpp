@@ -56,16 +56,17 @@ TiXmlNode* NextSibling(TiXmlNode* node) {
 
 cXmlDocument::cXmlDocument(const std::string& path) : m_document(new TiXmlDocument()), m_path(path) {
     std::string text;
-    if (PG50::TFile::ReadAll(path.c_str(), text)) ParseText(text);
+    if (PG50::TFile::ReadAll(path.c_str(), text)) ParseText(text, path);
 }
 
-cXmlDocument::cXmlDocument(FromMemory, const std::string& text) : m_document(new TiXmlDocument()) {
-    ParseText(text);
+cXmlDocument::cXmlDocument(FromMemory, const std::string& text, const std::string& name)
+    : m_document(new TiXmlDocument()) {
+    ParseText(text, name.empty() ? std::string("text") : name);
 }
 
-void cXmlDocument::ParseText(const std::string& text) {
-    m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    m_loaded = !m_document->Error() && m_document->RootElement() != nullptr;
+void cXmlDocument::ParseText(const std::string& text, const std::string& name) {
+    m_loaded = PG50::ParseXml(*m_document, text, name) == PG50::TXmlParse::kParsed &&
+               m_document->RootElement() != nullptr;
     // A parse error leaves a partial tree behind; a failed document is empty.
     if (!m_loaded) m_document->Clear();
 }

@@ -20,8 +20,9 @@ public:
 
     // Reads and parses a file (names resolve as PG50::TFile resolves them).
     explicit cXmlDocument(const std::string& path);
-    // Parses XML text held in memory; the path stays empty.
-    cXmlDocument(FromMemory, const std::string& text);
+    // Parses XML text held in memory; the path stays empty. The name (the
+    // file the text came from, when it did) is what a debug line calls it.
+    cXmlDocument(FromMemory, const std::string& text, const std::string& name = std::string());
     ~cXmlDocument();
     cXmlDocument(const cXmlDocument&) = delete;
     cXmlDocument& operator=(const cXmlDocument&) = delete;
@@ -32,7 +33,9 @@ public:
     const std::string& GetPath() const { return m_path; }
 
 private:
-    void ParseText(const std::string& text);
+    // Every XML the game reads passes here, so a document nested too deep
+    // is refused in one place (an empty, unloaded document).
+    void ParseText(const std::string& text, const std::string& name);
 
     bool m_loaded = false;
     PG50::TiXmlDocument* m_document = nullptr;

@@ -50,6 +50,8 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
 }
 
 cGameController::~cGameController() {
+    // Screens outlive any number of controllers; none may keep this one.
+    cGameState::ForgetController(this);
     // Flights own the objects they carry; those go while the controller can
     // still forget them.
     m_itemFlights.clear();

@@ -1,12 +1,27 @@
 #include "game/game_state.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "game/state_services.h"
+
+namespace {
+
+// Every state alive, in the table or not (a minigame held by its host, a
+// test's own screen). Never destroyed, so a controller may still go during
+// the process's exit.
+std::vector<cGameState*>& LiveStates() {
+    static auto* states = new std::vector<cGameState*>;
+    return *states;
+}
+
+}  // namespace
 
 cGameState::cGameState() {
     // The common callbacks of every screen register here, before the derived
     // constructor adds or overrides its own.
+    LiveStates().push_back(this);
 }
 
 void cGameState::OnEnter() {
@@ -46,10 +61,23 @@ bool cGameState::CallBoundCallback(const std::string& name, int eventKind, cObje
 }
 
 cGameState::~cGameState() {
+    std::vector<cGameState*>& live = LiveStates();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // The owned bound callbacks go with m_ownedCallbacks; mirrored entries
     // belong to their source state.
     m_boundCallbacks.clear();
     m_staticCallbacks.clear();
+}
+
+void cGameState::ForgetController(const cGameController* controller) {
+    if (!controller) return;
+    // A copy: a state's hook must not be able to disturb the walk.
+    const std::vector<cGameState*> live = LiveStates();
+    for (cGameState* state : live) state->OnControllerGoing(controller);
+}
+
+void cGameState::OnControllerGoing(const cGameController* controller) {
+    if (m_controller == controller) m_controller = nullptr;
 }
 
 void cGameState::PauseGame(cGameState* state, bool pause) {

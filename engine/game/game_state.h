@@ -134,8 +134,15 @@ public:
     // Play-like states skip their scene update while this is above 0.
     int GetPauseCount() const { return m_pauseCount; }
     void SetPauseCount(int count) { m_pauseCount = count; }
-    // Not owned; taken from the application at every OnEnter.
+    // Not owned; taken from the application at every OnEnter, dropped when
+    // that controller goes.
     cGameController* GetController() const { return m_controller; }
+
+    // Run by the controller's destructor: every state alive lets go of it,
+    // and of whatever it found through it, so that no screen keeps a deleted
+    // controller (a screen outlives any number of controllers). Nothing for
+    // none.
+    static void ForgetController(const cGameController* controller);
 
     // The argument text of the callback that is running; empty otherwise.
     const std::string& GetCallbackArgument() const { return m_callbackArgument; }
@@ -159,6 +166,10 @@ protected:
     // stay owned by the source: the copy must be cleared or replaced before
     // the source is destroyed.
     void MirrorCallbacks(const cGameState& source);
+    // Run by ForgetController on every state alive. The base drops
+    // m_controller when it is the one going; a state that keeps objects of
+    // the controller's trees drops those as well.
+    virtual void OnControllerGoing(const cGameController* controller);
     // Empties both maps. Objects this state owns live on until it is destroyed.
     void ClearCallbacks();
 

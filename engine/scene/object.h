@@ -323,6 +323,11 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     int32_t GetClassCode() const { return m_classCode; }
+    // A number the object's owner keeps on it for its own use (the
+    // match-three board: a chip's kind, a cell's index); 0 until set. Not
+    // saved or copied.
+    int32_t GetTag() const { return m_tag; }
+    void SetTag(int32_t tag) { m_tag = tag; }
     int32_t GetHintState() const { return m_hintState; }
     void SetHintState(int32_t state) { m_hintState = state; }
     bool IsVisible() const { return m_visible; }
@@ -425,6 +430,7 @@ private:
     std::vector<std::string> m_maskNames;
     std::string m_name;
     int32_t m_classCode = kClassObject;
+    int32_t m_tag = 0;
     int32_t m_hintState = -1;
     bool m_visible = true;
     bool m_enabled = true;

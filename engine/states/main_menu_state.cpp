@@ -143,6 +143,15 @@ void cMainMenuState::LoadSettings() {
 void cMainMenuState::Reset() {
     m_menuTime = 0.0f;
     cGameState::Reset();
+    ForgetMenuObjects();
+}
+
+void cMainMenuState::OnControllerGoing(const cGameController* controller) {
+    if (Controller() == controller) ForgetMenuObjects();
+    cGameState::OnControllerGoing(controller);
+}
+
+void cMainMenuState::ForgetMenuObjects() {
     m_nameBox = nullptr;
     m_newPlayerDialog = nullptr;
     m_profilesDialog = nullptr;

@@ -99,12 +99,17 @@ public:
     cObject* GetNewPlayerDialog() const { return m_newPlayerDialog; }
     cObject* GetProfilesDialog() const { return m_profilesDialog; }
 
+protected:
+    // The menu objects live in the controller's trees: they go with it.
+    void OnControllerGoing(const cGameController* controller) override;
+
 private:
     // The controller taken at entry, else the application's (settings load
     // before the first entry).
     cGameController* Controller() const;
     cObject* LocationRoot() const;
     void BindMenuObjects();
+    void ForgetMenuObjects();
     void ReadLayers();
     void UpdateLayers();
     void CheckTypedName();

@@ -45,9 +45,6 @@ cGameState* NewMGCollector() {
 cGameState* NewHOCollector() {
     return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
 }
-cGameState* NewMatchThreeState() {
-    return StandIn(GAME_STATE_MATCH_THREE, "matchthree", {.canSave = false, .overlay = true, .locationState = false});
-}
 cGameState* NewShopState() {
     return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
 }

@@ -55,15 +55,19 @@ std::string FixCase(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The user's data folder by the XDG rules; the working folder without a home.
+std::string DataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
+    return std::string(".");
+}
+
+}  // namespace
+
 std::string TFile::UserFolder() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.local/share";
-    } else {
-        base = ".";
-    }
+    const std::string base = DataHome();
     std::string publisher = TPlatform::GetConfig(TPlatform::kPublisherName, "");
     std::string game = TPlatform::GetConfig(TPlatform::kGameName, "");
     // Settings are ours, but keep them from walking out of the data folder.

@@ -6,20 +6,29 @@
 
 namespace PG50 {
 
-bool TStringTable::LoadFromText(const std::string& xml) {
-    m_strings.clear();
+namespace {
+
+TXmlParse ParseStrings(const std::string& xml, const std::string& name,
+                       std::unordered_map<std::string, std::string>& strings) {
+    strings.clear();
     TiXmlDocument doc;
-    doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) return false;
+    const TXmlParse parsed = ParseXml(doc, xml, name);
+    if (parsed != TXmlParse::kParsed) return parsed;
     const TiXmlElement* root = doc.RootElement();
-    if (!root || root->ValueStr() != "strings") return false;
+    if (!root || root->ValueStr() != "strings") return TXmlParse::kMalformed;
     for (const TiXmlElement* e = root->FirstChildElement("string"); e; e = e->NextSiblingElement("string")) {
         const char* id = e->Attribute("id");
         const char* text = e->Attribute("text");
         if (!id) continue;
-        m_strings.emplace(id, text ? text : "");
+        strings.emplace(id, text ? text : "");
     }
-    return true;
+    return TXmlParse::kParsed;
+}
+
+}  // namespace
+
+bool TStringTable::LoadFromText(const std::string& xml) {
+    return ParseStrings(xml, "string table text", m_strings) == TXmlParse::kParsed;
 }
 
 bool TStringTable::Load(const char* path) {
@@ -28,11 +37,16 @@ bool TStringTable::Load(const char* path) {
         m_strings.clear();
         return false;
     }
-    if (!LoadFromText(text)) {
-        pfWriteDbg("String table %s could not be parsed", path);
-        return false;
+    switch (ParseStrings(text, path, m_strings)) {
+        case TXmlParse::kParsed:
+            return true;
+        case TXmlParse::kMalformed:
+            pfWriteDbg("String table %s could not be parsed", path);
+            return false;
+        case TXmlParse::kTooDeep:
+            return false;  // already said
     }
-    return true;
+    return false;
 }
 
 str TStringTable::GetString(const std::string& id) const {

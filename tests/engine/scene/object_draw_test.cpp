@@ -176,7 +176,7 @@ TEST_F(Brightness, OneGraphicAtTheDistanceFromNeutral) {
     brightness.LoadOverlay("overlay.xml");
     brightness.LoadOverlay("missing.xml");  // keeps the one there is
     ASSERT_TRUE(brightness.GetOverlay());
-    const cObject* overlay = brightness.GetOverlay().get();
+    EXPECT_TRUE(brightness.GetOverlay()->FindGraphics("white"));
     struct Case {
         const char* file;
         int option;
@@ -202,7 +202,14 @@ TEST_F(Brightness, OneGraphicAtTheDistanceFromNeutral) {
         EXPECT_EQ(dev->draws[0].state.texture, graphic->GetTexture().get());
         EXPECT_NEAR(float(dev->draws[0].vertices[0].color.argb >> 24) / 255.0f, c.alpha, 0.01f);
     }
-    EXPECT_NE(brightness.GetOverlay().get(), overlay);
+    // A file loaded again under the same name after it changed shows its new content (the allocator may well
+    // give the new overlay the old one's address).
+    brightness.LoadOverlay("overlay.xml");
+    EXPECT_TRUE(brightness.GetOverlay()->FindGraphics("white"));
+    dir.Write("overlay.xml", "<root><object><graphics name='black' source='black.png'/></object></root>");
+    brightness.LoadOverlay("overlay.xml");
+    EXPECT_FALSE(brightness.GetOverlay()->FindGraphics("white"));
+    EXPECT_TRUE(brightness.GetOverlay()->FindGraphics("black"));
     EXPECT_EQ(ApplySign(3.0f, 1.0f), 3.0f);
     EXPECT_EQ(ApplySign(3.0f, 0.0f), -3.0f);
     EXPECT_EQ(ApplySign(-3.0f, 2.0f), 3.0f);

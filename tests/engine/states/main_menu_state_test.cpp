@@ -245,6 +245,16 @@ TEST_F(MainMenu, LayersFollowThePointerFromTheCentre) {
     EXPECT_FLOAT_EQ(sky->GetRotation(), 8.0f);
     EXPECT_FLOAT_EQ(hills->GetPosition().x, -55.0f);
     EXPECT_FLOAT_EQ(hills->GetRotation(), 0.0f) << "no rotation factor, no rotation";
+
+    // The layers live in the controller's tree: when it goes, the menu lets go of them too.
+    auto owned = std::make_unique<cScreenController>();
+    cScreenController* next = owned.get();
+    app->SetGameController(std::move(owned));
+    controller = next;
+    EXPECT_EQ(menu->GetLayerContainer(), nullptr);
+    EXPECT_TRUE(menu->GetLayers().empty());
+    EXPECT_TRUE(menu->GetSlots().empty());
+    Frame();
 }
 
 TEST_F(MainMenu, FrameAwardPlayAndLeave) {

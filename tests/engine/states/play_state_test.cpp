@@ -93,5 +93,30 @@ TEST_F(PlayState, EntersAndLeavesOnceAndRegistersItsCallbacks) {
     EXPECT_NE(debug.find("TPlatform::Exit(0)"), std::string::npos) << debug;
 }
 
+TEST_F(PlayState, LetsGoOfAControllerThatGoesAndTakesTheNextOneOnEntry) {
+    // A screen outside the table (a held minigame, say) lets go as well.
+    cPlayState held;
+    held.OnEnter();
+    ASSERT_EQ(held.GetController(), controller);
+
+    auto owned = std::make_unique<cScreenController>();
+    cScreenController* next = owned.get();
+    app->SetGameController(std::move(owned));  // the old controller is deleted here
+    controller = next;
+    EXPECT_EQ(play->GetController(), nullptr);
+    EXPECT_EQ(held.GetController(), nullptr);
+    EXPECT_TRUE(play->IsActive());
+    // Still current: the frame and the draw do nothing rather than reach the deleted controller.
+    Frame();
+    play->Draw();
+    EXPECT_TRUE(Take().empty());
+
+    play->OnLeave();
+    play->OnEnter();
+    EXPECT_EQ(play->GetController(), next);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"scene", "location in", "update"}));
+}
+
 }  // namespace
 }  // namespace hoe_test

@@ -1,0 +1,246 @@
+// cMatchThreeState: the screen, its settings and levels, and the chip pool.
+#include "hog/match_three_state.h"
+
+#include <algorithm>
+
+#include "core/not_built_yet.h"
+#include "core/xml_document.h"
+#include "script/event.h"
+#include "game/game_controller.h"
+#include "hog/ho_plus_m3.h"
+#include "pg50/debug.h"
+#include "scene/object.h"
+#include "scene/object_factory.h"
+#include "game/game_state_table.h"
+#include "game/state_services.h"
+
+using PG50::TiXmlElement;
+using PG50::TiXmlNode;
+
+const char* const cMatchThreeState::kFramePieceNames[kFramePieceCount] = {
+    "center",       "left",        "top_left",     "top",         "top_right",       "right",
+    "bottom_right", "bottom",      "bottom_left",  "top_left_inv", "bottom_left_inv",
+};
+
+namespace {
+
+// Room for the chips a big cascade sends off at once.
+constexpr size_t kPoolReserve = 64;
+
+}  // namespace
+
+// --- Life ---
+
+cMatchThreeState::cMatchThreeState() {
+    m_chipPool.reserve(kPoolReserve);
+    RegisterStaticCallback("ClickOnChip", CmdClickOnChip);
+    RegisterStaticCallback("DeleteChip", CmdDeleteChip);
+    RegisterStaticCallback("CleanField", CmdCleanField);
+    // Replaces the location screen's hint: the board points out a move.
+    RegisterStaticCallback("ShowHint", CmdShowHint);
+}
+
+cMatchThreeState::~cMatchThreeState() {
+    // The board's objects belong to their location, gone by now.
+    ForgetBoard();
+    for (cObject* chip : m_chipPool) DestroyObject(chip);
+    m_chipPool.clear();
+}
+
+void cMatchThreeState::OnEnter() {
+    cPlayState::OnEnter();
+    HOE_NOT_BUILT_YET("cMatchThreeState::OnEnter: the board's entry");
+}
+
+void cMatchThreeState::OnLeave() {
+    // The board stays in its location for the next visit; nothing plays it
+    // meanwhile.
+    m_level = nullptr;
+    cPlayState::OnLeave();
+}
+
+void cMatchThreeState::Reset() {
+    cGameState::Reset();
+    ForgetBoard();
+    m_level = nullptr;
+    m_levels.clear();
+    for (cObject* chip : m_chipPool) DestroyObject(chip);
+    m_chipPool.clear();
+    m_chipElements.clear();
+    m_itemElements.clear();
+    for (auto& list : m_framePieces) list.clear();
+    m_settings.reset();
+    m_cleanField = false;
+}
+
+// --- Settings ---
+
+void cMatchThreeState::LoadSettings() {
+    cGameController* controller = Controller();
+    const cXmlDocument* game = controller ? controller->GetGameFile() : nullptr;
+    if (!game || !game->IsLoaded()) return;
+    const TiXmlNode* found = XmlFindNode(game->GetDocument(), "root/matchthree");
+    if (!found || !found->ToElement()) return;
+
+    // The lists point into a copy of their own, which lives as long as they.
+    m_chipElements.clear();
+    m_itemElements.clear();
+    for (auto& list : m_framePieces) list.clear();
+    m_settings = std::make_unique<cXmlDocument>(cXmlDocument::FromMemory{}, "<root/>");
+    TiXmlNode* copy = m_settings->GetDocument()->FirstChildElement("root")->InsertEndChild(*found);
+    const TiXmlElement* settings = copy ? copy->ToElement() : nullptr;
+    if (!settings) return;
+
+    XmlGetFloat(settings, "chip_fall_time", m_chipFallTime);
+    XmlGetFloat(settings, "chip_swap_time", m_chipSwapTime);
+    XmlGetBool(settings, m_randomHint, "random_hint");
+    XmlGetBool(settings, m_keepDirtOnTop, "keep_dirt_on_top");
+
+    for (const TiXmlElement* child = settings->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string name = child->ValueStr();
+        if (name == "chip") {
+            m_chipElements.push_back(child);
+        } else if (name == "item") {
+            m_itemElements.push_back(child);
+        } else if (name == "chip_fx") {
+            std::string key;
+            XmlGetString(child, "name", key);
+            if (!m_chipEffects.count(key)) {
+                TiXmlNode* clone = child->Clone();
+                m_chipEffects[key].reset(clone ? clone->ToElement() : nullptr);
+            }
+        }
+    }
+    if (const TiXmlElement* cell = settings->FirstChildElement("cell")) {
+        for (int list = 0; list < kFramePieceCount; ++list) {
+            for (const TiXmlElement* piece = cell->FirstChildElement(kFramePieceNames[list]); piece;
+                 piece = piece->NextSiblingElement(kFramePieceNames[list])) {
+                m_framePieces[list].push_back(piece);
+            }
+        }
+    }
+    // Levels last: their lists are checked against the chip and item counts.
+    for (const TiXmlElement* scene = settings->FirstChildElement("scene"); scene;
+         scene = scene->NextSiblingElement("scene")) {
+        LoadMatchThreeLevel(m_settings.get(), scene, *this);
+    }
+    if (!m_gameGoals && controller->GetGuiRoot()) m_gameGoals = controller->GetGuiRoot()->FindChild("game_goals", true);
+}
+
+// --- Levels ---
+
+bool cMatchThreeState::HasLevel(const std::string& name) {
+    const auto* screen = dynamic_cast<const cMatchThreeState*>(g_GameStates[GAME_STATE_MATCH_THREE]);
+    return screen && screen->FindLevel(name);
+}
+
+void cMatchThreeState::AddLevel(std::unique_ptr<cMatchThreeLevel> level) {
+    if (!level) return;
+    const std::string name = level->name;
+    m_levels.try_emplace(name, std::move(level));
+}
+
+cMatchThreeLevel* cMatchThreeState::FindLevel(const std::string& name) const {
+    auto it = m_levels.find(name);
+    return it == m_levels.end() ? nullptr : it->second.get();
+}
+
+// --- Chips ---
+
+cObject* cMatchThreeState::TakeChip(int index, const std::vector<const TiXmlElement*>& elements, int kind) {
+    if (index < 0 || index >= int(elements.size())) return nullptr;
+    auto pooled = std::find_if(m_chipPool.begin(), m_chipPool.end(),
+                               [kind](const cObject* chip) { return chip->GetTag() == kind; });
+    cObject* chip = nullptr;
+    if (pooled != m_chipPool.end()) {
+        chip = *pooled;
+        m_chipPool.erase(pooled);
+    } else {
+        chip = LoadObject(elements[size_t(index)]);
+        chip->SetTag(kind);
+        chip->LoadResources();
+    }
+    chip->FireEvent(EventKind::OnStart, true);
+    return chip;
+}
+
+cObject* cMatchThreeState::LoadObject(const TiXmlElement* element) {
+    std::string type;
+    XmlGetString(element, "type", type);
+    cObject* object = CreateObjectByType(type);
+    object->LoadFromXml(m_settings.get(), element);
+    return object;
+}
+
+cObject* cMatchThreeState::TakeChipOfKind(int kind) {
+    const int chips = ChipElementCount();
+    return kind < chips ? TakeChip(kind, m_chipElements, kind) : TakeChip(kind - chips, m_itemElements, kind);
+}
+
+// --- Helpers ---
+
+cGameController* cMatchThreeState::Controller() const {
+    return m_controller ? m_controller : GetAppGameController();
+}
+
+cObject* cMatchThreeState::LocationRoot() const {
+    cGameController* controller = Controller();
+    return controller ? controller->GetCurrentLocationRoot() : nullptr;
+}
+
+void cMatchThreeState::Signal(cObject* object, const char* flag) {
+    if (cGameController* controller = Controller()) controller->SendMessageWithFlag(object, flag, false);
+}
+
+void cMatchThreeState::ForgetBoard() {
+    m_grid.Clear();
+    m_cells.clear();
+    m_iceObjects.clear();
+    m_centerPieces.clear();
+    m_root = nullptr;
+    m_gameField = nullptr;
+    m_blocker = nullptr;
+    m_frozenTiles = nullptr;
+    m_hintMarker = nullptr;
+    m_fxLayer = nullptr;
+    m_builtFrom.clear();
+    m_deleteQueue.clear();
+    m_sentOff.clear();
+    m_selected = nullptr;
+    m_swapX = m_swapY = 0;
+    m_finished = false;
+    m_resolveDue = m_noMoveCheckDue = m_rebuildDue = false;
+    m_fillWithoutMove = false;
+    m_idleTimer = 0.0f;
+    m_lastMove = stMatchThreeMove();
+}
+
+int cMatchThreeState::LayersSweptAtBuild() {
+    return GetHoPlusM3().LayersSweptAtBuild();
+}
+
+int cMatchThreeState::LayersSweptSinceVisit() {
+    return GetHoPlusM3().LayersSweptSinceVisit();
+}
+
+// --- The screen's display and effects, built with the screen's entry ---
+
+void cMatchThreeState::InitGoals() {
+    HOE_NOT_BUILT_YET("cMatchThreeState::InitGoals");
+}
+
+void cMatchThreeState::UpdateGoals() {
+    HOE_NOT_BUILT_YET("cMatchThreeState::UpdateGoals");
+}
+
+void cMatchThreeState::SpawnChipFx(cObject*) {
+    HOE_NOT_BUILT_YET("cMatchThreeState::SpawnChipFx");
+}
+
+void cMatchThreeState::FlyToGoal(cObject*, int) {
+    HOE_NOT_BUILT_YET("cMatchThreeState::FlyToGoal");
+}
+
+cGameState* NewMatchThreeState() {
+    return new cMatchThreeState();
+}
