@@ -117,17 +117,7 @@ void Frame(benchmark::State& state, std::unique_ptr<cObject> Scene::*which) {
     cObject& object = *(s->*which);
     TRenderer* r = TRenderer::GetInstance();
     const auto& gl = *gl::Functions();
-    // Once first, so device textures exist before timing.
-    for (int warm = 0; warm < 2; ++warm) {
-        object.Update(0.016f);
-        r->BeginDraw();
-        r->Begin2d();
-        object.Draw();
-        r->End2d();
-        r->EndDraw(false);
-    }
-    gl.Finish();
-    for (auto _ : state) {
+    const auto frame = [&] {
         object.Update(0.016f);
         r->BeginDraw();
         r->Begin2d();
@@ -135,7 +125,11 @@ void Frame(benchmark::State& state, std::unique_ptr<cObject> Scene::*which) {
         r->End2d();
         r->EndDraw(false);
         gl.Finish();
-    }
+    };
+    // Twice first, so device textures exist before timing.
+    frame();
+    frame();
+    for (auto _ : state) frame();
 }
 
 void BM_PictureAsOneQuad(benchmark::State& state) {

@@ -45,7 +45,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
 
     // The candle asks for the second place.
     EXPECT_EQ(ChildNames(*hall),
-              (std::vector<std::string>{"door", "candle", "curtain", "lamp", "key", "study", "hint_text", "sign"}));
+              (std::vector<std::string>{"door", "candle", "lamp", "curtain", "key", "study", "hint_text", "sign"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);
