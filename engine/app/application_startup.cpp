@@ -118,6 +118,7 @@ bool cApplication::OnInit(const char* commandLine) {
 
 bool cApplication::Initialize(const char* commandLine) {
     GUI::RegisterWidgetKinds();
+    RegisterInteractiveKinds();
     RegisterMeshKinds();
     if (!m_config.loaded) m_config.LoadFile();
 

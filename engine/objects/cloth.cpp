@@ -5,8 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/xml_document.h"
-#include "media/input_manager.h"
-#include "media/media_services.h"
+#include "objects/game_link.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
@@ -140,13 +139,13 @@ void cCloth::Integrate(float dt) {
     bool pushOn = dt > 0.0f && m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
     PG50::TVec2 local, motion;
     if (pushOn) {
-        const cInputManager* input = GetAppCursorManager();
+        const stPointerState input = ReadPointerState();
         const float det = world.Determinant();
-        pushOn = input && std::isfinite(det) && det != 0.0f && !(input->pointer == input->previousPointer);
+        pushOn = input.known && std::isfinite(det) && det != 0.0f && !(input.pointer == input.previous);
         if (pushOn) {
-            local = InvertMatrix(world).Transform(PG50::TVec2(float(input->pointer.x), float(input->pointer.y)));
-            motion = PG50::TVec2(float(int64_t(input->pointer.x) - input->previousPointer.x),
-                                 float(int64_t(input->pointer.y) - input->previousPointer.y));
+            local = InvertMatrix(world).Transform(PG50::TVec2(float(input.pointer.x), float(input.pointer.y)));
+            motion = PG50::TVec2(float(int64_t(input.pointer.x) - input.previous.x),
+                                 float(int64_t(input.pointer.y) - input.previous.y));
         }
     }
     const float snap2 = m_snapDistance * m_snapDistance;
