@@ -3,7 +3,7 @@
 // private copies that keep other graphics of the same picture as they are.
 #include "engine/objects/mesh_fixture.h"
 #include "objects/alpha_mask.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 
 namespace hoe_test {
 namespace {
