@@ -5,6 +5,7 @@
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
+#include "objects/slider.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "scene/graphics.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-// The inventory bar and the hint come with the player aids; the slider with
-// the options dialog.
+// The inventory bar and the hint come with the player aids.
 bool CmdGetItemFromInventory(int, cObject*) {
     static bool said = false;
     NotBuiltYet(said, "GetItemFromInventory");
@@ -32,9 +32,9 @@ bool CmdScrollInventoryRight(int, cObject*) {
     return true;
 }
 
-bool CmdResetSlider(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ResetSlider");
+// The slider eases back to 0 and its percent text follows.
+bool CmdResetSlider(int, cObject* target) {
+    if (auto* slider = dynamic_cast<GUI::cSlider*>(target)) slider->SetValue(0, false);
     return true;
 }
 
