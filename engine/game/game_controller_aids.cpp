@@ -231,16 +231,17 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::StartCutscene(const std::string&) {
-    HOE_NOT_BUILT_YET("cCutsceneState::Start");
-}
-
 void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
     HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
 }
 
 void cGameController::IncAwardValue(const std::string&, int32_t, bool) {
     HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+}
+
+cObject* cGameController::GetVideoSubtitlesObject() {
+    HOE_NOT_BUILT_YET("cVideoCollector subtitles object");
+    return nullptr;
 }
 
 void cGameController::RaiseAward(const std::string&) {
