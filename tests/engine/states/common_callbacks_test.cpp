@@ -275,6 +275,29 @@ TEST_F(CommonCallbacks, ButtonsFollowTheOptionsAndTheDesktop) {
     for (const char* name : kButtons) EXPECT_FALSE(Find(name)->IsEnabled()) << name;
 }
 
+TEST_F(CommonCallbacks, AFullScreenToggleRefreshesTheSlidersAtOnceAndTheButtonsAfterTheNextDraw) {
+    EnterHall(OptionsDialog(), {"music_vol"});
+    cApplicationConfig& config = app->GetConfig();
+    config.desktopWidth = 1920;
+    config.desktopHeight = 1080;
+    config.ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, false, false);
+    Store().SetFullscreenMode(true);
+    app->SetPendingState(GAME_STATE_PLAY);
+    app->ApplyPendingState();
+    Call("OpenOptionsDialog");
+    ASSERT_TRUE(Find("fullscreen_btn")->IsVisible());
+
+    sound->SetGroupVolume(0.6f, "music");
+    app->ToggleFullscreen();
+    EXPECT_FALSE(PG50::TPlatform::IsFullscreen());
+    EXPECT_EQ(Position("music_vol"), 60);
+    EXPECT_TRUE(Find("fullscreen_btn")->IsVisible()) << "the buttons wait for the next draw";
+    app->Draw();
+    EXPECT_FALSE(Find("fullscreen_btn")->IsVisible());
+    EXPECT_TRUE(Find("window_btn")->IsVisible());
+}
+
 TEST_F(CommonCallbacks, VolumesActAtOnceAndAreStoredOnClose) {
     EnterHall(OptionsDialog(), {"sound_vol", "music_vol", "vo_vol", "brightness_vol"});
     sound->SetGroupVolume(0.5f, "music");
