@@ -246,8 +246,8 @@ TEST_F(BooksTest, TheGuideBuildsItsPagesFromContentsAndChapters) {
     EXPECT_TRUE(Shown("guide_next"));
     EXPECT_EQ(std::string(Gui("guide")->FindGraphics("page_number")->GetRawText()), "1 / 6");
 
-    EXPECT_FALSE(GetGuide().ToggleChapter(Gui("guide_next")));
-    EXPECT_TRUE(GetGuide().ToggleChapter(Gui("entry1")));
+    EXPECT_FALSE(Call("GuideToggleChapter", Gui("guide_next")));
+    EXPECT_TRUE(Call("GuideToggleChapter", Gui("entry1")));
     EXPECT_EQ(guide.GetCurrentPage(), 4);
     EXPECT_EQ(std::string(content->FindGraphics("title")->GetRawText()), "Garden");
     EXPECT_FALSE(Shown("guide_toc"));
@@ -255,13 +255,14 @@ TEST_F(BooksTest, TheGuideBuildsItsPagesFromContentsAndChapters) {
     EXPECT_TRUE(content->FindGraphics("text")->IsVisible());
 
     struct Step {
-        void (cGuide::*turn)();
+        const char* callback;
         int32_t page;
         bool next;
-    } steps[] = {{&cGuide::NextPage, 5, false}, {&cGuide::NextPage, 5, false}, {&cGuide::PrevPage, 4, true},
-                 {&cGuide::FirstPage, 0, true},  {&cGuide::PrevPage, 0, true},  {&cGuide::NextPage, 1, true}};
+    } steps[] = {{"GuideNextPage", 5, false}, {"GuideNextPage", 5, false}, {"GuidePrevPage", 4, true},
+                 {"GuideFirstPage", 0, true}, {"GuidePrevPage", 0, true},  {"GuideNextPage", 1, true}};
     for (const Step& step : steps) {
-        (GetGuide().*step.turn)();
+        SCOPED_TRACE(step.callback);
+        Call(step.callback, nullptr);
         EXPECT_EQ(guide.GetCurrentPage(), step.page);
         EXPECT_EQ(Shown("guide_next"), step.next);
     }
@@ -281,10 +282,10 @@ TEST_F(BooksTest, AGuidePageShowsItsScreenshotsAndNarrowsItsText) {
     EXPECT_EQ(Gui("place1")->GetGraphicsAt(0)->GetTexture(), nullptr) << "a page without the image clears it";
     EXPECT_EQ(Gui("place1")->GetGraphicsAt(0)->GetSource(), "");
 
-    GetGuide().ShowPreview(Gui("place1"));
+    Call("GuideShowPreview", Gui("place1"));
     EXPECT_TRUE(Gui("place1")->IsModal());
     EXPECT_EQ(controller->GetModalStack().back(), Gui("place1"));
-    GetGuide().HidePreview(Gui("place1"));
+    Call("GuideHidePreview", Gui("place1"));
     EXPECT_FALSE(Gui("place1")->IsModal());
     EXPECT_TRUE(Shown("place1"));
 
@@ -307,7 +308,7 @@ TEST_F(BooksTest, GuideTitlesHaveNoLimitAndAChapterMayStartAtPageZero) {
     EXPECT_EQ(guide.GetChapterStarts()[0], 0);
     EXPECT_EQ(guide.GetChapterStarts()[1], 2);
     EXPECT_EQ(guide.GetTitle(guide.GetPages()[139]), "T69");
-    EXPECT_TRUE(GetGuide().ToggleChapter(Gui("entry1")));
+    EXPECT_TRUE(Call("GuideToggleChapter", Gui("entry1")));
     EXPECT_EQ(guide.GetCurrentPage(), 2);
 }
 
@@ -349,7 +350,7 @@ TEST_F(BooksTest, GivingAnAbilityEnablesItsPanelObjectNotTheBar) {
 
     // The panel's own script disabled it; a refresh brings it back.
     Gui("lantern")->SetEnabled(false, false);
-    abilities.Apply(controller->GetAbilitiesPanel());
+    Call("RefreshAbilitiesPanel", nullptr);
     EXPECT_TRUE(Gui("lantern")->IsEnabled());
     EXPECT_EQ(Var("lantern_OnEnabled"), 2);
 
