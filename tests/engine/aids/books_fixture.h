@@ -26,8 +26,8 @@ protected:
 
     // Configures a new controller from the game file and enters a room.
     void Configure();
-    // A named callback of the play screen, with the target; its answer.
-    bool Call(const char* name, cObject* target) { return play->CallStaticCallback(name, 43, target, ""); }
+    // Runs a named callback of the play screen with the target.
+    void Call(const char* name, cObject* target) { play->CallStaticCallback(name, 43, target, ""); }
     // Runs the actions as a handler of the GUI root.
     void Run(const std::string& actions);
     cObject* Gui(const std::string& name) { return controller->FindGuiObject(name); }

@@ -246,8 +246,10 @@ TEST_F(BooksTest, TheGuideBuildsItsPagesFromContentsAndChapters) {
     EXPECT_TRUE(Shown("guide_next"));
     EXPECT_EQ(std::string(Gui("guide")->FindGraphics("page_number")->GetRawText()), "1 / 6");
 
-    EXPECT_FALSE(Call("GuideToggleChapter", Gui("guide_next")));
-    EXPECT_TRUE(Call("GuideToggleChapter", Gui("entry1")));
+    EXPECT_FALSE(GetGuide().ToggleChapter(Gui("guide_next")));
+    Call("GuideToggleChapter", Gui("guide_next"));
+    EXPECT_EQ(guide.GetCurrentPage(), 0);
+    Call("GuideToggleChapter", Gui("entry1"));
     EXPECT_EQ(guide.GetCurrentPage(), 4);
     EXPECT_EQ(std::string(content->FindGraphics("title")->GetRawText()), "Garden");
     EXPECT_FALSE(Shown("guide_toc"));
@@ -308,7 +310,7 @@ TEST_F(BooksTest, GuideTitlesHaveNoLimitAndAChapterMayStartAtPageZero) {
     EXPECT_EQ(guide.GetChapterStarts()[0], 0);
     EXPECT_EQ(guide.GetChapterStarts()[1], 2);
     EXPECT_EQ(guide.GetTitle(guide.GetPages()[139]), "T69");
-    EXPECT_TRUE(Call("GuideToggleChapter", Gui("entry1")));
+    EXPECT_TRUE(GetGuide().ToggleChapter(Gui("entry1")));
     EXPECT_EQ(guide.GetCurrentPage(), 2);
 }
 
