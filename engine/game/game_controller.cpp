@@ -2,6 +2,7 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
+#include "aids/tutorial.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -76,7 +77,9 @@ cGameController::~cGameController() {
     DestroyObject(menu);
     m_gameFile.reset();
     m_advancedFile.reset();
+    // The process-wide tutorial lets go of the window before it goes.
     cObject* tutorialWindow = m_tutorialWindow;
+    if (GetTutorial().GetWindow() == tutorialWindow) GetTutorial().Shutdown();
     m_tutorialWindow = nullptr;
     DestroyObject(tutorialWindow);
     if (m_autoZoom) {
@@ -149,6 +152,7 @@ bool cGameController::LoadConfiguration() {
 
 void cGameController::ReadControllerAttributes(const TiXmlNode* settings) {
     XmlGetFloat(settings, "tutorial_highlight_opacity", m_tutorialHighlightOpacity);
+    XmlGetBool(settings, m_tutorialReplaceOnTargetAdd, "tutorial_update_pos_on_target_add");
     XmlGetFloat(settings, "default_fade_time", m_defaultFadeTime);
     XmlGetFloat(settings, "drop_object_time", m_dropObjectTime);
     XmlGetFloat(settings, "default_location_fade_time", m_locationFadeTime);

@@ -33,6 +33,7 @@
 //                                  screens, item flights
 //   game_controller_frame_aids.cpp what the frame calls of the aids and the
 //                                  executor, not built yet
+//   game_controller_tutorial.cpp   the tutorial's actions, frame and record
 #pragma once
 
 #include <cstdint>
@@ -553,6 +554,11 @@ public:
     void UpdateInventorySlots() override;
     void RebuildInventoryItemViews() override;
     void RefreshModifyMarks() override;
+    // The tutorial shows a message whose close it has not reported yet
+    // (game_controller_tutorial.cpp).
+    bool IsTutorialMessageOpen() override;
+    // "tutorial_update_pos_on_target_add" of the game file.
+    bool IsTutorialReplacedOnTargetAdd() const { return m_tutorialReplaceOnTargetAdd; }
 
     // The frame's bookkeeping that the location moves clear.
     cObject* GetHoveredObject() const { return m_hovered; }
@@ -582,7 +588,7 @@ protected:
     virtual void DropAbility();
     virtual void AddToHOPanel(const std::string& panel, const std::string& slot, const std::string& targetObject,
                               const std::string& targetGraphic, const std::string& dropSource);
-    // Tutorial.
+    // Tutorial (game_controller_tutorial.cpp).
     virtual void ShowTutorialMessage(const std::string& text, const std::string& actionText, const std::string& target,
                                      bool highlighted, bool clickAnywhere, const PG50::TVec2& position,
                                      const PG50::TVec2& arrowPosition, float arrowAngle);
@@ -847,6 +853,7 @@ private:
 
     // Settings of the game file.
     float m_tutorialHighlightOpacity = 1.0f;
+    bool m_tutorialReplaceOnTargetAdd = false;
     float m_defaultFadeTime = kInitialDefaultFadeTime;
     float m_dropObjectTime = 0.0f;
     float m_locationFadeTime = kInitialLocationFadeTime;

@@ -7,6 +7,7 @@
 // aids is in game_controller_frame_aids.cpp.
 #include <set>
 
+#include "aids/tutorial.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
@@ -144,14 +145,6 @@ void cGameController::ShowNotificationAgain() {
     HOE_NOT_BUILT_YET("cMessagePopups::ShowCurrentAgain");
 }
 
-void cGameController::HandTutorialWindow(cObject*) {
-    HOE_NOT_BUILT_YET("cTutorial::Init");
-}
-
-void cGameController::RestoreCurrentTutorialMessage() {
-    HOE_NOT_BUILT_YET("cGameController::RestoreCurrentTutorialMessage");
-}
-
 void cGameController::LoadGuide(const std::string&, cObject*) {
     HOE_NOT_BUILT_YET("cGuide::Load");
 }
@@ -175,13 +168,21 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
 
 // --- What the saved game reads of the aids and extras ---
 
-bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&) {
+bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        GetTutorial().Save(record);
+        return true;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
     return false;
 }
 
-void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&) {
+void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        GetTutorial().Load(record);
+        return;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The load of \"%s\": not built yet", recordName.c_str());
 }
@@ -292,19 +293,6 @@ void cGameController::DropAbility() {
 void cGameController::AddToHOPanel(const std::string&, const std::string&, const std::string&, const std::string&,
                                    const std::string&) {
     HOE_NOT_BUILT_YET("cGameController::AddToHOPanel");
-}
-
-void cGameController::ShowTutorialMessage(const std::string&, const std::string&, const std::string&, bool, bool,
-                                          const PG50::TVec2&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cGameController::ShowTutorialMessage");
-}
-
-void cGameController::HideTutorialMessage() {
-    HOE_NOT_BUILT_YET("cTutorial::Hide");
-}
-
-void cGameController::AddTutorialTarget(const std::string&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cTutorial::AddTarget");
 }
 
 void cGameController::AddGoal(const std::string&, bool) {

@@ -1,5 +1,5 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (hint, click penalty, tutorial, popups, inventory, abilities,
+// player aids (hint, click penalty, popups, inventory, abilities,
 // goals, diaries, autoplay, cutscene, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
@@ -47,21 +47,6 @@ void cGameController::UpdateClickPenalty(float) {
 cObject* cGameController::GetClickPenaltyEffect() {
     HOE_NOT_BUILT_YET("cMultiClick effect object");
     return nullptr;
-}
-
-// --- Tutorial (whether a message is open is cScriptHost::IsTutorialMessageOpen) ---
-
-bool cGameController::IsTutorialTarget(cObject*) {
-    HOE_NOT_BUILT_YET("cTutorial::IsTarget");
-    return false;
-}
-
-void cGameController::UpdateTutorial(float) {
-    HOE_NOT_BUILT_YET("cTutorial::Update");
-}
-
-void cGameController::DrawTutorial() {
-    HOE_NOT_BUILT_YET("cTutorial::Draw");
 }
 
 // --- Message popups ---

@@ -2,6 +2,7 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
+#include "aids/tutorial.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -86,6 +87,7 @@ void cGameController::ForgetObject(cObject* object) {
     }
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
+    GetTutorial().ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

@@ -201,9 +201,8 @@ public:
     // controller) none.
     virtual cObject* GetHoveredObject() const;
     virtual cObject* GetPressedObject() const;
-    // A tutorial message is open on screen. The body here writes "cTutorial
-    // message shown: not built yet" once and answers false until the tutorial
-    // overrides it.
+    // A tutorial message is open on screen. The controller answers from its
+    // tutorial; without one, none is.
     virtual bool IsTutorialMessageOpen();
 };
 
