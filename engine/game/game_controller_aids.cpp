@@ -170,6 +170,8 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
 
 bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive& record) {
     if (recordName == "game_tutorial") {
+        // A game without a tutorial window stores no record.
+        if (!GetTutorial().GetWindow()) return false;
         GetTutorial().Save(record);
         return true;
     }
