@@ -99,6 +99,10 @@ public:
     // normal or widescreen game, and the screen matrix. With onlyIfChanged,
     // the framework is not asked again for the mode already in effect.
     void SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
+    // Fits the screen matrix, viewport and clip to the size the window shows
+    // when the window system has changed it since (a size event, also one not
+    // asked for); each event and each frame start here.
+    void FollowDisplaySize();
     // Clips to the game's area before the game draws (after false) and opens
     // the whole display again after (true); full screen in widescreen only.
     void SetLetterboxClip(bool after);
@@ -136,6 +140,9 @@ public:
     bool IsSoundEnabled() const { return m_soundEnabled; }
 
     const PG50::TMat4& GetScreenMatrix() const { return m_screenMatrix; }
+    // The display size the screen matrix maps the game to: the pixels the
+    // window shows.
+    PG50::TPoint GetScreenSize() const { return PG50::TPoint(int32_t(m_screen.width), int32_t(m_screen.height)); }
     // The game resolution in use: the normal or the widescreen mode.
     const PG50::TDisplayMode& GetGameResolution() const { return m_gameResolution; }
     int32_t GetTaskbarHeight() const { return m_taskbarHeight; }
@@ -170,6 +177,8 @@ public:
 
 private:
     void RefreshOptionsDialog();
+    // The screen matrix, viewport and clip for the size the window shows.
+    void FitScreenMatrix();
 
     stInterfaceFlags m_interface;
     bool m_optionsRefreshRequest = false;
@@ -192,6 +201,14 @@ private:
     cPauseScreen m_pauseScreen;
     float m_pauseFade = 0.0f;
     PG50::TMat4 m_screenMatrix;
+    // What the screen matrix was fitted to: the mode's full-screen and
+    // letterbox choice and the window's size in pixels.
+    struct stScreenFit {
+        bool fullscreen = false;
+        bool letterbox = false;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    } m_screen;
     PG50::TDisplayMode m_gameResolution{1024, 768, 32};
     std::vector<cGameState*> m_stateHistory;
     int32_t m_taskbarHeight = 0;

@@ -30,6 +30,10 @@ float Ratio(uint32_t width, uint32_t height) {
 
 // The listed display mode nearest the target in height among those of its
 // aspect that fit the desktop; of equally close ones the last listed wins.
+// The modes only size the window (full screen shows the desktop's own mode),
+// so the desktop's own size is no candidate: such a "window" leaves no room
+// for a frame, and where nothing frames windows it is full screen by another
+// name.
 bool FindNearestMode(cApplication& app, const PG50::TDisplayMode& target, PG50::TDisplayMode& found) {
     PG50::TDisplayMode best{0, 0, 32};
     if (target.width == 0 || target.height == 0) return false;
@@ -41,6 +45,8 @@ bool FindNearestMode(cApplication& app, const PG50::TDisplayMode& target, PG50::
         if (candidate.bpp < 32 || candidate.width == 0 || candidate.height == 0) continue;
         if (std::fabs(Ratio(candidate.width, candidate.height) - targetRatio) > 0.01f) continue;
         if (!app.FitsDesktop(candidate)) continue;
+        const cApplicationConfig& config = app.GetConfig();
+        if (candidate.width >= config.desktopWidth && candidate.height >= config.desktopHeight) continue;
         const int64_t bestDistance = std::llabs(int64_t(best.height) - int64_t(target.height));
         const int64_t distance = std::llabs(int64_t(candidate.height) - int64_t(target.height));
         if (bestDistance >= distance) best = candidate;

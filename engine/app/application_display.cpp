@@ -47,34 +47,61 @@ void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfC
     if (set) PG50::TPlatform::SetDisplay(display.width, display.height, fullscreen, false, 0);
     m_displaySet = true;
 
-    float sx = game.width ? float(display.width) / float(game.width) : 1.0f;
-    float sy = game.height ? float(display.height) / float(game.height) : 1.0f;
-    // A widescreen game shown at full height with its sides cut.
-    if (letterbox && c.widescreenDefault && sx != sy && float(game.width) * sy >= float(display.width)) sx = sy;
-    const bool portrait = display.width < display.height;
-    if (portrait && fullscreen && sx != sy) sy = sx;
-
-    m_screenMatrix = PG50::TMat4::Identity();
-    m_screenMatrix.m[0] = sx;
-    m_screenMatrix.m[5] = sy;
-    m_screenMatrix.m[10] = sy;
-    if (portrait && fullscreen)
-        m_screenMatrix.m[13] = (float(c.desktopHeight) - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
-    if (letterbox && (fullscreen || c.widescreenDefault))
-        m_screenMatrix.m[12] = (float(display.width) - float(c.normalMode.width) * sx) * 0.5f;
+    m_screen.fullscreen = fullscreen;
+    m_screen.letterbox = letterbox;
+    FitScreenMatrix();
 
     m_config.widescreenActive = widescreen;
 
     if (PG50::TRenderer* renderer = PG50::TRenderer::GetInstance()) {
-        const PG50::TRect whole(0, 0, int32_t(display.width), int32_t(display.height));
-        renderer->SetViewport(whole);
-        renderer->SetClippingRectangle(whole);
         char size[16];
         std::snprintf(size, sizeof size, "%d", 4096);
         renderer->SetOption("width", size);
         renderer->SetOption("height", size);
     }
     PG50::pfWriteDbg("Display mode %dx%d set!", int(display.width), int(display.height));
+}
+
+void cApplication::FitScreenMatrix() {
+    const cApplicationConfig& c = m_config;
+    const PG50::TDisplayMode& game = m_gameResolution;
+    const bool fullscreen = m_screen.fullscreen;
+    const bool letterbox = m_screen.letterbox;
+    // The window system's size, not the one asked for: they differ while a
+    // change is on its way, where a window manager has its own idea, and on
+    // a high-DPI screen.
+    PG50::TPlatform::GetDrawableSize(m_screen.width, m_screen.height);
+    const float width = float(m_screen.width), height = float(m_screen.height);
+
+    float sx = game.width ? width / float(game.width) : 1.0f;
+    float sy = game.height ? height / float(game.height) : 1.0f;
+    // A widescreen game shown at full height with its sides cut.
+    if (letterbox && c.widescreenDefault && sx != sy && float(game.width) * sy >= width) sx = sy;
+    const bool portrait = m_screen.width < m_screen.height;
+    if (portrait && fullscreen && sx != sy) sy = sx;
+
+    m_screenMatrix = PG50::TMat4::Identity();
+    m_screenMatrix.m[0] = sx;
+    m_screenMatrix.m[5] = sy;
+    m_screenMatrix.m[10] = sy;
+    if (portrait && fullscreen) m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
+    if (letterbox && (fullscreen || c.widescreenDefault))
+        m_screenMatrix.m[12] = (width - float(c.normalMode.width) * sx) * 0.5f;
+
+    if (PG50::TRenderer* renderer = PG50::TRenderer::GetInstance()) {
+        const PG50::TRect whole(0, 0, int32_t(m_screen.width), int32_t(m_screen.height));
+        renderer->SetViewport(whole);
+        renderer->SetClippingRectangle(whole);
+    }
+}
+
+void cApplication::FollowDisplaySize() {
+    if (!m_displaySet) return;
+    uint32_t width = 0, height = 0;
+    PG50::TPlatform::GetDrawableSize(width, height);
+    if (width == m_screen.width && height == m_screen.height) return;
+    FitScreenMatrix();
+    PG50::pfWriteDbg("Display size %ux%u in effect", unsigned(width), unsigned(height));
 }
 
 void cApplication::SetLetterboxClip(bool after) {
@@ -89,8 +116,8 @@ void cApplication::SetLetterboxClip(bool after) {
     const PG50::TVec2 scale = GetScreenScale();
     const int32_t w = int32_t(std::trunc(float(m_config.normalMode.width) * scale.x));
     const int32_t h = int32_t(std::trunc(float(m_config.normalMode.height) * scale.y));
-    const int32_t left = int32_t(std::trunc((float(m_config.desktopWidth) - float(w)) * 0.5f));
-    const int32_t top = int32_t(std::trunc((float(m_config.desktopHeight) - float(h)) * 0.5f));
+    const int32_t left = int32_t(std::trunc((float(m_screen.width) - float(w)) * 0.5f));
+    const int32_t top = int32_t(std::trunc((float(m_screen.height) - float(h)) * 0.5f));
     renderer->SetClippingRectangle(PG50::TRect(left, top, left + w, top + h));
 }
 
@@ -99,8 +126,14 @@ PG50::TVec2 cApplication::GetScreenScale() const {
 }
 
 void cApplication::ToggleFullscreen() {
-    if (!FitsDesktop(m_config.windowedNormalMode) || !FitsDesktop(m_config.windowedWidescreenMode)) return;
-    const bool fullscreen = !m_profileStore.IsFullscreenMode();
+    if (!FitsDesktop(m_config.windowedNormalMode) || !FitsDesktop(m_config.windowedWidescreenMode)) {
+        PG50::pfWriteDbg("Full screen stays: the game's window does not fit the desktop");
+        return;
+    }
+    // The display in effect is flipped, not the stored option: before the
+    // first profile exists the option cannot be stored, and reading it back
+    // would keep asking for the same window.
+    const bool fullscreen = !PG50::TPlatform::IsFullscreen();
     m_profileStore.SetFullscreenMode(fullscreen);
     SetDisplayMode(fullscreen, m_config.widescreenActive, true);
     m_optionsRefreshRequest = true;

@@ -35,6 +35,8 @@ bool cApplication::OnEvent(const PG50::TEvent& event) {
         PG50::TPlatform::Exit(0);
         return false;
     }
+    // A pointer position is mapped with the matrix of the size it was seen at.
+    FollowDisplaySize();
     if (event.type == TEvent::kToggleFullscreen) {
         ToggleFullscreen();
     } else if (event.type == TEvent::kActivate) {
@@ -129,14 +131,16 @@ void cApplication::FadeInPauseOverlay() {
 
 void cApplication::Draw() {
     PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    // A size that changed since the last event is drawn at in this frame.
+    FollowDisplaySize();
     if (!renderer || !renderer->BeginDraw()) {
         PG50::TPlatform::Sleep(100);
         return;
     }
     if (renderer->Begin2d()) {
+        // The whole window, the bars beside the game included.
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         renderer->FillRect(PG50::TRect(0, 0, int32_t(width), int32_t(height)), PG50::TColor(0, 0, 0, 1));
 
         renderer->SetWorldMatrix(m_screenMatrix);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using PG50::TMat3;
 using PG50::TRect;
@@ -20,14 +21,12 @@ TVec2 TransformPointProjective(const PG50::TPoint& point, const TMat3& m) {
     return TransformVec2Projective(m, TVec2(float(point.x), float(point.y)));
 }
 
-namespace {
-int32_t TruncToInt(float v) {
+int32_t TruncateToInt(float v) {
     // Out-of-range and NaN values would be undefined as a plain cast.
-    if (!(v > float(INT_MIN)) ) return std::isnan(v) ? 0 : INT_MIN;
+    if (!(v > float(INT_MIN))) return std::isnan(v) ? 0 : INT_MIN;
     if (!(v < float(INT_MAX))) return INT_MAX;
     return int32_t(v);
 }
-}  // namespace
 
 TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
     const PG50::TPoint corners[4] = {
@@ -35,8 +34,8 @@ TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
     TRect out(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX);
     for (const auto& c : corners) {
         const TVec2 p = TransformPointProjective(c, m);
-        const int32_t x = TruncToInt(p.x);
-        const int32_t y = TruncToInt(p.y);
+        const int32_t x = TruncateToInt(p.x);
+        const int32_t y = TruncateToInt(p.y);
         out.left = std::min(out.left, x);
         out.right = std::max(out.right, x);
         out.top = std::min(out.top, y);
@@ -105,4 +104,40 @@ stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scal
     params.flags = 0;
     params.blendMode = -1;
     return params;
+}
+
+namespace {
+
+// Widths and precisions of a percent format beyond this are not a layout.
+constexpr size_t kLongestFieldDigits = 3;
+
+// Reads up to kLongestFieldDigits digits; false when there are more.
+bool SkipDigits(const std::string& text, size_t& i) {
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    return digits <= kLongestFieldDigits;
+}
+
+}  // namespace
+
+bool IsPercentFormat(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        ++i;
+        if (i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
+        if (!SkipDigits(format, i)) return false;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (!SkipDigits(format, i)) return false;
+        }
+        for (int length = 0; length < 2 && i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++length) ++i;
+        if (i >= format.size() || !std::strchr("diuoxX", format[i])) return false;
+        ++conversions;
+    }
+    return conversions == 1;
 }

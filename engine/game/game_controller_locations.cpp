@@ -345,6 +345,11 @@ bool cGameController::AdvanceLocationFade(float dt) {
         return due;
     }
     if (m_fadeElapsed < m_appearTime) m_fadeElapsed = std::min(m_fadeElapsed + dt, m_appearTime);
+    if (!m_appearReported && m_currentLocation && m_fadeElapsed >= m_appearTime) {
+        // The frame drawn next shows the location whole.
+        m_appearReported = true;
+        PG50::pfWriteDbg("Location %s shown", m_currentLocation->id.c_str());
+    }
     return false;
 }
 
@@ -408,6 +413,7 @@ void cGameController::ProcessLocationChange() {
 
     m_currentLocation = target;
     PG50::pfWriteDbg("Location %s entered", target->id.c_str());
+    m_appearReported = false;
     if (cObject* root = target->root) {
         if (!root->GetController()) root->ResetTransform();
         root->SetVisible(true, 0.0f, false);

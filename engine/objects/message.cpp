@@ -162,8 +162,7 @@ void cMessage::Update(float dt) {
         if (WidescreenShown()) {
             uint32_t displayWidth = 0;
             uint32_t displayHeight = 0;
-            bool fullscreen = false;
-            PG50::TPlatform::GetDisplay(displayWidth, displayHeight, fullscreen);
+            PG50::TPlatform::GetDrawableSize(displayWidth, displayHeight);
             const float scale = screenMatrix->m[0];
             const float strip = scale > 0.0f ? float(displayWidth) / scale : 0.0f;
             if (strip > 0.0f && strip < 1.0e9f) width = int32_t(strip);

@@ -8,6 +8,7 @@
 #include <fmt/printf.h>
 
 #include "core/app_services.h"
+#include "core/geometry.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "objects/static_text.h"
@@ -24,19 +25,6 @@ namespace {
 cLoadingScreen* g_current = nullptr;
 
 constexpr int32_t kStaticTextClassCode = 2;
-// Widths and precisions of the percent format beyond this are not a layout.
-constexpr size_t kLongestFieldDigits = 3;
-
-// Reads up to kLongestFieldDigits digits; false when there are more.
-bool SkipDigits(const std::string& text, size_t& i) {
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        ++digits;
-    }
-    return digits <= kLongestFieldDigits;
-}
-
 void ShowGraphic(cGraphics* graphic, bool visible, float opacity) {
     graphic->SetVisible(visible, 0.0f);
     graphic->SetOpacity(opacity);
@@ -187,25 +175,6 @@ void cLoadingScreen::UpdatePercent(float progress) {
         GUI::cStaticText::SetText(text, percentObject, true);
 }
 
-bool cLoadingScreen::IsPercentFormat(const std::string& format) {
-    int conversions = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        ++i;
-        if (i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
-        if (!SkipDigits(format, i)) return false;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            if (!SkipDigits(format, i)) return false;
-        }
-        for (int length = 0; length < 2 && i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++length) ++i;
-        if (i >= format.size() || !std::strchr("diuoxX", format[i])) return false;
-        ++conversions;
-    }
-    return conversions == 1;
-}
-
 std::string cLoadingScreen::FormatPercent(const std::string& format, int percent) {
     const bool usable = IsPercentFormat(format);
     static bool said = false;
@@ -235,8 +204,7 @@ void cLoadingScreen::Draw() {
     const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     if (m_background && m_background->GetWidth() > 0) {
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         PG50::TVec2 scale(1.0f, 1.0f);
         GetAppScreenScale(scale);
         renderer->SetWorldMatrix(PG50::TMat4::Identity());

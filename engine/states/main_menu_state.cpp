@@ -257,6 +257,11 @@ void cMainMenuState::Update(float dt) {
     }
 }
 
+void cMainMenuState::OnClick(int button, cObject* target) {
+    if (!PG50::TPlatform::IsTestMode()) return;
+    PG50::pfWriteDbg("Main menu: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
+}
+
 void cMainMenuState::UpdateLayers() {
     const cInputManager* input = GetAppCursorManager();
     const PG50::TDisplayMode* resolution = GetAppGameResolution();

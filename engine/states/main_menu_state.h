@@ -66,6 +66,9 @@ public:
     // The parallax, the location and the controller's frame, the typed
     // name's checks, the award time.
     void Update(float dt) override;
+    // In test mode each click is written to the debug output, as the play
+    // screen does, so a test driving real input knows it was taken.
+    void OnClick(int button, cObject* target) override;
     void Reset() override;
     bool CanSave() const override { return false; }
 

@@ -180,8 +180,7 @@ void cSplashScreen::Draw() {
         m_current.object->Draw();
     } else if (m_texture) {
         uint32_t width = 0, height = 0;
-        bool fullscreen = false;
-        PG50::TPlatform::GetDisplay(width, height, fullscreen);
+        PG50::TPlatform::GetDrawableSize(width, height);
         PG50::TVec2 scale(1.0f, 1.0f);
         GetAppScreenScale(scale);
         PG50::TDrawParams params;

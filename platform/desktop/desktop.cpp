@@ -64,9 +64,11 @@ bool DesktopOverride(TPoint& size) {
 TPoint GetDesktopSize() {
     TPoint size;
     if (DesktopOverride(size)) return size;
-    SDL_DisplayMode mode{};
-    if (VideoUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
-        return TPoint(mode.w, mode.h);
+    // The screen's bounds, in the units window sizes are given in (its mode
+    // may count more pixels on a scaled high-DPI desktop).
+    SDL_Rect bounds{};
+    if (VideoUp() && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        return TPoint(bounds.w, bounds.h);
     return kFallbackDesktop;
 }
 

@@ -15,7 +15,8 @@
 
 namespace PG50::desktop {
 
-// The primary screen's size in pixels. 1024 x 768 when no video driver runs.
+// The primary screen's size, in the units of window sizes (pixels, but for a
+// scaled high-DPI desktop). 1024 x 768 when no video driver runs.
 TPoint GetDesktopSize();
 // The part of the primary screen that windows may use (without panels and
 // task bars), as left, top, right, bottom. The whole screen when unknown.

@@ -24,7 +24,7 @@ struct TEvent {
         kMouseDown = 1,    // primary button down at point
         kMouseButton = 2,  // another button, by code (EButtonCode)
         kMouseUp = 3,      // primary button up at point
-        kMouseMove = 4,    // pointer moved to point (window pixels)
+        kMouseMove = 4,    // pointer moved to point
         kMouseWheel = 5,   // wheel turned by wheel notches (away from the user > 0)
         kKeyDown = 7,      // code, modifiers; repeats while held
         kKeyUp = 8,
@@ -70,7 +70,7 @@ struct TEvent {
 
     int32_t type = kNone;
     int32_t code = 0;        // key code, button code, or the activation state
-    TPoint point;            // pointer position in window pixels (button and move events)
+    TPoint point;            // pointer position in the window's drawable pixels (button and move events)
     uint32_t modifiers = 0;  // EModifier bits of key events
     int32_t wheel = 0;       // kMouseWheel only
     str text;                // kTextInput only

@@ -1,7 +1,9 @@
 #include "pg50/framework.h"
 
 #include <SDL.h>
+#include <signal.h>
 
+#include <csignal>
 #include <string>
 
 #include "desktop/cursor.h"
@@ -78,6 +80,49 @@ void TrackWindow(const SDL_Event& e) {
     }
 }
 
+// Pointer events in the drawable's pixels, which the game's screen matrix maps.
+void ScalePointer(SDL_Window* window, TEvent& e) {
+    if (e.type != TEvent::kMouseDown && e.type != TEvent::kMouseUp && e.type != TEvent::kMouseMove &&
+        e.type != TEvent::kMouseButton)
+        return;
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    e.point = detail::WindowToDrawable(e.point, ww, wh, dw, dh);
+}
+
+// A test outside the process asks for a picture of the frame on the screen
+// with SIGUSR1 while the run goes on (with a screenshot file set).
+volatile std::sig_atomic_t g_screenshotAsked = 0;
+
+void AskScreenshot(int) {
+    g_screenshotAsked = 1;
+}
+
+struct stScreenshotSignal {
+    bool installed = false;
+    struct sigaction previous {};
+
+    explicit stScreenshotSignal(bool wanted) {
+        if (!wanted) return;
+        g_screenshotAsked = 0;
+        struct sigaction action {};
+        action.sa_handler = AskScreenshot;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        installed = sigaction(SIGUSR1, &action, &previous) == 0;
+    }
+    ~stScreenshotSignal() {
+        if (installed) sigaction(SIGUSR1, &previous, nullptr);
+    }
+};
+
+void SaveAskedScreenshot(const std::string& file, uint32_t& count) {
+    if (!g_screenshotAsked || !TRenderer::GetInstance()) return;
+    g_screenshotAsked = 0;
+    if (TRenderer::GetInstance()->SaveScreenshot(file)) pfWriteDbg("Screenshot %u saved", ++count);
+}
+
 void PaceFrame(uint32_t frameStart) {
     if (!detail::IsHeadlessVideo() && SDL_GL_GetSwapInterval() != 0) return;
     const uint32_t spent = SDL_GetTicks() - frameStart;
@@ -138,6 +183,8 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     detail::ApplyWindowTitle();
     detail::ApplyCursor();
     if (controls.fixedStepMs) TPlatform::UseTestClock(true, 0);
+    const stScreenshotSignal screenshotSignal(!controls.screenshot.empty());
+    uint32_t screenshots = 0;
 
     if (!(init ? init(commandLine ? commandLine : "") : true) && !s.exitRequested) {
         pfWriteDbg("FrameworkRun: initialisation failed");
@@ -159,7 +206,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         while (!s.exitRequested && SDL_PollEvent(&sdl)) {
             TrackWindow(sdl);
             TEvent e;
-            if (detail::TranslateSdlEvent(sdl, e) && event) event(e);
+            if (!detail::TranslateSdlEvent(sdl, e)) continue;
+            ScalePointer(window.window, e);
+            if (event) event(e);
         }
         if (s.exitRequested) break;
 
@@ -169,6 +218,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (update) update(seconds);
         if (s.exitRequested) break;
         if (draw) draw();
+        if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);

@@ -79,7 +79,8 @@ public:
 
     // Test mode (environment PG50_TEST_MODE=1): side effects outside the
     // process, such as opening a browser or an error box, are recorded only,
-    // and the play screen writes its clicks and flags to the debug output.
+    // and the play screen and the main menu write their clicks (the play
+    // screen also its flags) to the debug output.
     static bool IsTestMode();
     // The location a test run starts in (environment PG50_START_LOCATION),
     // empty when none is asked for. The main menu moves there once, and the
@@ -92,16 +93,25 @@ public:
     // says otherwise (a headless run stays in the foreground).
     static bool IsForeground();
     static bool IsFullscreen();
-    // The display mode in effect: the window's size in pixels (the screen's
-    // size in full screen) and whether it is full screen. Before the window
-    // exists, the mode it will open with.
+    // The display mode in effect, as it was asked for: the window's size (the
+    // desktop's in full screen) and whether it is full screen. Before the
+    // window exists, the mode it will open with. What the window really shows
+    // is GetDrawableSize.
     static void GetDisplay(uint32_t& width, uint32_t& height, bool& fullscreen);
-    // Sets the display mode. In a window: the window's inner size. In full
-    // screen: the desktop's own mode when the size is the desktop's, else the
-    // nearest mode of the screen. resizable lets the player resize the window;
-    // antialias is accepted and not used. Before the window exists the mode is
-    // kept for it. False when the window system refuses the mode; the mode
-    // in effect is then unchanged.
+    // The size in pixels of the picture the window shows, as the window system
+    // last reported it: it changes when a size event arrives, also one the
+    // game did not ask for, and is larger than the window's size on a
+    // high-DPI screen. Before the window exists, and on a driver without a
+    // screen, the display mode's size. Pointer positions in events are in
+    // these pixels.
+    static void GetDrawableSize(uint32_t& width, uint32_t& height);
+    // Sets the display mode. In a window: the window's inner size, centred on
+    // the screen. In full screen the window covers its screen at the
+    // desktop's own mode (the screen's video mode never changes), whatever the
+    // size asked for. resizable lets the player resize the window; antialias
+    // is accepted and not used. Before the window exists the mode is kept for
+    // it. False when the window system refuses the mode; the mode in effect
+    // is then unchanged.
     static bool SetDisplay(uint32_t width, uint32_t height, bool fullscreen, bool resizable, int antialias);
     // The modes of the primary screen, without repeats (refresh rates are not
     // told apart), in the window system's order.

@@ -40,28 +40,29 @@ bool ApplyDisplayMode() {
     if (!window) return true;
     const int w = int(s.width), h = int(s.height);
     bool ok = true;
+    const uint32_t flags = SDL_GetWindowFlags(window);
     if (s.fullscreen && !IsHeadlessVideo()) {
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-        SDL_DisplayMode desktopMode{};
-        const bool desktopSize =
-            SDL_GetDesktopDisplayMode(display, &desktopMode) == 0 && desktopMode.w == w && desktopMode.h == h;
-        if (desktopSize) {
+        // Desktop full screen: the window covers its screen at the desktop's
+        // own mode. A window manager does that on SDL's request; where there
+        // is none (a bare X server) nothing would move the window, so it is
+        // put over the screen first, and SDL's idea of its size stays true.
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+            }
             ok = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-        } else {
-            SDL_DisplayMode wanted{};
-            wanted.w = w;
-            wanted.h = h;
-            SDL_DisplayMode closest{};
-            ok = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
-                 SDL_SetWindowDisplayMode(window, &closest) == 0 &&
-                 SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
         }
     } else {
-        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) ok = SDL_SetWindowFullscreen(window, 0) == 0;
+        const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+        if (wasFullscreen) ok = SDL_SetWindowFullscreen(window, 0) == 0;
         SDL_SetWindowResizable(window, s.resizable ? SDL_TRUE : SDL_FALSE);
         int cw = 0, ch = 0;
         SDL_GetWindowSize(window, &cw, &ch);
-        if (cw != w || ch != h) {
+        // Back from full screen the size SDL remembers may be the screen's.
+        if (wasFullscreen || cw != w || ch != h) {
             SDL_SetWindowSize(window, w, h);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
@@ -179,6 +180,19 @@ void TPlatform::GetDisplay(uint32_t& width, uint32_t& height, bool& fullscreen) 
     width = RunState().width;
     height = RunState().height;
     fullscreen = RunState().fullscreen;
+}
+
+void TPlatform::GetDrawableSize(uint32_t& width, uint32_t& height) {
+    const detail::stRunState& s = RunState();
+    width = s.width;
+    height = s.height;
+    if (!s.window) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    if (w > 0 && h > 0) {
+        width = uint32_t(w);
+        height = uint32_t(h);
+    }
 }
 
 bool TPlatform::SetDisplay(uint32_t width, uint32_t height, bool fullscreen, bool resizable, int antialias) {

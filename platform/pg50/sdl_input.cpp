@@ -106,6 +106,14 @@ int32_t KeyCodeFromSdl(int32_t sym, uint16_t mod) {
     }
 }
 
+TPoint WindowToDrawable(const TPoint& point, int windowWidth, int windowHeight, int drawableWidth,
+                        int drawableHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0) return point;
+    if (windowWidth == drawableWidth && windowHeight == drawableHeight) return point;
+    return TPoint(int32_t(int64_t(point.x) * drawableWidth / windowWidth),
+                  int32_t(int64_t(point.y) * drawableHeight / windowHeight));
+}
+
 namespace {
 
 uint32_t Modifiers(uint16_t mod) {

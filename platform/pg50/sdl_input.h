@@ -18,4 +18,10 @@ bool TranslateSdlEvent(const SDL_Event& sdl, TEvent& out);
 // state (SDL_Keymod); 0 for keys without a code.
 int32_t KeyCodeFromSdl(int32_t sym, uint16_t mod);
 
+// A pointer position in window pixels as a position in drawable pixels: the
+// same where both sizes agree, scaled where the drawable is larger (a
+// high-DPI screen). Sizes that are not positive leave the point as it is.
+TPoint WindowToDrawable(const TPoint& point, int windowWidth, int windowHeight, int drawableWidth,
+                        int drawableHeight);
+
 }  // namespace PG50::detail

@@ -252,9 +252,14 @@ TTextureRef TTextGraphic::GetTexture() {
 void TTextGraphic::Draw(const TVec2& position, int32_t, float scale, float opacity, int32_t, int32_t) {
     Render();
     if (!m_texture) return;
+    // The text grows or shrinks about the point its alignment holds still,
+    // so it stays aligned in the box as laid out at its own size.
+    const float anchorX = (m_flags & kHCenter) ? float(m_width) * 0.5f : (m_flags & kHRight) ? float(m_width) : 0.0f;
+    const float anchorY = (m_flags & kVCenter) ? float(m_height) * 0.5f : (m_flags & kVBottom) ? float(m_height) : 0.0f;
     TDrawParams params;
     params.matrix = TMat3::Translation(-m_pivot.x, -m_pivot.y) * TMat3::Rotation(DegToRad(m_rotation)) *
-                    TMat3::Translation(m_pivot.x, m_pivot.y) * TMat3::Scale(scale, scale) *
+                    TMat3::Translation(m_pivot.x, m_pivot.y) * TMat3::Translation(-anchorX, -anchorY) *
+                    TMat3::Scale(scale, scale) * TMat3::Translation(anchorX, anchorY) *
                     TMat3::Translation(position.x, position.y);
     params.r = m_color.r;
     params.g = m_color.g;

@@ -58,10 +58,13 @@ public:
     // Distance from one line's top to the next, padding aside.
     int32_t GetLineHeight();
 
-    // Draws the box's top-left at position, scaled about it, rotated about the
-    // pivot, in the colour with alpha x opacity, with the renderer effect's
+    // Draws the box (its own size, unscaled) with its top-left at position and
+    // the text in it scaled, aligned in the box as the flags say: scaled about
+    // the box's left, centre or right and top, middle or bottom. Rotated about
+    // the pivot, in the colour with alpha x opacity, with the renderer effect's
     // blend mode. The size hint and the last two arguments are accepted and not
-    // used: the text is rendered at its own size and scaled.
+    // used: the text is rendered at its own size and scaled, so it wraps as at
+    // scale 1.
     void Draw(const TVec2& position, int32_t sizeHint, float scale, float opacity, int32_t = 0, int32_t = 0);
 
     // The rendered box (null without text, font or box); for tests.

@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pg50/debug.h"
 #include "pg50/framework.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
@@ -237,6 +239,53 @@ TEST_F(FrameworkTest, FixedStepRunsWithTheSameInputDrawTheSameFrame) {
     EXPECT_EQ(at(64, 69), 0xFF000000u);
     EXPECT_EQ(at(30, 40), 0xFF000000u);  // nothing left at the first position
     SDL_FreeSurface(s);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A test outside the process asks for the frame on the screen with SIGUSR1:
+// it is saved after the frame drawn next, and the output says so.
+TEST_F(FrameworkTest, Sigusr1SavesTheFrameOnTheScreenWhileTheRunGoesOn) {
+    const std::string dir = hoe_test::MakeTempDir("hoe-ask-");
+    const std::string shot = dir + "/shot.png";
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "4");
+    ScopedEnv screenshot("PG50_SCREENSHOT", shot.c_str());
+    int frame = 0;
+    std::string seen;
+    uint32_t askedPixel = 0;
+    auto centre = [&shot] {
+        uint32_t pixel = 0;
+        if (SDL_Surface* loaded = IMG_Load(shot.c_str())) {
+            if (SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                pixel = static_cast<const uint32_t*>(s->pixels)[24 * (s->pitch / 4) + 32];
+                SDL_FreeSurface(s);
+            }
+            SDL_FreeSurface(loaded);
+        }
+        return pixel;
+    };
+    PG50::pfDebugCaptureBegin();
+    Run([](const char*) { return TPlatform::SetDisplay(64, 48, false, false, 0); }, {},
+        [&] {
+            TRenderer* r = TRenderer::GetInstance();
+            if (!r->BeginDraw()) return;
+            r->Begin2d();
+            r->FillRect(TRect(0, 0, 64, 48), frame == 1 ? TColor(0, 0, 1, 1) : TColor(0, 1, 0, 1));
+            r->End2d();
+            r->EndDraw(true);
+            if (frame == 1) std::raise(SIGUSR1);
+            if (frame == 2) {
+                seen = PG50::pfDebugCaptureText();
+                askedPixel = centre();
+            }
+            ++frame;
+        });
+    PG50::pfDebugCaptureEnd();
+    EXPECT_NE(seen.find("Screenshot 1 saved"), std::string::npos) << seen;
+    EXPECT_EQ(askedPixel, 0xFF0000FFu);
+    // The run's own picture at the end replaces it.
+    EXPECT_EQ(centre(), 0xFF00FF00u);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

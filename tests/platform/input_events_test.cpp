@@ -9,6 +9,7 @@
 using namespace PG50;
 using detail::KeyCodeFromSdl;
 using detail::TranslateSdlEvent;
+using detail::WindowToDrawable;
 
 namespace {
 
@@ -113,6 +114,27 @@ TEST(InputEvents, ModifiersRepeatsAndEventsThatMakeNone) {
     e.type = SDL_QUIT;
     ASSERT_TRUE(TranslateSdlEvent(e, out));
     EXPECT_EQ(out.type, TEvent::kQuit);
+}
+
+// Pointer positions come in window pixels and go on in drawable pixels: the
+// same where both sizes agree, scaled on a high-DPI screen.
+TEST(InputEvents, PointerPositionsScaleToTheDrawable) {
+    struct Case {
+        TPoint point;
+        int ww, wh, dw, dh;
+        TPoint expected;
+    } cases[] = {
+        {{100, 50}, 800, 600, 800, 600, {100, 50}},
+        {{100, 50}, 800, 600, 1600, 1200, {200, 100}},
+        {{799, 599}, 800, 600, 1200, 900, {1198, 898}},
+        {{-3, 7}, 800, 600, 1600, 1200, {-6, 14}},  // outside the window, as SDL reports a captured pointer
+        {{100, 50}, 0, 600, 1600, 1200, {100, 50}},  // no window size yet
+    };
+    for (const Case& c : cases) {
+        const TPoint p = WindowToDrawable(c.point, c.ww, c.wh, c.dw, c.dh);
+        EXPECT_EQ(p.x, c.expected.x) << c.point.x << "," << c.point.y << " in " << c.dw;
+        EXPECT_EQ(p.y, c.expected.y) << c.point.x << "," << c.point.y << " in " << c.dh;
+    }
 }
 
 }  // namespace

@@ -85,6 +85,34 @@ TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
     TRenderer::DestroyInstance();
 }
 
+// A scaled text keeps its place in the box: a centred one stays centred on
+// the box's middle, a right-aligned one ends at the box's right, and so on.
+TEST(FrameworkText, ScaledTextStaysAlignedInItsBox) {
+    auto device = std::make_unique<gl::TRecordingDevice>(400, 400);
+    gl::TRecordingDevice* dev = device.get();
+    TRenderer::CreateInstance(std::move(device));
+    struct Case {
+        int flags;
+        float left, top;  // the drawn box's top-left at scale 2, box 40 x 20 at (100, 50)
+    } cases[] = {
+        {0, 100, 50},
+        {TTextGraphic::kHCenter, 80, 50},
+        {TTextGraphic::kHRight, 60, 50},
+        {TTextGraphic::kVCenter, 100, 40},
+        {TTextGraphic::kHCenter | TTextGraphic::kVBottom, 80, 30},
+    };
+    for (const Case& c : cases) {
+        auto t = Make("Hi", 40, 20, c.flags);
+        dev->Clear();
+        t->Draw(TVec2(100, 50), 30, 2.0f, 1.0f, 0, 0);
+        ASSERT_EQ(dev->draws.size(), 1u) << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[0].pos.x, c.left, 0.01f) << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[0].pos.y, c.top, 0.01f) << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[2].pos.x, c.left + 80.0f, 0.01f) << c.flags;
+    }
+    TRenderer::DestroyInstance();
+}
+
 TEST(FrameworkText, HeadlessPixelsStayInsideTheBox) {
     constexpr int kW = 160, kH = 120;
     auto context = gl::TGLContext::CreateOffscreen(kW, kH);

@@ -159,6 +159,30 @@ TEST_F(DisplayModes, NoQualifyingModeKeepsTheConfiguredSizes) {
     EXPECT_TRUE(app->IsWindowedWidescreenUnavailable());
 }
 
+// The screen's video modes only size windows: the desktop's own size is the
+// full-screen picture, never a window, so a desktop smaller than the game
+// window falls back to a smaller listed mode or, with none, to full screen.
+TEST_F(DisplayModes, TheDesktopsOwnSizeIsNoWindow) {
+    struct Case {
+        const char* modes;
+        TDisplayMode windowed;
+        bool fits;
+    } cases[] = {
+        {"800x600", {1024, 768, 32}, false},
+        {"800x600,640x480", {640, 480, 32}, true},
+        {"1024x768,800x600", {1024, 768, 32}, false},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv modes("PG50_DISPLAY_MODES", c.modes);
+        cScopedApplication fresh;
+        fresh->GetConfig().desktopWidth = 800;
+        fresh->GetConfig().desktopHeight = 600;
+        fresh->GetConfig().ChooseDisplayModes(*fresh);
+        EXPECT_EQ(fresh->GetConfig().windowedNormalMode, c.windowed) << c.modes;
+        EXPECT_EQ(fresh->FitsDesktop(fresh->GetConfig().windowedNormalMode), c.fits) << c.modes;
+    }
+}
+
 class ScreenMatrix : public DisplayModes {
 protected:
     void SetUp() override {
@@ -257,6 +281,61 @@ TEST_F(ScreenMatrix, ModeInEffectIsStillAppliedToMatrixAndRenderer) {
     EXPECT_TRUE(app->IsDisplaySet());
 }
 
+// The window system may give the window another size than the one asked for
+// (a window manager's say, a change that arrives late): the next event and
+// the next frame fit the matrix, viewport and clip to the size it shows.
+TEST_F(ScreenMatrix, ASizeTheWindowSystemGivesIsFollowedByTheNextEventAndFrame) {
+    struct cMatrixAtEvent : hoe_test::cLoggingCursorManager {
+        using cLoggingCursorManager::cLoggingCursorManager;
+        void HandleEvent(const PG50::TEvent&) override { seen = g_Application->GetScreenMatrix(); }
+        PG50::TMat4 seen;
+    };
+    CallLog log;
+    auto* input = new cMatrixAtEvent(log);
+    app->SetCursorManager(std::unique_ptr<cInputManager>(input));
+    cApplicationConfig& c = app->GetConfig();
+    c.widescreenMode = TDisplayMode{1366, 768, 32};
+    SetDesktop(1920, 1080);
+    c.ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, true, false);
+    ASSERT_FLOAT_EQ(app->GetScreenScale().x, 1.40625f);
+
+    // Without a window the platform shows what it is asked for: asked behind
+    // the game's back, it stands for a size the window system chose.
+    PG50::TPlatform::SetDisplay(1280, 720, true, false, 0);
+    PG50::pfDebugCaptureBegin();
+    PG50::TEvent move;
+    move.type = PG50::TEvent::kMouseMove;
+    app->OnEvent(move);
+    app->OnEvent(move);
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    // 1366 x 768 at 720 / 768 is 1280.6 wide: cut to the height, centred.
+    EXPECT_FLOAT_EQ(input->seen.m[0], 0.9375f);
+    EXPECT_FLOAT_EQ(input->seen.m[5], 0.9375f);
+    EXPECT_FLOAT_EQ(input->seen.m[12], 160.0f);
+    EXPECT_EQ(input->seen, app->GetScreenMatrix());
+    EXPECT_EQ(app->GetScreenSize(), PG50::TPoint(1280, 720));
+    const std::string line = "Display size 1280x720 in effect";
+    ASSERT_NE(debug.find(line), std::string::npos) << debug;
+    EXPECT_EQ(debug.find(line, debug.find(line) + 1), std::string::npos) << "once: " << debug;
+    EXPECT_EQ(debug.find("Display mode"), std::string::npos) << "nothing is asked of the platform";
+    PG50::TRenderer* r = PG50::TRenderer::GetInstance();
+    EXPECT_EQ(r->GetViewport(), PG50::TRect(0, 0, 1280, 720));
+    EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect(0, 0, 1280, 720));
+
+    // A frame after another change is drawn whole at the new size (the
+    // device's screen, the window's drawable, has it too).
+    PG50::TPlatform::SetDisplay(1600, 900, true, false, 0);
+    device->SetScreenSize(1600, 900);
+    device->fills.clear();
+    app->Draw();
+    ASSERT_FALSE(device->fills.empty());
+    EXPECT_EQ(device->fills.front().rect, PG50::TRect(0, 0, 1600, 900));
+    EXPECT_FLOAT_EQ(app->GetScreenScale().y, 900.0f / 768.0f);
+    app->SetCursorManager(nullptr);
+}
+
 TEST_F(ScreenMatrix, LetterboxClipsFullScreenWidescreenToTheGameArea) {
     cApplicationConfig& c = app->GetConfig();
     c.widescreenDefault = false;
@@ -310,7 +389,10 @@ TEST_F(Options, ToggleFlipsTheOptionAndTheDisplayAndAsksForARefresh) {
 TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFit) {
     app->SetDisplayMode(true, false, false);
     app->SetTaskbarHeight(400);  // 1080 - 400 leaves no room for 768
+    PG50::pfDebugCaptureBegin();
     app->ToggleFullscreen();
+    EXPECT_NE(PG50::pfDebugCaptureText().find("Full screen stays"), std::string::npos);
+    PG50::pfDebugCaptureEnd();
     EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
     EXPECT_FALSE(app->IsOptionsRefreshRequested());
@@ -372,6 +454,25 @@ TEST_F(Options, ScriptFlagsAndTheNewProfilesDisplayState) {
     app->SetDisplayMode(false, false, false);
     EXPECT_FALSE(controller.GetFlag("$widescreen"));
     SetGameController(nullptr);
+}
+
+// Before the first profile the option cannot be stored: the toggle still
+// goes back and forth, and the first profile takes the display as it is.
+TEST(ApplicationDisplayState, ToggleBeforeTheFirstProfileGoesBackAndForth) {
+    hoe_test::TempWorkDir dir;
+    cScopedApplication app;
+    app->GetProfileStore().Load();
+    app->GetConfig().desktopWidth = 1920;
+    app->GetConfig().desktopHeight = 1080;
+    app->GetConfig().ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, true, false);
+    for (const bool fullscreen : {false, true, false}) {
+        app->ToggleFullscreen();
+        EXPECT_EQ(PG50::TPlatform::IsFullscreen(), fullscreen);
+    }
+    ASSERT_TRUE(app->GetProfileStore().CreateUser("ada"));
+    EXPECT_FALSE(app->GetProfileStore().IsFullscreenMode());
+    PG50::TPlatform::ResetForTests();
 }
 
 TEST(ApplicationDisplayState, NothingBeforeADisplayModeIsSet) {

@@ -123,8 +123,9 @@ TEST_F(Editbox, DrawsTheEntrysTextLikeAStaticText) {
     dev->Clear();
     object->Draw();
     ASSERT_EQ(dev->draws.size(), 1u);
-    // Centred in a 200 box at scale 0.5: 50 to the left.
-    EXPECT_FLOAT_EQ(dev->draws[0].vertices[0].pos.x, 50.0f);
+    // Centred in a 200 box at scale 0.5: 50 to the left, shrunk about the
+    // box's centre by the framework.
+    EXPECT_FLOAT_EQ(dev->draws[0].vertices[0].pos.x, 50.0f + 50.0f);
     EXPECT_FLOAT_EQ(dev->draws[0].vertices[0].pos.y, 50.0f);
     object->SetOpacity(0.0f);
     dev->Clear();

@@ -149,10 +149,12 @@ TEST_F(StaticText, CentredTextMovesByTheScaledBoxAndTheShadowComesFirst) {
     object->Draw();
     auto draws = Draws();
     ASSERT_EQ(draws.size(), 2u);
-    // (200 - 0.5 x 200) / 2 = 50 to the left; the shadow at the offset x 0.5.
-    EXPECT_FLOAT_EQ(draws[1].vertices[0].pos.x, 250.0f);
+    // The text goes (200 - 0.5 x 200) / 2 = 50 to the left, and the framework
+    // shrinks it about its box's centre: the drawn box starts at the object's
+    // screen position again. The shadow at the offset x 0.5.
+    EXPECT_FLOAT_EQ(draws[1].vertices[0].pos.x, 250.0f + 50.0f);
     EXPECT_FLOAT_EQ(draws[1].vertices[0].pos.y, 100.0f);
-    EXPECT_FLOAT_EQ(draws[0].vertices[0].pos.x, 252.0f);
+    EXPECT_FLOAT_EQ(draws[0].vertices[0].pos.x, 252.0f + 50.0f);
     EXPECT_FLOAT_EQ(draws[0].vertices[0].pos.y, 103.0f);
     EXPECT_EQ(draws[0].vertices[0].color, PG50::TColor32(255, 0, 0, 255));
     EXPECT_EQ(draws[1].vertices[0].color, PG50::TColor32(0, 0, 255, 255));

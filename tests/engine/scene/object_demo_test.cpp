@@ -21,6 +21,13 @@ using hoe_test::ScopedChdir;
 
 class DemoLocations : public ObjectTest {
 protected:
+    // The demo's own screen: text is drawn only where the target can show it.
+    void SetUp() override {
+        ObjectTest::SetUp();
+        auto device = std::make_unique<PG50::gl::TRecordingDevice>(1024, 768);
+        dev = device.get();
+        PG50::TRenderer::CreateInstance(std::move(device));
+    }
     std::unique_ptr<cObject> LoadLocation(const std::string& path) {
         cXmlDocument file(path);
         EXPECT_TRUE(file.IsLoaded()) << path;
@@ -44,8 +51,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall),
-              (std::vector<std::string>{"door", "candle", "lamp", "key", "study", "hint_text", "sign"}));
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "study", "hint_text", "sign",
+                                                            "crate_corner"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);

@@ -1,0 +1,30 @@
+// Starting other programs from a test: the engine binary, an X server, the
+// X input tool.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hoe_test {
+
+// This process's environment with the variables given set (an empty value
+// removes one), as NAME=value entries.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& variables);
+
+struct stSpawn {
+    std::vector<std::string> args;  // args[0] is looked up on PATH when it has no '/'
+    std::vector<std::string> environment;
+    std::string folder;             // empty: this process's
+    int output = -1;                // stdout and stderr go there; -1: this process's
+};
+
+// Starts the program; -1 (with errno's text in *error) when it cannot start.
+pid_t Spawn(const stSpawn& spawn, std::string* error = nullptr);
+
+// Waits for the process; its exit code, or 128 + the signal that ended it.
+int WaitExit(pid_t pid);
+
+}  // namespace hoe_test

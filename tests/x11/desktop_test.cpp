@@ -1,0 +1,538 @@
+// The engine binary on a real X server (Xvfb, no window manager), played as
+// a player plays it: real pointer and key events through xdotool. On each
+// desktop size the demo starts in full screen and in a window, switches twice
+// with Alt+Enter and is played by clicks at the places the screen matrix puts
+// its buttons; the frames it presents are checked at points computed from the
+// demo's scene. Each step and each picture waits for the engine's own output
+// lines; the time-out only ends a run that hangs.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/profile_store.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "support/process.h"
+#include "support/test_util.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A run that has not reached its next line by then has hung.
+constexpr auto kPatience = std::chrono::seconds(90);
+
+const std::string kDemo = HOE_SOURCE_DIR "/demo";
+
+// --- Pictures ---
+
+// A PNG as rows of 0xAARRGGBB.
+struct stImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool Load(const std::string& path) {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (!loaded) return false;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb) return false;
+        width = argb->w;
+        height = argb->h;
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                y * argb->pitch);
+            std::copy(row, row + width, pixels.begin() + ptrdiff_t(y) * width);
+        }
+        SDL_FreeSurface(argb);
+        return true;
+    }
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+};
+
+int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
+int Green(uint32_t p) { return int((p >> 8) & 0xFF); }
+int Blue(uint32_t p) { return int(p & 0xFF); }
+
+// A colour of the demo's own pictures, at a pixel of one of its files.
+uint32_t AssetColour(const std::string& file, int x, int y) {
+    stImage image;
+    if (!image.Load(kDemo + "/assets/" + file)) return 0;
+    return image.At(x, y);
+}
+
+// --- Where the game shows ---
+
+// The window's place and size on the screen and the screen matrix inside it:
+// a game point (x, y) shows at (tx + sx x, ty + sy y) of the window.
+struct stView {
+    int x = 0, y = 0, width = 0, height = 0;
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+};
+
+// The demo's game is 1024 x 768, widescreen by default at 1366 x 768. On a
+// desktop wider than 4:3 full screen scales the wide game to the screen's
+// height (its sides cut) with the 1024-wide middle centred, and the window is
+// 1366 x 768 at scale 1. A 4:3 or 5:4 desktop stretches the 1024 x 768 game
+// over the screen. The window is centred. An 800 x 600 desktop has no room
+// for a 1024 x 768 window: full screen is forced.
+struct stDesktop {
+    int width, height;
+    stView fullscreen;
+    stView window;  // width 0: forced full screen
+};
+
+const stDesktop kDesktops[] = {
+    {800, 600, {0, 0, 800, 600, 0.78125f, 0.78125f, 0, 0}, {}},
+    {1024, 768, {0, 0, 1024, 768, 1, 1, 0, 0}, {0, 0, 1024, 768, 1, 1, 0, 0}},
+    {1280, 1024, {0, 0, 1280, 1024, 1.25f, 1024.0f / 768.0f, 0, 0}, {128, 128, 1024, 768, 1, 1, 0, 0}},
+    {1366, 768, {0, 0, 1366, 768, 1, 1, 171, 0}, {0, 0, 1366, 768, 1, 1, 171, 0}},
+    {1920, 1080, {0, 0, 1920, 1080, 1.40625f, 1.40625f, 240, 0}, {277, 156, 1366, 768, 1, 1, 171, 0}},
+    {2560, 1440, {0, 0, 2560, 1440, 1.875f, 1.875f, 320, 0}, {597, 336, 1366, 768, 1, 1, 171, 0}},
+};
+
+// --- Processes ---
+
+// Reads what the descriptor has into text until done() holds; false at its
+// end or when the deadline passes first.
+bool ReadUntil(int fd, std::string& text, const std::function<bool()>& done, Clock::time_point deadline) {
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.append(buffer, size_t(n));
+    }
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Xvfb with one screen of the size, on a display it picks itself, so runs in
+// parallel never race for a number.
+class cXServer {
+public:
+    cXServer(int width, int height, const std::string& log) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        hoe_test::stSpawn spawn;
+        spawn.args = {"Xvfb",    "-displayfd", std::to_string(fds[1]),
+                      "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+                      "-nolisten", "tcp",      "-noreset"};
+        spawn.environment = hoe_test::EnvironmentWith({});
+        spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_pid = hoe_test::Spawn(spawn, &m_error);
+        close(spawn.output);
+        close(fds[1]);
+        std::string number;
+        if (m_pid > 0 &&
+            ReadUntil(fds[0], number, [&number] { return number.find('\n') != std::string::npos; },
+                      Clock::now() + kPatience))
+            m_display = ":" + number.substr(0, number.find('\n'));
+        else if (m_pid > 0)
+            m_error = "Xvfb did not say its display: " + hoe_test::ReadFile(log);
+        close(fds[0]);
+    }
+    ~cXServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        hoe_test::WaitExit(m_pid);
+    }
+    cXServer(const cXServer&) = delete;
+    cXServer& operator=(const cXServer&) = delete;
+
+    // ":N"; empty when the server did not start (Error says why).
+    const std::string& Display() const { return m_display; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+    std::string m_error;
+};
+
+// xdotool on the display; its output into *out when given.
+testing::AssertionResult XDoTool(const std::string& display, const std::vector<std::string>& args,
+                                 std::string* out = nullptr) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return testing::AssertionFailure() << "no pipe";
+    hoe_test::stSpawn spawn;
+    spawn.args = {"xdotool"};
+    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
+    spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display}});
+    spawn.output = fds[1];
+    std::string error;
+    const pid_t pid = hoe_test::Spawn(spawn, &error);
+    close(fds[1]);
+    std::string text;
+    if (pid > 0) ReadUntil(fds[0], text, [] { return false; }, Clock::now() + kPatience);
+    close(fds[0]);
+    if (pid < 0) return testing::AssertionFailure() << error;
+    const int code = hoe_test::WaitExit(pid);
+    if (out) *out = text;
+    std::string command;
+    for (const std::string& a : args) command += " " + a;
+    if (code != 0) return testing::AssertionFailure() << "xdotool" << command << " ended with " << code << ": " << text;
+    return testing::AssertionSuccess();
+}
+
+// The engine on the demo, on the X server, in test mode (the screens write
+// their clicks) and on the fixed-step clock.
+class cEngine {
+public:
+    cEngine(const std::string& display, const std::string& folder) : m_shot(folder + "/frame.png") {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        hoe_test::stSpawn spawn;
+        spawn.args = {HOE_ENGINE_BINARY};
+        spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display},
+                                                       {"SDL_VIDEODRIVER", "x11"},
+                                                       {"PG50_TEST_MODE", "1"},
+                                                       {"PG50_FIXED_STEP_MS", "40"},
+                                                       {"PG50_FRAME_LIMIT", ""},
+                                                       {"PG50_SCREENSHOT", m_shot}});
+        spawn.folder = kDemo;
+        spawn.output = fds[1];
+        m_pid = hoe_test::Spawn(spawn, &m_output);
+        close(fds[1]);
+        m_out = fds[0];
+    }
+    ~cEngine() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            hoe_test::WaitExit(m_pid);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+    cEngine(const cEngine&) = delete;
+    cEngine& operator=(const cEngine&) = delete;
+
+    const std::string& Output() const { return m_output; }
+    size_t Count(const std::string& text) const { return ::Count(m_output, text); }
+    pid_t Pid() const { return m_pid; }
+
+    // Waits until the output holds the text count times.
+    testing::AssertionResult WaitFor(const std::string& text, size_t count = 1) {
+        if (WaitUntil([&] { return Count(text) >= count; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no \"" << text << "\" (" << count << ")\n" << m_output;
+    }
+    bool WaitUntil(const std::function<bool()>& done) {
+        return m_pid > 0 && ReadUntil(m_out, m_output, done, Clock::now() + kPatience);
+    }
+
+    // The frame on the screen, as the engine saves it when asked.
+    testing::AssertionResult Picture(stImage& image) {
+        if (m_pid <= 0) return testing::AssertionFailure() << "no engine";
+        kill(m_pid, SIGUSR1);
+        const auto waited = WaitFor("Screenshot " + std::to_string(++m_shots) + " saved");
+        if (!waited) return waited;
+        if (!image.Load(m_shot)) return testing::AssertionFailure() << "the picture does not load";
+        return testing::AssertionSuccess();
+    }
+
+    // Ends the run as Ctrl+C does (a quit event); the exit code.
+    int Quit() {
+        if (m_pid <= 0) return -1;
+        kill(m_pid, SIGINT);
+        ReadUntil(m_out, m_output, [] { return false; }, Clock::now() + kPatience);
+        const int code = hoe_test::WaitExit(m_pid);
+        m_pid = -1;
+        return code;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+    std::string m_shot;
+    int m_shots = 0;
+};
+
+// --- The runs ---
+
+struct stRunCase {
+    const char* name;
+    const stDesktop* desktop;
+    bool windowStart;  // a profile whose options say window
+    int toggles;       // Alt+Enter presses at the menu: 2 one by one, 10 in a row
+};
+
+// The profile options as the demo stores them.
+void WithDemoDatabase(const std::function<void()>& use) {
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "0.1");
+    use();
+    PG50::TPlatform::ResetForTests();
+}
+
+void PrintTo(const stRunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class XDesktop : public testing::TestWithParam<stRunCase> {
+protected:
+    void SetUp() override {
+        const stRunCase& c = GetParam();
+        m_desktop = c.desktop;
+        m_fullscreen = !c.windowStart || m_desktop->window.width == 0;
+        if (c.windowStart) {
+            // ASSERT inside the lambda returns from it alone: checked after.
+            WithDemoDatabase([] {
+                cProfileStore store;
+                store.Load();
+                ASSERT_TRUE(store.CreateUser("tester"));
+                store.SetFullscreenMode(false);
+                store.Save();
+            });
+        }
+        m_x = std::make_unique<cXServer>(m_desktop->width, m_desktop->height, m_folder + "/xvfb.log");
+        ASSERT_FALSE(m_x->Display().empty()) << m_x->Error() << " (tools/install-deps installs xvfb)";
+        m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder);
+        ASSERT_GT(m_engine->Pid(), 0) << m_engine->Output();
+    }
+    void TearDown() override {
+        m_engine.reset();
+        m_x.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    const stView& View() const { return m_fullscreen ? m_desktop->fullscreen : m_desktop->window; }
+
+    // The screen pixel where a game point shows.
+    std::pair<int, int> OnScreen(float x, float y) const {
+        const stView& v = View();
+        return {v.x + int(std::floor(v.tx + x * v.sx)), v.y + int(std::floor(v.ty + y * v.sy))};
+    }
+    std::vector<std::string> MoveTo(float x, float y) const {
+        const auto [sx, sy] = OnScreen(x, y);
+        return {"mousemove", std::to_string(sx), std::to_string(sy)};
+    }
+    // The pointer rests where nothing reacts to it, at a place inside the
+    // window in both views, so keys reach the window after each switch.
+    testing::AssertionResult Rest() const { return XDoTool(m_x->Display(), MoveTo(200, 560)); }
+    testing::AssertionResult Click(float x, float y) const {
+        std::vector<std::string> args = MoveTo(x, y);
+        args.insert(args.end(), {"click", "1"});
+        return XDoTool(m_x->Display(), args);
+    }
+    testing::AssertionResult ClickOnScreen(int x, int y) const {
+        return XDoTool(m_x->Display(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    }
+
+    // Alt+Enter, pressed count times in a row; each one switches the display
+    // or, where no window fits, says full screen stays.
+    void Toggle(int count) {
+        ASSERT_TRUE(Rest());
+        const size_t modes = m_engine->Count("Display mode ");
+        const size_t stays = m_engine->Count("Full screen stays");
+        std::vector<std::string> keys{"key"};
+        for (int i = 0; i < count; ++i) keys.push_back("alt+Return");
+        ASSERT_TRUE(XDoTool(m_x->Display(), keys));
+        const size_t wanted = (m_desktop->window.width == 0 ? stays : modes) + size_t(count);
+        ASSERT_TRUE(m_engine->WaitUntil([&] {
+            return m_engine->Count("Display mode ") + m_engine->Count("Full screen stays") >= modes + stays + count;
+        })) << m_engine->Output();
+        if (m_desktop->window.width == 0) {
+            ASSERT_EQ(m_engine->Count("Full screen stays"), wanted) << m_engine->Output();
+            return;
+        }
+        ASSERT_EQ(m_engine->Count("Display mode "), wanted) << m_engine->Output();
+        if (count % 2) m_fullscreen = !m_fullscreen;
+    }
+
+    // The window as the X server has it: where it is and how large.
+    void ExpectWindowInPlace() const {
+        std::string window, said;
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"search", "--pid", std::to_string(m_engine->Pid())}, &window));
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"getwindowgeometry", window.substr(0, window.find('\n'))}, &said));
+        const stView& v = View();
+        const std::string position = "Position: " + std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+        const std::string size = "Geometry: " + std::to_string(v.width) + "x" + std::to_string(v.height) + "\n";
+        EXPECT_NE(said.find(position), std::string::npos) << position << "in\n" << said;
+        EXPECT_NE(said.find(size), std::string::npos) << size << "in\n" << said;
+    }
+
+    // A picture of the frame on the screen: the window's pixels, bars and all.
+    void TakePicture(stImage& image) const {
+        ASSERT_TRUE(Rest());
+        ExpectWindowInPlace();
+        ASSERT_TRUE(m_engine->Picture(image));
+        ASSERT_EQ(image.width, View().width);
+        ASSERT_EQ(image.height, View().height);
+    }
+
+    // The pixel where a game point shows, against a colour within tolerance.
+    void ExpectAt(const stImage& image, float x, float y, uint32_t colour, const char* what, int tolerance = 10) const {
+        const stView& v = View();
+        const uint32_t p = image.At(int(std::floor(v.tx + x * v.sx)), int(std::floor(v.ty + y * v.sy)));
+        EXPECT_NEAR(Red(p), Red(colour), tolerance) << what << std::hex << " " << p << " for " << colour;
+        EXPECT_NEAR(Green(p), Green(colour), tolerance) << what << std::hex << " " << p << " for " << colour;
+        EXPECT_NEAR(Blue(p), Blue(colour), tolerance) << what << std::hex << " " << p << " for " << colour;
+    }
+
+    // Where a text shows: the middle, in game x, of the pixels of its colour
+    // inside the game rectangle; enough of them that it is the text.
+    void ExpectTextCentredAt(const stImage& image, float left, float top, float right, float bottom, float middle,
+                             const std::function<bool(uint32_t)>& isText, const char* what) const {
+        const stView& v = View();
+        int count = 0, first = image.width, last = -1;
+        for (int y = int(v.ty + top * v.sy); y < int(v.ty + bottom * v.sy); ++y)
+            for (int x = int(v.tx + left * v.sx); x < int(v.tx + right * v.sx); ++x)
+                if (isText(image.At(x, y))) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    ++count;
+                }
+        ASSERT_GT(count, 20) << what << ": no text";
+        EXPECT_NEAR((float(first + last + 1) * 0.5f - v.tx) / v.sx, middle, 4.0f) << what;
+    }
+
+    // Black beside the game, where the screen is wider than the game's middle.
+    void ExpectBars(const stImage& image) const {
+        const stView& v = View();
+        if (v.tx < 8) return;
+        for (const int x : {int(v.tx / 2), v.width - 1 - int(v.tx / 2)})
+            EXPECT_EQ(image.At(x, v.height / 2) & 0xFFFFFF, 0u) << "bar at " << x << std::hex << " "
+                                                                 << image.At(x, v.height / 2);
+    }
+
+    // The main menu: the Play button, and the first start's new-player
+    // dialog over it or the game's title.
+    void ExpectMenu(bool dialog) const {
+        stImage image;
+        ASSERT_NO_FATAL_FAILURE(TakePicture(image));
+        const uint32_t button = AssetColour("gui/buttons/normal.png", 10, 22);
+        const auto light = [](uint32_t p) { return Red(p) > 200 && Green(p) > 190; };
+        ExpectAt(image, 442, 582, button, "Play button");
+        ExpectTextCentredAt(image, 432, 560, 592, 604, 512, light, "Play label");
+        if (dialog) {
+            ExpectAt(image, 300, 420, AssetColour("gui/frames/dialog_back.png", 8, 8), "dialog paper");
+            ExpectAt(image, 275, 420, AssetColour("gui/frames/dialog_l.png", 2, 4), "dialog edge");
+            ExpectAt(image, 512, 370, AssetColour("gui/frames/field.png", 160, 20), "name field");
+            ExpectAt(image, 342, 452, button, "OK button");
+            ExpectTextCentredAt(image, 332, 430, 492, 474, 412, light, "OK label");
+            ExpectTextCentredAt(
+                image, 312, 288, 712, 328, 512, [](uint32_t p) { return Red(p) < 140 && Green(p) < 100; },
+                "dialog title");
+        } else {
+            ExpectTextCentredAt(image, 212, 120, 812, 180, 512, light, "game title");
+        }
+        ExpectBars(image);
+    }
+
+    // The hall fills the game's area to its corners.
+    void ExpectHall() const {
+        stImage image;
+        ASSERT_NO_FATAL_FAILURE(TakePicture(image));
+        for (const auto& [x, y] : {std::pair{3, 3}, {1020, 3}, {3, 764}, {1020, 764}})
+            ExpectAt(image, float(x), float(y), AssetColour("graphics/backgrounds/hall.png", x, y), "hall corner");
+        ExpectBars(image);
+    }
+
+    // The stored full-screen option of the one profile, and its name.
+    void ExpectProfile(const std::string& name, bool fullscreen) const {
+        WithDemoDatabase([&] {
+            const PG50::TPrefsDB database(true);
+            ASSERT_EQ(database.GetNumUsers(), 1);
+            EXPECT_EQ(database.GetString("name", "", 0), name);
+            EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), fullscreen ? 1 : 0);
+        });
+    }
+
+    const std::string m_folder = hoe_test::MakeTempDir("hoe-x11-");
+    const stDesktop* m_desktop = nullptr;
+    bool m_fullscreen = true;
+    std::unique_ptr<cXServer> m_x;
+    std::unique_ptr<cEngine> m_engine;
+};
+
+TEST_P(XDesktop, StartsSwitchesAndIsPlayedByClicks) {
+    const stRunCase& c = GetParam();
+    const bool firstStart = !c.windowStart;
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenu(firstStart));
+    if (c.toggles == 2) {
+        ASSERT_NO_FATAL_FAILURE(Toggle(1));
+        ASSERT_NO_FATAL_FAILURE(ExpectMenu(firstStart));
+        ASSERT_NO_FATAL_FAILURE(Toggle(1));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Toggle(c.toggles));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMenu(firstStart));
+
+    if (firstStart) {
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+        ASSERT_TRUE(Click(412, 452));
+        ASSERT_TRUE(m_engine->WaitFor("Main menu: click 0 on ok"));
+    }
+    ASSERT_TRUE(Click(512, 582));
+    ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+    ASSERT_NO_FATAL_FAILURE(ExpectHall());
+
+    if (View().tx >= 8) {
+        ASSERT_TRUE(ClickOnScreen(View().x + int(View().tx / 2), View().y + View().height / 2));
+        ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on nothing"));
+    }
+    ASSERT_TRUE(Click(704, 428));
+    ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on door"));
+
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    for (const char* bad : {"runtime error", "Sanitizer", "refused", "cannot be opened"})
+        EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
+    // The switches are stored (a forced full screen too); the first start's
+    // profile takes the display as it was made.
+    ExpectProfile(firstStart ? "Ada" : "tester", m_fullscreen);
+}
+
+std::vector<stRunCase> RunCases() {
+    static std::vector<std::string> names;
+    std::vector<stRunCase> cases;
+    for (const stDesktop& d : kDesktops) {
+        const std::string size = std::to_string(d.width) + "x" + std::to_string(d.height);
+        names.push_back(size + "_FullScreen");
+        names.push_back(size + (d.window.width ? "_Window" : "_WindowForcedToFullScreen"));
+    }
+    names.push_back("1920x1080_TenSwitchesInARow");
+    size_t n = 0;
+    for (const stDesktop& d : kDesktops) {
+        cases.push_back({names[n++].c_str(), &d, false, 2});
+        cases.push_back({names[n++].c_str(), &d, true, 2});
+    }
+    cases.push_back({names[n++].c_str(), &kDesktops[4], false, 10});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XDesktop, testing::ValuesIn(RunCases()),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
