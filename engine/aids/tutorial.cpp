@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("aids/inventory.h")
 #include "aids/inventory.h"
-#define HOE_HAVE_INVENTORY 1
-#endif
 #include "core/app_services.h"
 #include "core/quad_strip.h"
 #include "media/input_manager.h"
@@ -383,13 +380,11 @@ bool cTutorial::IsTarget(const cObject* object) {
 cObject* cTutorial::FindTarget(const std::string& name) {
     const std::string& wanted = name.empty() ? m_current.target : name;
     if (wanted.empty()) return nullptr;
-#ifdef HOE_HAVE_INVENTORY
     if (m_inventory && wanted.rfind("inv_", 0) == 0) {
         if (stItemDefinition* item = m_inventory->FindItemByName(wanted)) {
             if (cObject* slot = m_inventory->ScrollToItem(item->item)) return slot;
         }
     }
-#endif
     return ResolveName(wanted);
 }
 
