@@ -10,9 +10,9 @@
 
 #include "aids/tutorial.h"
 #include "core/geometry.h"
+#include "media/image_reloader.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
 #include "scene/object.h"
 #include "scene/transformation.h"
 
