@@ -1,8 +1,9 @@
-// cAidHost: what the player aids (the inventory bar now; the hint, the
-// tutorial, the diaries and the goals as they come) need of the game in
+// cAidHost: what the player aids (the inventory bar and the message popups
+// now; the hint, the diaries and the goals as they come) need of the game in
 // progress beyond the script host: flags and their one-frame signals, the
 // default fade time, the game file, which screen is current, the difficulty's
-// switches, the item on the pointer and the flights into the bar.
+// switches, the item on the pointer, the flights into the bar, the popup mark
+// and the input lock.
 //
 // cGameController implements it and hands itself to each aid it owns. Scene
 // objects, the GUI tree, the modal stack, the pointer and the asset folder are
@@ -13,7 +14,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pg50/math.h"
+
 class cGraphics;
+class cInventory;
 class cObject;
 class cXmlDocument;
 
@@ -56,6 +60,20 @@ public:
     // Flights aimed at the slot stop following it; flights carrying the item
     // are deleted.
     virtual void CancelItemFlights(cGraphics* item, cObject* slot) = 0;
+
+    // --- The inventory and the message popups ---
+
+    // The bar the controller owns.
+    virtual cInventory& GetInventory() = 0;
+    // A flight of the item graphic itself into its slot, from the start point
+    // (game pixels) at the start scale; false when none starts (no slot).
+    virtual bool StartPopupItemFlight(cGraphics* item, const PG50::TVec2& start, const PG50::TVec2& scale) = 0;
+    // The controller's mark that a popup is on screen: while it is set, the
+    // landing of a flight tells the popups their popup is over.
+    virtual void SetNotificationShown(bool shown) = 0;
+    // Input locked with no automatic unlock, or allowed again with the lock's
+    // timers reset.
+    virtual void SetInputLocked(bool locked) = 0;
 
 protected:
     ~cAidHost() = default;

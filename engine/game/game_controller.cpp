@@ -3,6 +3,7 @@
 #include "game/game_controller.h"
 
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
 #include "aids/tutorial.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
@@ -81,6 +82,8 @@ cGameController::~cGameController() {
     DestroyObject(menu);
     m_gameFile.reset();
     m_advancedFile.reset();
+    // The popups' objects went with the GUI tree.
+    m_popups.reset();
     // The process-wide tutorial lets go of the window before it goes.
     cObject* tutorialWindow = m_tutorialWindow;
     if (GetTutorial().GetWindow() == tutorialWindow) GetTutorial().Shutdown();

@@ -36,7 +36,8 @@
 //   game_controller_items.cpp      the inventory bar's item on the pointer,
 //                                  its flights, the item actions, the item
 //                                  tooltip and the item-group marks
-//   game_controller_tutorial.cpp   the tutorial's actions, frame and record
+//   game_controller_tutorial.cpp   the tutorial and the message popups: their
+//                                  actions, frame and records
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,7 @@
 class cObject;
 class cAnimator;
 class cInventory;
+class cMessagePopups;
 namespace GUI {
 class cMessage;
 }
@@ -141,7 +143,7 @@ public:
     bool IsSavingOrLoading() const { return m_savingOrLoading; }
     void SetSavingOrLoading(bool on) { m_savingOrLoading = on; }
     bool IsNotificationShown() const { return m_notificationShown; }
-    void SetNotificationShown(bool shown) { m_notificationShown = shown; }
+    void SetNotificationShown(bool shown) override { m_notificationShown = shown; }
 
     // The shared GUI objects bound by LoadConfiguration; null when absent.
     cObject* GetInGameMenu() const { return m_inGameMenu; }
@@ -523,7 +525,7 @@ public:
     // --- The inventory bar and the item on the pointer
     // (game_controller_items.cpp) ---
 
-    cInventory& GetInventory() { return *m_inventory; }
+    cInventory& GetInventory() override { return *m_inventory; }
     // Puts an item on the pointer, swaps it or (null) empties the pointer;
     // an item put back flies to its slot when flyBack asks for it and the
     // screen is no hidden-object scene. A locked item is not taken.
@@ -538,6 +540,17 @@ public:
     void ShowCantUseAbility();
     // Per frame: the "tooltip" frame names the item under the pointer.
     void UpdateItemTooltip();
+    // The message popups' flight of an announced item, from where its icon
+    // was last drawn (game_controller_tutorial.cpp).
+    bool StartPopupItemFlight(cGraphics* item, const PG50::TVec2& start, const PG50::TVec2& scale) override;
+    // Input locked by the popups (no automatic unlock), or allowed again.
+    void SetInputLocked(bool locked) override;
+    // The popup of a completed goal or task (style 1); the controller's popup
+    // mark takes whether it showed. Nothing without popups or a text.
+    void ShowGoalPopup(const std::string& textId);
+    // Null when the GUI file has neither popup.
+    cMessagePopups* GetMessagePopups() const { return m_popups.get(); }
+
     // The item put back on the pointer at the end of the click that used it.
     cGraphics* GetHeldAbility() const { return m_heldAbility; }
     // The "inventory_objects" object shown on the pointer for the item.
@@ -949,6 +962,7 @@ private:
     // update.
     std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
     std::unique_ptr<cInventory> m_inventory;
+    std::unique_ptr<cMessagePopups> m_popups;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;

@@ -93,23 +93,6 @@ bool cGameController::GetClickPenaltySettings(float&, bool&) {
 
 // --- Popups, tutorial, guide, diaries, goals, extras ---
 
-void cGameController::HideMessagePopups() {
-    HOE_NOT_BUILT_YET("cMessagePopups::Hide");
-}
-
-void cGameController::ClearTutorialQueue() {
-    HOE_NOT_BUILT_YET("cTutorial pending messages");
-}
-
-void cGameController::CreateMessagePopups(cObject* style0, cObject* style1) {
-    if (!style0 && !style1) return;
-    HOE_NOT_BUILT_YET("cMessagePopups");
-}
-
-void cGameController::ShowNotificationAgain() {
-    HOE_NOT_BUILT_YET("cMessagePopups::ShowCurrentAgain");
-}
-
 void cGameController::LoadGuide(const std::string&, cObject*) {
     HOE_NOT_BUILT_YET("cGuide::Load");
 }
@@ -204,16 +187,6 @@ void cGameController::ShowGuidePage(int32_t) {
 
 void cGameController::ResetInventory() {
     m_inventory->Reset();
-}
-
-bool cGameController::GetPopupMessage(std::string&, std::string&, bool&) {
-    HOE_NOT_BUILT_YET("cMessagePopups current message");
-    return false;
-}
-
-bool cGameController::ShowPopupMessageAgain(const std::string&, const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cMessagePopups::Show");
-    return false;
 }
 
 void cGameController::ResetAids() {

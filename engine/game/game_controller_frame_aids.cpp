@@ -1,5 +1,5 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (hint, click penalty, popups, abilities,
+// player aids (hint, click penalty, abilities,
 // goals, diaries, autoplay, cutscene, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
@@ -47,26 +47,6 @@ void cGameController::UpdateClickPenalty(float) {
 cObject* cGameController::GetClickPenaltyEffect() {
     HOE_NOT_BUILT_YET("cMultiClick effect object");
     return nullptr;
-}
-
-// --- Message popups ---
-
-bool cGameController::HaveMessagePopups() {
-    HOE_NOT_BUILT_YET("cMessagePopups");
-    return false;
-}
-
-bool cGameController::AreMessagePopupsActive() {
-    HOE_NOT_BUILT_YET("cMessagePopups::IsActive");
-    return false;
-}
-
-void cGameController::UpdateMessagePopups(float) {
-    HOE_NOT_BUILT_YET("cMessagePopups::Update");
-}
-
-void cGameController::NotifyMessagePopupClosed() {
-    HOE_NOT_BUILT_YET("cMessagePopups::NotifyClosed");
 }
 
 // --- Abilities ---

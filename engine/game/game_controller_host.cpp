@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
 #include "aids/tutorial.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
@@ -89,6 +90,7 @@ void cGameController::ForgetObject(cObject* object) {
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
     GetTutorial().ForgetObject(object);
+    if (m_popups) m_popups->ForgetObject(object);
     if (m_inventory) m_inventory->ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
