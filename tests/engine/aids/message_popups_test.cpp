@@ -150,6 +150,8 @@ TEST_F(PopupsTest, AGoalPopupWithAnOkButtonStaysUntilItsButtonAndThenLetsGoOfThe
     ClickAt(900, 100);
     EXPECT_TRUE(goal->IsVisible());
     ClickAt(10, 10);
+    // The button's own script hides it; the next update sees it closed.
+    Frame();
     EXPECT_FALSE(goal->IsVisible());
     EXPECT_FALSE(controller->IsNotificationShown());
     EXPECT_TRUE(Popups().GetQueue().empty());
@@ -260,7 +262,10 @@ TEST_F(PopupsTest, TheShownItemPopupIsSavedAndShownAgain) {
 TEST_F(PopupsTest, ATutorialTargetNamedLikeAHeldItemIsItsSlotScrolledIntoView) {
     Start("", true, "");
     for (const char* name : {"wand", "coin", "gem", "lamp", "inv_key"}) Bar().AddItem(name, 1, false);
-    Frames(2);
+    // The bar followed the last item taken: back to the start, the key's
+    // slot out of view.
+    Bar().ScrollToItem(Item("wand"));
+    Frames(60);
     controller->SetFlag("tutorial_enabled", true);
     ASSERT_EQ(Bar().GetFirstVisible(), 0);
     cObject* slot = Slot(4);
