@@ -6,7 +6,9 @@
 // of them running a timer); with the argument 5 it also shows 5 modal windows
 // (a picture, an "ok_btn" and a "close" child each), stacked as they open.
 // The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
-// the update alone.
+// the update alone. BM_TutorialAddTarget times the tutorial's eighth target
+// added to a highlighted, automatically placed message in the same room: a
+// hole cut into the darkening and the window moved to the free area.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "aids/tutorial.h"
 #include "app/application.h"
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
@@ -107,7 +110,7 @@ struct Scene {
 
 // The room, entered, with every window open: the controller's trees, the
 // application's input, the stand-in screens with "play" current.
-Scene* MakeScene(int windows) {
+Scene* MakeScene(int windows, bool tutorial = false) {
     static bool started = false;
     if (!started) {
         started = true;
@@ -131,10 +134,22 @@ Scene* MakeScene(int windows) {
     std::ofstream(folder + "/room.xml") << LocationXml(windows);
     std::ofstream(folder + "/locations.xml")
         << "<root><location id='room' source='" + folder + "/room.xml' game_state='play'/></root>";
+    // The demo's tutorial window, re-placed as targets come.
+    std::ofstream(folder + "/gui.xml")
+        << "<root><object name='gui'><object name='tutorial_message' visible='false'>"
+           "<graphics name='back' source='gui/tutorial/window.png'/>"
+           "<graphics name='arrow' source='gui/tutorial/arrow.png'/>"
+           "<graphics name='highlight' source='gui/tutorial/highlight.png'>"
+           "<transform><position x='32' y='32'/><pivot x='32' y='32'/></transform></graphics>"
+           "</object></object></root>";
+    std::ofstream(folder + "/game.xml") << "<root><game_controller gui='" + folder +
+                                               "/gui.xml' tutorial_highlight_opacity='0.6' "
+                                               "tutorial_update_pos_on_target_add='true'/></root>";
 
-    auto owned = std::make_unique<cGameController>();
+    auto owned = std::make_unique<cGameController>(tutorial ? folder + "/game.xml" : std::string());
     cGameController* controller = owned.get();
     g_Application->SetGameController(std::move(owned));
+    if (tutorial) controller->LoadConfiguration();
     // Google Benchmark runs each case more than once: the screen still
     // current from the last run let go of that run's controller, and takes
     // this one by entering again.
@@ -222,7 +237,33 @@ void BM_PlayFrame(benchmark::State& state) {
 void BM_PlayUpdate(benchmark::State& state) {
     Run(state, false);
 }
+// Each round: the last message closed, a new one on the first item with six
+// more added (untimed); then the eighth target, timed.
+void BM_TutorialAddTarget(benchmark::State& state) {
+    Scene* scene = MakeScene(0, true);
+    cTutorial& tutorial = GetTutorial();
+    if (!scene || !tutorial.GetWindow()) {
+        state.SkipWithError("no GL context, demo assets, location or tutorial window");
+        return;
+    }
+    scene->controller->SetFlag("tutorial_enabled", true);
+    const auto target = [](int i) { return "item_" + std::to_string(i * 3) + "_" + std::to_string(i % kItemsPerGroup); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        tutorial.Hide();
+        tutorial.Update(0.0f);
+        tutorial.ShowMessage("", "", target(0), true, false, TVec2(-1.0f, -1.0f), TVec2(0.0f, 0.0f), 0.0f);
+        for (int i = 1; i < 7; ++i) tutorial.AddTarget(target(i), TVec2(0.0f, 0.0f), 0.0f);
+        state.ResumeTiming();
+        tutorial.AddTarget(target(7), TVec2(0.0f, 0.0f), 0.0f);
+    }
+    state.counters["targets"] = double(1 + tutorial.GetCurrentMessage().extraTargets.size());
+    g_Application->SetGameController(nullptr);
+    delete scene;
+}
+
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayUpdate)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TutorialAddTarget)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -71,6 +71,8 @@ cGameController::~cGameController() {
         DestroyObject(root);
     }
     DeleteDiaryFlights();
+    // The popups let go of their objects in the GUI tree while those exist.
+    m_popups.reset();
     m_inventoryObjects = nullptr;
     m_cursorTwin = nullptr;
     cObject* gui = m_guiRoot;
@@ -82,8 +84,6 @@ cGameController::~cGameController() {
     DestroyObject(menu);
     m_gameFile.reset();
     m_advancedFile.reset();
-    // The popups' objects went with the GUI tree.
-    m_popups.reset();
     // The process-wide tutorial lets go of the window before it goes.
     cObject* tutorialWindow = m_tutorialWindow;
     if (GetTutorial().GetWindow() == tutorialWindow) GetTutorial().Shutdown();

@@ -52,7 +52,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
 
     // The candle asks for the second place.
     EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "sparks", "study", "hint_text",
-                                                            "sign", "crate_corner", "coin"}));
+                                                            "tutorial_steps", "sign", "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);
