@@ -241,6 +241,10 @@ cObject* cScriptHost::GetPressedObject() const {
     return nullptr;
 }
 
+cGraphics* cScriptHost::GetSelectedItem() const {
+    return nullptr;
+}
+
 bool cScriptHost::IsTutorialMessageOpen() {
     return false;
 }

@@ -211,6 +211,8 @@ public:
     // controller) none.
     virtual cObject* GetHoveredObject() const;
     virtual cObject* GetPressedObject() const;
+    // The inventory item carried on the pointer; here (no controller) none.
+    virtual cGraphics* GetSelectedItem() const;
     // A tutorial message is open on screen. The controller answers from its
     // tutorial; without one, none is.
     virtual bool IsTutorialMessageOpen();
