@@ -7,6 +7,7 @@
 
 #include "aids/inventory.h"
 #include "core/app_services.h"
+#include "core/geometry.h"
 #include "core/quad_strip.h"
 #include "media/image_reloader.h"
 #include "media/input_manager.h"
@@ -27,11 +28,6 @@ constexpr int kPrimaryButton = 0;
 cTutorial& GetTutorial() {
     static cTutorial tutorial;
     return tutorial;
-}
-
-float GetVectorAngle(const PG50::TVec2& direction) {
-    if (direction.y == 0.0f) return direction.x >= 0.0f ? 90.0f : -90.0f;
-    return std::atan2(direction.x, -direction.y) * 180.0f / 3.14159265f;
 }
 
 // --- Life ---

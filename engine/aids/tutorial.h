@@ -229,7 +229,3 @@ private:
 
 // The process-wide tutorial manager.
 cTutorial& GetTutorial();
-
-// The direction's angle in degrees as the tutorial's arrows use it:
-// atan2(x, -y), so (1, 0) is 90 and (0, -1) is 0.
-float GetVectorAngle(const PG50::TVec2& direction);
