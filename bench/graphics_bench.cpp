@@ -327,6 +327,6 @@ void BM_FrameCost(benchmark::State& state) {
     state.counters["tree_faults"] = treeCost.FaultsPerFrame();
     state.counters["raw_faults"] = rawCost.FaultsPerFrame();
 }
-BENCHMARK(BM_FrameCost)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameCost)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
