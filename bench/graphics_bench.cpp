@@ -4,7 +4,8 @@
 // TTexture::Draw directly and by a minimal raw OpenGL loop (the render
 // benchmark's, with one draw call per run of one texture), in the same process
 // and context. Each iteration is one frame, finished with glFinish; "faults"
-// is the minor page faults of the drawing thread per frame.
+// is the minor page faults of the drawing thread per frame. One sprite moves
+// by a pixel from frame to frame, so no frame repeats the last one.
 //
 // BM_FrameCost draws the location through the cGraphics tree and with the raw
 // loop in turn, frame for frame, and reports each one's CPU time on the
@@ -42,6 +43,7 @@ struct Quad {
 };
 
 struct Scene {
+    int frame = 0;
     TTextureRef background;
     std::vector<TTextureRef> pictures;
     std::vector<Quad> quads;
@@ -74,6 +76,13 @@ bool MakeRenderer() {
         return true;
     }();
     return made;
+}
+
+// Moves the first sprite by a pixel, back and forth.
+void Step(Scene& s) {
+    Quad& q = s.quads[1];
+    q.x += (++s.frame & 1) ? 1.0f : -1.0f;
+    s.graphics[1]->SetPosition({q.x, q.y});
 }
 
 void DrawTree(const Scene& s) {
@@ -255,7 +264,10 @@ void BM_GraphicsTree(benchmark::State& state) {
         return;
     }
     bench::cFaultCounter faults;
-    for (auto _ : state) DrawTree(*s);
+    for (auto _ : state) {
+        Step(*s);
+        DrawTree(*s);
+    }
     faults.Report(state);
     state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
 }
@@ -273,6 +285,7 @@ void BM_TextureDrawSameQuads(benchmark::State& state) {
     params.blendMode = 0;
     bench::cFaultCounter faults;
     for (auto _ : state) {
+        Step(*s);
         r->BeginDraw();
         r->Begin2d();
         for (const Quad& q : s->quads) {
@@ -298,7 +311,10 @@ void BM_RawGLSameQuads(benchmark::State& state) {
     }
     cRawLoop raw(*s);
     bench::cFaultCounter faults;
-    for (auto _ : state) raw.Frame();
+    for (auto _ : state) {
+        Step(*s);
+        raw.Frame();
+    }
     faults.Report(state);
     state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
 }
@@ -314,6 +330,7 @@ void BM_FrameCost(benchmark::State& state) {
     raw.Frame();
     bench::cCostMeter treeCost, rawCost;
     for (auto _ : state) {
+        Step(*s);
         treeCost.Start();
         DrawTree(*s);
         treeCost.Stop();
