@@ -519,6 +519,14 @@ void TGLDevice::ClearRecording() {
 
 void TGLDevice::Flush() {
     if (m_commands.empty()) return;
+    // Drawn on the screen outside a whole frame: it no longer holds what
+    // the last frame sent.
+    for (const stCommand& c : m_commands) {
+        if (c.target == 0) {
+            m_sent.valid = false;
+            break;
+        }
+    }
     Send();
     ClearRecording();
     m_frameWhole = false;
