@@ -141,12 +141,6 @@ Scene* GetScene(int sprites) {
     return s;
 }
 
-struct RawVertex {
-    float x, y;
-    uint32_t color;
-    float u, v;
-};
-
 GLuint UploadRaw(const gl::GLFunctions& gl, const TTextureRef& t) {
     std::vector<uint32_t> pixels(size_t(t->GetWidth()) * t->GetHeight());
     uint32_t pitch = 0;
@@ -176,30 +170,12 @@ public:
         m_gl.ActiveTexture(GL_TEXTURE0);
         m_background = UploadRaw(m_gl, s.background);
         for (const TTextureRef& t : s.pictures) m_pictures.push_back(UploadRaw(m_gl, t));
-        m_gl.GenVertexArrays(1, &m_vao);
-        m_gl.BindVertexArray(m_vao);
-        m_gl.GenBuffers(1, &m_vbo);
-        m_gl.GenBuffers(1, &m_ibo);
-        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
         const uint32_t quadCount = uint32_t(s.quads.size());
-        std::vector<uint32_t> indices;
-        for (uint32_t q = 0; q < quadCount; ++q)
-            indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
-        m_gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-        m_gl.EnableVertexAttribArray(0);
-        m_gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), nullptr);
-        m_gl.EnableVertexAttribArray(1);
-        m_gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex),
-                                 reinterpret_cast<void*>(8));
-        m_gl.EnableVertexAttribArray(2);
-        m_gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), reinterpret_cast<void*>(12));
+        m_buffers = bench::MakeRawQuadBuffers(m_gl, quadCount);
         m_vertices.resize(size_t(quadCount) * 4);
     }
     ~cRawLoop() {
-        m_gl.DeleteBuffers(1, &m_vbo);
-        m_gl.DeleteBuffers(1, &m_ibo);
-        m_gl.DeleteVertexArrays(1, &m_vao);
+        bench::DeleteRawQuadBuffers(m_gl, m_buffers);
         m_gl.DeleteTextures(1, &m_background);
         m_gl.DeleteTextures(GLsizei(m_pictures.size()), m_pictures.data());
         m_gl.DeleteProgram(m_program);
@@ -208,21 +184,12 @@ public:
     void Frame() {
         const auto& gl = m_gl;
         // Its state, every frame: the renderer may have drawn in between.
-        gl.UseProgram(m_program);
-        gl.Uniform2f(gl.GetUniformLocation(m_program, "k"), 2.0f / kScreenW, 2.0f / kScreenH);
-        gl.Uniform1i(gl.GetUniformLocation(m_program, "s"), 0);
-        gl.BindVertexArray(m_vao);
-        gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        gl.BindVertexArray(m_buffers.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_buffers.vbo);
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindSampler(0, 0);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.Viewport(0, 0, kScreenW, kScreenH);
-        gl.Disable(GL_SCISSOR_TEST);
-        gl.Enable(GL_BLEND);
-        gl.BlendEquation(GL_FUNC_ADD);
-        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        bench::UseRawQuadProgram(gl, m_program, kScreenW, kScreenH, GL_ONE_MINUS_SRC_ALPHA);
 
-        RawVertex* v = m_vertices.data();
+        bench::RawVertex* v = m_vertices.data();
         for (const Quad& q : m_scene.quads) {
             const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
             *v++ = {x0, y0, 0xFFFFFFFFu, 0, 0};
@@ -230,7 +197,7 @@ public:
             *v++ = {x1, y1, 0xFFFFFFFFu, 1, 1};
             *v++ = {x0, y1, 0xFFFFFFFFu, 0, 1};
         }
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(RawVertex)), m_vertices.data(),
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(bench::RawVertex)), m_vertices.data(),
                       GL_STREAM_DRAW);
         // One call per run of quads sharing a texture, as any batcher must.
         const uint32_t quadCount = uint32_t(m_scene.quads.size());
@@ -253,8 +220,8 @@ private:
     GLuint m_program = 0;
     GLuint m_background = 0;
     std::vector<GLuint> m_pictures;
-    GLuint m_vao = 0, m_vbo = 0, m_ibo = 0;
-    std::vector<RawVertex> m_vertices;
+    bench::RawQuadBuffers m_buffers;
+    std::vector<bench::RawVertex> m_vertices;
 };
 
 void BM_GraphicsTree(benchmark::State& state) {

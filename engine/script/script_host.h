@@ -80,6 +80,9 @@ public:
     // The owner's "area" rectangle as loaded (local or world, as the object
     // keeps it); false (area untouched) for no object.
     virtual bool GetObjectArea(cObject* object, PG50::TRect& area);
+    // The object's bounding rectangle in world pixels (its graphics and
+    // children); false (rect untouched) for no object.
+    virtual bool GetObjectBoundingRect(cObject* object, PG50::TRect& rect);
 
     // --- The pointer, the object under it and the cursor ---
 
@@ -208,6 +211,8 @@ public:
     // controller) none.
     virtual cObject* GetHoveredObject() const;
     virtual cObject* GetPressedObject() const;
+    // The inventory item carried on the pointer; here (no controller) none.
+    virtual cGraphics* GetSelectedItem() const;
     // A tutorial message is open on screen. The body here writes "cTutorial
     // message shown: not built yet" once and answers false until the tutorial
     // overrides it.

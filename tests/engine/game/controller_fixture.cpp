@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/game_state_table.h"
+#include "media/media_services.h"
+#include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "script/action_record.h"
 #include "support/test_util.h"
@@ -28,6 +30,21 @@ bool cTestController::ExecuteActions(const std::vector<cActionRecord*>& actions,
     runs.push_back({sender, event});
     if (onExecute) onExecute(sender, event);
     return cGameController::ExecuteActions(actions, sender, event);
+}
+
+void cTestController::UpdateInventorySlots() {
+    aidCalls.push_back("UpdateInventorySlots");
+    cGameController::UpdateInventorySlots();
+}
+
+void cTestController::RebuildInventoryItemViews() {
+    aidCalls.push_back("RebuildInventoryItemViews");
+    cGameController::RebuildInventoryItemViews();
+}
+
+void cTestController::RefreshModifyMarks() {
+    aidCalls.push_back("RefreshModifyMarks");
+    cGameController::RefreshModifyMarks();
 }
 
 void cTestController::SetHintTime(float seconds) {
@@ -57,6 +74,8 @@ void cTestController::SetGlintsMode(bool on) {
 bool cTestController::SaveGame() {
     const cLocationRecord* target = GetMoveTarget();
     saves.push_back(target ? target->id : std::string());
+    const cSoundManager* sound = GetAppSoundManager();
+    savesKeepingSounds.push_back(sound && sound->IsSavingSounds());
     return realSave ? cGameController::SaveGame() : true;
 }
 
