@@ -438,16 +438,23 @@ void TGLDevice::BindScissor(const TRect& rect, int32_t width, int32_t height) {
 
 size_t TGLDevice::Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes) {
     const auto& gl = GL();
+    // Unsynchronised while the range was not written since the ring last
+    // started over: nothing sent can still read it.
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (ring.used + bytes > ring.capacity) {
-        // New storage; whatever still reads the old keeps it until done.
-        ring.capacity = std::max(ring.capacity, std::max(kStreamBytes, bytes));
-        gl.BufferData(glTarget, GLsizeiptr(ring.capacity), nullptr, GL_STREAM_DRAW);
+        if (bytes <= ring.capacity) {
+            // Start over at the front of the same storage, once the draws
+            // reading it are done; new storage every lap would be fresh
+            // pages for the driver to fault in.
+            access &= ~GLbitfield(GL_MAP_UNSYNCHRONIZED_BIT);
+        } else {
+            ring.capacity = std::max(kStreamBytes, bytes);
+            gl.BufferData(glTarget, GLsizeiptr(ring.capacity), nullptr, GL_STREAM_DRAW);
+        }
         ring.used = 0;
     }
     const size_t offset = ring.used;
-    // Unsynchronised: the range was never written since the storage was new.
-    void* p = gl.MapBufferRange(glTarget, GLintptr(offset), GLsizeiptr(bytes),
-                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    void* p = gl.MapBufferRange(glTarget, GLintptr(offset), GLsizeiptr(bytes), access);
     if (p) {
         std::memcpy(p, data, bytes);
         gl.UnmapBuffer(glTarget);

@@ -5,9 +5,10 @@
 // read-back, a texture's end) or when the recorded vertices fill the stream.
 // Consecutive triangles with the same target, texture, blend mode, texture-map
 // modes and scissor rectangle become one draw call. The vertices of a send go
-// to GL in one piece, into a ring of buffer storage that is specified again
-// only when it is full, and only the GL state that differs from the last draw
-// is set. A full fill of the screen makes what was recorded for the screen
+// to GL in one piece, into a ring of buffer storage that starts over at its
+// front (waiting for the draws still reading it) when full and is specified
+// again only for a send larger than it, and only the GL state that differs
+// from the last draw is set. A full fill of the screen makes what was recorded for the screen
 // before it moot; it is not sent.
 //
 // A frame recorded whole (nothing sent before its end) that only draws on the

@@ -393,6 +393,25 @@ TEST_F(GLRendererTest, RepeatedFrameShowsChangedTexturesAndTargets) {
     }
 }
 
+// Frames of many vertices: the streamed vertex and index storage fills and
+// starts over several times, and every frame still shows its own quads.
+TEST_F(GLRendererTest, ManyFramesOfManyQuadsEachShowTheirOwn) {
+    constexpr int kQuads = 1500;  // rows of 1x1 quads over the top of the screen
+    for (int frame = 0; frame < 200; ++frame) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        const TColor32 color(0xFF000000u | uint32_t(frame) << 16 | uint32_t(255 - frame));
+        for (int q = 0; q < kQuads; ++q) Rect(float(q % kWidth), float(q / kWidth), 1, 1, color);
+        r->End2d();
+        r->EndDraw(true);
+        const std::vector<uint32_t> s = Screen();
+        ASSERT_EQ(At(s, 0, 0), color.argb) << "frame " << frame;
+        ASSERT_EQ(At(s, (kQuads - 1) % kWidth, (kQuads - 1) / kWidth), color.argb) << "frame " << frame;
+        ASSERT_EQ(At(s, 0, kHeight - 1), 0xFF000000u) << "frame " << frame;
+    }
+}
+
 TEST_F(GLRendererTest, ScreenshotShowsTheFrame) {
     ASSERT_TRUE(r->BeginDraw());
     ASSERT_TRUE(r->Begin2d());
