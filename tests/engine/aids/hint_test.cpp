@@ -15,6 +15,7 @@
 #include "objects/cooldown.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transform_controller.h"
 #include "scene/transformation.h"
 
 namespace hoe_test {
@@ -247,8 +248,10 @@ TEST_F(HintTest, AnItemUsableOnTheTargetAimsTheToolFromItsSlotAndLocksThePanelOu
         EXPECT_EQ(Count("panel_off"), c.locked ? 1 : 0);
         EXPECT_TRUE(Hint().GetHintFx()->IsEnabled());
 
+        // (The start's refill has cancelled once already.)
+        const int32_t ends = Count("ring_end");
         Hint().Cancel();
-        EXPECT_EQ(Count("ring_end"), 1);
+        EXPECT_EQ(Count("ring_end"), ends + 1);
         EXPECT_FALSE(Hint().GetHintFx()->IsEnabled());
         EXPECT_FALSE(Hint().IsPanelLocked());
         EXPECT_EQ(Count("panel_on"), c.locked ? 1 : 0);
@@ -369,15 +372,17 @@ TEST_F(HintTest, ParticlesShowTheEffectOnceAllRestAndNoParticlesShowNone) {
     Hint().Use(Find("lamp"), true);
     EXPECT_EQ(Hint().GetParticles().size(), 4u);
     EXPECT_FALSE(Hint().GetHintFx()->IsEnabled());
-    // The last starts 0.9 s late and flies 0.5 s.
-    for (int i = 0; i < 70; ++i) Hint().Update(0.02f);
+    // The last starts 0.9 s late and flies 0.5 s: all rest after 1.4 s.
+    for (int i = 0; i < 68; ++i) Hint().Update(0.02f);
+    EXPECT_EQ(Count("ring_start"), 0);
+    for (int i = 0; i < 4; ++i) Hint().Update(0.02f);
     EXPECT_EQ(Count("ring_start"), 1);
     EXPECT_TRUE(Hint().GetHintFx()->IsEnabled());
 
     Configure(Clickable("lamp", 600, 500, "<action type='SetFlag' flag='lit'/>"),
               "hint_particle='stage.png' hint_particles_num='0'");
     Hint().Use(Find("lamp"), true);
-    for (int i = 0; i < 150; ++i) Hint().Update(0.02f);
+    for (int i = 0; i < 210; ++i) Hint().Update(0.02f);
     EXPECT_EQ(Count("ring_start"), 0);
     EXPECT_FALSE(Hint().IsShowing()) << "its time ran out";
 }
@@ -387,10 +392,11 @@ TEST_F(HintTest, ParticlesShowTheEffectOnceAllRestAndNoParticlesShowNone) {
 TEST_F(HintTest, ClickingTheTargetOfTheFirstStageEndsTheHint) {
     Configure(Clickable("lamp", 600, 500, "<action type='SetFlag' flag='lit'/>"));
     Hint().Use(Find("lamp"), true);
+    const int32_t ends = Count("ring_end");
     ClickAt(620, 520);
     EXPECT_TRUE(controller->GetFlag("lit"));
     EXPECT_FALSE(Hint().IsShowing());
-    EXPECT_EQ(Count("ring_end"), 1);
+    EXPECT_EQ(Count("ring_end"), ends + 1);
 }
 
 TEST_F(HintTest, DestroyedObjectsAreForgotten) {
