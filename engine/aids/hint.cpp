@@ -14,6 +14,7 @@
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/transform_controller.h"
 #include "script/event.h"
 #include "script/script_host.h"
 
