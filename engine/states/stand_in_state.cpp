@@ -36,9 +36,6 @@ cGameState* NewAchievementsState() {
 cGameState* NewCollectionsState() {
     return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
 }
-cGameState* NewCutsceneState() {
-    return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);
-}
 cGameState* NewMGCollector() {
     return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
 }
