@@ -9,7 +9,7 @@
 #include "aids/aid_host.h"
 #include "aids/inventory.h"
 #include "core/xml_document.h"
-#include "core/not_built_yet.h"
+#include "objects/cooldown.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
@@ -87,9 +87,8 @@ void cHint::Pulse(cObject* object, const char* flag) {
     if (m_host && object) m_host->SendMessageWithFlag(object, flag, false);
 }
 
-void cHint::SetButtonFill(float) {
-    // The cooldown widget's target; the button shows no fill until it exists.
-    if (m_button) HOE_NOT_BUILT_YET("GUI::cCooldown::SetTarget");
+void cHint::SetButtonFill(float fraction) {
+    if (auto* cooldown = dynamic_cast<GUI::cCooldown*>(m_button)) cooldown->SetTarget(fraction);
 }
 
 void cHint::SetCharge(float seconds) {

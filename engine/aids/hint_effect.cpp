@@ -32,13 +32,6 @@ bool IsHiddenObjectScreen(int32_t screen) {
     return screen >= 1 && screen <= 3;
 }
 
-// The angle of a direction in degrees, 0 pointing up, growing clockwise
-// (screen y grows downwards); straight sideways is 90 or -90.
-float VectorAngle(const PG50::TVec2& v) {
-    if (v.y == 0.0f) return v.x >= 0.0f ? 90.0f : -90.0f;
-    return std::atan2(v.x, -v.y) * 180.0f / 3.1415927f;
-}
-
 }  // namespace
 
 // --- The arrow ---
@@ -258,7 +251,7 @@ void cHint::AimTool() {
     const PG50::TVec2 v = m_hintPoint - m_tool->GetPosition();
     const float length = v.Length();
     if (!(length > kTinyLength)) return;
-    m_tool->SetRotation(VectorAngle(v / length) + 180.0f);
+    m_tool->SetRotation(GetVectorAngle(v / length) + 180.0f);
     cGraphics* first = m_tool->GetGraphicsAt(0);
     if (!first || first->GetType() == kGraphicsParticles) return;
     // The tool's own height, unscaled: its area's, else its first picture's.

@@ -12,6 +12,7 @@
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "hint_fixture.h"
+#include "objects/cooldown.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
@@ -45,6 +46,11 @@ std::string Shows(const std::string& name) {
     return "<action type='ShowObject' object='" + name + "' value='true'/>";
 }
 
+float CooldownTarget(cObject* button) {
+    auto* cooldown = dynamic_cast<GUI::cCooldown*>(button);
+    return cooldown ? cooldown->GetTarget() : -1.0f;
+}
+
 TEST_F(HintTest, RechargeShowsItsStagesAndSaysWhenFull) {
     Configure();
     cObject* restore = Gui("restore");
@@ -67,10 +73,12 @@ TEST_F(HintTest, RechargeShowsItsStagesAndSaysWhenFull) {
         EXPECT_EQ(stages[1]->GetOpacity(), 1.0f);
         for (int i : {0, 3, 4}) EXPECT_FALSE(stages[size_t(i)]->IsVisible()) << i;
     }
+    EXPECT_NEAR(CooldownTarget(Gui("hint")), 0.41f, 1e-5f);
     EXPECT_EQ(Count("button_hint_refill"), 0);
 
     Hint().Update(6.0f);
     EXPECT_EQ(Hint().GetCharge(), 10.0f);
+    EXPECT_EQ(CooldownTarget(Gui("hint")), 1.0f);
     EXPECT_EQ(Count("button_hint_refill"), 1);
     EXPECT_EQ(Count("anim_hint_refill"), 1);
     EXPECT_EQ(Count("anim2_hint_refill"), 1);
@@ -179,6 +187,7 @@ TEST_F(HintTest, TheRechargeTimeKeepsTheFractionAndTheEnableRuleFollowsTheDiffic
     EXPECT_EQ(Hint().GetCharge(), 0.0f);
     EXPECT_EQ(Hint().GetHintTime(), 0.0f);
     EXPECT_EQ(Count("button_hint_disabled"), 1);
+    EXPECT_EQ(CooldownTarget(Gui("hint")), 0.0f);
     Hint().SetHintTime(30.0f);
     EXPECT_EQ(Hint().GetCharge(), 0.0f) << "a disabled hint starts again from nothing";
 
@@ -303,7 +312,7 @@ TEST_F(HintTest, ATargetHandingSomethingOverMovesTheHintToWhereItIsUsed) {
         // (its picture is 40 high).
         Hint().Update(0.02f);
         const PG50::TVec2 v = Hint().GetHintPoint() - tool->GetPosition();
-        EXPECT_NEAR(tool->GetRotation(), std::atan2(v.x, -v.y) * 180.0f / 3.1415927f + 180.0f, 1e-3f);
+        EXPECT_NEAR(tool->GetRotation(), GetVectorAngle(v / v.Length()) + 180.0f, 1e-3f);
         EXPECT_NEAR(tool->GetScale().y, v.Length() / 40.0f, 1e-4f);
 
         // The thing handed over is gone: the hint ends.
