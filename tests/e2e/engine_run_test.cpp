@@ -862,9 +862,9 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y) {
 
 // The demo's hint asked for by clicks on its button (984, 728). First, in the
 // hall as it starts: the ring settles on the key after the particles (about
-// two seconds), and a second request a second later, while it recharges,
-// changes nothing (a new hint would still be flying); the saved charge is the
-// time since the hint was used. Then, holding the key, the ring sits on the
+// two seconds), and a second request a second later, while the button
+// recharges, changes nothing (a new hint would still be flying); the saved
+// charge is the time since the hint was used. Then, holding the key, the ring sits on the
 // door, for free. Last, from the study with everything there done and the garden's
 // coin left, the hint offers the garden in its window.
 TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
@@ -891,7 +891,8 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
         env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90) + hintAt(150);
         const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
-        EXPECT_EQ(hoe_test::CountOf(run.output, "Play screen: click 0 on hint\n"), 2u) << run.output;
+        // The second click finds the button disabled while it recharges.
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Play screen: click 0 on hint\n"), 1u) << run.output;
         // The key's rectangle is (860, 640) to (924, 704).
         EXPECT_TRUE(Ringed(shot, 892, 672));
         // Spent at frame 92, saved at the end (frame 240): 148 steps of 16 ms.
