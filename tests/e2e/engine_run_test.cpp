@@ -918,6 +918,7 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
         EXPECT_EQ(savedCharge(), 20.0);
     }
     auto env = Headless(680);
+    env["XDG_DATA_HOME"] = work + "/study";  // no profile: a new game
     env["PG50_START_LOCATION"] = "hall";
     env["PG50_INPUT"] = std::string(kItemsHalfway) +
                         "330 move 204 728; 331 down 204 728; 332 up 204 728;"
