@@ -51,8 +51,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "key", "sparks", "study", "hint_text",
-                                                            "sign", "crate_corner", "coin"}));
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
+                                                            "hint_text", "sign", "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);
