@@ -8,11 +8,13 @@
 #include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
 #include "hint_fixture.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 #include "states/play_state.h"
 
 namespace hoe_test {
@@ -161,6 +163,33 @@ TEST_F(HintTeleportTest, DistantWorkIsOfferedInTheWindow) {
     // Destroying the link forgets it.
     DestroyObject(Find("near"));
     EXPECT_EQ(GetHintTeleportWindow().target, nullptr);
+}
+
+TEST_F(HintTeleportTest, TheWindowsButtonsTravelOrPointAtTheWay) {
+    const auto call = [](const char* name) {
+        return g_GameStates[GAME_STATE_PLAY]->CallStaticCallback(name, EventKind::OnMouseClick, nullptr, nullptr);
+    };
+    Start();
+    controller->FindLocation("far")->started = true;
+    ASSERT_EQ(controller->FindHintTarget(), nullptr);
+    ASSERT_TRUE(GetHintTeleportWindow().IsShown());
+
+    // Declined: the way there is pointed at, and that is spent.
+    EXPECT_TRUE(call("HintTeleportCancel"));
+    EXPECT_EQ(Hint().GetTarget(), Find("near"));
+    EXPECT_EQ(Count("button_hint_start"), 1);
+
+    // A window without a way stays as it is.
+    Hint().Refill();
+    GetHintTeleportWindow().target = nullptr;
+    EXPECT_TRUE(call("HintTeleportCancel"));
+    EXPECT_FALSE(Hint().IsShowing());
+    EXPECT_EQ(Count("button_hint_start"), 1);
+
+    // Accepted: off to the location offered.
+    EXPECT_TRUE(call("HintTeleportOk"));
+    ASSERT_TRUE(controller->GetMoveTarget());
+    EXPECT_EQ(controller->GetMoveTarget()->id, "far");
 }
 
 TEST_F(HintTeleportTest, NeverStartedOrFromACloseUpTheWayIsPointedAt) {
