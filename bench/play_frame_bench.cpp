@@ -6,7 +6,8 @@
 // of them running a timer); with the argument 5 it also shows 5 modal windows
 // (a picture, an "ok_btn" and a "close" child each), stacked as they open.
 // The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
-// the update alone. BM_HintSearch asks for a hint in the first of six such
+// the update alone. "faults" is the minor page faults of the frame's thread
+// per frame. BM_HintSearch asks for a hint in the first of six such
 // locations chained by links, with the only target in the last: the search
 // through every tree, then the hint used on what it found.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 
 #include "aids/hint.h"
 #include "app/application.h"
+#include "frame_cost.h"
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "gl/gl_context.h"
@@ -213,6 +215,7 @@ void Run(benchmark::State& state, bool draw) {
     // Textures and shaders exist before timing.
     int frame = 0;
     for (; frame < 10; ++frame) Frame(*scene, frame);
+    bench::cFaultCounter faults;
     for (auto _ : state) {
         if (draw) {
             Frame(*scene, frame++);
@@ -220,6 +223,7 @@ void Run(benchmark::State& state, bool draw) {
             Update(*scene, frame++);
         }
     }
+    faults.Report(state);
     state.counters["objects"] = double(1 + kGroups * (1 + kItemsPerGroup));
     state.counters["modal"] = double(scene->controller->GetModalStack().size());
     g_Application->SetGameController(nullptr);
