@@ -174,17 +174,18 @@ TEST_F(HintTeleportTest, TheWindowsButtonsTravelOrPointAtTheWay) {
     ASSERT_EQ(controller->FindHintTarget(), nullptr);
     ASSERT_TRUE(GetHintTeleportWindow().IsShown());
 
-    // Declined: the way there is pointed at, and that is spent.
+    // Declined: the way there is pointed at (a link into a location
+    // screen, so for free).
     EXPECT_TRUE(call("HintTeleportCancel"));
     EXPECT_EQ(Hint().GetTarget(), Find("near"));
-    EXPECT_EQ(Count("button_hint_start"), 1);
+    EXPECT_EQ(Count("button_hint_clicked"), 1);
 
     // A window without a way stays as it is.
-    Hint().Refill();
+    Hint().Cancel();
     GetHintTeleportWindow().target = nullptr;
     EXPECT_TRUE(call("HintTeleportCancel"));
     EXPECT_FALSE(Hint().IsShowing());
-    EXPECT_EQ(Count("button_hint_start"), 1);
+    EXPECT_EQ(Count("button_hint_clicked"), 1);
 
     // Accepted: off to the location offered.
     EXPECT_TRUE(call("HintTeleportOk"));
