@@ -7,9 +7,9 @@
 // (a picture, an "ok_btn" and a "close" child each), stacked as they open.
 // The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
 // the update alone. "faults" is the minor page faults of the frame's thread
-// per frame. BM_TutorialAddTarget times the tutorial's eighth target added to
-// a highlighted, automatically placed message in the same room: a hole cut
-// into the darkening and the window moved to the free area.
+// per frame. BM_HintSearch asks for a hint in the first of six such
+// locations chained by links, with the only target in the last: the search
+// through every tree, then the hint used on what it found.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "aids/tutorial.h"
+#include "aids/hint.h"
 #include "app/application.h"
 #include "frame_cost.h"
 #include "game/game_controller.h"
@@ -58,9 +58,11 @@ public:
     TPoint& GetAttachPointPosition(TPoint& point) override { return point = pointer; }
 };
 
-std::string LocationXml(int windows) {
+// The room's 300 objects (none worth a hint: their clicks only hide them),
+// its windows, and whatever else the caller puts in.
+std::string LocationXml(int windows, const std::string& name = "room", const std::string& extra = std::string()) {
     static const char* kSprites[] = {"key", "lamp", "door"};
-    std::string xml = "<root><object name='room'><graphics source='graphics/backgrounds/hall.png'/>";
+    std::string xml = "<root><object name='" + name + "'><graphics source='graphics/backgrounds/hall.png'/>" + extra;
     uint32_t seed = 2026;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1664525u + 1013904223u;
@@ -110,48 +112,41 @@ struct Scene {
     cGameController* controller = nullptr;
 };
 
-// The room, entered, with every window open: the controller's trees, the
-// application's input, the stand-in screens with "play" current.
-Scene* MakeScene(int windows, bool tutorial = false) {
+// The offscreen context, the renderer, the screens and the input, once.
+bool StartOnce() {
     static bool started = false;
     if (!started) {
         started = true;
         setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 0);
         pfDebugSetQuiet(true);
-        if (chdir(HOE_SOURCE_DIR "/demo/assets") != 0) return nullptr;
+        if (chdir(HOE_SOURCE_DIR "/demo/assets") != 0) return false;
         auto context = gl::TGLContext::CreateOffscreen(kScreenW, kScreenH);
-        if (!context) return nullptr;
+        if (!context) return false;
         auto device = gl::TGLDevice::Create(std::move(context));
-        if (!device) return nullptr;
+        if (!device) return false;
         TRenderer::CreateInstance(std::move(device));
         CreateAllGameStates();
         auto input = std::make_unique<cBenchInput>();
         g_Application->SetCursorManager(std::move(input));
         g_Application->SetActive(true);
     }
-    if (!TRenderer::GetInstance()) return nullptr;
+    return TRenderer::GetInstance() != nullptr;
+}
+
+// The room, entered, with every window open: the controller's trees, the
+// application's input, the stand-in screens with "play" current.
+Scene* MakeScene(int windows) {
+    if (!StartOnce()) return nullptr;
 
     const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/room.xml") << LocationXml(windows);
     std::ofstream(folder + "/locations.xml")
         << "<root><location id='room' source='" + folder + "/room.xml' game_state='play'/></root>";
-    // The demo's tutorial window, re-placed as targets come.
-    std::ofstream(folder + "/gui.xml")
-        << "<root><object name='gui'><object name='tutorial_message' visible='false'>"
-           "<graphics name='back' source='gui/tutorial/window.png'/>"
-           "<graphics name='arrow' source='gui/tutorial/arrow.png'/>"
-           "<graphics name='highlight' source='gui/tutorial/highlight.png'>"
-           "<transform><position x='32' y='32'/><pivot x='32' y='32'/></transform></graphics>"
-           "</object></object></root>";
-    std::ofstream(folder + "/game.xml") << "<root><game_controller gui='" + folder +
-                                               "/gui.xml' tutorial_highlight_opacity='0.6' "
-                                               "tutorial_update_pos_on_target_add='true'/></root>";
 
-    auto owned = std::make_unique<cGameController>(tutorial ? folder + "/game.xml" : std::string());
+    auto owned = std::make_unique<cGameController>();
     cGameController* controller = owned.get();
     g_Application->SetGameController(std::move(owned));
-    if (tutorial) controller->LoadConfiguration();
     // Google Benchmark runs each case more than once: the screen still
     // current from the last run let go of that run's controller, and takes
     // this one by entering again.
@@ -241,33 +236,68 @@ void BM_PlayFrame(benchmark::State& state) {
 void BM_PlayUpdate(benchmark::State& state) {
     Run(state, false);
 }
-// Each round: the last message closed, a new one on the first item with six
-// more added (untimed); then the eighth target, timed.
-void BM_TutorialAddTarget(benchmark::State& state) {
-    Scene* scene = MakeScene(0, true);
-    cTutorial& tutorial = GetTutorial();
-    if (!scene || !tutorial.GetWindow()) {
-        state.SkipWithError("no GL context, demo assets, location or tutorial window");
+// A way to the location of that id, at the left or the right edge.
+std::string LinkXml(const std::string& id, int x) {
+    return "<object name='" + id + "'><area x='" + std::to_string(x) +
+           "' y='300' w='40' h='100'/><event type='OnMouseClick'><action type='GotoLocation' location='" + id +
+           "'/></event></object>";
+}
+
+void BM_HintSearch(benchmark::State& state) {
+    constexpr int kChain = 6;
+    if (!StartOnce()) {
+        state.SkipWithError("no GL context, demo assets or location");
         return;
     }
-    scene->controller->SetFlag("tutorial_enabled", true);
-    const auto target = [](int i) { return "item_" + std::to_string(i * 3) + "_" + std::to_string(i % kItemsPerGroup); };
-    for (auto _ : state) {
-        state.PauseTiming();
-        tutorial.Hide();
-        tutorial.Update(0.0f);
-        tutorial.ShowMessage("", "", target(0), true, false, TVec2(-1.0f, -1.0f), TVec2(0.0f, 0.0f), 0.0f);
-        for (int i = 1; i < 7; ++i) tutorial.AddTarget(target(i), TVec2(0.0f, 0.0f), 0.0f);
-        state.ResumeTiming();
-        tutorial.AddTarget(target(7), TVec2(0.0f, 0.0f), 0.0f);
+    const std::string folder = "/tmp/hoe_hint_bench_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::string list = "<root>";
+    for (int i = 0; i < kChain; ++i) {
+        const std::string id = "loc_" + std::to_string(i);
+        std::string extra;
+        if (i > 0) extra += LinkXml("loc_" + std::to_string(i - 1), 0);
+        if (i + 1 < kChain) extra += LinkXml("loc_" + std::to_string(i + 1), 984);
+        if (i + 1 == kChain) {
+            extra += "<object name='goal'><area x='500' y='600' w='40' h='40'/><event type='OnMouseClick'>"
+                     "<action type='AddToInventory' item='coin'/></event></object>";
+        }
+        std::ofstream(folder + "/" + id + ".xml") << LocationXml(0, id, extra);
+        list += "<location id='" + id + "' source='" + folder + "/" + id + ".xml' game_state='play'/>";
     }
-    state.counters["targets"] = double(1 + tutorial.GetCurrentMessage().extraTargets.size());
+    std::ofstream(folder + "/locations.xml") << list + "</root>";
+
+    auto owned = std::make_unique<cGameController>();
+    cGameController* controller = owned.get();
+    g_Application->SetGameController(std::move(owned));
+    if (cGameState* current = g_Application->GetCurrentState()) {
+        current->OnLeave();
+        current->OnEnter();
+    }
+    controller->LoadLocationList(folder + "/locations.xml", false);
+    controller->LoadLocationStates(false, true);
+    controller->GoToLocation("loc_0", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 3; ++i) g_Application->Update(0.02f);
+    std::filesystem::remove_all(folder);
+    cObject* expected = controller->GetCurrentLocationRoot() ? controller->GetCurrentLocationRoot()->FindChild("loc_1", false)
+                                                             : nullptr;
+    if (!expected || controller->FindHintTarget() != expected) {
+        state.SkipWithError("the way to the last location was not found");
+        g_Application->SetGameController(nullptr);
+        return;
+    }
+    cHint& hint = controller->GetHint();
+    for (auto _ : state) {
+        cObject* target = controller->FindHintTarget();
+        hint.Use(target, true);
+        benchmark::DoNotOptimize(target);
+    }
+    state.counters["locations"] = kChain;
+    state.counters["objects"] = double(kChain * (1 + kGroups * (1 + kItemsPerGroup)));
     g_Application->SetGameController(nullptr);
-    delete scene;
 }
 
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayUpdate)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TutorialAddTarget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

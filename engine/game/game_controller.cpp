@@ -2,6 +2,8 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "aids/message_popups.h"
 #include "aids/tutorial.h"
@@ -50,6 +52,7 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
     SetFlag("$survey_version", true);
     SetFlag("$mac_os_x", false);
     m_inventory = std::make_unique<cInventory>(*this);
+    m_hint = std::make_unique<cHint>(this, m_inventory.get());
     SetScriptHost(this);
 }
 
@@ -90,6 +93,9 @@ cGameController::~cGameController() {
     m_tutorialWindow = nullptr;
     DestroyObject(tutorialWindow);
     // Its slot template goes while the controller can still forget it.
+    // The hint's effect likewise; it points into the bar, which goes after it.
+    m_hint.reset();
+    GetHintTeleportWindow().Clear();
     m_inventory.reset();
     if (m_autoZoom) {
         m_autoZoom->Release();

@@ -1,4 +1,4 @@
-// cGameController: the calls into the player aids (hint, click penalty,
+// cGameController: the calls into the player aids (click penalty,
 // popups, tutorial, guide, diaries, goals, abilities), the screens' extras,
 // the widgets and services the actions reach, and the controller's own
 // operations that are not built yet. Each of them still says once that it is
@@ -6,7 +6,7 @@
 // bodies. The glints manager's answers, the inventory's records and the aids'
 // part of the game reset are real. What the frame calls of the aids is in
 // game_controller_frame_aids.cpp; the inventory's side of the controller is
-// in game_controller_items.cpp.
+// in game_controller_items.cpp, the hint's in game_controller_hint.cpp.
 #include <set>
 
 #include "aids/inventory.h"
@@ -35,46 +35,7 @@ void cGameController::LoadAbilities(const std::string&) {
     HOE_NOT_BUILT_YET("LoadAbilities");
 }
 
-// --- Hint and click penalty ---
-
-float cGameController::GetHintTime() {
-    HOE_NOT_BUILT_YET("cHint recharge time");
-    return 0.0f;
-}
-
-void cGameController::SetHintTime(float) {
-    HOE_NOT_BUILT_YET("cHint::SetHintTime");
-}
-
-void cGameController::SetHintEnabled(bool) {
-    HOE_NOT_BUILT_YET("cHint::SetEnabled");
-}
-
-void cGameController::LoadHintSettings(const PG50::TiXmlNode*) {
-    HOE_NOT_BUILT_YET("cHint::LoadSettings");
-}
-
-bool cGameController::GetHintRechargeTime(float&) {
-    return false;
-}
-
-void cGameController::CancelHint() {
-    HOE_NOT_BUILT_YET("cHint::Cancel");
-}
-
-cObject* cGameController::FindHintTargetInTree(cObject*) {
-    HOE_NOT_BUILT_YET("cGameController::FindHintTargetInTree");
-    return nullptr;
-}
-
-bool cGameController::HasHintInLocation(const cLocationRecord&) {
-    HOE_NOT_BUILT_YET("cGameController::HasHintInLocation");
-    return false;
-}
-
-void cGameController::BindHintTeleportWindow(cObject*, cObject*) {
-    HOE_NOT_BUILT_YET("GetHintTeleportWindow");
-}
+// --- Click penalty ---
 
 float cGameController::GetClickPenaltyDelay() {
     HOE_NOT_BUILT_YET("cMultiClick click delay");
@@ -163,19 +124,6 @@ void cGameController::SaveDiaries() {
 
 void cGameController::LoadDiaries() {
     HOE_NOT_BUILT_YET("LoadDiaries");
-}
-
-bool cGameController::GetHintCharge(float&) {
-    HOE_NOT_BUILT_YET("cHint charge");
-    return false;
-}
-
-void cGameController::SetHintCharge(float) {
-    HOE_NOT_BUILT_YET("cHint::SetCharge");
-}
-
-void cGameController::RefillHint() {
-    HOE_NOT_BUILT_YET("cHint::Refill");
 }
 
 bool cGameController::GetGuidePage(int32_t&) {

@@ -1,5 +1,5 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (hint, click penalty, abilities,
+// player aids (click penalty, abilities,
 // goals, diaries, autoplay, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
@@ -7,31 +7,6 @@
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
-
-// --- Hint ---
-
-bool cGameController::IsHintShowing() {
-    HOE_NOT_BUILT_YET("cHint::IsShowing");
-    return false;
-}
-
-bool cGameController::IsHintClickTarget(cObject*) {
-    HOE_NOT_BUILT_YET("cHint target");
-    return false;
-}
-
-bool cGameController::IsHintItemTarget(const std::string&, cObject*) {
-    HOE_NOT_BUILT_YET("cHint item name");
-    return false;
-}
-
-void cGameController::UpdateHint(float) {
-    HOE_NOT_BUILT_YET("cHint::Update");
-}
-
-void cGameController::DrawHint() {
-    HOE_NOT_BUILT_YET("cHint::Draw");
-}
 
 // --- Click penalty ---
 
