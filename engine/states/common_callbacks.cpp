@@ -8,6 +8,8 @@
 
 #include "aids/ability_list.h"
 #include "aids/guide.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/state_services.h"
@@ -33,9 +35,6 @@ HOE_PENDING_CALLBACK(HideAwardMessage)
 HOE_PENDING_CALLBACK(ShowCollections)
 HOE_PENDING_CALLBACK(HideCollectionsMessage)
 HOE_PENDING_CALLBACK(ShowShop)
-HOE_PENDING_CALLBACK(HintTeleportOk)
-HOE_PENDING_CALLBACK(HintTeleportCancel)
-
 #undef HOE_PENDING_CALLBACK
 
 // --- The strategy guide and the abilities panel ---
@@ -73,6 +72,28 @@ bool RefreshAbilitiesPanel(int, cObject*) {
     if (cGameController* controller = GetAppGameController()) {
         controller->GetAbilities().Apply(controller->GetAbilitiesPanel());
     }
+    return true;
+}
+
+// The teleport window accepted: off to the location it offers.
+bool HintTeleportOk(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || record.locationName.empty()) return true;
+    const float fade = controller->GetDefaultFadeTime();
+    controller->GoToLocation(record.locationName, fade, fade, 0);
+    return true;
+}
+
+// Declined: the hint points at the way there instead, and is spent. A window
+// shown without a way keeps showing.
+bool HintTeleportCancel(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || (!record.target && record.IsShown())) return true;
+    cHint& hint = controller->GetHint();
+    hint.Use(record.target, true);
+    hint.SetCallerObject(nullptr);
     return true;
 }
 
