@@ -75,7 +75,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"StartTimer:"}));  // the lamp's
+    // The hall's own first-entry page of the journal, then the lamp's timer.
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "StartTimer:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
