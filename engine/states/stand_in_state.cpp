@@ -61,9 +61,6 @@ cGameState* NewMinigameErasing() {
 cGameState* NewMinigameRoundsChain() {
     return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
 }
-cGameState* NewMinigameTilesShift() {
-    return StandIn(GAME_STATE_MINIGAME_TILES_SHIFT, "minigame_tiles_shift");
-}
 cGameState* NewMinigameMoons() {
     return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");
 }
