@@ -47,6 +47,9 @@ public:
     void SetBrushOpacity(float opacity) { m_brushOpacity = opacity; }
     bool IsStroking() const { return m_stroking; }
     cObject* GetImage() const { return m_image; }
+    // The picture to erase, as the level's "image" names it (for a picture
+    // built in code; the capture is the caller's).
+    void SetImage(cObject* image) { m_image = image; }
     cObject* GetBrushObject() const { return m_brush; }
 
 protected:
