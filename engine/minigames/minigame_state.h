@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/skip_time_refresher.h"
 #include "pg50/xml.h"
 
 class cGameController;
@@ -31,7 +32,7 @@ class cCooldown;
 // number (no digits: 0; held to 32 bits). A trailing delimiter adds nothing.
 std::vector<int32_t> ParseNumberList(const std::string& text, char delimiter);
 
-class cMinigameState : public cGameState {
+class cMinigameState : public cGameState, public cSkipTimeRefresher {
 public:
     explicit cMinigameState(const char* name = "minigame");
 
@@ -62,7 +63,7 @@ public:
 
     // The difficulty's skip time and recharge rule again; the timer keeps
     // its seconds, clamped to the new time.
-    void RefreshSkipTime();
+    void RefreshSkipTime() override;
 
     // The recharge frames for the timer: the current one shown (fading over
     // its share of the skip time with fade), the one before it at once, the

@@ -9,6 +9,7 @@
 #include "aids/ability_list.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/skip_time_refresher.h"
 #include "game/state_services.h"
 #include "media/particle_effect.h"
 #include "scene/graphics.h"
@@ -68,9 +69,7 @@ bool ApplyAbility(int, cObject* target) {
 bool ChangeDifficulty(int, cObject*) {
     cGameController* controller = GetAppGameController();
     if (controller) controller->LoadGameplaySettings();
-    // The minigames' skip buttons follow the mode once the minigame screens
-    // are built.
-    HOE_NOT_BUILT_YET("cMinigameState::RefreshSkipTime");
+    RefreshAllSkipTimes();
     return true;
 }
 

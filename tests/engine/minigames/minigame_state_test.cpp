@@ -109,8 +109,10 @@ TEST_F(MinigameBase, SkipTimeFromTheElementTheDefaultOrTheCustomMode) {
     state->RefreshSkipTime();
     EXPECT_EQ(state->GetSkipTime(), 45.0f);
     EXPECT_EQ(state->GetSkipTimer(), 20.0f);
+    // A change of difficulty refreshes every minigame screen.
     controller->GetGameplaySettings().skipRechargeTime = 10.0f;
-    state->RefreshSkipTime();
+    Call("ChangeDifficulty");
+    EXPECT_EQ(state->GetSkipTime(), 10.0f);
     EXPECT_EQ(state->GetSkipTimer(), 10.0f);
 }
 
