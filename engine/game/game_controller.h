@@ -456,6 +456,11 @@ public:
     // Raised by the play-like screens around UpdateLocation.
     bool IsInLocationUpdate() const { return m_inLocationUpdate; }
     void SetInLocationUpdate(bool on) { m_inLocationUpdate = on; }
+    // Raised by the minigame screens around UpdateLocation while their level
+    // asks for picking by bounding box or the puzzle is not started. Nothing
+    // reads it: picking is always by the objects' own shapes.
+    bool IsPickByBoundingBox() const { return m_pickByBoundingBox; }
+    void SetPickByBoundingBox(bool on) { m_pickByBoundingBox = on; }
     // The cursor's opacity: 1.0 while input is allowed (or while a cutscene
     // shows a skip button), else 0.5.
     virtual float GetCursorAlpha() const;
@@ -1068,6 +1073,7 @@ private:
     std::vector<cLocationRecord*> m_recentlyVisited;
     bool m_unloadOnLeave = false;
     bool m_inLocationUpdate = false;
+    bool m_pickByBoundingBox = false;
 
     // The continued game's saved state (24 none).
     int32_t m_savedCurrentState = 24;

@@ -1,4 +1,5 @@
 #include "game/game_state_table.h"
+#include "game/skip_time_refresher.h"
 
 #include <cstring>
 
@@ -103,4 +104,11 @@ cGameState* GetPlayableState(cGameState* current) {
 
 cCutsceneHost* GetCutsceneHost() {
     return dynamic_cast<cCutsceneHost*>(g_GameStates[GAME_STATE_CUTSCENE]);
+}
+
+void RefreshAllSkipTimes() {
+    // The custom-minigame host's held minigames join in once it holds any.
+    for (cGameState* state : g_GameStates) {
+        if (auto* refresher = dynamic_cast<cSkipTimeRefresher*>(state)) refresher->RefreshSkipTime();
+    }
 }

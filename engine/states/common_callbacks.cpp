@@ -12,6 +12,7 @@
 #include "aids/hint_teleport_window.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/skip_time_refresher.h"
 #include "game/state_services.h"
 #include "media/particle_effect.h"
 #include "scene/graphics.h"
@@ -121,9 +122,7 @@ bool ApplyAbility(int, cObject* target) {
 bool ChangeDifficulty(int, cObject*) {
     cGameController* controller = GetAppGameController();
     if (controller) controller->LoadGameplaySettings();
-    // The minigames' skip buttons follow the mode once the minigame screens
-    // are built.
-    HOE_NOT_BUILT_YET("cMinigameState::RefreshSkipTime");
+    RefreshAllSkipTimes();
     return true;
 }
 

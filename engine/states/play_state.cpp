@@ -15,8 +15,6 @@
 #include "scene/object.h"
 #include "script/event.h"
 
-namespace {
-
 // The inventory bar's slot clicked: its item onto the pointer (or back), or,
 // for an item of a group, the item maker opened on that group.
 bool CmdGetItemFromInventory(int, cObject* target) {
@@ -50,6 +48,8 @@ bool CmdGetItemFromInventory(int, cObject* target) {
     return true;
 }
 
+namespace {
+
 // The bar's window one slot to the left or right, while items lie beyond it.
 bool ScrollInventoryBy(int32_t step) {
     cGameController* controller = GetGameController();
@@ -68,6 +68,8 @@ bool ScrollInventoryBy(int32_t step) {
     return true;
 }
 
+}  // namespace
+
 bool CmdScrollInventoryLeft(int, cObject*) {
     return ScrollInventoryBy(-1);
 }
@@ -75,6 +77,8 @@ bool CmdScrollInventoryLeft(int, cObject*) {
 bool CmdScrollInventoryRight(int, cObject*) {
     return ScrollInventoryBy(1);
 }
+
+namespace {
 
 // The slider eases back to 0 and its percent text follows.
 bool CmdResetSlider(int, cObject* target) {
