@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class cGraphics;
@@ -56,6 +57,11 @@ public:
     // Flights aimed at the slot stop following it; flights carrying the item
     // are deleted.
     virtual void CancelItemFlights(cGraphics* item, cObject* slot) = 0;
+
+    // --- The goals ---
+
+    // The "goal_completed" popup with the text of the id.
+    virtual void ShowGoalPopup(const std::string& textId) = 0;
 
 protected:
     ~cAidHost() = default;

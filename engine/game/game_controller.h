@@ -636,6 +636,8 @@ protected:
     virtual void AddTask(const std::string& task, bool completed);
     virtual void CompleteTask(const std::string& task, bool notify);
     virtual void ClearTasks();
+    // The "goal_completed" popup of a task completed with notification.
+    void ShowGoalPopup(const std::string& textId) override;
     // Diaries and the video collector.
     virtual bool DiaryUnlockPage(const std::string& diary, const std::string& page);
     virtual bool DiaryUnlockNarrative(const std::string& diary, const std::string& narrative);

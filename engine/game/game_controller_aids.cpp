@@ -9,7 +9,9 @@
 // in game_controller_items.cpp.
 #include <set>
 
+#include "aids/goals_list.h"
 #include "aids/inventory.h"
+#include "aids/tasks_board.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
@@ -136,8 +138,10 @@ void cGameController::AttachVideoCollector(cObject*) {
 }
 
 void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
-    if (!goalsPanel && !tasksBoard) return;
-    HOE_NOT_BUILT_YET("cGoalsList and cTasksBoard");
+    if (goalsPanel) cGoalsList::GetInstance().SetPanel(goalsPanel);
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    if (tasksBoard) board.Attach(tasksBoard);
 }
 
 // --- What the saved game reads of the aids and extras ---
@@ -150,6 +154,14 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
     }
     if (recordName == "inventory_objects" + suffix) {
         m_inventory->SaveItemMakerPanel(record);
+        return true;
+    }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Save(record);
+        return true;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Save(record);
         return true;
     }
     static std::set<std::string> said;
@@ -165,6 +177,14 @@ void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&
     }
     if (recordName == "inventory_objects" + suffix) {
         m_inventory->LoadItemMakerPanel(record);
+        return;
+    }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Load(record);
+        return;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Load(record);
         return;
     }
     static std::set<std::string> said;
@@ -300,28 +320,34 @@ void cGameController::AddTutorialTarget(const std::string&, const PG50::TVec2&, 
     HOE_NOT_BUILT_YET("cTutorial::AddTarget");
 }
 
-void cGameController::AddGoal(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cGoalsList::Add");
+void cGameController::AddGoal(const std::string& goal, bool notify) {
+    cGoalsList::GetInstance().Add(goal, notify);
 }
 
-void cGameController::RemoveGoal(const std::string&) {
-    HOE_NOT_BUILT_YET("cGoalsList::Remove");
+void cGameController::RemoveGoal(const std::string& goal) {
+    cGoalsList::GetInstance().Remove(goal);
 }
 
 void cGameController::ClearGoals() {
-    HOE_NOT_BUILT_YET("cGoalsList::Clear");
+    cGoalsList::GetInstance().Clear();
 }
 
-void cGameController::AddTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Add");
+void cGameController::AddTask(const std::string& task, bool completed) {
+    cTasksBoard::GetInstance().Add(task, completed);
 }
 
-void cGameController::CompleteTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Complete");
+void cGameController::CompleteTask(const std::string& task, bool notify) {
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    board.Complete(task, notify);
 }
 
 void cGameController::ClearTasks() {
-    HOE_NOT_BUILT_YET("cTasksBoard::Clear");
+    cTasksBoard::GetInstance().Clear();
+}
+
+void cGameController::ShowGoalPopup(const std::string&) {
+    HOE_NOT_BUILT_YET("cGameController::ShowGoalPopup");
 }
 
 bool cGameController::DiaryUnlockPage(const std::string&, const std::string&) {
@@ -406,4 +432,3 @@ void cGameController::HandlePagerCommand(cObject* target, const std::string& tex
 void cGameController::SetRoutePosition(cObject* target, float value, bool append) {
     if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
-

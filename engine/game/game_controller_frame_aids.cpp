@@ -3,6 +3,7 @@
 // goals, diaries, autoplay, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
+#include "aids/goals_list.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
@@ -94,8 +95,7 @@ bool cGameController::IsAbility(cGraphics*) {
 // --- Goals, diaries, autoplay, video collector, awards ---
 
 cObject* cGameController::GetGoalsPanel() {
-    HOE_NOT_BUILT_YET("cGoalsList panel");
-    return nullptr;
+    return cGoalsList::GetInstance().GetPanel();
 }
 
 bool cGameController::IsDiaryOrVideoPageVisible() {

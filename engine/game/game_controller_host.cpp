@@ -2,7 +2,9 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
+#include "aids/goals_list.h"
 #include "aids/inventory.h"
+#include "aids/tasks_board.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -88,6 +90,8 @@ void cGameController::ForgetObject(cObject* object) {
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
     if (m_inventory) m_inventory->ForgetObject(object);
+    cGoalsList::GetInstance().ForgetObject(object);
+    cTasksBoard::GetInstance().ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

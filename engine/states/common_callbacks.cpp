@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aids/ability_list.h"
+#include "aids/tasks_board.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/state_services.h"
@@ -18,10 +19,10 @@ namespace CommonCallbacks {
 namespace {
 
 // The entries whose owners come later: each says so once and answers true.
-#define HOE_PENDING_CALLBACK(name)          \
-    bool name(int, cObject*) {              \
-        HOE_NOT_BUILT_YET(#name);           \
-        return true;                        \
+#define HOE_PENDING_CALLBACK(name) \
+    bool name(int, cObject*) {     \
+        HOE_NOT_BUILT_YET(#name);  \
+        return true;               \
     }
 
 HOE_PENDING_CALLBACK(GuideNextPage)
@@ -30,14 +31,27 @@ HOE_PENDING_CALLBACK(GuideFirstPage)
 HOE_PENDING_CALLBACK(GuideShowPreview)
 HOE_PENDING_CALLBACK(GuideHidePreview)
 HOE_PENDING_CALLBACK(GuideToggleChapter)
-HOE_PENDING_CALLBACK(GoalsNextPage)
-HOE_PENDING_CALLBACK(GoalsPrevPage)
-HOE_PENDING_CALLBACK(GoalsLastPage)
 HOE_PENDING_CALLBACK(ShowAchievements)
 HOE_PENDING_CALLBACK(HideAwardMessage)
 HOE_PENDING_CALLBACK(ShowCollections)
 HOE_PENDING_CALLBACK(HideCollectionsMessage)
 HOE_PENDING_CALLBACK(ShowShop)
+
+// The tasks board's paging.
+bool GoalsNextPage(int, cObject*) {
+    cTasksBoard::GetInstance().NextPage();
+    return true;
+}
+
+bool GoalsPrevPage(int, cObject*) {
+    cTasksBoard::GetInstance().PrevPage();
+    return true;
+}
+
+bool GoalsLastPage(int, cObject*) {
+    cTasksBoard::GetInstance().LastPage();
+    return true;
+}
 HOE_PENDING_CALLBACK(RefreshAbilitiesPanel)
 HOE_PENDING_CALLBACK(HintTeleportOk)
 HOE_PENDING_CALLBACK(HintTeleportCancel)
