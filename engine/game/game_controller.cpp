@@ -3,8 +3,12 @@
 #include "game/game_controller.h"
 
 #include "aids/goals_list.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
 #include "aids/tasks_board.h"
+#include "aids/tutorial.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -50,6 +54,7 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
     SetFlag("$survey_version", true);
     SetFlag("$mac_os_x", false);
     m_inventory = std::make_unique<cInventory>(*this);
+    m_hint = std::make_unique<cHint>(this, m_inventory.get());
     SetScriptHost(this);
 }
 
@@ -72,6 +77,8 @@ cGameController::~cGameController() {
         DestroyObject(root);
     }
     DeleteDiaryFlights();
+    // The popups let go of their objects in the GUI tree while those exist.
+    m_popups.reset();
     m_inventoryObjects = nullptr;
     m_cursorTwin = nullptr;
     // The goals outlive this controller but not its interface, whichever
@@ -94,10 +101,15 @@ cGameController::~cGameController() {
     DestroyObject(menu);
     m_gameFile.reset();
     m_advancedFile.reset();
+    // The process-wide tutorial lets go of the window before it goes.
     cObject* tutorialWindow = m_tutorialWindow;
+    if (GetTutorial().GetWindow() == tutorialWindow) GetTutorial().Shutdown();
     m_tutorialWindow = nullptr;
     DestroyObject(tutorialWindow);
     // Its slot template goes while the controller can still forget it.
+    // The hint's effect likewise; it points into the bar, which goes after it.
+    m_hint.reset();
+    GetHintTeleportWindow().Clear();
     m_inventory.reset();
     if (m_autoZoom) {
         m_autoZoom->Release();
@@ -169,6 +181,7 @@ bool cGameController::LoadConfiguration() {
 
 void cGameController::ReadControllerAttributes(const TiXmlNode* settings) {
     XmlGetFloat(settings, "tutorial_highlight_opacity", m_tutorialHighlightOpacity);
+    XmlGetBool(settings, m_tutorialReplaceOnTargetAdd, "tutorial_update_pos_on_target_add");
     XmlGetFloat(settings, "default_fade_time", m_defaultFadeTime);
     XmlGetFloat(settings, "drop_object_time", m_dropObjectTime);
     XmlGetFloat(settings, "default_location_fade_time", m_locationFadeTime);

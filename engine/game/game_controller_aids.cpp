@@ -1,4 +1,4 @@
-// cGameController: the calls into the player aids (hint, click penalty,
+// cGameController: the calls into the player aids (click penalty,
 // popups, tutorial, guide, diaries, goals, abilities), the screens' extras,
 // the widgets and services the actions reach, and the controller's own
 // operations that are not built yet. Each of them still says once that it is
@@ -6,12 +6,13 @@
 // bodies. The glints manager's answers, the inventory's records and the aids'
 // part of the game reset are real. What the frame calls of the aids is in
 // game_controller_frame_aids.cpp; the inventory's side of the controller is
-// in game_controller_items.cpp.
+// in game_controller_items.cpp, the hint's in game_controller_hint.cpp.
 #include <set>
 
 #include "aids/goals_list.h"
 #include "aids/inventory.h"
 #include "aids/tasks_board.h"
+#include "aids/tutorial.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "objects/editbox.h"
@@ -36,46 +37,7 @@ void cGameController::LoadAbilities(const std::string&) {
     HOE_NOT_BUILT_YET("LoadAbilities");
 }
 
-// --- Hint and click penalty ---
-
-float cGameController::GetHintTime() {
-    HOE_NOT_BUILT_YET("cHint recharge time");
-    return 0.0f;
-}
-
-void cGameController::SetHintTime(float) {
-    HOE_NOT_BUILT_YET("cHint::SetHintTime");
-}
-
-void cGameController::SetHintEnabled(bool) {
-    HOE_NOT_BUILT_YET("cHint::SetEnabled");
-}
-
-void cGameController::LoadHintSettings(const PG50::TiXmlNode*) {
-    HOE_NOT_BUILT_YET("cHint::LoadSettings");
-}
-
-bool cGameController::GetHintRechargeTime(float&) {
-    return false;
-}
-
-void cGameController::CancelHint() {
-    HOE_NOT_BUILT_YET("cHint::Cancel");
-}
-
-cObject* cGameController::FindHintTargetInTree(cObject*) {
-    HOE_NOT_BUILT_YET("cGameController::FindHintTargetInTree");
-    return nullptr;
-}
-
-bool cGameController::HasHintInLocation(const cLocationRecord&) {
-    HOE_NOT_BUILT_YET("cGameController::HasHintInLocation");
-    return false;
-}
-
-void cGameController::BindHintTeleportWindow(cObject*, cObject*) {
-    HOE_NOT_BUILT_YET("GetHintTeleportWindow");
-}
+// --- Click penalty ---
 
 float cGameController::GetClickPenaltyDelay() {
     HOE_NOT_BUILT_YET("cMultiClick click delay");
@@ -95,31 +57,6 @@ bool cGameController::GetClickPenaltySettings(float&, bool&) {
 }
 
 // --- Popups, tutorial, guide, diaries, goals, extras ---
-
-void cGameController::HideMessagePopups() {
-    HOE_NOT_BUILT_YET("cMessagePopups::Hide");
-}
-
-void cGameController::ClearTutorialQueue() {
-    HOE_NOT_BUILT_YET("cTutorial pending messages");
-}
-
-void cGameController::CreateMessagePopups(cObject* style0, cObject* style1) {
-    if (!style0 && !style1) return;
-    HOE_NOT_BUILT_YET("cMessagePopups");
-}
-
-void cGameController::ShowNotificationAgain() {
-    HOE_NOT_BUILT_YET("cMessagePopups::ShowCurrentAgain");
-}
-
-void cGameController::HandTutorialWindow(cObject*) {
-    HOE_NOT_BUILT_YET("cTutorial::Init");
-}
-
-void cGameController::RestoreCurrentTutorialMessage() {
-    HOE_NOT_BUILT_YET("cGameController::RestoreCurrentTutorialMessage");
-}
 
 void cGameController::LoadGuide(const std::string&, cObject*) {
     HOE_NOT_BUILT_YET("cGuide::Load");
@@ -147,6 +84,12 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
 // --- What the saved game reads of the aids and extras ---
 
 bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        // A game without a tutorial window stores no record.
+        if (!GetTutorial().GetWindow()) return false;
+        GetTutorial().Save(record);
+        return true;
+    }
     const std::string suffix = GetRecordSuffix();
     if (recordName == "game_inventory" + suffix) {
         m_inventory->Save(record);
@@ -170,6 +113,10 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
 }
 
 void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        GetTutorial().Load(record);
+        return;
+    }
     const std::string suffix = GetRecordSuffix();
     if (recordName == "game_inventory" + suffix) {
         m_inventory->Load(record);
@@ -199,19 +146,6 @@ void cGameController::LoadDiaries() {
     HOE_NOT_BUILT_YET("LoadDiaries");
 }
 
-bool cGameController::GetHintCharge(float&) {
-    HOE_NOT_BUILT_YET("cHint charge");
-    return false;
-}
-
-void cGameController::SetHintCharge(float) {
-    HOE_NOT_BUILT_YET("cHint::SetCharge");
-}
-
-void cGameController::RefillHint() {
-    HOE_NOT_BUILT_YET("cHint::Refill");
-}
-
 bool cGameController::GetGuidePage(int32_t&) {
     HOE_NOT_BUILT_YET("cGuide current page");
     return false;
@@ -223,16 +157,6 @@ void cGameController::ShowGuidePage(int32_t) {
 
 void cGameController::ResetInventory() {
     m_inventory->Reset();
-}
-
-bool cGameController::GetPopupMessage(std::string&, std::string&, bool&) {
-    HOE_NOT_BUILT_YET("cMessagePopups current message");
-    return false;
-}
-
-bool cGameController::ShowPopupMessageAgain(const std::string&, const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cMessagePopups::Show");
-    return false;
 }
 
 void cGameController::ResetAids() {
@@ -307,19 +231,6 @@ void cGameController::AddToHOPanel(const std::string& panelName, const std::stri
     panel->AddItem(slot, targetObject, targetGraphic, dropSource);
 }
 
-void cGameController::ShowTutorialMessage(const std::string&, const std::string&, const std::string&, bool, bool,
-                                          const PG50::TVec2&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cGameController::ShowTutorialMessage");
-}
-
-void cGameController::HideTutorialMessage() {
-    HOE_NOT_BUILT_YET("cTutorial::Hide");
-}
-
-void cGameController::AddTutorialTarget(const std::string&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cTutorial::AddTarget");
-}
-
 void cGameController::AddGoal(const std::string& goal, bool notify) {
     cGoalsList::GetInstance().Add(goal, notify);
 }
@@ -344,10 +255,6 @@ void cGameController::CompleteTask(const std::string& task, bool notify) {
 
 void cGameController::ClearTasks() {
     cTasksBoard::GetInstance().Clear();
-}
-
-void cGameController::ShowGoalPopup(const std::string&) {
-    HOE_NOT_BUILT_YET("cGameController::ShowGoalPopup");
 }
 
 bool cGameController::DiaryUnlockPage(const std::string&, const std::string&) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "aids/ability_list.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/tasks_board.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
@@ -53,10 +55,30 @@ bool GoalsLastPage(int, cObject*) {
     return true;
 }
 HOE_PENDING_CALLBACK(RefreshAbilitiesPanel)
-HOE_PENDING_CALLBACK(HintTeleportOk)
-HOE_PENDING_CALLBACK(HintTeleportCancel)
 
 #undef HOE_PENDING_CALLBACK
+
+// The teleport window accepted: off to the location it offers.
+bool HintTeleportOk(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || record.locationName.empty()) return true;
+    const float fade = controller->GetDefaultFadeTime();
+    controller->GoToLocation(record.locationName, fade, fade, 0);
+    return true;
+}
+
+// Declined: the hint points at the way there instead, and is spent. A window
+// shown without a way keeps showing.
+bool HintTeleportCancel(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || (!record.target && record.IsShown())) return true;
+    cHint& hint = controller->GetHint();
+    hint.Use(record.target, true);
+    hint.SetCallerObject(nullptr);
+    return true;
+}
 
 bool ShowIngameMenu(int, cObject*) {
     cGameController* controller = GetAppGameController();

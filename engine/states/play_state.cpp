@@ -1,5 +1,7 @@
 #include "states/play_state.h"
 
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "core/accessibility_keys.h"
 #include "core/not_built_yet.h"
@@ -130,8 +132,16 @@ void cPlayState::OnClick(int button, cObject* target) {
 }
 
 bool cPlayState::CmdShowHint(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ShowHint");
+    cGameController* controller = GetGameController();
+    if (!controller) return true;
+    cHint& hint = controller->GetHint();
+    // Still showing or still recharging: nothing.
+    if (!hint.IsReady()) return true;
+    cObject* target = controller->FindHintTarget();
+    // The teleport window the search opened is what the player sees.
+    if (!target && GetHintTeleportWindow().IsShown()) return true;
+    hint.Use(target, true);
+    hint.SetCallerObject(nullptr);
     return true;
 }
 

@@ -24,6 +24,7 @@ namespace {
 class cBoardHost : public cAidHost {
 public:
     std::vector<std::string> calls;
+    cInventory inventory{*this};
     bool GetFlag(std::string_view) const override { return false; }
     void SetFlag(std::string_view, bool) override {}
     void SendMessageWithFlag(cObject* object, std::string_view flag, bool) override {
@@ -37,6 +38,19 @@ public:
     cGraphics* GetSelectedItem() const override { return nullptr; }
     void RetargetItemFlight(cGraphics*, cObject*) override {}
     void CancelItemFlights(cGraphics*, cObject*) override {}
+    bool IsCustomHintOn() const override { return false; }
+    int32_t GetLocationStateType(std::string_view) const override { return 0; }
+    cObject* GetOpenWindow() override { return nullptr; }
+    cObject* FindShowingObject(cObject*, const std::string&) override { return nullptr; }
+    cObject* FindEnablingObject(cObject*, const std::string&) override { return nullptr; }
+    cObject* FindItemGiver(cObject*, const std::string&) override { return nullptr; }
+    bool GetClickTargetText(cObject*, bool, std::string&) override { return false; }
+    cObject* FindUseTarget(cObject*, const std::string&) override { return nullptr; }
+    bool FindUsableItem(cObject*, std::string&) override { return false; }
+    cInventory& GetInventory() override { return inventory; }
+    bool StartPopupItemFlight(cGraphics*, const PG50::TVec2&, const PG50::TVec2&) override { return false; }
+    void SetNotificationShown(bool) override {}
+    void SetInputLocked(bool) override {}
     void ShowGoalPopup(const std::string& textId) override { calls.push_back("popup " + textId); }
 };
 

@@ -51,11 +51,11 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "curtain", "key", "sparks", "study",
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
                                                             "hint_text", "sign", "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
-    cObject* door = hall->FindChild("door", false);
+    cObject* door = hall->FindChild("garden", false);
     EXPECT_EQ(door->FindGraphics("picture")->GetSource(), "graphics/sprites/door.png");
     EXPECT_EQ(door->GetCursor(), "hand");
     EXPECT_EQ(door->GetArea(), PG50::TRect(0, 0, 128, 256));
@@ -156,7 +156,7 @@ TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
     // file's default.
     auto hall = LoadLocation("locations/hall.xml");
     glints.BuildLocationLists();
-    cGraphics* door = hall->FindChild("door", false)->FindGraphics("glint");
+    cGraphics* door = hall->FindChild("garden", false)->FindGraphics("glint");
     cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
     cGraphics* coin = hall->FindChild("coin", false)->FindGraphics("glint");
     ASSERT_TRUE(door && key && coin);
