@@ -102,6 +102,11 @@ public:
     // timers reset.
     virtual void SetInputLocked(bool locked) = 0;
 
+    // --- The goals ---
+
+    // The "goal_completed" popup with the text of the id.
+    virtual void ShowGoalPopup(const std::string& textId) = 0;
+
 protected:
     ~cAidHost() = default;
 };

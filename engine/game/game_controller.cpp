@@ -3,11 +3,13 @@
 #include "game/game_controller.h"
 
 #include "aids/diary.h"
+#include "aids/goals_list.h"
 #include "aids/guide.h"
 #include "aids/hint.h"
 #include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "aids/message_popups.h"
+#include "aids/tasks_board.h"
 #include "aids/tutorial.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
@@ -61,6 +63,7 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
 cGameController::~cGameController() {
     // Screens outlive any number of controllers; none may keep this one.
     cGameState::ForgetController(this);
+    cTasksBoard::GetInstance().ForgetHost(this);
     // Flights own the objects they carry; those go while the controller can
     // still forget them.
     m_itemFlights.clear();
@@ -83,6 +86,17 @@ cGameController::~cGameController() {
     // The diaries and the guide point into the GUI and at this controller.
     if (GetDiaryHost() == this) DestroyDiaryRegistry();
     if (&GetScriptHost() == this) ResetGuide();
+    // The goals outlive this controller but not its interface, whichever
+    // host hears of the objects going.
+    const auto ours = [this](const cObject* object) {
+        for (const cObject* holder : {m_guiRoot, m_inGameMenu, m_tutorialWindow})
+            if (holder && (object == holder || object->IsDescendantOf(holder))) return true;
+        return false;
+    };
+    if (cObject* panel = cGoalsList::GetInstance().GetPanel(); panel && ours(panel))
+        cGoalsList::GetInstance().SetPanel(nullptr);
+    if (cObject* board = cTasksBoard::GetInstance().GetBoard(); board && ours(board))
+        cTasksBoard::GetInstance().Attach(nullptr);
     cObject* gui = m_guiRoot;
     m_guiRoot = nullptr;
     m_panel = m_abilitiesPanel = m_tooltip = m_locationTooltip = m_cutsceneObject = m_specialPanels = nullptr;

@@ -566,7 +566,7 @@ public:
     void SetInputLocked(bool locked) override;
     // The popup of a completed goal or task (style 1); the controller's popup
     // mark takes whether it showed. Nothing without popups or a text.
-    void ShowGoalPopup(const std::string& textId);
+    void ShowGoalPopup(const std::string& textId) override;
     // Null when the GUI file has neither popup.
     cMessagePopups* GetMessagePopups() const { return m_popups.get(); }
 

@@ -10,8 +10,10 @@
 #include <set>
 
 #include "aids/diary.h"
+#include "aids/goals_list.h"
 #include "aids/guide.h"
 #include "aids/inventory.h"
+#include "aids/tasks_board.h"
 #include "aids/tutorial.h"
 #include "core/app_services.h"
 #include "core/profile_store.h"
@@ -77,8 +79,10 @@ void cGameController::AttachVideoCollector(cObject*) {
 }
 
 void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
-    if (!goalsPanel && !tasksBoard) return;
-    HOE_NOT_BUILT_YET("cGoalsList and cTasksBoard");
+    if (goalsPanel) cGoalsList::GetInstance().SetPanel(goalsPanel);
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    if (tasksBoard) board.Attach(tasksBoard);
 }
 
 // --- What the saved game reads of the aids and extras ---
@@ -99,6 +103,14 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
         m_inventory->SaveItemMakerPanel(record);
         return true;
     }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Save(record);
+        return true;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Save(record);
+        return true;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
     return false;
@@ -116,6 +128,14 @@ void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&
     }
     if (recordName == "inventory_objects" + suffix) {
         m_inventory->LoadItemMakerPanel(record);
+        return;
+    }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Load(record);
+        return;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Load(record);
         return;
     }
     static std::set<std::string> said;
@@ -216,28 +236,30 @@ void cGameController::AddToHOPanel(const std::string& panelName, const std::stri
     panel->AddItem(slot, targetObject, targetGraphic, dropSource);
 }
 
-void cGameController::AddGoal(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cGoalsList::Add");
+void cGameController::AddGoal(const std::string& goal, bool notify) {
+    cGoalsList::GetInstance().Add(goal, notify);
 }
 
-void cGameController::RemoveGoal(const std::string&) {
-    HOE_NOT_BUILT_YET("cGoalsList::Remove");
+void cGameController::RemoveGoal(const std::string& goal) {
+    cGoalsList::GetInstance().Remove(goal);
 }
 
 void cGameController::ClearGoals() {
-    HOE_NOT_BUILT_YET("cGoalsList::Clear");
+    cGoalsList::GetInstance().Clear();
 }
 
-void cGameController::AddTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Add");
+void cGameController::AddTask(const std::string& task, bool completed) {
+    cTasksBoard::GetInstance().Add(task, completed);
 }
 
-void cGameController::CompleteTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Complete");
+void cGameController::CompleteTask(const std::string& task, bool notify) {
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    board.Complete(task, notify);
 }
 
 void cGameController::ClearTasks() {
-    HOE_NOT_BUILT_YET("cTasksBoard::Clear");
+    cTasksBoard::GetInstance().Clear();
 }
 
 bool cGameController::DiaryUnlockPage(const std::string& diary, const std::string& page) {
@@ -318,4 +340,3 @@ void cGameController::HandlePagerCommand(cObject* target, const std::string& tex
 void cGameController::SetRoutePosition(cObject* target, float value, bool append) {
     if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
-

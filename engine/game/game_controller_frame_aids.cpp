@@ -4,6 +4,7 @@
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
 #include "aids/diary.h"
+#include "aids/goals_list.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
@@ -34,8 +35,7 @@ bool cGameController::IsAbility(cGraphics* item) {
 // --- Goals, diaries, autoplay, video collector, awards ---
 
 cObject* cGameController::GetGoalsPanel() {
-    HOE_NOT_BUILT_YET("cGoalsList panel");
-    return nullptr;
+    return cGoalsList::GetInstance().GetPanel();
 }
 
 bool cGameController::IsDiaryOrVideoPageVisible() {

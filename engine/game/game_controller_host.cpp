@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "aids/diary.h"
+#include "aids/goals_list.h"
 #include "aids/guide.h"
 #include "aids/hint.h"
 #include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "aids/message_popups.h"
+#include "aids/tasks_board.h"
 #include "aids/tutorial.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
@@ -100,6 +102,8 @@ void cGameController::ForgetObject(cObject* object) {
     GetGuide().ForgetObject(object);
     if (m_hint) m_hint->ForgetObject(object);
     GetHintTeleportWindow().ForgetObject(object);
+    cGoalsList::GetInstance().ForgetObject(object);
+    cTasksBoard::GetInstance().ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

@@ -10,6 +10,7 @@
 #include "aids/guide.h"
 #include "aids/hint.h"
 #include "aids/hint_teleport_window.h"
+#include "aids/tasks_board.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/skip_time_refresher.h"
@@ -22,20 +23,34 @@ namespace CommonCallbacks {
 namespace {
 
 // The entries whose owners come later: each says so once and answers true.
-#define HOE_PENDING_CALLBACK(name)          \
-    bool name(int, cObject*) {              \
-        HOE_NOT_BUILT_YET(#name);           \
-        return true;                        \
+#define HOE_PENDING_CALLBACK(name) \
+    bool name(int, cObject*) {     \
+        HOE_NOT_BUILT_YET(#name);  \
+        return true;               \
     }
 
-HOE_PENDING_CALLBACK(GoalsNextPage)
-HOE_PENDING_CALLBACK(GoalsPrevPage)
-HOE_PENDING_CALLBACK(GoalsLastPage)
 HOE_PENDING_CALLBACK(ShowAchievements)
 HOE_PENDING_CALLBACK(HideAwardMessage)
 HOE_PENDING_CALLBACK(ShowCollections)
 HOE_PENDING_CALLBACK(HideCollectionsMessage)
 HOE_PENDING_CALLBACK(ShowShop)
+
+// The tasks board's paging.
+bool GoalsNextPage(int, cObject*) {
+    cTasksBoard::GetInstance().NextPage();
+    return true;
+}
+
+bool GoalsPrevPage(int, cObject*) {
+    cTasksBoard::GetInstance().PrevPage();
+    return true;
+}
+
+bool GoalsLastPage(int, cObject*) {
+    cTasksBoard::GetInstance().LastPage();
+    return true;
+}
+
 #undef HOE_PENDING_CALLBACK
 
 // --- The strategy guide and the abilities panel ---
