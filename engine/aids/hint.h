@@ -129,6 +129,10 @@ public:
     // The difficulty's rule: off in expert mode and in custom mode with its
     // hint switch off; on otherwise.
     bool IsEnabledByDifficulty() const;
+    // "hint_fade": each stage fades in over its share of the recharge.
+    bool IsFadeOn() const { return m_fade; }
+    // "hint_anim_only_current_frame": the stages before the current one go out.
+    bool IsOnlyCurrentFrame() const { return m_onlyCurrentFrame; }
     // Disables (lock) or enables the GUI "panel" when the lock changes.
     void SetPanelLock(bool on);
     // A destroyed object is no longer pointed at or held here.

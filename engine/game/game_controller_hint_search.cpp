@@ -11,9 +11,10 @@
 #include "aids/inventory.h"
 #include "core/app_services.h"
 #include "core/geometry.h"
-#include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
+#include "game/game_state_table.h"
+#include "game/minigame_screen.h"
 #include "game/handler_queries.h"
 #include "pg50/renderer.h"
 #include "scene/object.h"
@@ -170,9 +171,14 @@ cObject* cGameController::FindHiddenItemMakerHintTarget() {
     return nullptr;
 }
 
-bool cGameController::GetMinigameProgress(const cLocationRecord&, bool&, bool&) {
-    HOE_NOT_BUILT_YET("cMinigameState started and complete flags");
-    return false;
+bool cGameController::GetMinigameProgress(const cLocationRecord& record, bool& started, bool& complete) {
+    if (!IsGameStateId(record.stateType)) return false;
+    // The custom-minigame host answers for the minigame it has selected.
+    const cMinigameScreen* screen = AsMinigameScreen(g_GameStates[record.stateType]);
+    if (!screen) return false;
+    started = screen->IsStarted();
+    complete = screen->IsComplete();
+    return true;
 }
 
 bool cGameController::HasHintInLocation(const cLocationRecord& record) {

@@ -1,5 +1,5 @@
 #include "game/game_state_table.h"
-#include "game/skip_time_refresher.h"
+#include "game/minigame_screen.h"
 
 #include <cstring>
 
@@ -109,6 +109,10 @@ cCutsceneHost* GetCutsceneHost() {
 void RefreshAllSkipTimes() {
     // The custom-minigame host's held minigames join in once it holds any.
     for (cGameState* state : g_GameStates) {
-        if (auto* refresher = dynamic_cast<cSkipTimeRefresher*>(state)) refresher->RefreshSkipTime();
+        if (auto* screen = dynamic_cast<cMinigameScreen*>(state)) screen->RefreshSkipTime();
     }
+}
+
+cMinigameScreen* AsMinigameScreen(cGameState* state) {
+    return dynamic_cast<cMinigameScreen*>(GetPlayableState(state));
 }

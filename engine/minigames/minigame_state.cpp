@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "aids/hint.h"
 #include "core/not_built_yet.h"
 #include "core/save_archive.h"
 #include "core/xml_document.h"
@@ -37,12 +38,12 @@ void RaiseMinigameAward(const std::string& award) {
 }
 
 // The hint's fade and only-current-frame switches, which the recharge frames
-// share with the hint button; false while the controller has no hint.
-bool GetHintFrameSettings(cGameController*, bool& fade, bool& onlyCurrentFrame) {
-    HOE_NOT_BUILT_YET("cHint settings for the recharge frames");
-    fade = false;
-    onlyCurrentFrame = false;
-    return false;
+// share with the hint button's stages.
+bool GetHintFrameSettings(cGameController* controller, bool& fade, bool& onlyCurrentFrame) {
+    const cHint& hint = controller->GetHint();
+    fade = hint.IsFadeOn();
+    onlyCurrentFrame = hint.IsOnlyCurrentFrame();
+    return true;
 }
 
 void Pulse(cGameController* controller, cObject* object, const std::string& flag, int32_t eventKind) {

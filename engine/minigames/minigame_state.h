@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/skip_time_refresher.h"
+#include "game/minigame_screen.h"
 #include "pg50/xml.h"
 
 class cGameController;
@@ -32,7 +32,7 @@ class cCooldown;
 // number (no digits: 0; held to 32 bits). A trailing delimiter adds nothing.
 std::vector<int32_t> ParseNumberList(const std::string& text, char delimiter);
 
-class cMinigameState : public cGameState, public cSkipTimeRefresher {
+class cMinigameState : public cGameState, public cMinigameScreen {
 public:
     explicit cMinigameState(const char* name = "minigame");
 
@@ -82,8 +82,8 @@ public:
     // "root/<name>" of the game file, or none.
     const PG50::TiXmlElement* GetSettingsElement() const;
 
-    bool IsStarted() const { return m_started; }
-    bool IsComplete() const { return m_complete; }
+    bool IsStarted() const override { return m_started; }
+    bool IsComplete() const override { return m_complete; }
     void SetStarted(bool started) { m_started = started; }
     float GetSkipTime() const { return m_skipTime; }
     float GetSkipTimer() const { return m_skipTimer; }

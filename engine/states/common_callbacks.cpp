@@ -13,7 +13,7 @@
 #include "aids/tasks_board.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
-#include "game/skip_time_refresher.h"
+#include "game/minigame_screen.h"
 #include "game/state_services.h"
 #include "media/particle_effect.h"
 #include "scene/graphics.h"

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/save_archive.h"
+#include "game/location_record.h"
 #include "game/state_services.h"
 #include "minigame_fixture.h"
 #include "pg50/debug.h"
@@ -175,6 +176,24 @@ TEST_F(MinigameBase, RechargeFramesLightUpToTheTimer) {
         EXPECT_EQ(visible(a), c.seen) << c.timer << c.expert << c.onlyCurrent;
         EXPECT_EQ(visible(b), c.seen);
     }
+    // The frame step of a started puzzle follows the hint's settings (only
+    // the current frame, by default).
+    for (cGraphics* g : a->GetGraphics()) g->SetVisible(true, 0.0f);
+    controller->SetFlag("expert_mode", false);
+    Call("StartMinigame");
+    state->SetSkipTimer(9.0f);
+    state->Update(0.0f);
+    EXPECT_EQ(visible(a), "1100");
+}
+
+TEST_F(MinigameBase, TheHintSearchSeesAPuzzleInPlay) {
+    const cLocationRecord* board = controller->FindLocation("board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(controller->HasHintInLocation(*board));
+    Call("StartMinigame");
+    EXPECT_TRUE(controller->HasHintInLocation(*board));
+    Call("CompleteMinigame");
+    EXPECT_FALSE(controller->HasHintInLocation(*board));
 }
 
 TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
