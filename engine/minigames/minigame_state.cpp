@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "aids/goals_list.h"
 #include "aids/hint.h"
 #include "core/not_built_yet.h"
 #include "core/save_archive.h"
@@ -291,8 +292,9 @@ void cMinigameState::ShowMinigameGUI(bool show) {
         if (cObject* reset = gui->FindChild("minigame_reset", true)) {
             reset->SetVisible(show && m_showReset, 0.0f, false);
         }
-        // The goals list stands in for the panel while it is down.
-        HOE_NOT_BUILT_YET("cGoalsList beside the minigame panel");
+        // The goals list takes the panel's place while the panel is down.
+        const cGoalsList& goals = cGoalsList::GetInstance();
+        if (cObject* panel = goals.GetPanel()) panel->SetVisible(!show && !goals.GetGoals().empty(), 0.0f, false);
         if (!m_complete && m_started && show && m_hasMatchThreeLevel) {
             controller->SendMessageWithFlag(gui, "$match3_btn_show", false);
         } else {
