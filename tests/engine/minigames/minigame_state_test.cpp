@@ -281,7 +281,12 @@ TEST_F(MinigameBase, PanelFollowsItsSettings) {
         EXPECT_EQ(seen, c.seen) << c.name << ' ' << c.show << ' ' << c.hasGoal;
         minigame.OnLeave();
     }
+    // A game reset of a minigame off screen leaves the empty list's panel be.
     cGoalsList::GetInstance().Clear();
+    Gui("goals")->SetVisible(true, 0.0f, false);
+    cMinigameState idle("other");
+    idle.Reset();
+    EXPECT_TRUE(Gui("goals")->IsVisible());
 }
 
 TEST_F(MinigameBase, ShowHintIsThePlayScreensUnlessTheSkipIsUp) {
