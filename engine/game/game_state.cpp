@@ -21,6 +21,7 @@ std::vector<cGameState*>& LiveStates() {
 cGameState::cGameState() {
     // The common callbacks of every screen register here, before the derived
     // constructor adds or overrides its own.
+    for (const stCommonCallback& entry : GetCommonCallbacks()) RegisterStaticCallback(entry.name, entry.function);
     LiveStates().push_back(this);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -310,7 +311,7 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered",
-                                     "Play screen: click 0 on door"}))
+                                     "Play screen: click 0 on garden"}))
         << run.output;
 
     // The run ends in the hall: its warm wall (hall.png at (100, 100)).
@@ -320,7 +321,7 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     EXPECT_NEAR(int(wall & 0xFF), 55, 4) << std::hex << wall;
 
     EXPECT_TRUE(InOrder(run.output,
-                        {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
+                        {"Location hall entered", "Play screen: click 0 on garden", "Location garden entered",
                          "Play screen: click 0 on way_back", "Location hall entered", "Play screen: click 0 on study",
                          "Location study entered", "Play screen: click 0 on desk", "Play screen: click 0 on nothing",
                          "Play screen: click 0 on hall", "Location hall entered"}))
@@ -436,7 +437,7 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     env["PG50_INPUT"] = toTheDoor;
     stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on door"})) << run.output;
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on garden"})) << run.output;
     EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
     const uint32_t fading = PixelAt(shot, 100, 100);
     const uint32_t red = (fading >> 16) & 0xFF, green = (fading >> 8) & 0xFF, blue = fading & 0xFF;
@@ -456,7 +457,7 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     EXPECT_TRUE(InOrder(
         run.output, {"Game state splash_screen entered", "Game state loading entered", "lua: preload: Hollow Lantern",
                      "Game state main_menu entered", "Location hall entered", "Game state play entered",
-                     "Play screen: click 0 on door", "Location garden entered", "Play screen: click 0 on way_back",
+                     "Play screen: click 0 on garden", "Location garden entered", "Play screen: click 0 on way_back",
                      "Location hall entered", "Play screen: click 0 on study", "Location study entered",
                      "Play screen: click 0 on desk", "Play screen: click 0 on ok_btn"}))
         << run.output;
@@ -908,7 +909,7 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on inv_slot_0", "Play screen: click 0 on door",
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on inv_slot_0", "Play screen: click 0 on garden",
                                      "Location garden entered", "Play screen: click 0 on coin",
                                      "Location study entered", "Play screen: click 0 on box"}))
         << run.output;
@@ -981,6 +982,285 @@ TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
     EXPECT_LT(fill & 0xFF, 90u) << std::hex << fill;
     const uint32_t groove = PixelAt(shot, handle + 25, 300);
     EXPECT_LT((groove >> 16) & 0xFF, 60u) << std::hex << groove;
+}
+
+// The walk again with an owl in the garden: the hall's first entry gives
+// the journal its first page, the owl on the garden wall is found for the
+// bestiary and reading the study's note gives the journal its second page.
+// Back in the hall both books' marks glow beside the book on the panel; the
+// second run then opens the book, which shows the note's page.
+constexpr const char* kBooksWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+    "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+    "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "210 move 30 400; 211 down 30 400; 212 up 30 400;"
+    "270 move 30 400; 271 down 30 400; 272 up 30 400;"
+    "330 move 500 660; 331 down 500 660; 332 up 500 660;"
+    "350 move 980 400; 351 down 980 400; 352 up 980 400;"
+    "365 keydown Return; 366 keyup Return;"
+    "380 move 980 400; 381 down 980 400; 382 up 980 400;"
+    "420 move 600 300;";
+constexpr const char* kOpenTheBook = "440 move 984 636; 441 down 984 636; 442 up 984 636; 470 move 600 720;";
+
+TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/walked").c_str());
+        MakeDemoProfile();
+        auto env = Headless(430);
+        env["XDG_DATA_HOME"] = work + "/walked";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = kBooksWalk;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on owl",
+                                         "Location study entered", "Location hall entered"}))
+            << run.output;
+        // The journal's red mark beside the book.
+        const uint32_t mark = PixelAt(shot, 1008, 608);
+        EXPECT_GT(int((mark >> 16) & 0xFF), 200) << std::hex << mark;
+        EXPECT_LT(int((mark >> 8) & 0xFF), 80) << std::hex << mark;
+
+        const PG50::TPrefsDB database(true);
+        auto journal = DecodeRecord(database, "journal");
+        ASSERT_TRUE(journal);
+        const rapidjson::Value& pages = (*journal)["journal"];
+        ASSERT_EQ(pages.MemberCount(), 2u);
+        for (const auto& [key, page] : {std::pair{"0", "journal_start"}, {"1", "journal_note"}}) {
+            ASSERT_TRUE(pages.HasMember(key) && pages[key].IsString()) << key;
+            EXPECT_STREQ(pages[key].GetString(), page);
+        }
+        auto creatures = DecodeRecord(database, "creatures");
+        ASSERT_TRUE(creatures);
+        const rapidjson::Value& found = (*creatures)["creatures"];
+        ASSERT_TRUE(found.HasMember("found") && found["found"].IsInt());
+        EXPECT_EQ(found["found"].GetInt(), 1);
+        ASSERT_TRUE(found.HasMember("0") && found["0"].IsUint());
+        EXPECT_EQ(found["0"].GetUint(), 1u) << "the owl, the second creature";
+    }
+
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kBooksWalk) + kOpenTheBook;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location study entered", "Location hall entered",
+                                     "Play screen: click 0 on book_btn"}))
+        << run.output;
+    // The note's page: the note's dark frame on the book's right page.
+    const uint32_t frame = PixelAt(shot, 534, 300);
+    EXPECT_LT(int((frame >> 16) & 0xFF), 160) << std::hex << frame;
+    const uint32_t page = PixelAt(shot, 400, 400);
+    EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
+}
+
+// The hint's ring tints what it sits on: its middle is a translucent cyan.
+testing::AssertionResult Ringed(const std::string& path, int x, int y) {
+    const uint32_t pixel = PixelAt(path, x, y);
+    const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
+    if (blue > 150 && red < 120) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no ring at (" << x << ", " << y << "): " << std::hex << pixel;
+}
+
+// The demo's hint asked for by clicks on its button (984, 728). First, in the
+// hall as it starts: the ring settles on the key after the particles (about
+// two seconds), and a second request a second later, while the button
+// recharges, changes nothing (a new hint would still be flying); the saved
+// charge is the time since the hint was used. Then, holding the key, the ring sits on the
+// door, for free. Last, from the study with everything there done and the garden's
+// coin left, the hint offers the garden in its window.
+TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
+    constexpr const char* kHint = "move 984 728; %d down 984 728; %d up 984 728;";
+    const auto hintAt = [kHint](int frame) {
+        char text[96];
+        std::snprintf(text, sizeof text, kHint, frame + 1, frame + 2);
+        return std::to_string(frame) + " " + text;
+    };
+    // The charge saved at the end of a run, in seconds; -1 when missing.
+    const auto savedCharge = [] {
+        const PG50::TPrefsDB database(true);
+        auto controller = DecodeRecord(database, "game_controller");
+        if (!controller) return -1.0;
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        return keys.HasMember("hint_time") && keys["hint_time"].IsNumber() ? keys["hint_time"].GetDouble() : -1.0;
+    };
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/start").c_str());
+        MakeDemoProfile();
+        auto env = Headless(240);
+        env["XDG_DATA_HOME"] = work + "/start";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90) + hintAt(150);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        // The second click finds the button disabled while it recharges.
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Play screen: click 0 on hint\n"), 1u) << run.output;
+        // The key's rectangle is (860, 640) to (924, 704).
+        EXPECT_TRUE(Ringed(shot, 892, 672));
+        // Spent at frame 92, saved at the end (frame 240): 148 steps of 16 ms.
+        EXPECT_NEAR(savedCharge(), 2.37, 0.1);
+    }
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/held").c_str());
+        MakeDemoProfile();
+        auto env = Headless(480);
+        env["XDG_DATA_HOME"] = work + "/held";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = std::string(kItemsHalfway) + hintAt(330);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on key", "Location hall entered",
+                                         "Play screen: click 0 on hint"}))
+            << run.output;
+        // The door's rectangle is (640, 300) to (768, 556); the key stays.
+        EXPECT_TRUE(Ringed(shot, 704, 428));
+        EXPECT_FALSE(Ringed(shot, 892, 672));
+        // The door is the way into a location the play screen plays: pointing
+        // at it costs nothing.
+        EXPECT_EQ(savedCharge(), 20.0);
+    }
+    auto env = Headless(680);
+    env["XDG_DATA_HOME"] = work + "/study";  // no profile: a new game
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) +
+                        "330 move 204 728; 331 down 204 728; 332 up 204 728;"
+                        "340 move 700 420; 341 down 700 420; 342 up 700 420;"
+                        "430 move 30 400; 431 down 30 400; 432 up 30 400;"
+                        "490 move 30 400; 491 down 30 400; 492 up 30 400;"
+                        "550 move 500 660; 551 down 500 660; 552 up 500 660;"
+                        "580 move 500 380; 581 down 500 380; 582 up 500 380;" +
+                        hintAt(620) + "640 move 600 100;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Location study entered",
+                                     "Play screen: click 0 on ok_btn", "Play screen: click 0 on hint"}))
+        << run.output;
+    // The window's view of the garden: its sky above its grass.
+    const uint32_t sky = PixelAt(shot, 512, 260);
+    EXPECT_GT(int(sky & 0xFF), 200) << std::hex << sky;
+    EXPECT_LT(int((sky >> 16) & 0xFF), 200) << std::hex << sky;
+    const uint32_t grass = PixelAt(shot, 512, 400);
+    EXPECT_GT(int((grass >> 8) & 0xFF), int((grass >> 16) & 0xFF) + 40) << std::hex << grass;
+    EXPECT_GT(int((grass >> 8) & 0xFF), int(grass & 0xFF) + 40) << std::hex << grass;
+}
+
+// The options dialog from the main menu: the music and brightness sliders
+// dragged, OK; the profile keeps both, and the next start's menu is lighter by
+// the overlay's white layer (30 % at a brightness of 80).
+TEST_F(EngineRun, DemoOptionsKeepTheSlidersAndTheNextStartIsBrighter) {
+    MakeDemoProfile();
+    const std::string skipSplash = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    auto env = Headless(160);
+    env["PG50_INPUT"] = skipSplash;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const uint32_t before = PixelAt(shot, 100, 100);
+
+    // The dialog at (232, 140); a slider's handle runs from x 462 (0) to 662
+    // (100) along its row, starting at 50 (x 562).
+    env = Headless(300);
+    env["PG50_INPUT"] = skipSplash +
+                        "140 move 512 642; 141 down 512 642; 142 up 512 642;"
+                        "180 move 562 290; 181 down 562 290; 183 move 540 290; 185 move 502 290; 187 up 502 290;"
+                        "200 move 562 390; 201 down 562 390; 203 move 600 390; 205 move 622 390; 207 up 622 390;"
+                        "230 move 412 532; 231 down 412 532; 232 up 412 532";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    {
+        const PG50::TPrefsDB database(true);
+        EXPECT_EQ(database.GetInt("music_volume", -1, 0), 20);
+        EXPECT_EQ(database.GetInt("brightness_volume", -1, 0), 80);
+    }
+
+    env = Headless(160);
+    env["PG50_INPUT"] = skipSplash;
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const uint32_t after = PixelAt(shot, 100, 100);
+    for (int shift : {16, 8, 0}) {
+        const int was = int((before >> shift) & 0xFF);
+        const int now = int((after >> shift) & 0xFF);
+        EXPECT_NEAR(now, was + (255 - was) * 0.3, 3.0) << std::hex << before << " " << after;
+    }
+}
+
+// On a 1920x1080 desktop (the game 1.40625 times larger, 240 pixels in from
+// the left): the options' "fullscreen_btn" goes to the 1366x768 window (the
+// game 171 pixels in), where "window_btn" goes back to full screen.
+TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_DESKTOP_SIZE"] = "1920x1080";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 960 903; 141 down 960 903; 142 up 960 903;"
+        "180 move 735 636; 181 down 735 636; 182 up 735 636;"
+        "220 move 523 452; 221 down 523 452; 222 up 523 452";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output,
+                        {"Display mode 1920x1080 set!", "Display mode 1366x768 set!", "Display mode 1920x1080 set!"}))
+        << run.output;
+    const stPicture picture = ReadPicture(shot);
+    EXPECT_EQ(picture.width, 1920);
+    EXPECT_EQ(picture.height, 1080);
+    const PG50::TPrefsDB database(true);
+    EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
+}
+
+// From a test start in the hall: the panel's top-right corner opens the
+// in-game menu, whose Options shows its own options dialog (its paper where
+// the hall's wall was); no run without the clicks shows it.
+TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
+    MakeDemoProfile();
+    // Inside the options dialog, outside the in-game menu below it.
+    const auto channels = [this] {
+        const uint32_t pixel = PixelAt(shot, 260, 160);
+        return std::vector<int>{int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
+    };
+    auto env = Headless(200);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    const std::vector<int> hall = channels();
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 984 30; 141 down 984 30; 142 up 984 30;"
+        "160 move 512 436; 161 down 512 436; 162 up 512 436";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const std::vector<int> dialog = channels();
+    int change = 0;
+    for (size_t i = 0; i < 3; ++i) change = std::max(change, std::abs(dialog[i] - hall[i]));
+    EXPECT_GT(change, 20) << hall[0] << "," << hall[1] << "," << hall[2] << " -> " << dialog[0] << "," << dialog[1]
+                          << "," << dialog[2];
+}
+
+// A new profile's custom difficulty: the hint slider moved from 60 to
+// position 29 and saved, then Play; the saved game keeps 30 s of recharge.
+TEST_F(EngineRun, DemoDifficultyDialogSavesTheHintTimeIntoTheGame) {
+    MakeDemoProfile();
+    auto env = Headless(300);
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 702; 141 down 512 702; 142 up 512 702;"
+        "180 move 642 290; 181 down 642 290; 183 move 600 290; 185 move 580 290; 187 up 580 290;"
+        "210 move 412 552; 211 down 412 552; 212 up 412 552;"
+        "240 move 512 582; 241 down 512 582; 242 up 512 582";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Game state play entered"})) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("custom_mode_hint_recharge_time")) << "the saved controller";
+    EXPECT_DOUBLE_EQ(keys["custom_mode_hint_recharge_time"].GetDouble(), 30.0);
 }
 
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {

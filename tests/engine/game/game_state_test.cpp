@@ -70,7 +70,7 @@ TEST(GameState, DefaultOperations) {
     EXPECT_TRUE(fresh.CanSave());
     EXPECT_FALSE(fresh.IsAlwaysUpdated());
     EXPECT_FALSE(fresh.IsOverlay());
-    EXPECT_TRUE(fresh.GetStaticCallbacks().empty());
+    EXPECT_EQ(fresh.GetStaticCallbacks().size(), GetCommonCallbacks().size()) << "only the common ones";
     EXPECT_TRUE(fresh.GetBoundCallbacks().empty());
 }
 

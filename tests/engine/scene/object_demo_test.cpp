@@ -52,12 +52,12 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
 
     // The candle asks for the second place.
     EXPECT_EQ(ChildNames(*hall),
-              (std::vector<std::string>{"door", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
+              (std::vector<std::string>{"garden", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
                                         "lamp_reset", "curtain", "key", "sparks", "study", "hint_text", "sign",
                                         "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
-    cObject* door = hall->FindChild("door", false);
+    cObject* door = hall->FindChild("garden", false);
     EXPECT_EQ(door->FindGraphics("picture")->GetSource(), "graphics/sprites/door.png");
     EXPECT_EQ(door->GetCursor(), "hand");
     EXPECT_EQ(door->GetArea(), PG50::TRect(0, 0, 128, 256));
@@ -77,8 +77,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    // The lamp's timer; the slider holds the glow's fade at its value.
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"StartTimer:", "StartTransform:", "SyncTransform:"}));
+    // The hall's own first-entry page of the journal, then the lamp's timer;
+    // the slider holds the glow's fade at its value.
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "StartTimer:", "StartTransform:",
+                                                       "SyncTransform:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
@@ -159,7 +161,7 @@ TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
     // file's default.
     auto hall = LoadLocation("locations/hall.xml");
     glints.BuildLocationLists();
-    cGraphics* door = hall->FindChild("door", false)->FindGraphics("glint");
+    cGraphics* door = hall->FindChild("garden", false)->FindGraphics("glint");
     cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
     cGraphics* coin = hall->FindChild("coin", false)->FindGraphics("glint");
     ASSERT_TRUE(door && key && coin);
