@@ -1271,4 +1271,153 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
         << run.output;
 }
 
+// A click at (x, y) at the frame, its press and release in the two after.
+std::string ClickAt(int frame, int x, int y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
+                  frame + 2, x, y);
+    return text;
+}
+
+// The saved record's int and bool members; -1 for one missing or of another kind.
+int RecordInt(const rapidjson::Value& record, const char* key) {
+    if (!record.HasMember(key)) return -1;
+    const rapidjson::Value& value = record[key];
+    return value.IsInt() ? value.GetInt() : value.IsBool() ? int(value.GetBool()) : -1;
+}
+
+// The puzzles' ways in wait for the study's box. The items' walk from the hall,
+// with a click where the dusty mirror will lean while the garden is visited
+// before the box opens: nothing is there. Once the three coins open the box,
+// the cupboard beside it leads into its puzzle and back, and the garden's
+// mirror into its own.
+TEST_F(EngineRun, DemoTheBoxOpensTheWaysIntoTheCupboardAndTheDustyMirror) {
+    auto env = Headless(960);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(410, 648, 344) +
+                        ClickAt(600, 870, 505) + ClickAt(700, 40, 40) + ClickAt(760, 980, 400) +
+                        ClickAt(820, 700, 420) + ClickAt(900, 648, 344);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on coin",
+                                     "Play screen: click 0 on box", "Play screen: click 0 on cupboard",
+                                     "Game state minigame_tiles_shift entered", "Location study entered",
+                                     "Location garden entered", "Play screen: click 0 on dusty_mirror",
+                                     "Game state minigame_erasing entered"}))
+        << run.output;
+    EXPECT_GT(run.output.find("dusty_mirror"), run.output.find("Play screen: click 0 on box")) << run.output;
+}
+
+// The cupboard behind the study's box, on a demo profile. A test start at the
+// cupboard shifts its middle row left twice and ends: the puzzle's record
+// keeps it started with those cells. The next start continues through the
+// menu's Play and plays the rest of the solver's clicks
+// (tests/engine/minigames/tiles_shift_solver_test.cpp): the puzzle completes
+// and its flag is saved.
+TEST_F(EngineRun, DemoCupboardTilesAreShiftedSavedAndSolvedAfterAContinue) {
+    // The arrows' centres: a row's left and right, a column's top and bottom.
+    const auto rowLeft = [](int frame, int row) { return ClickAt(frame, 280, 252 + 128 * row); };
+    const auto rowRight = [](int frame, int row) { return ClickAt(frame, 744, 252 + 128 * row); };
+    const auto colUp = [](int frame, int col) { return ClickAt(frame, 380 + 128 * col, 152); };
+    const auto colDown = [](int frame, int col) { return ClickAt(frame, 380 + 128 * col, 616); };
+    const auto record = [] {
+        const PG50::TPrefsDB database(true);
+        return DecodeRecord(database, "minigame_tiles_shift");
+    };
+
+    const std::string data = work + "/cupboard";
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    auto env = Headless(180);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "cupboard";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + rowLeft(100, 1) + rowLeft(130, 1);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location cupboard entered", "Game state minigame_tiles_shift entered"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Skip button is missing"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("complete"), std::string::npos) << run.output;
+    {
+        auto saved = record();
+        ASSERT_TRUE(saved);
+        const rapidjson::Value& keys = (*saved)["minigame_tiles_shift"];
+        EXPECT_EQ(RecordInt(keys, "started"), 1);
+        EXPECT_EQ(RecordInt(keys, "complete"), 0);
+        EXPECT_EQ(RecordInt(keys, "minigame_tiles_shift_tiles_count"), 3);
+        std::string cells;
+        for (int i = 0; i < 3; ++i) {
+            const std::string key = "minigame_tiles_shift_tile_" + std::to_string(i) + "_pos.";
+            cells += std::to_string(RecordInt(keys, (key + "x").c_str())) + "," +
+                     std::to_string(RecordInt(keys, (key + "y").c_str())) + " ";
+        }
+        EXPECT_EQ(cells, "0,1 0,2 1,0 ");
+    }
+
+    env = Headless(420);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(140, 512, 582) +
+                        colUp(260, 0) + colDown(290, 1) + rowRight(320, 1) + colDown(350, 2);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location cupboard entered",
+                                     "Game state minigame_tiles_shift entered",
+                                     "Minigame minigame_tiles_shift complete"}))
+        << run.output;
+    auto saved = record();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(RecordInt((*saved)["minigame_tiles_shift"], "complete"), 1);
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(RecordInt((*flags)["game_flags"], "minigame_tiles_shift_complete"), 1);
+    // The red tile on its slot, the top-left one.
+    const uint32_t red = PixelAt(shot, 330, 230);
+    EXPECT_GT(int((red >> 16) & 0xFF), 180) << std::hex << red;
+    EXPECT_LT(int((red >> 8) & 0xFF), 100) << std::hex << red;
+}
+
+// The garden's dusty mirror from a test start on a demo profile: a click takes
+// the sponge, and "move" commands rub it to and fro across the dust, a row
+// every 32 pixels, a step of 16 pixels a frame, until nine tenths are gone.
+// The puzzle completes and saves its flag and record, and where the sponge
+// went the mirror's sky shows.
+TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(100, 160, 500);
+    int frame = 110;
+    for (int y = 208, row = 0; y < 448; y += 32, ++row) {
+        for (int k = 0; k < 16; ++k) {
+            const int x = row % 2 ? 628 - 16 * k : 388 + 16 * k;
+            input += std::to_string(frame++) + " move " + std::to_string(x) + " " + std::to_string(y) + ";";
+        }
+    }
+    input += std::to_string(frame + 10) + " move 860 600;";
+
+    const std::string data = work + "/mirror";
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    auto env = Headless(frame + 30);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "dusty_mirror";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location dusty_mirror entered", "Game state minigame_erasing entered",
+                                     "Minigame minigame_erasing complete"}))
+        << run.output;
+    const PG50::TPrefsDB database(true);
+    auto saved = DecodeRecord(database, "minigame_erasing");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(RecordInt((*saved)["minigame_erasing"], "complete"), 1);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(RecordInt((*flags)["game_flags"], "minigame_erasing_complete"), 1);
+    // The sky behind the dust (150, 200, 250) where the sponge passed; the
+    // dust itself is grey-brown.
+    const uint32_t sky = PixelAt(shot, 420, 250);
+    EXPECT_NEAR(int((sky >> 16) & 0xFF), 150, 6) << std::hex << sky;
+    EXPECT_NEAR(int((sky >> 8) & 0xFF), 200, 6) << std::hex << sky;
+    EXPECT_NEAR(int(sky & 0xFF), 250, 6) << std::hex << sky;
+}
+
 }  // namespace

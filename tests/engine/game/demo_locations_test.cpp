@@ -63,8 +63,11 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     ASSERT_TRUE(controller->LoadConfiguration());
     std::vector<std::string> ids;
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
-    EXPECT_EQ(ids, (std::vector<std::string>{"cellar_board", "garden", "hall", "main_menu", "study"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"cellar_board", "cupboard", "dusty_mirror", "garden", "hall",
+                                             "main_menu", "study"}));
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(controller->GetLocationStateType("cupboard"), GAME_STATE_MINIGAME_TILES_SHIFT);
+    EXPECT_EQ(controller->GetLocationStateType("dusty_mirror"), GAME_STATE_MINIGAME_ERASING);
     for (const char* id : {"garden", "hall", "study"}) {
         EXPECT_EQ(controller->GetLocationStateType(id), GAME_STATE_PLAY) << id;
         controller->LoadLocationById(id);
