@@ -120,6 +120,12 @@ TEST_F(FifteenTest, OnlyAPieceBesideTheEmptyCellSlides) {
     EXPECT_FLOAT_EQ(puzzle->GetParts()->GetTimerRemaining(), 0.4f);
     Settle();
     EXPECT_EQ(Piece(4)->GetPosition(), before + PG50::TVec2(0.0f, 156.0f));
+    // The skip leaves the board as it stands.
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnMouseClick,
+                               controller->GetCurrentLocationRoot()->FindChild("skip_btn", true), nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(Var("skipped"), 1);
+    EXPECT_EQ(puzzle->GetCurrentIndices(), (Board{3, 0, 2, 6, 1, -1, 7, 5, 4}));
 }
 
 TEST_F(FifteenTest, TheScrambleReversedSolvesAndOnlyRaisesTheMarker) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/save_archive.h"
+#include "game/minigame_host.h"
 #include "minigame_fixture.h"
 #include "scene/graphics.h"
 #include "script/event.h"
@@ -251,6 +252,31 @@ TEST_F(MinichessTest, TheSkipShowsTheNeededPiecesTurnedToTheirPlaces) {
     EXPECT_FLOAT_EQ(Board("B")->GetRotation(), 55.0f);
     // Reset puts the start back at the next entry.
     puzzle->CallBoundCallback("ClickOnReset", EventKind::None, nullptr, nullptr);
+    EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
+}
+
+// A custom-minigame host holding the chess puzzle.
+class cHoldingHost : public cGameState, public cMinigameHost {
+public:
+    explicit cHoldingHost(cGameState* held) : m_held(held) {}
+    int GetId() const override { return GAME_STATE_CUSTOM_MG; }
+    const char* GetName() const override { return "custom_mg_state"; }
+    void SelectMinigameByName(const char*) override {}
+    cGameState* GetSelectedMinigame() const override { return m_held; }
+
+private:
+    cGameState* m_held;
+};
+
+TEST_F(MinichessTest, ASkipThroughTheHostOnlyCompletes) {
+    Start();
+    delete g_GameStates[GAME_STATE_CUSTOM_MG];
+    g_GameStates[GAME_STATE_CUSTOM_MG] = new cHoldingHost(puzzle);
+    app->SetPendingState(GAME_STATE_CUSTOM_MG);
+    app->ApplyPendingState();
+    ASSERT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_CUSTOM_MG]);
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnMouseClick, Board("skip_btn"), nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
     EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
 }
 

@@ -28,7 +28,7 @@ std::string Level(const char* needed) {
 }
 
 std::string Objects() {
-    std::string objects;
+    std::string objects = "<object name='skip_btn'/>";
     for (int i = 0; i < 5; ++i) {
         objects += "<object name='c" + std::to_string(i) + "'><transform><position x='" + std::to_string(100 * i) +
                    "' y='50'/></transform></object>";
@@ -52,6 +52,9 @@ protected:
     void Start() { puzzle->CallStaticCallback("StartMinigame", EventKind::None, nullptr, nullptr); }
     void Shift(const char* circle) {
         puzzle->CallBoundCallback("ShiftCircle", EventKind::OnMouseClick, nullptr, circle);
+    }
+    cObject* Board(const std::string& name) const {
+        return controller->GetCurrentLocationRoot()->FindChild(name, true);
     }
     std::string Slots() const {
         std::string slots;
@@ -100,6 +103,15 @@ TEST_F(MoonsTest, TurnsMoveOnlyTheirCircleAndTheLastOneCompletes) {
     EXPECT_EQ(Slots(), "CDBEA") << "no number is circle 0";
     puzzle->CallStaticCallback("ResetMinigame", EventKind::None, nullptr, nullptr);
     EXPECT_EQ(Slots(), "CDBEA");
+}
+
+TEST_F(MoonsTest, TheSkipLeavesTheBoard) {
+    Start();
+    Shift("0");
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnMouseClick, Board("skip_btn"), nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(Var("skipped"), 1);
+    EXPECT_EQ(Slots(), "BCADE");
 }
 
 TEST_F(MoonsTest, RandomTurnsKeepEveryObjectAndAFullTurnUndoesOne) {

@@ -35,7 +35,7 @@ const char* const kLevel =
     "</minigame_rounds_chain>";
 
 std::string Objects() {
-    std::string objects = "<object name='hand'><event type='OnSuccess'><action type='SetVar' expr='steps += 1'/>"
+    std::string objects = "<object name='skip_btn'/><object name='hand'><event type='OnSuccess'><action type='SetVar' expr='steps += 1'/>"
                           "</event></object>";
     for (int k = 1; k <= 8; ++k) {
         const std::string n = std::to_string(k);
@@ -158,6 +158,11 @@ TEST_F(RoundsChainTest, BlockedAreasMiddlePiecesAndAChainOfOne) {
     Drag(4, {8});
     EXPECT_EQ(Pieces(), "r1 r2 r3 . . b1 . .") << "an empty area holds nothing";
     EXPECT_FALSE(puzzle->IsComplete());
+    // The skip leaves the board as it stands.
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnMouseClick, Board("skip_btn"), nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(Var("skipped"), 1);
+    EXPECT_EQ(Pieces(), "r1 r2 r3 . . b1 . .");
 }
 
 TEST_F(RoundsChainTest, TheHeldEndFollowsThePointerOverTheAreas) {
