@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using PG50::TMat3;
 using PG50::TRect;
@@ -105,4 +106,40 @@ stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scal
     params.flags = 0;
     params.blendMode = -1;
     return params;
+}
+
+namespace {
+
+// Widths and precisions beyond this are not a layout.
+constexpr size_t kLongestFieldDigits = 3;
+
+// Reads up to kLongestFieldDigits digits; false when there are more.
+bool SkipDigits(const std::string& text, size_t& i) {
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    return digits <= kLongestFieldDigits;
+}
+
+}  // namespace
+
+int CountIntegerConversions(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        ++i;
+        if (i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
+        if (!SkipDigits(format, i)) return -1;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (!SkipDigits(format, i)) return -1;
+        }
+        for (int length = 0; length < 2 && i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++length) ++i;
+        if (i >= format.size() || !std::strchr("diuoxX", format[i])) return -1;
+        ++conversions;
+    }
+    return conversions;
 }

@@ -30,3 +30,8 @@ void SplitString(const std::string& text, const std::string& separator, std::vec
 stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scale);
 // The first character in upper case (C toupper); 0 for an empty text.
 int ToUpperFirst(const std::string& text);
+// The number of integer conversions ("%d", "%5i", "%-03x", "%lu", ...) of a
+// printf format taken from data, so a caller can check it against the values
+// it will pass; "%%" is no conversion. -1 when any other conversion occurs or
+// a width or precision has more than three digits.
+int CountIntegerConversions(const std::string& format);

@@ -410,10 +410,10 @@ public:
     // the finished ones.
     std::vector<cAnimator*>& GetDiaryFlights() { return m_diaryFlights; }
 
-    // --- Awards, built elsewhere ---
+    // --- Awards ---
 
     // The award's count grows by one up to its target, with its message when
-    // it reaches it. Built-in: nothing.
+    // it reaches it (the achievements screen's IncAwardValue).
     virtual void RaiseAward(const std::string& award);
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---

@@ -1,13 +1,12 @@
 #include "states/loading_screen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
 
 #include <fmt/printf.h>
 
 #include "core/app_services.h"
+#include "core/geometry.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "objects/static_text.h"
@@ -24,19 +23,6 @@ namespace {
 cLoadingScreen* g_current = nullptr;
 
 constexpr int32_t kStaticTextClassCode = 2;
-// Widths and precisions of the percent format beyond this are not a layout.
-constexpr size_t kLongestFieldDigits = 3;
-
-// Reads up to kLongestFieldDigits digits; false when there are more.
-bool SkipDigits(const std::string& text, size_t& i) {
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        ++digits;
-    }
-    return digits <= kLongestFieldDigits;
-}
-
 void ShowGraphic(cGraphics* graphic, bool visible, float opacity) {
     graphic->SetVisible(visible, 0.0f);
     graphic->SetOpacity(opacity);
@@ -188,22 +174,7 @@ void cLoadingScreen::UpdatePercent(float progress) {
 }
 
 bool cLoadingScreen::IsPercentFormat(const std::string& format) {
-    int conversions = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        ++i;
-        if (i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
-        if (!SkipDigits(format, i)) return false;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            if (!SkipDigits(format, i)) return false;
-        }
-        for (int length = 0; length < 2 && i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++length) ++i;
-        if (i >= format.size() || !std::strchr("diuoxX", format[i])) return false;
-        ++conversions;
-    }
-    return conversions == 1;
+    return CountIntegerConversions(format) == 1;
 }
 
 std::string cLoadingScreen::FormatPercent(const std::string& format, int percent) {

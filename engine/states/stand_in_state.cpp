@@ -30,12 +30,6 @@ cGameState* NewHogPairsState() {
 cGameState* NewCustomMGState() {
     return new cStandInHostState();
 }
-cGameState* NewAchievementsState() {
-    return StandIn(GAME_STATE_ACHIEVEMENTS, "achievements", kNoSave);
-}
-cGameState* NewCollectionsState() {
-    return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
-}
 cGameState* NewCutsceneState() {
     return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);
 }
@@ -44,9 +38,6 @@ cGameState* NewMGCollector() {
 }
 cGameState* NewHOCollector() {
     return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
-}
-cGameState* NewShopState() {
-    return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
 }
 cGameState* NewCreditsState() {
     return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
