@@ -117,6 +117,7 @@ bool cApplication::OnInit(const char* commandLine) {
 
 bool cApplication::Initialize(const char* commandLine) {
     GUI::RegisterWidgetKinds();
+    RegisterInteractiveKinds();
     if (!m_config.loaded) m_config.LoadFile();
 
     const cXmlDocument publisher("publisher_settings.xml");

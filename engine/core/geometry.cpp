@@ -21,14 +21,12 @@ TVec2 TransformPointProjective(const PG50::TPoint& point, const TMat3& m) {
     return TransformVec2Projective(m, TVec2(float(point.x), float(point.y)));
 }
 
-namespace {
-int32_t TruncToInt(float v) {
+int32_t TruncateToInt(float v) {
     // Out-of-range and NaN values would be undefined as a plain cast.
-    if (!(v > float(INT_MIN)) ) return std::isnan(v) ? 0 : INT_MIN;
+    if (!(v > float(INT_MIN))) return std::isnan(v) ? 0 : INT_MIN;
     if (!(v < float(INT_MAX))) return INT_MAX;
     return int32_t(v);
 }
-}  // namespace
 
 TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
     const PG50::TPoint corners[4] = {
@@ -36,8 +34,8 @@ TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
     TRect out(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX);
     for (const auto& c : corners) {
         const TVec2 p = TransformPointProjective(c, m);
-        const int32_t x = TruncToInt(p.x);
-        const int32_t y = TruncToInt(p.y);
+        const int32_t x = TruncateToInt(p.x);
+        const int32_t y = TruncateToInt(p.y);
         out.left = std::min(out.left, x);
         out.right = std::max(out.right, x);
         out.top = std::min(out.top, y);
@@ -110,7 +108,7 @@ stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scal
 
 namespace {
 
-// Widths and precisions beyond this are not a layout.
+// Widths and precisions of a format beyond this are not a layout.
 constexpr size_t kLongestFieldDigits = 3;
 
 // Reads up to kLongestFieldDigits digits; false when there are more.
@@ -142,4 +140,8 @@ int CountIntegerConversions(const std::string& format) {
         ++conversions;
     }
     return conversions;
+}
+
+bool IsPercentFormat(const std::string& format) {
+    return CountIntegerConversions(format) == 1;
 }

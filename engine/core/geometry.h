@@ -2,6 +2,7 @@
 // the row-vector convention of PG50::TMat3 (translation in the third row).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ void SplitString(const std::string& text, const std::string& separator, std::vec
 stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scale);
 // The first character in upper case (C toupper); 0 for an empty text.
 int ToUpperFirst(const std::string& text);
+// A float truncated toward zero, held to the 32-bit range (NaN gives 0).
+int32_t TruncateToInt(float value);
+// Whether a printf-style text holds exactly one integer conversion (with
+// flags, a width and a precision of at most three digits, "h" or "l"
+// lengths) and otherwise only "%%" escapes: the one shape a percent text may
+// take.
+bool IsPercentFormat(const std::string& format);
 // The number of integer conversions ("%d", "%5i", "%-03x", "%lu", ...) of a
 // printf format taken from data, so a caller can check it against the values
 // it will pass; "%%" is no conversion. -1 when any other conversion occurs or

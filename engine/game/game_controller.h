@@ -126,7 +126,7 @@ public:
     float GetPlayerIdleTime() const { return m_playerIdleTime; }
     const std::string& GetToolCursor() const { return m_toolCursor; }
     const std::string& GetHandCursor() const { return m_handCursor; }
-    const std::string& GetDropEffectFile() const { return m_dropEffectFile; }
+    const std::string& GetDropEffectFile() const override { return m_dropEffectFile; }
     const std::string& GetDiaryPickFile() const { return m_diaryPickFile; }
     const std::string& GetDiaryDropObject() const { return m_diaryDropObject; }
     const std::string& GetCollectorsEditionLocationList() const { return m_collectorsEditionLocationList; }
@@ -164,7 +164,7 @@ public:
     // engine; any other name reads the active map; missing is false.
     bool GetFlag(std::string_view name) const final;
     // Sets or creates the flag; an empty name does nothing.
-    void SetFlag(std::string_view name, bool value);
+    void SetFlag(std::string_view name, bool value) override;
     // 0 when missing.
     int32_t GetVar(std::string_view name) const final;
     bool FindVar(std::string_view name, int32_t& value) const final;
@@ -447,7 +447,7 @@ public:
     // time of 0 sticks to the pointer at once; the bounds object's rectangle
     // holds the pointer; the anchor is where a dropped object returns to.
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
-                         bool dropOnSecondaryClick, cObject* anchor);
+                         bool dropOnSecondaryClick, cObject* anchor) override;
     // The carried object follows the pointer; dropped when it or an
     // ancestor is hidden.
     void UpdateCursorObject(float dt);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/geometry.h"
 #include "game/game_controller.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
@@ -11,18 +12,6 @@
 #include "scene/part_animation.h"
 #include "scene/transform_controller.h"
 #include "script/action_params.h"
-
-namespace {
-
-// A float truncated toward zero, held to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-    return int32_t(std::trunc(value));
-}
-
-}  // namespace
 
 void cGameController::RunObjectAction(const stActionRun& run) {
     cActionRecord& record = run.record;

@@ -11,6 +11,9 @@
 #include "game/game_controller.h"
 #include "game/overlay_screens.h"
 #include "objects/editbox.h"
+#include "objects/pager_object.h"
+#include "objects/panel.h"
+#include "objects/route_object.h"
 #include "objects/static_text.h"
 #include "pg50/debug.h"
 #include "pg50/text_graphic.h"
@@ -292,9 +295,22 @@ void cGameController::DropAbility() {
     HOE_NOT_BUILT_YET("cGameController::DropAbility");
 }
 
-void cGameController::AddToHOPanel(const std::string&, const std::string&, const std::string&, const std::string&,
-                                   const std::string&) {
-    HOE_NOT_BUILT_YET("cGameController::AddToHOPanel");
+void cGameController::AddToHOPanel(const std::string& panelName, const std::string& slot,
+                                   const std::string& targetObject, const std::string& targetGraphic,
+                                   const std::string& dropSource) {
+    // The interface first, then the current location.
+    const auto find = [&panelName](cObject* root) -> cPanel* {
+        if (!root) return nullptr;
+        cPanel* panel = root->GetName() == panelName ? dynamic_cast<cPanel*>(root) : nullptr;
+        return panel ? panel : dynamic_cast<cPanel*>(root->FindChild(panelName, true));
+    };
+    cPanel* panel = find(m_guiRoot);
+    if (!panel) panel = find(GetCurrentLocationRoot());
+    if (!panel) {
+        PG50::pfWriteDbg("AddToHOPanel: no slot panel \"%s\"", panelName.c_str());
+        return;
+    }
+    panel->AddItem(slot, targetObject, targetGraphic, dropSource);
 }
 
 void cGameController::ShowTutorialMessage(const std::string&, const std::string&, const std::string&, bool, bool,
@@ -405,12 +421,12 @@ bool cGameController::GetSpinnerAngle(cObject*, float&) {
     return false;
 }
 
-void cGameController::HandlePagerCommand(cObject*, const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cPagerObject::HandleCommand");
+void cGameController::HandlePagerCommand(cObject* target, const std::string& text, const std::string& sender) {
+    if (auto* pager = dynamic_cast<cPagerObject*>(target)) pager->HandleCommand(text, sender);
 }
 
-void cGameController::SetRoutePosition(cObject*, float, bool) {
-    HOE_NOT_BUILT_YET("cRouteObject::SetPositionByCommand");
+void cGameController::SetRoutePosition(cObject* target, float value, bool append) {
+    if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
 
 void cGameController::SetParticleAirVector(cGraphics*, float, float, float) {

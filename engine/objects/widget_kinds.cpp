@@ -1,14 +1,16 @@
 #include "objects/widget_kinds.h"
 
 #include "objects/button.h"
+#include "objects/dragged_object.h"
 #include "objects/editbox.h"
 #include "objects/frame.h"
 #include "objects/message.h"
+#include "objects/pager_object.h"
+#include "objects/panel.h"
+#include "objects/route_object.h"
 #include "objects/skip.h"
 #include "objects/static_text.h"
 #include "scene/object_factory.h"
-
-namespace GUI {
 
 namespace {
 
@@ -18,6 +20,8 @@ cObject* Make() {
 }
 
 }  // namespace
+
+namespace GUI {
 
 void RegisterWidgetKinds() {
     RegisterObjectKind("button", &Make<cButton>);
@@ -29,3 +33,10 @@ void RegisterWidgetKinds() {
 }
 
 }  // namespace GUI
+
+void RegisterInteractiveKinds() {
+    RegisterObjectKind("dragged", &Make<cDraggedObject>);
+    RegisterObjectKind("route", &Make<cRouteObject>);
+    RegisterObjectKind("pager", &Make<cPagerObject>);
+    RegisterObjectKind("panel", &Make<cPanel>);
+}

@@ -1,5 +1,5 @@
-// The widget kinds of this folder enter the object factory here. Start-up
-// calls it before anything loads an object file.
+// The object kinds of this folder enter the object factory here. Start-up
+// calls both before anything loads an object file.
 #pragma once
 
 namespace GUI {
@@ -8,3 +8,7 @@ namespace GUI {
 void RegisterWidgetKinds();
 
 }  // namespace GUI
+
+// The interactive objects: "dragged" 10, "route" 12, "pager" 17 and "panel"
+// (class code 0).
+void RegisterInteractiveKinds();

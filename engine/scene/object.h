@@ -361,6 +361,7 @@ public:
     // 0 up, 1 down, 2 left, 3 right.
     const std::string& GetHintScroller(int32_t side) const;
     bool TracksPointer() const { return m_tracksPointer; }
+    void SetTracksPointer(bool on) { m_tracksPointer = on; }
     bool IsPointerOver() const { return m_pointerOver; }
     // The controller holds the interface panel open as if the pointer were
     // on it.
@@ -390,6 +391,10 @@ public:
 protected:
     // Kinds set their class code here.
     void SetClassCode(int32_t code) { m_classCode = code; }
+    // Kinds with keys of their own write them first into the object's record
+    // and read them back from it (a record that is not there is not read).
+    virtual void SaveKindKeys(cSaveArchive&) {}
+    virtual void LoadKindKeys(cSaveArchive&) {}
 
 private:
     // object_update.cpp

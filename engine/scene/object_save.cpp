@@ -33,6 +33,7 @@ void cObject::SaveState(cSaveArchive& record, const std::string&) {
     // copying each level into its parent would copy the leaves that often.
     cSaveArchive own;
     own.SetCurrentObject(record, record.PutNewObject(m_name));
+    SaveKindKeys(own);
     if (!m_backRenderTarget) {
         cSaveArchive transformation;
         cTransformation::SaveState(transformation, std::string());
@@ -87,6 +88,7 @@ void cObject::SaveState(cSaveArchive& record, const std::string&) {
 void cObject::LoadState(cSaveArchive& record, const std::string&) {
     cSaveArchive own;
     if (!own.ReadNested(record, m_name)) return;
+    LoadKindKeys(own);
 
     if (!m_backRenderTarget) {
         cSaveArchive placement;

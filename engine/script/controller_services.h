@@ -1,15 +1,16 @@
 // cControllerServices: what scripts, scene objects and widgets read of the
 // game in progress beyond the script host: flags and variables, the default
-// fade times, the game file, the context-cursor setting, and messages sent
-// with a flag raised. cGameController implements it and SetGameController
-// installs it; while none is installed, callers give their own answer (the
-// kInitial... times below for the fades).
+// fade times, the game file and its item-flight animator, the context-cursor
+// setting, and messages sent with a flag raised. cGameController implements
+// it and SetGameController installs it; while none is installed, callers give
+// their own answer (the kInitial... times below for the fades).
 //
 // It is not part of cScriptHost: the scene tests keep a test host beside a
 // real controller.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class cObject;
@@ -29,6 +30,8 @@ public:
 
     // A flag's value; false for one never set.
     virtual bool GetFlag(std::string_view name) const = 0;
+    // Sets (or makes) a flag; an empty name does nothing.
+    virtual void SetFlag(std::string_view name, bool value) = 0;
     // A variable's value; 0 for one never set.
     virtual int32_t GetVar(std::string_view name) const = 0;
     // The variable's value when it exists; false (value untouched) otherwise.
@@ -36,6 +39,9 @@ public:
 
     // The game file; null when none is open.
     virtual const cXmlDocument* GetGameFile() const = 0;
+    // The animator file of the flights that carry items ("drop_effect");
+    // empty when the game file names none.
+    virtual const std::string& GetDropEffectFile() const = 0;
     // Objects show their own cursors: not in the custom difficulty mode with
     // its context cursors switched off.
     virtual bool AreContextCursorsOn() const = 0;

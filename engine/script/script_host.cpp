@@ -65,6 +65,10 @@ public:
         NoController(said, "cGameController cursor object");
         return nullptr;
     }
+    void SetCursorObject(cObject*, float, bool, cObject*, bool, bool, cObject*) override {
+        static bool said = false;
+        NoController(said, "cGameController::SetCursorObject");
+    }
     bool IsCarryingUnderCursor() override {
         static bool said = false;
         NoController(said, "cGameController carry cursor");

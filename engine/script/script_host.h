@@ -93,6 +93,13 @@ public:
     virtual bool GetPointerPosition(PG50::TPoint& position);
     // The object carried by the pointer ("$used_object"). Built-in: null.
     virtual cObject* GetCursorObject() = 0;
+    // Puts the object on the pointer, or with null takes the carried one off
+    // (it goes back home over the snap time, firing "OnDrop" when asked). The
+    // new object is disabled while it is carried. A snap time of 0 sticks to
+    // the pointer at once; the bounds object's rectangle holds the pointer;
+    // the anchor is where a dropped object returns to. Built-in: nothing.
+    virtual void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
+                                 bool dropOnSecondaryClick, cObject* anchor) = 0;
     // Something is carried under the carry cursor: a carry cursor is
     // configured and an inventory item is selected or an object is carried.
     // Built-in: false.

@@ -1,7 +1,9 @@
 #include "states/loading_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/printf.h>
 
@@ -171,10 +173,6 @@ void cLoadingScreen::UpdatePercent(float progress) {
         graphic->SetText(text, true, false);
     else if (percentObject->GetClassCode() == kStaticTextClassCode)
         GUI::cStaticText::SetText(text, percentObject, true);
-}
-
-bool cLoadingScreen::IsPercentFormat(const std::string& format) {
-    return CountIntegerConversions(format) == 1;
 }
 
 std::string cLoadingScreen::FormatPercent(const std::string& format, int percent) {

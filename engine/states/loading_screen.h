@@ -74,8 +74,6 @@ public:
     // The percent text for a percent: the format when it holds exactly one
     // integer conversion (and "%%" escapes), else kDefaultPercentFormat.
     static std::string FormatPercent(const std::string& format, int percent);
-    // Whether a text may serve as the percent format.
-    static bool IsPercentFormat(const std::string& format);
 
 private:
     void UpdateDots(float progress);

@@ -592,6 +592,63 @@ TEST_F(EngineRun, DemoPondEndsOnceAndAClickPlaysItAgain) {
     EXPECT_LT((*graphic)["time"].GetDouble(), 0.5);
 }
 
+// The demo's dragged and slid objects, played by the input script from a test
+// start in the hall with a profile: the crate dragged past the cabinet onto
+// the rug, the candle kept in the slot bar, the watering can carried onto the
+// plant (and idle frames after, which must not water it again), the study's
+// lever slid to its end, which pins a note on the notice board, and the
+// board paged back. The end of the run saves the game.
+TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
+    MakeDemoProfile();
+    auto env = Headless(470);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        // The crate: stopped by the cabinet, down past it, onto the rug.
+        "90 move 166 606; 91 down 166 606; 93 move 260 606; 94 move 260 690; 95 move 500 690;"
+        "96 move 500 660; 98 up 500 660;"
+        "110 move 436 512; 111 down 436 512; 112 up 436 512;"
+        "160 move 700 420; 161 down 700 420; 162 up 700 420;"
+        // The can, held onto the plant and let go; then idle frames.
+        "232 move 330 600; 233 down 330 600; 235 move 600 560; 236 move 870 540; 238 up 870 540;"
+        "280 move 512 740; 281 down 512 740; 282 up 512 740;"
+        "350 move 30 400; 351 down 30 400; 352 up 30 400;"
+        // The lever, down its groove and beyond.
+        "410 move 48 160; 411 down 48 160; 413 move 48 260; 414 move 48 380; 415 move 48 420; 417 up 48 420;"
+        "440 move 440 204; 441 down 440 204; 442 up 440 204";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on crate",
+                                     "Play screen: click 0 on candle", "Location garden entered",
+                                     "Location study entered", "Play screen: click 0 on notice_prev"}))
+        << run.output;
+    for (const char* flag : {"Flag crate_placed = 1", "Flag candle_kept = 1", "Flag plant_watered = 1",
+                             "Flag lever_down = 1"}) {
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("plant_overwatered"), std::string::npos) << run.output;
+
+    // The candle's wax in the bar's first slot; the lever at its end.
+    const uint32_t wax = PixelAt(shot, 175, 60);
+    EXPECT_GT((wax >> 16) & 0xFF, 200u) << std::hex << wax;
+    EXPECT_GT(wax & 0xFF, 180u) << std::hex << wax;
+
+    const PG50::TPrefsDB database(true);
+    auto study = DecodeRecord(database, "study");
+    ASSERT_TRUE(study);
+    const rapidjson::Value& record = (*study)["study"];
+    ASSERT_TRUE(record.HasMember("study") && record["study"].IsObject());
+    const rapidjson::Value& root = record["study"];
+    ASSERT_TRUE(root.HasMember("levercur_value") && root["levercur_value"].IsNumber()) << "in the parent's record";
+    EXPECT_DOUBLE_EQ(root["levercur_value"].GetDouble(), 1.0);
+    ASSERT_TRUE(root.HasMember("notice_board") && root["notice_board"].IsObject());
+    const rapidjson::Value& board = root["notice_board"];
+    ASSERT_TRUE(board.HasMember("pager_msg_count") && board["pager_msg_count"].IsInt());
+    EXPECT_EQ(board["pager_msg_count"].GetInt(), 2);
+    ASSERT_TRUE(board.HasMember("pager_current_page") && board["pager_current_page"].IsInt());
+    EXPECT_EQ(board["pager_current_page"].GetInt(), 0);
+}
+
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
     const stRun run = RunEngine(tree, {}, Headless(3));

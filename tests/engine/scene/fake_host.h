@@ -82,6 +82,9 @@ public:
     // "default"), the carried object and the carry-cursor answer.
     std::vector<std::string> cursorCalls;
     cObject* cursorObject = nullptr;
+    // Every SetCursorObject call's object in order (null for a drop); the
+    // call also makes it the carried object.
+    std::vector<cObject*> carried;
     bool carrying = false;
     std::vector<cObject*> forgotten;
 
@@ -128,6 +131,10 @@ public:
     cObject* GetPointedObject() override { return pointedObject; }
     bool GetPointerPosition(PG50::TPoint& position) override;
     cObject* GetCursorObject() override { return cursorObject; }
+    void SetCursorObject(cObject* object, float, bool, cObject*, bool, bool, cObject*) override {
+        carried.push_back(object);
+        cursorObject = object;
+    }
     bool IsCarryingUnderCursor() override { return carrying; }
     void SetCursor(const std::string& name) override { cursorCalls.push_back(name); }
     void SetDefaultCursor() override { cursorCalls.push_back("default"); }
