@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "game/overlay_screens.h"
 #include "game/state_services.h"
 
 namespace {
@@ -21,6 +22,11 @@ std::vector<cGameState*>& LiveStates() {
 cGameState::cGameState() {
     // The common callbacks of every screen register here, before the derived
     // constructor adds or overrides its own.
+    RegisterStaticCallback("ShowAchievements", CmdShowAchievements);
+    RegisterStaticCallback("HideAwardMessage", CmdHideAwardMessage);
+    RegisterStaticCallback("ShowCollections", CmdShowCollections);
+    RegisterStaticCallback("HideCollectionsMessage", CmdHideCollectionsMessage);
+    RegisterStaticCallback("ShowShop", CmdShowShop);
     LiveStates().push_back(this);
 }
 

@@ -22,3 +22,28 @@ cCollectionsOverlay* FindCollectionsOverlay() {
 cShopOverlay* FindShopOverlay() {
     return FindOverlay<cShopOverlay>(GAME_STATE_SHOP);
 }
+
+bool CmdShowAchievements(int, cObject*) {
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->ShowAchievements();
+    return true;
+}
+
+bool CmdHideAwardMessage(int, cObject*) {
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->HideAwardMessage();
+    return true;
+}
+
+bool CmdShowCollections(int, cObject*) {
+    if (cCollectionsOverlay* collections = FindCollectionsOverlay()) collections->ShowCollections();
+    return true;
+}
+
+bool CmdHideCollectionsMessage(int, cObject*) {
+    if (cCollectionsOverlay* collections = FindCollectionsOverlay()) collections->HideCollectionsMessage();
+    return true;
+}
+
+bool CmdShowShop(int, cObject*) {
+    if (cShopOverlay* shop = FindShopOverlay()) shop->ShowShop();
+    return true;
+}

@@ -56,3 +56,13 @@ protected:
 cAwardsOverlay* FindAwardsOverlay();
 cCollectionsOverlay* FindCollectionsOverlay();
 cShopOverlay* FindShopOverlay();
+
+// The common named callbacks of these screens, registered by every state:
+// "ShowAchievements", "HideAwardMessage", "ShowCollections",
+// "HideCollectionsMessage" and "ShowShop". Each acts on the table's screen
+// (nothing without one) and answers true.
+bool CmdShowAchievements(int eventKind, cObject* target);
+bool CmdHideAwardMessage(int eventKind, cObject* target);
+bool CmdShowCollections(int eventKind, cObject* target);
+bool CmdHideCollectionsMessage(int eventKind, cObject* target);
+bool CmdShowShop(int eventKind, cObject* target);

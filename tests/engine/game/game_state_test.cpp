@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,7 +71,11 @@ TEST(GameState, DefaultOperations) {
     EXPECT_TRUE(fresh.CanSave());
     EXPECT_FALSE(fresh.IsAlwaysUpdated());
     EXPECT_FALSE(fresh.IsOverlay());
-    EXPECT_TRUE(fresh.GetStaticCallbacks().empty());
+    // Only the common callbacks of every screen.
+    std::vector<std::string> names;
+    for (const auto& entry : fresh.GetStaticCallbacks()) names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"HideAwardMessage", "HideCollectionsMessage", "ShowAchievements",
+                                               "ShowCollections", "ShowShop"}));
     EXPECT_TRUE(fresh.GetBoundCallbacks().empty());
 }
 

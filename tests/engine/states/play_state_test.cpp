@@ -79,8 +79,10 @@ TEST_F(PlayState, EntersAndLeavesOnceAndRegistersItsCallbacks) {
 
     Calls names;
     for (const auto& entry : play->GetStaticCallbacks()) names.push_back(entry.first);
-    EXPECT_EQ(names, (Calls{"ExitGame", "GetItemFromInventory", "ResetSlider", "ScrollInventoryLeft",
-                            "ScrollInventoryRight", "ShowHint"}));
+    EXPECT_EQ(names, (Calls{"ExitGame", "GetItemFromInventory", "HideAwardMessage", "HideCollectionsMessage",
+                            "ResetSlider", "ScrollInventoryLeft", "ScrollInventoryRight", "ShowAchievements",
+                            "ShowCollections", "ShowHint", "ShowShop"}))
+        << "its own and the common callbacks";
     // The aids' callbacks answer, doing nothing yet.
     for (const char* name : {"GetItemFromInventory", "ScrollInventoryLeft", "ShowHint", "ResetSlider"})
         EXPECT_TRUE(play->CallStaticCallback(name, 43, nullptr, nullptr)) << name;
