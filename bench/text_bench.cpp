@@ -1,7 +1,11 @@
 // Rich text on the demo's bitmap fonts: a marked-up paragraph of about 2,000
 // characters laid out (SetText) and drawn (Draw) on the recording device and
 // on the offscreen GL device. The "per_char" counter is the time for one
-// character.
+// character. BM_LongTextFrame is one frame's draw of a text of 1,000 to
+// 1,000,000 characters in an 800-pixel box on the 1024 x 768 screen, as
+// words that wrap (words:1) or one word on one line (words:0): only what the
+// screen shows is drawn ("drawn" glyphs), so its time does not grow with the
+// length.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -98,5 +102,32 @@ void BM_TextDrawGL(benchmark::State& state) {
     PG50::TRenderer::DestroyInstance();
 }
 BENCHMARK(BM_TextDrawGL);
+
+void BM_LongTextFrame(benchmark::State& state) {
+    InDemo();
+    const size_t length = size_t(state.range(0));
+    const bool words = state.range(1) != 0;
+    std::string text;
+    text.reserve(length);
+    while (text.size() < length) text += words && text.size() % 8 == 7 ? ' ' : char('a' + text.size() % 26);
+    auto device = std::make_unique<PG50::gl::TRecordingDevice>(1024, 768);
+    PG50::gl::TRecordingDevice* dev = device.get();
+    PG50::TRenderer::CreateInstance(std::move(device));
+    std::unique_ptr<cTextGraphic> t(CreateTextGraphic(text, 800, 600, 0, "fonts/sans", 24, PG50::TColor()));
+    // The first draw after a change places the glyphs; frames after it are timed.
+    t->Draw(PG50::TVec2(10, 10), 0, 1.0f, 1.0f);
+    for (auto _ : state) {
+        dev->Clear();
+        t->Draw(PG50::TVec2(10, 10), 0, 1.0f, 1.0f);
+    }
+    state.counters["drawn"] = double(dev->draws.size());
+    state.counters["lines"] = double(t->GetLines().size());
+    t.reset();
+    PG50::TRenderer::DestroyInstance();
+}
+BENCHMARK(BM_LongTextFrame)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"chars", "words"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -149,7 +149,32 @@ void cTextGraphic::SetBox(int32_t widthLimit, int32_t boxHeight) {
     const bool rewrap = widthLimit != m_widthLimit;
     m_widthLimit = widthLimit;
     m_boxHeight = boxHeight;
+    Invalidate();
     if (rewrap) SetText(PG50::str(m_rawText));
+}
+
+void cTextGraphic::SetFlags(int32_t flags) {
+    if (flags != m_flags) Invalidate();
+    m_flags = flags;
+}
+
+void cTextGraphic::SetLineSpacing(int32_t pixels) {
+    if (pixels != m_lineSpacing) Invalidate();
+    m_lineSpacing = pixels;
+}
+
+void cTextGraphic::SetCharSpacing(int32_t spacing) {
+    if (spacing != m_charSpacing) Invalidate();
+    m_charSpacing = spacing;
+}
+
+void cTextGraphic::Invalidate() {
+    m_lineCache = stLineCache();
+    m_placed = false;
+    m_items.clear();
+    m_items.shrink_to_fit();
+    m_boxTree.clear();
+    m_boxTree.shrink_to_fit();
 }
 
 // Pairs "<font ...>" with "</font>", innermost first, and records one span
@@ -186,6 +211,7 @@ void cTextGraphic::ParseMarkup(std::u32string& text) {
 }
 
 void cTextGraphic::SetText(const PG50::str& newText) {
+    Invalidate();
     m_rawText = newText;
     m_spans.clear();
     m_lines.clear();
@@ -383,6 +409,34 @@ int32_t cTextGraphic::LineWidth(size_t line, float scale) const {
     return RoundHalfUp(sum);
 }
 
+const cTextGraphic::stLineCache& cTextGraphic::Lines() const {
+    stLineCache& cache = m_lineCache;
+    if (cache.valid) return cache;
+    cache.metrics.clear();
+    int64_t height = 0;
+    for (size_t i = 0; i < m_lineChars.size(); ++i) {
+        cache.metrics.push_back(LineMetrics(i));
+        height += cache.metrics.back().height;
+        if (i > 0) height += m_lineSpacing;
+    }
+    cache.textHeight = int32_t(height > INT32_MAX ? INT32_MAX : height < INT32_MIN ? INT32_MIN : height);
+    cache.widthsValid = false;
+    cache.valid = true;
+    return cache;
+}
+
+int32_t cTextGraphic::CachedLineWidth(size_t line, float scale) const {
+    stLineCache& cache = m_lineCache;
+    Lines();
+    if (!cache.widthsValid || cache.widthScale != scale) {
+        cache.widths.clear();
+        for (size_t i = 0; i < m_lineChars.size(); ++i) cache.widths.push_back(LineWidth(i, scale));
+        cache.widthScale = scale;
+        cache.widthsValid = true;
+    }
+    return cache.widths[line];
+}
+
 float cTextGraphic::LineOffsetX(int32_t lineWidth) const {
     if (m_flags & kAlignCenter) return float(int64_t(m_widthLimit) - lineWidth) * 0.5f;
     if (m_flags & kAlignRight) return float(int64_t(m_widthLimit) - lineWidth);
@@ -396,18 +450,13 @@ float cTextGraphic::BlockOffsetY(int32_t textHeight) const {
 }
 
 int32_t cTextGraphic::TextHeight() const {
-    int64_t height = 0;
-    for (size_t i = 0; i < m_lineChars.size(); ++i) {
-        height += LineMetrics(i).height;
-        if (i > 0) height += m_lineSpacing;
-    }
-    return int32_t(height > INT32_MAX ? INT32_MAX : height < INT32_MIN ? INT32_MIN : height);
+    return Lines().textHeight;
 }
 
 PG50::TRect cTextGraphic::Measure(float scale) const {
     PG50::TRect rect(INT32_MAX, 0, 0, 0);
     for (size_t i = 0; i < m_lineChars.size(); ++i) {
-        const int32_t width = LineWidth(i, scale);
+        const int32_t width = CachedLineWidth(i, scale);
         const int32_t offset = RoundHalfUp(LineOffsetX(width));
         if (offset < rect.left) rect.left = offset;
         if (int64_t(offset) + width > rect.right) rect.right = int32_t(std::min<int64_t>(INT32_MAX, int64_t(offset) + width));

@@ -4,8 +4,10 @@
 // underline="true">...</font> (nested tags: the inner one wins), "<br/>"
 // breaks the line; "<b>" and "</b>" are dropped. Words wrap at the width
 // limit; flags align lines (1 centre, 2 right) and the block within the box
-// height (4 centre, 8 bottom). Layout happens in SetText only; Draw looks up
-// styles and glyphs.
+// height (4 centre, 8 bottom). Layout happens in SetText only. The first
+// Draw after a change places every glyph once; later ones draw only the
+// glyphs that reach the renderer's drawing area, found through a tree of
+// bounding boxes, so a frame costs the same for any length of text.
 #pragma once
 
 #include <cstdint>
@@ -74,11 +76,11 @@ public:
     // Lays the text out again for the new box.
     void SetBox(int32_t widthLimit, int32_t boxHeight);
     int32_t GetFlags() const { return m_flags; }
-    void SetFlags(int32_t flags) { m_flags = flags; }
+    void SetFlags(int32_t flags);
     int32_t GetLineSpacing() const { return m_lineSpacing; }
-    void SetLineSpacing(int32_t pixels) { m_lineSpacing = pixels; }
+    void SetLineSpacing(int32_t pixels);
     int32_t GetCharSpacing() const { return m_charSpacing; }
-    void SetCharSpacing(int32_t spacing) { m_charSpacing = spacing; }
+    void SetCharSpacing(int32_t spacing);
     int32_t GetDefaultSize() const { return m_defaultSize; }
     const cTextFontRef& GetDefaultFont() const { return m_defaultFont; }
     const PG50::TColor& GetColor() const { return m_color; }
@@ -99,7 +101,40 @@ private:
         int32_t height = 0;
     };
 
+    // One draw of the placed text, in the text's own coordinates (before the
+    // transform): a glyph (twice when bold) or an underline run.
+    struct stDrawItem {
+        const cTextFont* font = nullptr;
+        const cTextFont::stGlyph* glyph = nullptr;  // the "_" of an underline
+        float x = 0.0f, y = 0.0f;
+        float sx = 0.0f, sy = 0.0f;  // a glyph's scale is sx alone
+        int32_t colorSpan = -1;      // -1: the graphic's colour
+        bool bold = false;
+        bool underline = false;
+    };
+    struct stBox {
+        float left, top, right, bottom;
+        bool Meets(const stBox& o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
+    };
+    // Cached per layout: each line's metrics; each line's width at one scale.
+    struct stLineCache {
+        bool valid = false;
+        std::vector<stLineMetrics> metrics;
+        int32_t textHeight = 0;
+        float widthScale = 0.0f;
+        bool widthsValid = false;
+        std::vector<int32_t> widths;
+    };
+
     void ParseMarkup(std::u32string& text);
+    // Forgets what Draw and Measure worked out.
+    void Invalidate();
+    const stLineCache& Lines() const;
+    int32_t CachedLineWidth(size_t line, float scale) const;
+    void PlaceGlyphs(const PG50::TVec2& position, float scale);
+    void BuildBoxTree(float scale);
+    static stBox ItemBox(const stDrawItem& item, float scale);
+    void DrawItem(const stDrawItem& item, float scale, float opacity) const;
     void ResolveCharSpans();
     stStyle StyleFromSpans(const stCharSpans& spans) const;
     stLineMetrics LineMetrics(size_t line) const;
@@ -109,7 +144,6 @@ private:
     int32_t TextHeight() const;
     void DrawGlyph(const cTextFont& font, const cTextFont::stGlyph& glyph, float x, float y, float f,
                    const PG50::TColor& color, float opacity) const;
-    void DrawUnderline(const stStyle& style, float from, float to, float y, float scale, float opacity) const;
 
     std::vector<cTextSpan> m_spans;
     PG50::str m_text;
@@ -131,6 +165,18 @@ private:
     std::vector<std::u32string> m_lineChars;
     std::vector<size_t> m_lineStarts;
     std::vector<stCharSpans> m_charSpans;
+
+    mutable stLineCache m_lineCache;
+    // The placed glyphs for one position and scale, in drawing order, and a
+    // complete binary tree of bounding boxes over runs of them: node 1 is the
+    // root, node i has children 2i and 2i + 1, the leaves (from
+    // m_leafBase on) each cover kItemsPerLeaf items.
+    bool m_placed = false;
+    PG50::TVec2 m_placedPosition;
+    float m_placedScale = 0.0f;
+    std::vector<stDrawItem> m_items;
+    std::vector<stBox> m_boxTree;
+    size_t m_leafBase = 0;
 };
 
 // The graphics element's factory.

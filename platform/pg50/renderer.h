@@ -74,6 +74,9 @@ public:
     void SetViewport(const TRect& r);
     TRect GetClippingRectangle() const;
     void SetClippingRectangle(const TRect& r);
+    // The target pixels a draw can reach now: the target within the viewport
+    // and the clipping rectangle.
+    TRect GetDrawArea() const { return Scissor(); }
     // Push remembers the clipping rectangle in force and sets r; Pop puts the
     // remembered one back (nothing when nothing was pushed).
     void PushClippingRectangle(const TRect& r);

@@ -12,6 +12,7 @@
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
+#include "pg50/image_size.h"
 #include "pg50/renderer.h"
 
 namespace PG50 {
@@ -76,8 +77,9 @@ TTextureRef TTexture::Get(const str& name) {
 
     TTextureRef texture(new TTexture());
     texture->m_name = name;
-    if (!texture->LoadImageFile(path)) {
-        pfWriteDbg("TTexture: cannot load \"%s\"", name.c_str());
+    bool refused = false;
+    if (!texture->LoadImageFile(path, refused)) {
+        if (!refused) pfWriteDbg("TTexture: cannot load \"%s\"", name.c_str());
         texture->SetState(kFailed);
         return texture;
     }
@@ -89,8 +91,17 @@ TTextureRef TTexture::Get(const str& name) {
     return texture;
 }
 
-bool TTexture::LoadImageFile(const std::string& path) {
+bool TTexture::LoadImageFile(const std::string& path, bool& refused) {
     if (path.empty()) return false;
+    // The decoder allocates what the header claims before it reads a pixel:
+    // a picture that can never be a texture is refused by its header alone.
+    uint32_t claimedWidth = 0, claimedHeight = 0;
+    if (ReadImageSize(path, claimedWidth, claimedHeight) && (claimedWidth > kMaxSize || claimedHeight > kMaxSize)) {
+        pfWriteDbg("TTexture: \"%s\" claims %u x %u pixels, more than %u a side; not loaded", path.c_str(),
+                   claimedWidth, claimedHeight, kMaxSize);
+        refused = true;
+        return false;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -37,8 +37,10 @@ public:
     // looked up like TFile names (any case, '\\' or '/'). Textures of one file
     // are shared while any reference lives. A name ending in "?dynamic" loads
     // the file without the suffix into a private texture of its own, for
-    // callers that write into it. A file that is missing or not an image gives
-    // a texture in the kFailed state: 0 x 0, not lockable, draws nothing.
+    // callers that write into it. A file that is missing or not an image, or
+    // whose header claims more than kMaxSize a side (refused before decoding,
+    // with one debug line), gives a texture in the kFailed state: 0 x 0, not
+    // lockable, draws nothing.
     // A name whose last component has no extension is looked up with ".png",
     // then ".jpg", then as it stands (part rigs name pictures by part id).
     static TTextureRef Get(const str& name);
@@ -85,7 +87,9 @@ private:
     friend class TRenderer;
 
     TTexture() = default;
-    bool LoadImageFile(const std::string& path);
+    // `refused` is set (and the reason said) when the header alone rules the
+    // picture out.
+    bool LoadImageFile(const std::string& path, bool& refused);
 
     std::string m_name;
     uint32_t m_width = 0;

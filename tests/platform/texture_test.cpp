@@ -5,7 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <zlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -184,6 +188,75 @@ TEST_F(TextureTest, MissingOrBrokenImagesReportFailureAndDrawNothing) {
     EXPECT_TRUE(m_device->draws.empty());
     EXPECT_FALSE(TTexture::Create(0, 4, true, 0));
     EXPECT_FALSE(TTexture::Create(4, TTexture::kMaxSize + 1, true, 0));
+}
+
+// A picture file whose header claims a size no texture may have (a damaged
+// or hostile file) is refused by the header alone, before the decoder would
+// allocate for it; one at the limit still loads.
+TEST_F(TextureTest, APictureWhoseHeaderClaimsMoreThanTheLimitIsRefusedUndecoded) {
+    hoe_test::TempWorkDir dir;
+    auto save = [](const char* path, int w, int h, int (*write)(SDL_Surface*, const char*)) {
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFF336699u);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_EQ(write(s, path), 0) << path;
+        SDL_FreeSurface(s);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto png = [](SDL_Surface* s, const char* path) { return IMG_SavePNG(s, path); };
+    auto jpg = [](SDL_Surface* s, const char* path) { return IMG_SaveJPG(s, path, 90); };
+    auto bmp = [](SDL_Surface* s, const char* path) { return SDL_SaveBMP(s, path); };
+    auto put = [](std::string& bytes, size_t at, uint32_t value, int n, bool big) {
+        for (int i = 0; i < n; ++i) bytes[at + size_t(i)] = char(value >> (8 * (big ? n - 1 - i : i)));
+    };
+    // The header's fields rewritten, its checksum made right again, so only the size lies.
+    auto pngClaiming = [&](uint32_t w, uint32_t h) {
+        std::string bytes = save("claim.png", 4, 4, png);
+        put(bytes, 16, w, 4, true);
+        put(bytes, 20, h, 4, true);
+        put(bytes, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)), 4, true);
+        return bytes;
+    };
+    auto jpgClaiming = [&](uint32_t h) {
+        std::string bytes = save("claim.jpg", 8, 8, jpg);
+        const size_t frame = bytes.find("\xFF\xC0");
+        put(bytes, frame + 5, h, 2, true);
+        return bytes;
+    };
+    auto bmpClaiming = [&](int32_t h) {
+        std::string bytes = save("claim.bmp", 4, 4, bmp);
+        put(bytes, 22, uint32_t(h), 4, false);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;  // null: it loads
+    };
+    const Case cases[] = {
+        {"tall.png", pngClaiming(4, 1000000), "claims 4 x 1000000 pixels"},
+        {"wide.png", pngClaiming(4000000000u, 4), "claims 4000000000 x 4 pixels"},
+        {"tall.jpg", jpgClaiming(60000), "claims 8 x 60000 pixels"},
+        {"tall.bmp", bmpClaiming(-1000000), "claims 4 x 1000000 pixels"},
+        {"limit.png", save("limit.png", int(TTexture::kMaxSize), 1, png), nullptr},
+    };
+    for (const Case& c : cases) {
+        dir.Write(c.name, c.bytes);
+        pfDebugCaptureBegin();
+        TTextureRef t = TTexture::Get(c.name);
+        const std::string debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        if (!c.said) {
+            EXPECT_EQ(t->GetState(), TAsset::kLoaded) << c.name;
+            EXPECT_EQ(t->GetWidth(), TTexture::kMaxSize) << c.name;
+            EXPECT_EQ(debug, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(t->GetState(), TAsset::kFailed) << c.name;
+        EXPECT_EQ(t->GetWidth(), 0u) << c.name;
+        EXPECT_EQ(debug, std::string("TTexture: \"") + c.name + "\" " + c.said + ", more than 8192 a side; not loaded\n")
+            << c.name;
+    }
 }
 
 TEST_F(TextureTest, QuadFollowsSourceRectPointAndMatrix) {

@@ -2,7 +2,9 @@
 // the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +254,132 @@ TEST_F(TextGraphicTest, TagsOnlyDrawNothingAndBoxChangesRewrap) {
     EXPECT_EQ(w->GetLines().size(), 1u);
     w->SetBox(30, 100);
     EXPECT_EQ(Lines(*w), (std::vector<std::string>{"ab ", "cd"}));
+}
+
+// The quads of the draws, in order, as the device got them.
+using Quads = std::vector<std::vector<TVec2>>;
+Quads QuadsOf(const PG50::gl::TRecordingDevice& dev) {
+    Quads quads;
+    for (const auto& d : dev.draws) {
+        std::vector<TVec2> quad;
+        for (const auto& v : d.vertices) quad.emplace_back(v.pos.x, v.pos.y);
+        quads.push_back(quad);
+    }
+    return quads;
+}
+
+// Whether the quad (a parallelogram) overlaps the rectangle: no separating
+// axis among the rectangle's two and the quad's two edge normals.
+bool Meets(const std::vector<TVec2>& quad, const TRect& r) {
+    const std::vector<TVec2> box = {TVec2(float(r.left), float(r.top)), TVec2(float(r.right), float(r.top)),
+                                    TVec2(float(r.right), float(r.bottom)), TVec2(float(r.left), float(r.bottom))};
+    const TVec2 axes[] = {TVec2(1, 0), TVec2(0, 1), TVec2(quad[1].y - quad[0].y, quad[0].x - quad[1].x),
+                          TVec2(quad[3].y - quad[0].y, quad[0].x - quad[3].x)};
+    for (const TVec2& axis : axes) {
+        auto span = [&axis](const std::vector<TVec2>& points) {
+            float lo = INFINITY, hi = -INFINITY;
+            for (const TVec2& p : points) {
+                lo = std::min(lo, p.x * axis.x + p.y * axis.y);
+                hi = std::max(hi, p.x * axis.x + p.y * axis.y);
+            }
+            return std::pair{lo, hi};
+        };
+        const auto [a0, a1] = span(quad);
+        const auto [b0, b1] = span(box);
+        if (a1 < b0 || b1 < a0) return false;
+    }
+    return true;
+}
+
+TEST_F(TextGraphicTest, DrawsOnlyWhatReachesTheDrawingAreaInTheSameOrder) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "ab <font bold=\"true\">cd</font> <font underline=\"true\" color=\"FF0000FF\">ef gh</font> ";
+    const TRect clip(150, 100, 260, 170);
+    struct Case {
+        const char* name;
+        PG50::TMat3 transform;
+        PG50::TMat4 world;
+    };
+    const Case cases[] = {
+        {"plain", PG50::TMat3(), PG50::TMat4()},
+        {"turned", PG50::TMat3::Rotation(0.4f) * PG50::TMat3::Translation(120, -30), PG50::TMat4()},
+        {"scaled by the screen", PG50::TMat3::Scale(0.5f, 2.0f),
+         PG50::TMat4::FromMat3(PG50::TMat3::Scale(1.5f, 1.25f) * PG50::TMat3::Translation(40, 10))},
+    };
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    for (const Case& c : cases) {
+        auto t = Make(text, 300, 100, 1);
+        t->SetTransform(c.transform);
+        renderer->SetWorldMatrix(c.world);
+        // On a target large enough for all of it, everything is drawn.
+        dev->SetScreenSize(1 << 20, 1 << 20);
+        dev->Clear();
+        t->Draw(TVec2(5, 7), 0, 1.0f, 1.0f);
+        const Quads all = QuadsOf(*dev);
+        ASSERT_GT(all.size(), 400u) << c.name;
+
+        renderer->SetClippingRectangle(clip);
+        dev->Clear();
+        t->Draw(TVec2(5, 7), 0, 1.0f, 1.0f);
+        const Quads some = QuadsOf(*dev);
+        // What is drawn is what would have been, in the same order, and all of it that meets the clip.
+        size_t next = 0;
+        for (const auto& quad : all) {
+            if (next < some.size() && some[next] == quad) {
+                ++next;
+            } else {
+                EXPECT_FALSE(Meets(quad, clip)) << c.name << " left out a glyph inside the clip";
+            }
+        }
+        EXPECT_EQ(next, some.size()) << c.name << ": a draw out of order or not in the full draw";
+        EXPECT_LT(some.size(), all.size() / 4) << c.name;
+        EXPECT_GT(some.size(), 0u) << c.name;
+
+        // Outside the target altogether nothing is drawn.
+        renderer->SetClippingRectangle(TRect(-500, -500, -400, -400));
+        dev->Clear();
+        t->Draw(TVec2(5, 7), 0, 1.0f, 1.0f);
+        EXPECT_TRUE(dev->draws.empty()) << c.name;
+        renderer->SetClippingRectangle(TRect(0, 0, 1 << 20, 1 << 20));
+    }
+    renderer->SetWorldMatrix(PG50::TMat4());
+}
+
+// A graphic drawn once and then changed draws as one made with the change.
+TEST_F(TextGraphicTest, ChangesAfterADrawShowInTheNextOne) {
+    using Change = std::function<void(cTextGraphic&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"text", [](cTextGraphic& t) { t.SetText("ba<br/>dc"); }},
+        {"width", [](cTextGraphic& t) { t.SetBox(30, 100); }},
+        {"height", [](cTextGraphic& t) { t.SetBox(1000, 300); }},
+        {"flags", [](cTextGraphic& t) { t.SetFlags(1 | 8); }},
+        {"line spacing", [](cTextGraphic& t) { t.SetLineSpacing(20); }},
+        {"character spacing", [](cTextGraphic& t) { t.SetCharSpacing(7); }},
+        {"colour", [](cTextGraphic& t) { t.SetColor(TColor(1, 0, 0, 1)); }},
+        {"transform", [](cTextGraphic& t) { t.SetTransform(PG50::TMat3::Translation(3, 4)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        auto fresh = Make("ab cd<br/>ef", 1000, 100, 4);
+        change(*fresh);
+        dev->Clear();
+        fresh->Draw(TVec2(2, 3), 0, 1.0f, 1.0f);
+        const auto expected = dev->draws;
+
+        auto changed = Make("ab cd<br/>ef", 1000, 100, 4);
+        changed->Draw(TVec2(2, 3), 0, 1.0f, 1.0f);
+        change(*changed);
+        dev->Clear();
+        changed->Draw(TVec2(2, 3), 0, 1.0f, 1.0f);
+        ASSERT_EQ(dev->draws.size(), expected.size()) << name;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            for (size_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(dev->draws[i].vertices[k].pos.x, expected[i].vertices[k].pos.x) << name;
+                EXPECT_EQ(dev->draws[i].vertices[k].pos.y, expected[i].vertices[k].pos.y) << name;
+                EXPECT_EQ(dev->draws[i].vertices[k].color, expected[i].vertices[k].color) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ using hoe_test::ScopedChdir;
 
 class DemoLocations : public ObjectTest {
 protected:
+    // The demo's own screen: text is drawn only where the target can show it.
+    void SetUp() override {
+        ObjectTest::SetUp();
+        auto device = std::make_unique<PG50::gl::TRecordingDevice>(1024, 768);
+        dev = device.get();
+        PG50::TRenderer::CreateInstance(std::move(device));
+    }
     std::unique_ptr<cObject> LoadLocation(const std::string& path) {
         cXmlDocument file(path);
         EXPECT_TRUE(file.IsLoaded()) << path;
