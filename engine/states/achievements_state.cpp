@@ -222,6 +222,7 @@ void cAchievementsState::LoadSettings() {
         if (XmlGetString(settings, "object", file) && !file.empty()) {
             m_ownsScreen = true;
             m_screen = LoadScreenFile(*controller, file);
+            m_screenController = controller;
         } else if (XmlGetString(settings, "gui_child", guiChild) && !guiChild.empty()) {
             m_screen = FindInGuiRoot(controller, guiChild);
             m_screenController = controller;
@@ -264,16 +265,15 @@ void cAchievementsState::DropScreen() {
     cObject* screen = m_screen;
     m_screen = nullptr;
     m_tooltip = nullptr;
+    m_screenController = nullptr;
     if (screen && m_ownsScreen) DestroyObject(screen);
 }
 
 void cAchievementsState::OnControllerGoing(const cGameController* controller) {
-    // An interface object goes with the controller's trees.
-    if (m_screenController == controller && !m_ownsScreen) {
-        m_screenController = nullptr;
-        m_screen = nullptr;
-        m_tooltip = nullptr;
-    }
+    // Our own screen goes while the controller can still forget its objects
+    // (the next game reset loads it again); an interface object goes with the
+    // controller's trees.
+    if (m_screenController == controller) DropScreen();
     cOverlayState::OnControllerGoing(controller);
 }
 

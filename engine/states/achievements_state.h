@@ -85,7 +85,7 @@ private:
     void DropScreen();
 
     cObject* m_screen = nullptr;
-    // Whose interface an interface object belongs to.
+    // The controller the screen was loaded with (whose interface holds it).
     const cGameController* m_screenController = nullptr;
     cObject* m_tooltip = nullptr;
     bool m_ownsScreen = true;

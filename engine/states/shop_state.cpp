@@ -239,6 +239,7 @@ void cShopState::LoadSettings() {
         if (XmlGetString(settings, "object", file) && !file.empty()) {
             DropScreen();
             m_screen = LoadScreenFile(*controller, file);
+            m_screenController = controller;
             m_tooltip = m_screen ? m_screen->FindChild("tooltip", true) : nullptr;
             m_moneyCount = m_screen ? m_screen->FindChild("shop_money_count", true) : nullptr;
         }
@@ -289,11 +290,19 @@ void cShopState::Load(cSaveArchive& archive) {
     }
 }
 
+void cShopState::OnControllerGoing(const cGameController* controller) {
+    // The screen goes while the controller can still forget its objects; the
+    // next game reset loads it again.
+    if (m_screenController == controller) DropScreen();
+    cOverlayState::OnControllerGoing(controller);
+}
+
 void cShopState::DropScreen() {
     cObject* screen = m_screen;
     m_screen = nullptr;
     m_tooltip = nullptr;
     m_moneyCount = nullptr;
+    m_screenController = nullptr;
     if (screen) DestroyObject(screen);
 }
 

@@ -80,10 +80,15 @@ public:
     cObject* GetTooltip() const { return m_tooltip; }
     cAnimator* GetDropEffect() const { return m_dropEffect; }
 
+protected:
+    void OnControllerGoing(const cGameController* controller) override;
+
 private:
     void DropScreen();
 
     cObject* m_screen = nullptr;
+    // The controller the screen was loaded with.
+    const cGameController* m_screenController = nullptr;
     cObject* m_tooltip = nullptr;
     cObject* m_moneyCount = nullptr;
     int32_t m_money = 0;
