@@ -152,12 +152,6 @@ void BM_TextureDrawSameQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureDrawSameQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct RawVertex {
-    float x, y;
-    uint32_t color;
-    float u, v;
-};
-
 GLuint UploadRaw(const gl::GLFunctions& gl, const TTextureRef& t) {
     std::vector<uint32_t> pixels(size_t(t->GetWidth()) * t->GetHeight());
     uint32_t pitch = 0;
@@ -192,38 +186,13 @@ void BM_RawGLSameQuads(benchmark::State& state) {
     std::vector<GLuint> pictures;
     for (const TTextureRef& t : s->pictures) pictures.push_back(UploadRaw(gl, t));
 
-    GLuint vao, vbo, ibo;
-    gl.GenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    gl.GenBuffers(1, &vbo);
-    gl.GenBuffers(1, &ibo);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     const uint32_t quadCount = uint32_t(s->quads.size());
-    std::vector<uint32_t> indices;
-    for (uint32_t q = 0; q < quadCount; ++q)
-        indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), nullptr);
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), reinterpret_cast<void*>(8));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), reinterpret_cast<void*>(12));
-    gl.UseProgram(prog);
-    gl.Uniform2f(gl.GetUniformLocation(prog, "k"), 2.0f / kScreenW, 2.0f / kScreenH);
-    gl.Uniform1i(gl.GetUniformLocation(prog, "s"), 0);
-    gl.BindSampler(0, 0);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, kScreenW, kScreenH);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Enable(GL_BLEND);
-    gl.BlendEquation(GL_FUNC_ADD);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bench::RawQuadBuffers buffers = bench::MakeRawQuadBuffers(gl, quadCount);
+    bench::UseRawQuadProgram(gl, prog, kScreenW, kScreenH, GL_ONE_MINUS_SRC_ALPHA);
 
-    std::vector<RawVertex> vertices(size_t(quadCount) * 4);
+    std::vector<bench::RawVertex> vertices(size_t(quadCount) * 4);
     for (auto _ : state) {
-        RawVertex* v = vertices.data();
+        bench::RawVertex* v = vertices.data();
         for (const Quad& q : s->quads) {
             const float x0 = q.x, y0 = q.y, x1 = q.x + float(q.w), y1 = q.y + float(q.h);
             *v++ = {x0, y0, 0xFFFFFFFFu, 0, 0};
@@ -231,7 +200,7 @@ void BM_RawGLSameQuads(benchmark::State& state) {
             *v++ = {x1, y1, 0xFFFFFFFFu, 1, 1};
             *v++ = {x0, y1, 0xFFFFFFFFu, 0, 1};
         }
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data(),
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(bench::RawVertex)), vertices.data(),
                       GL_STREAM_DRAW);
         // One call per run of quads sharing a texture, as any batcher must.
         uint32_t first = 0;
@@ -248,9 +217,7 @@ void BM_RawGLSameQuads(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(quadCount));
 
-    gl.DeleteBuffers(1, &vbo);
-    gl.DeleteBuffers(1, &ibo);
-    gl.DeleteVertexArrays(1, &vao);
+    bench::DeleteRawQuadBuffers(gl, buffers);
     gl.DeleteTextures(1, &background);
     gl.DeleteTextures(GLsizei(pictures.size()), pictures.data());
     gl.DeleteProgram(prog);

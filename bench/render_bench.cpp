@@ -84,12 +84,6 @@ void BM_RendererQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct RawVertex {
-    float x, y;
-    uint32_t color;
-    float u, v;
-};
-
 void BM_RawGLQuads(benchmark::State& state) {
     Scene* s = GetScene();
     if (!s) {
@@ -104,7 +98,7 @@ void BM_RawGLQuads(benchmark::State& state) {
     const uint32_t* src = s->texture->Lock(&pitch, TTexture::kLockRead);
     std::copy(src, src + pixels.size(), pixels.begin());
     s->texture->Unlock();
-    GLuint tex, vao, vbo, ibo;
+    GLuint tex;
     gl.GenTextures(1, &tex);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
@@ -114,36 +108,12 @@ void BM_RawGLQuads(benchmark::State& state) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl.GenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    gl.GenBuffers(1, &vbo);
-    gl.GenBuffers(1, &ibo);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    std::vector<uint32_t> indices;
-    for (uint32_t q = 0; q < kQuadsPerFrame; ++q)
-        indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), nullptr);
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), reinterpret_cast<void*>(8));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), reinterpret_cast<void*>(12));
-    gl.UseProgram(prog);
-    gl.Uniform2f(gl.GetUniformLocation(prog, "k"), 2.0f / kScreenW, 2.0f / kScreenH);
-    gl.Uniform1i(gl.GetUniformLocation(prog, "s"), 0);
-    gl.BindSampler(0, 0);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, kScreenW, kScreenH);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Enable(GL_BLEND);
-    gl.BlendEquation(GL_FUNC_ADD);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bench::RawQuadBuffers buffers = bench::MakeRawQuadBuffers(gl, kQuadsPerFrame);
+    bench::UseRawQuadProgram(gl, prog, kScreenW, kScreenH, GL_ONE_MINUS_SRC_ALPHA);
 
-    std::vector<RawVertex> vertices(size_t(kQuadsPerFrame) * 4);
+    std::vector<bench::RawVertex> vertices(size_t(kQuadsPerFrame) * 4);
     for (auto _ : state) {
-        RawVertex* v = vertices.data();
+        bench::RawVertex* v = vertices.data();
         for (const TVec2& p : s->positions) {
             const float x0 = p.x, y0 = p.y, x1 = p.x + kQuad, y1 = p.y + kQuad;
             *v++ = {x0, y0, 0xFFFFFFFFu, 0, 0};
@@ -151,16 +121,14 @@ void BM_RawGLQuads(benchmark::State& state) {
             *v++ = {x1, y1, 0xFFFFFFFFu, 1, 1};
             *v++ = {x0, y1, 0xFFFFFFFFu, 0, 1};
         }
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data(),
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(bench::RawVertex)), vertices.data(),
                       GL_STREAM_DRAW);
-        gl.DrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl.DrawElements(GL_TRIANGLES, GLsizei(kQuadsPerFrame * 6), GL_UNSIGNED_INT, nullptr);
         gl.Finish();
     }
     state.SetItemsProcessed(state.iterations() * kQuadsPerFrame);
 
-    gl.DeleteBuffers(1, &vbo);
-    gl.DeleteBuffers(1, &ibo);
-    gl.DeleteVertexArrays(1, &vao);
+    bench::DeleteRawQuadBuffers(gl, buffers);
     gl.DeleteTextures(1, &tex);
     gl.DeleteProgram(prog);
 }

@@ -57,6 +57,10 @@ void cApplication::SetSecondMusicPlayer(std::unique_ptr<cMusicPlayer> player) {
     m_secondMusicPlayer = std::move(player);
 }
 
+void cApplication::SetParticlesManager(std::unique_ptr<cParticlesManager> manager) {
+    m_particlesManager = std::move(manager);
+}
+
 void cApplication::ShowError(const char* format, ...) {
     char text[kErrorTextSize];
     va_list args;

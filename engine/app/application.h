@@ -173,6 +173,7 @@ public:
     cMusicPlayer* GetSecondMusicPlayer() const { return m_secondMusicPlayer.get(); }
     void SetSecondMusicPlayer(std::unique_ptr<cMusicPlayer> player);
     cParticlesManager* GetParticlesManager() const { return m_particlesManager.get(); }
+    void SetParticlesManager(std::unique_ptr<cParticlesManager> manager);
     cAtlasRegistry* GetAtlasRegistry() const { return m_atlasRegistry.get(); }
 
 private:

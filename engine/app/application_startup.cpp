@@ -23,7 +23,7 @@
 #include "scene/atlas_registry.h"
 #include "scene/brightness_controller.h"
 #include "scene/controller_library.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "script/event.h"

@@ -272,6 +272,11 @@ std::string cSaveArchive::GetStringAt(int index) const {
     return std::string(name.GetString(), name.GetStringLength());
 }
 
+const rapidjson::Value* cSaveArchive::GetValueAt(int index) const {
+    if (index < 0 || index >= GetMemberCount()) return nullptr;
+    return &(m_current->MemberBegin() + index)->value;
+}
+
 const rapidjson::Value& cSaveArchive::GetRootObject() const {
     return m_storage->root;
 }

@@ -76,6 +76,9 @@ public:
     // at an index in stored order (empty when out of range).
     int GetMemberCount() const;
     std::string GetStringAt(int index) const;
+    // The value of the member at an index in stored order (null when out of
+    // range), so a walk over members that share a name sees each one.
+    const rapidjson::Value* GetValueAt(int index) const;
 
     // Where Puts without a current object go; handed to a parent's PutObject.
     const rapidjson::Value& GetRootObject() const;

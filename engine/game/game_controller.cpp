@@ -2,6 +2,7 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
+#include "aids/inventory.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -46,6 +47,7 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
     SetFlag("$demo_version", false);
     SetFlag("$survey_version", true);
     SetFlag("$mac_os_x", false);
+    m_inventory = std::make_unique<cInventory>(*this);
     SetScriptHost(this);
 }
 
@@ -56,6 +58,7 @@ cGameController::~cGameController() {
     // still forget them.
     m_itemFlights.clear();
     m_finishedItemFlights.clear();
+    m_cancelledItemFlights.clear();
     ReleaseTransitionSnapshot();
     m_moveTarget = nullptr;
     m_currentLocation = nullptr;
@@ -67,6 +70,7 @@ cGameController::~cGameController() {
     }
     DeleteDiaryFlights();
     m_inventoryObjects = nullptr;
+    m_cursorTwin = nullptr;
     cObject* gui = m_guiRoot;
     m_guiRoot = nullptr;
     m_panel = m_abilitiesPanel = m_tooltip = m_locationTooltip = m_cutsceneObject = m_specialPanels = nullptr;
@@ -79,6 +83,8 @@ cGameController::~cGameController() {
     cObject* tutorialWindow = m_tutorialWindow;
     m_tutorialWindow = nullptr;
     DestroyObject(tutorialWindow);
+    // Its slot template goes while the controller can still forget it.
+    m_inventory.reset();
     if (m_autoZoom) {
         m_autoZoom->Release();
         m_autoZoom = nullptr;
@@ -119,14 +125,14 @@ bool cGameController::LoadConfiguration() {
         ApplyHintAndPenaltySettings(settings);
         if (GetName(settings, "locations", name)) LoadLocationList(name, false);
         XmlGetString(settings, "locations_ce", m_collectorsEditionLocationList);
-        if (GetName(settings, "inventory", name)) LoadInventoryItems(name);
-        if (GetName(settings, "inventory_slots", name)) LoadInventoryLayout(name);
+        if (GetName(settings, "inventory", name)) m_inventory->LoadItemDefinitions(name);
+        if (GetName(settings, "inventory_slots", name)) m_inventory->LoadLayout(name);
         if (m_guiRoot) {
             std::string helper, pager, clues;
             XmlGetString(settings, "inventory_helper_slot", helper);
             XmlGetString(settings, "inventory_pager_slot", pager);
             XmlGetString(settings, "inventory_clues_container", clues);
-            SetInventorySlots(FindInGui(helper), FindInGui(pager), FindInGui(clues));
+            m_inventory->SetSlots(FindInGui(helper), FindInGui(pager), FindInGui(clues));
         }
         if (GetName(settings, "brightness_mask", name)) GetBrightnessController().LoadOverlay(name);
         if (GetName(settings, "abilities", name)) LoadAbilities(name);
@@ -255,7 +261,7 @@ void cGameController::BindGuiObjects(const TiXmlNode* settings) {
     XmlGetString(settings, "task_board", taskBoard);
     BindGoals(FindInGui("goals"), FindInGui(taskBoard));
     if (cObject* gui = m_guiRoot) gui->FireEvent(EventKind::OnStart, true);
-    if (cObject* inventory = FindInGui("inventory")) BindInventoryPanel(inventory);
+    if (cObject* inventory = FindInGui("inventory")) m_inventory->BindPanel(inventory);
     if (cObject* window = FindInGui("hint_teleport_window")) {
         BindHintTeleportWindow(window, window->FindChild("loc_container", true));
     }

@@ -33,6 +33,9 @@
 //                                  screens, item flights
 //   game_controller_frame_aids.cpp what the frame calls of the aids and the
 //                                  executor, not built yet
+//   game_controller_items.cpp      the inventory bar's item on the pointer,
+//                                  its flights, the item actions, the item
+//                                  tooltip and the item-group marks
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aids/aid_host.h"
 #include "game/custom_mode_settings.h"
 #include "game/location_record.h"
 #include "pg50/math.h"
@@ -54,6 +58,7 @@
 
 class cObject;
 class cAnimator;
+class cInventory;
 namespace GUI {
 class cMessage;
 }
@@ -64,7 +69,7 @@ class cTransformController;
 class cXmlDocument;
 class cAnimator;
 
-class cGameController : public cScriptHost, public cControllerServices {
+class cGameController : public cScriptHost, public cControllerServices, public cAidHost {
 public:
     // Flag and variable maps: ordered by name, plain byte comparison.
     using FlagMap = std::map<std::string, bool, std::less<>>;
@@ -154,6 +159,7 @@ public:
 
     // Never null after construction with a name; check IsLoaded.
     const cXmlDocument* GetGameFile() const final { return m_gameFile.get(); }
+    cXmlDocument* GetGameDocument() override { return m_gameFile.get(); }
     const cXmlDocument* GetAdvancedFile() const { return m_advancedFile.get(); }
 
     // --- Flags and integer variables (game_controller_flags.cpp) ---
@@ -192,7 +198,10 @@ public:
 
     bool IsAdvancedMode() const;
     bool IsExpertMode() const;
-    bool IsCustomMode() const;
+    bool IsCustomMode() const override;
+    // Item-group marks show: not in the custom mode with its plus indicator
+    // off.
+    bool IsPlusIndicatorShown() const override;
     // Objects show their own cursors: not in the custom mode with its context
     // cursors off.
     bool AreContextCursorsOn() const final;
@@ -488,7 +497,7 @@ public:
     // Uses the carried item or object on the target ("OnUseItem"), with the
     // right- or wrong-item signal to the GUI.
     void UseItemOnObject(cObject* target);
-    cGraphics* GetSelectedItem() const { return m_selectedItem; }
+    cGraphics* GetSelectedItem() const override { return m_selectedItem; }
     // An item selected at the end of the next dispatch.
     void SetItemToSelect(cGraphics* item) { m_itemToSelect = item; }
     cGraphics* GetItemToSelect() const { return m_itemToSelect; }
@@ -502,13 +511,37 @@ public:
     // The penalty effect, the GUI root, the tutorial, the hint, the item on
     // the pointer, the flights and the in-game menu.
     virtual void Draw(bool drawItemOnPointer);
-    // Flights into the inventory bar (owned). The inventory appends them; a
-    // landed one moves to the finished list, which lives as long as the
-    // controller.
+    // Flights into the inventory bar (owned; StartItemFlight appends them). A
+    // landed one moves to the finished list, the pool the next flights take
+    // their animators from.
     std::vector<std::unique_ptr<cAnimator>>& GetItemFlights() { return m_itemFlights; }
     const std::vector<std::unique_ptr<cAnimator>>& GetFinishedItemFlights() const { return m_finishedItemFlights; }
     // The game reset: every running item flight is over.
     void FinishItemFlights();
+
+    // --- The inventory bar and the item on the pointer
+    // (game_controller_items.cpp) ---
+
+    cInventory& GetInventory() { return *m_inventory; }
+    // Puts an item on the pointer, swaps it or (null) empties the pointer;
+    // an item put back flies to its slot when flyBack asks for it and the
+    // screen is no hidden-object scene. A locked item is not taken.
+    void SelectItem(cGraphics* item, bool flyBack);
+    // A flight of the item into its slot, from the start point (else from
+    // the pointer), at the start scale (else 1), carrying a copy of the twin
+    // when one is given; none without a slot.
+    void StartItemFlight(cGraphics* item, const PG50::TVec2* start, const PG50::TVec2* startScale, cObject* twin);
+    void RetargetItemFlight(cGraphics* item, cObject* slot) override;
+    void CancelItemFlights(cGraphics* item, cObject* slot) override;
+    // "cant_use_ability" for 5 s in the GUI message "message".
+    void ShowCantUseAbility();
+    // Per frame: the "tooltip" frame names the item under the pointer.
+    void UpdateItemTooltip();
+    // The item put back on the pointer at the end of the click that used it.
+    cGraphics* GetHeldAbility() const { return m_heldAbility; }
+    // The "inventory_objects" object shown on the pointer for the item.
+    cObject* GetCursorTwin() const { return m_cursorTwin; }
+    int32_t GetCurrentScreenId() const override;
 
     // --- The script host (game_controller_host.cpp) ---
 
@@ -617,6 +650,8 @@ protected:
     virtual bool GetSpinnerAngle(cObject* spinner, float& angle);
     virtual void HandlePagerCommand(cObject* pager, const std::string& text, const std::string& senderText);
     virtual void SetRoutePosition(cObject* route, float value, bool append);
+    // Built (game_controller_actions_objects.cpp): the wind of a particle
+    // graphic's effect; nothing for a graphic without one.
     virtual void SetParticleAirVector(cGraphics* graphics, float x, float y, float z);
     // The hint.
     virtual void CancelHint();
@@ -713,23 +748,22 @@ private:
 
     // game_controller_aids.cpp: the aids' and the frame's operations.
     void HandTutorialWindow(cObject* window);
+    // The game reset's steps of the popups (hide, the next follows) and of the
+    // tutorial (its queue emptied).
+    void HideMessagePopups();
+    void ClearTutorialQueue();
     void LoadGuide(const std::string& fileName, cObject* guide);
     void LoadCreditsDescription(const std::string& fileName);
     void LoadHintSettings(const PG50::TiXmlNode* element);
     bool GetHintRechargeTime(float& seconds);
     void LoadClickPenaltySettings(const PG50::TiXmlNode* element);
     bool GetClickPenaltySettings(float& delay, bool& on);
-    void LoadInventoryItems(const std::string& fileName);
-    void LoadInventoryLayout(const std::string& fileName);
-    void SetInventorySlots(cObject* helper, cObject* pager, cObject* clues);
     void LoadAbilities(const std::string& fileName);
     void CreateMessagePopups(cObject* style0, cObject* style1);
     void BindDiaries(cObject* diaryRoot);
     void AttachVideoCollector(cObject* page);
     void BindGoals(cObject* goalsPanel, cObject* tasksBoard);
-    void BindInventoryPanel(cObject* panel);
     void BindHintTeleportWindow(cObject* window, cObject* container);
-    void DeselectItem();
     void HideItemMaker();
     void ShowNotificationAgain();
     cObject* FindHintTargetInTree(cObject* root);
@@ -768,14 +802,14 @@ private:
     void ReleasePanelAfterFlights();
     void HoldPanelDuringFlights();
 
+    // game_controller_items.cpp
+    // The twin goes off the pointer: hidden at once, no longer carried.
+    void ReleaseCursorTwin(const std::string& itemName);
+    // Ends a flight of the item (its graphic or an object of its name): into
+    // the free pool; the panel comes back when no flight is left.
+    void EndFlightOf(cGraphics* item);
+
     // game_controller_frame_aids.cpp: the aids (not built yet).
-    // What an inventory entry tells the click handling.
-    struct stInventoryEntry {
-        int32_t count = 0;
-        int32_t piecesUsed = 0;
-        int32_t maximumCount = 0;
-        bool allowsSplitting = false;
-    };
     bool IsHintShowing();
     // The running hint wants this object clicked (no item, first stage) and
     // it is the hint's target or the object shown in its place.
@@ -794,18 +828,7 @@ private:
     bool AreMessagePopupsActive();
     void UpdateMessagePopups(float dt);
     void NotifyMessagePopupClosed();
-    void ScrollInventory(float dt);
-    void UpdateItemTooltip();
-    bool FindInventoryEntry(cGraphics* item, stInventoryEntry& entry);
     bool IsAbility(cGraphics* item);
-    // The slot graphic that shows the item, null when none.
-    cGraphics* FindItemSlotGraphic(const std::string& itemName);
-    // The slot graphic whose owner object is the item's slot.
-    cGraphics* LookupSlotGraphic(const std::string& itemName);
-    void NotifySlotReceived(cGraphics* slotGraphic);
-    bool GetItemOffset(cGraphics* item, PG50::TVec2& offset);
-    std::vector<std::string> GetItemGroupNames();
-    void SelectItem(cGraphics* item);
     cObject* GetGoalsPanel();
     bool IsDiaryOrVideoPageVisible();
     bool IsAutoplayOn();
@@ -834,7 +857,8 @@ private:
 
     // The pointer's item and cursors.
     cGraphics* m_selectedItem = nullptr;
-    cObject* m_heldAbility = nullptr;
+    cGraphics* m_heldAbility = nullptr;
+    cObject* m_cursorTwin = nullptr;
     std::string m_toolCursor;
     std::string m_handCursor;
 
@@ -912,7 +936,12 @@ private:
     bool m_menuSawFullscreen = false;
     bool m_menuSawWidescreen = false;
     std::vector<std::unique_ptr<cAnimator>> m_itemFlights;
+    // Landed flights, reused by the next flights.
     std::vector<std::unique_ptr<cAnimator>> m_finishedItemFlights;
+    // Cancelled while a flight may be updating; deleted by the next scene
+    // update.
+    std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
+    std::unique_ptr<cInventory> m_inventory;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;

@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "game/game_controller.h"
+#include "media/particle_effect.h"
 #include "scene/controller_library.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -260,6 +261,10 @@ void cGameController::RunObjectAction(const stActionRun& run) {
         default:
             break;
     }
+}
+
+void cGameController::SetParticleAirVector(cGraphics* graphics, float x, float y, float z) {
+    if (cParticleEffect* effect = graphics ? graphics->GetParticleEffect() : nullptr) effect->SetAirVector(x, y, z);
 }
 
 void cGameController::StartTransform(const stActionRun& run) {

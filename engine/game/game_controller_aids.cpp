@@ -1,12 +1,15 @@
-// cGameController: the calls into the player aids (inventory, hint, click
-// penalty, popups, tutorial, guide, diaries, goals, abilities), the screens'
-// extras, the widgets and services the actions reach, and the controller's own
+// cGameController: the calls into the player aids (hint, click penalty,
+// popups, tutorial, guide, diaries, goals, abilities), the screens' extras,
+// the widgets and services the actions reach, and the controller's own
 // operations that are not built yet. Each of them still says once that it is
 // not built yet and answers its failure value; their owners replace the
-// bodies. The glints manager's answers are real. What the frame calls of the
-// aids is in game_controller_frame_aids.cpp.
+// bodies. The glints manager's answers, the inventory's records and the aids'
+// part of the game reset are real. What the frame calls of the aids is in
+// game_controller_frame_aids.cpp; the inventory's side of the controller is
+// in game_controller_items.cpp.
 #include <set>
 
+#include "aids/inventory.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/overlay_screens.h"
@@ -20,51 +23,7 @@
 #include "pg50/window_manager.h"
 #include "scene/object.h"
 
-// --- Inventory and abilities ---
-
-cObject* cGameController::GetItemMakerObject() {
-    HOE_NOT_BUILT_YET("cInventory item-maker object");
-    return nullptr;
-}
-
-bool cGameController::HasWholeInventoryItem(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::FindItemByName");
-    return false;
-}
-
-void cGameController::UpdateInventorySlots() {
-    HOE_NOT_BUILT_YET("cInventory::UpdateSlots");
-}
-
-void cGameController::RebuildInventoryItemViews() {
-    HOE_NOT_BUILT_YET("cInventory::RebuildItemViews");
-}
-
-void cGameController::RefreshModifyMarks() {
-    HOE_NOT_BUILT_YET("cGameController::RefreshModifyMarks");
-}
-
-void cGameController::LoadInventoryItems(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::LoadItemDefinitions");
-}
-
-void cGameController::LoadInventoryLayout(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::LoadLayout");
-}
-
-void cGameController::SetInventorySlots(cObject* helper, cObject* pager, cObject* clues) {
-    if (!helper && !pager && !clues) return;
-    HOE_NOT_BUILT_YET("cInventory slots");
-}
-
-void cGameController::BindInventoryPanel(cObject*) {
-    HOE_NOT_BUILT_YET("cInventory::BindPanel");
-}
-
-void cGameController::DeselectItem() {
-    if (!m_selectedItem) return;
-    HOE_NOT_BUILT_YET("cGameController::SelectItem");
-}
+// --- Abilities ---
 
 void cGameController::HideItemMaker() {
     if (cObject* itemMaker = GetItemMakerObject()) itemMaker->SetVisible(false, 0.0f, false);
@@ -101,11 +60,6 @@ void cGameController::CancelHint() {
     HOE_NOT_BUILT_YET("cHint::Cancel");
 }
 
-bool cGameController::HasItemInInventorySlots(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::GetSlotGraphic");
-    return false;
-}
-
 cObject* cGameController::FindHintTargetInTree(cObject*) {
     HOE_NOT_BUILT_YET("cGameController::FindHintTargetInTree");
     return nullptr;
@@ -138,6 +92,14 @@ bool cGameController::GetClickPenaltySettings(float&, bool&) {
 }
 
 // --- Popups, tutorial, guide, diaries, goals, extras ---
+
+void cGameController::HideMessagePopups() {
+    HOE_NOT_BUILT_YET("cMessagePopups::Hide");
+}
+
+void cGameController::ClearTutorialQueue() {
+    HOE_NOT_BUILT_YET("cTutorial pending messages");
+}
 
 void cGameController::CreateMessagePopups(cObject* style0, cObject* style1) {
     if (!style0 && !style1) return;
@@ -179,13 +141,31 @@ void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
 
 // --- What the saved game reads of the aids and extras ---
 
-bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&) {
+bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive& record) {
+    const std::string suffix = GetRecordSuffix();
+    if (recordName == "game_inventory" + suffix) {
+        m_inventory->Save(record);
+        return true;
+    }
+    if (recordName == "inventory_objects" + suffix) {
+        m_inventory->SaveItemMakerPanel(record);
+        return true;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
     return false;
 }
 
-void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&) {
+void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
+    const std::string suffix = GetRecordSuffix();
+    if (recordName == "game_inventory" + suffix) {
+        m_inventory->Load(record);
+        return;
+    }
+    if (recordName == "inventory_objects" + suffix) {
+        m_inventory->LoadItemMakerPanel(record);
+        return;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The load of \"%s\": not built yet", recordName.c_str());
 }
@@ -221,7 +201,7 @@ void cGameController::ShowGuidePage(int32_t) {
 }
 
 void cGameController::ResetInventory() {
-    HOE_NOT_BUILT_YET("cInventory::Reset");
+    m_inventory->Reset();
 }
 
 bool cGameController::GetPopupMessage(std::string&, std::string&, bool&) {
@@ -235,7 +215,13 @@ bool cGameController::ShowPopupMessageAgain(const std::string&, const std::strin
 }
 
 void cGameController::ResetAids() {
-    HOE_NOT_BUILT_YET("the aids' game reset");
+    RefillHint();
+    ClearAllDiaries();
+    m_inventory->Reset();
+    ClearGoals();
+    ClearTasks();
+    ClearVideoCollector();
+    ClearTutorialQueue();
 }
 
 // --- What the actions reach: screens, the frame, aids, widgets, services ---
@@ -281,18 +267,6 @@ bool cGameController::IsAbility(const std::string&) {
 
 void cGameController::EnableAbility(const std::string&) {
     HOE_NOT_BUILT_YET("cAbilityList::EnableByName");
-}
-
-void cGameController::TakeToInventory(const std::string&, int32_t, const std::string&, bool, bool, cObject*) {
-    HOE_NOT_BUILT_YET("cGameController::TakeToInventory");
-}
-
-void cGameController::RemoveFromInventory(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cGameController::RemoveFromInventory");
-}
-
-void cGameController::DropAbility() {
-    HOE_NOT_BUILT_YET("cGameController::DropAbility");
 }
 
 void cGameController::AddToHOPanel(const std::string& panelName, const std::string& slot,
@@ -429,6 +403,3 @@ void cGameController::SetRoutePosition(cObject* target, float value, bool append
     if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
 
-void cGameController::SetParticleAirVector(cGraphics*, float, float, float) {
-    HOE_NOT_BUILT_YET("cParticleEffect::SetAirVector");
-}

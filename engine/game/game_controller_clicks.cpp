@@ -3,6 +3,7 @@
 // leave, the screen's click hook), and the use of a carried item or object.
 #include <algorithm>
 
+#include "aids/inventory.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/handler_queries.h"
@@ -80,7 +81,7 @@ void cGameController::HandleSceneClick() {
             if (m_keepItemOnCursor) {
                 m_keepItemOnCursor = false;
             } else {
-                DeselectItem();
+                SelectItem(nullptr, true);
             }
         }
         if (m_cursorObject && m_dropOnClick) {
@@ -101,7 +102,7 @@ void cGameController::HandleSceneClick() {
     }
 
     if (GetButtonState(kSecondaryButton) == cInputManager::kReleased && inputAtEntry && m_dropOnSecondaryClick) {
-        DeselectItem();
+        SelectItem(nullptr, true);
         DropCursorObjectBack();
         if (cGameState* state = GetAppCurrentState()) state->OnClick(1, pointed);
     }
@@ -109,7 +110,12 @@ void cGameController::HandleSceneClick() {
     m_pointed = nullptr;
     if (cGraphics* waiting = m_itemToSelect) {
         m_itemToSelect = nullptr;
-        SelectItem(waiting);
+        SelectItem(waiting, true);
+    }
+    // The units left of an item a handler took off the pointer go back on it.
+    if (cGraphics* held = m_heldAbility) {
+        m_heldAbility = nullptr;
+        if (!m_selectedItem) SelectItem(held, false);
     }
 }
 
@@ -137,7 +143,7 @@ void cGameController::ClickPressedObject(cObject* pressed) {
 void cGameController::UseSelectedItem(cObject* target) {
     cGraphics* item = m_selectedItem;
     const std::string itemName = item->GetName();
-    cGraphics* ownSlot = FindItemSlotGraphic(itemName);
+    cGraphics* ownSlot = m_inventory->FindSlotGraphic(itemName);
     if (ownSlot && ownSlot->GetOwner() == target) return;
 
     const cEvent* click = target->GetHandler(EventKind::OnMouseClick);
@@ -157,19 +163,18 @@ void cGameController::UseSelectedItem(cObject* target) {
             UseItemOnObject(target);
         }
     };
-    stInventoryEntry entry;
-    const bool held = FindInventoryEntry(item, entry);
-    if ((held && entry.allowsSplitting) || IsAbility(item)) {
+    const stItemDefinition* entry = m_inventory->FindItemByIcon(item);
+    if ((entry && entry->splitAvailable) || IsAbility(item)) {
         use();
-    } else if (held && entry.count >= entry.maximumCount) {
+    } else if (entry && entry->count >= entry->maxCount) {
         use();
-    } else if (held) {
+    } else if (entry) {
         // An incomplete item on a target that wants a sibling of its own
         // slot: the player is told it is not ready yet.
         std::vector<std::string> tested;
         CollectUsableItemNames(target, tested, true);
         const bool sameSlot = ownSlot && std::any_of(tested.begin(), tested.end(), [&](const std::string& name) {
-                                  return FindItemSlotGraphic(name) == ownSlot;
+                                  return m_inventory->FindSlotGraphic(name) == ownSlot;
                               });
         if (sameSlot) {
             if (m_guiRoot) m_guiRoot->FireEvent(EventKind::OnFail, false);

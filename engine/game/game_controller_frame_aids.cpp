@@ -1,5 +1,5 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (hint, click penalty, tutorial, popups, inventory, abilities,
+// player aids (hint, click penalty, tutorial, popups, abilities,
 // goals, diaries, autoplay, cutscene, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
@@ -84,52 +84,11 @@ void cGameController::NotifyMessagePopupClosed() {
     HOE_NOT_BUILT_YET("cMessagePopups::NotifyClosed");
 }
 
-// --- Inventory and abilities ---
-
-void cGameController::ScrollInventory(float) {
-    HOE_NOT_BUILT_YET("cInventory::Scroll");
-}
-
-void cGameController::UpdateItemTooltip() {
-    HOE_NOT_BUILT_YET("cGameController::UpdateItemTooltip");
-}
-
-bool cGameController::FindInventoryEntry(cGraphics*, stInventoryEntry&) {
-    HOE_NOT_BUILT_YET("cInventory::FindItemByIcon");
-    return false;
-}
+// --- Abilities ---
 
 bool cGameController::IsAbility(cGraphics*) {
     HOE_NOT_BUILT_YET("cAbilityList::ContainsObject");
     return false;
-}
-
-cGraphics* cGameController::FindItemSlotGraphic(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::FindSlotGraphic");
-    return nullptr;
-}
-
-cGraphics* cGameController::LookupSlotGraphic(const std::string&) {
-    HOE_NOT_BUILT_YET("cInventory::LookupEntryByName");
-    return nullptr;
-}
-
-void cGameController::NotifySlotReceived(cGraphics*) {
-    HOE_NOT_BUILT_YET("cInventory::NotifySlot");
-}
-
-bool cGameController::GetItemOffset(cGraphics*, PG50::TVec2&) {
-    HOE_NOT_BUILT_YET("cInventory::GetItemOffset");
-    return false;
-}
-
-std::vector<std::string> cGameController::GetItemGroupNames() {
-    HOE_NOT_BUILT_YET("cInventory item groups");
-    return {};
-}
-
-void cGameController::SelectItem(cGraphics*) {
-    HOE_NOT_BUILT_YET("cGameController::SelectItem (select)");
 }
 
 // --- Goals, diaries, autoplay, cutscene, video collector, awards ---

@@ -2,6 +2,7 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
+#include "aids/inventory.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -45,7 +46,7 @@ void cGameController::RemoveModal(cObject* object, bool resume) {
         }
         if (IsHintShowing() && !BelongsToGui(object)) CancelHint();
         if (IsItemMakerObject(object)) {
-            for (const std::string& group : GetItemGroupNames()) {
+            for (const auto& [group, members] : m_inventory->GetGroups()) {
                 cObject* holder = object->FindChild(group, true);
                 if (holder && holder->IsVisible()) holder->FireEvent(EventKind::OnHideModalObject, true);
             }
@@ -75,7 +76,7 @@ void cGameController::ForgetObject(cObject* object) {
         if (!object->GetCursor().empty()) SetDefaultCursor();
     }
     for (cObject** slot :
-         {&m_cursorObject, &m_secondCursorObject, &m_anchorObject, &m_boundsObject, &m_heldAbility,
+         {&m_cursorObject, &m_secondCursorObject, &m_anchorObject, &m_boundsObject, &m_cursorTwin,
           &m_currentObjectTooltip, &m_guiRoot, &m_panel, &m_inGameMenu, &m_abilitiesPanel, &m_tooltip,
           &m_locationTooltip, &m_cutsceneObject, &m_inventoryObjects, &m_specialPanels, &m_tutorialWindow}) {
         if (*slot == object) *slot = nullptr;
@@ -86,6 +87,7 @@ void cGameController::ForgetObject(cObject* object) {
     }
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
+    if (m_inventory) m_inventory->ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

@@ -443,7 +443,7 @@ void cGameController::ProcessLocationChange() {
     m_allowInputAfterMove = true;
     m_autoUnlockTime = m_autoUnlockElapsed = 0.0f;
     m_autoResumeInput = true;
-    DeselectItem();
+    SelectItem(nullptr, false);
     GetGlintsManager().SetMode(GetModeGlintsSwitch());
     m_unloadOnLeave = false;
     m_pointed = m_hovered = m_pressed = nullptr;

@@ -3,6 +3,7 @@
 // lookups around the modal stack.
 #include <algorithm>
 
+#include "aids/inventory.h"
 #include "core/geometry.h"
 #include "game/game_controller.h"
 #include "objects/frame.h"
@@ -134,7 +135,7 @@ PG50::TVec2 cGameController::GetSelectedItemDrawPosition() {
     PG50::TPoint pointer;
     GetPointerPosition(pointer);
     PG50::TVec2 offset(0.0f, 0.0f);
-    if (cGraphics* item = m_selectedItem; item && !GetItemOffset(item, offset)) {
+    if (cGraphics* item = m_selectedItem; item && !m_inventory->GetItemOffset(item, offset)) {
         const PG50::TRect& shown = item->GetSourceRect();
         offset = PG50::TVec2(float(shown.Width()) * 0.5f, float(shown.Height()) * 0.5f);
     }

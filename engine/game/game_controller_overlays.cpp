@@ -4,6 +4,7 @@
 // and the item on the pointer.
 #include <algorithm>
 
+#include "aids/inventory.h"
 #include "core/app_services.h"
 #include "core/profile_store.h"
 #include "game/game_controller.h"
@@ -55,9 +56,11 @@ void cGameController::UpdateScene(float dt) {
 
     UpdateHint(dt);
     UpdateMessagePopups(dt);
-    ScrollInventory(dt);
+    m_inventory->Scroll(dt);
 
     // A landing may start or end other flights; the list is read afresh.
+    // Flights cancelled meanwhile are deleted only outside this loop.
+    m_cancelledItemFlights.clear();
     for (size_t i = 0; i < m_itemFlights.size();) {
         cAnimator* flight = m_itemFlights[i].get();
         flight->Update(dt);
@@ -77,6 +80,7 @@ void cGameController::UpdateScene(float dt) {
         }
         if (m_itemFlights.empty() && !IsHiddenObjectStateType(GetCurrentStateType())) ReleasePanelAfterFlights();
     }
+    m_cancelledItemFlights.clear();
     if (!m_itemFlights.empty() && GetFlag("$gui_panel_can_hide")) HoldPanelDuringFlights();
 
     for (size_t i = 0; i < m_diaryFlights.size();) {
@@ -112,7 +116,7 @@ void cGameController::LandItemFlight(cAnimator& flight) {
         if (shown->IsVisible()) shown->SetVisible(false, 0.0f, false);
     }
 
-    cGraphics* slotGraphic = name.empty() ? nullptr : LookupSlotGraphic(name);
+    cGraphics* slotGraphic = name.empty() ? nullptr : m_inventory->LookupEntryByName(name);
     cObject* slot = slotGraphic ? slotGraphic->GetOwner() : nullptr;
     if (slot) {
         if (!slot->IsEnabled()) slot->SetEnabled(true, false);
@@ -130,7 +134,11 @@ void cGameController::LandItemFlight(cAnimator& flight) {
             }
         }
     }
-    if (slotGraphic) NotifySlotReceived(slotGraphic);
+    // The slot shows the item again: found by the name its graphic shares
+    // with the item.
+    if (const stItemDefinition* held = slotGraphic ? m_inventory->FindItemByName(slotGraphic->GetName()) : nullptr) {
+        m_inventory->NotifySlot(held->item, false, false);
+    }
 }
 
 void cGameController::ReleasePanelAfterFlights() {

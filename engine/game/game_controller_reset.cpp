@@ -67,6 +67,7 @@ void cGameController::ResetGame(bool keepSavedLocations) {
         DeleteLocationTree(record);
     }
 
+    HideMessagePopups();
     m_notificationShown = false;
     FinishItemFlights();
     if (cObject* notifier = FindInGui("diary_notifier")) {

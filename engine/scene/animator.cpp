@@ -164,7 +164,8 @@ void cAnimator::SetTargetObject(cObject* object, bool useBounds) {
 }
 
 void cAnimator::UpdateTarget() {
-    m_particleMask = stParticleMask();
+    m_particleMask.Clear();
+    if (m_particleEffect) m_particleEffect->SetMask(nullptr);
     if (!m_particlesMaskTarget) return;
     cGraphics* mask = m_targetObject ? m_targetObject->GetGraphicsAt(0) : nullptr;
     if (!mask) mask = m_targetGraphics;
@@ -173,7 +174,7 @@ void cAnimator::UpdateTarget() {
         if (!mask->GetTexture() && mask->HasTextGraphic()) mask->RenderTextTexture();
         if (!mask->GetTexture()) mask = nullptr;
     }
-    m_particleMask.graphics = mask;
+    m_particleMask.SetGraphics(mask);
     if (mask && m_particleEffect) m_particleEffect->SetMask(&m_particleMask);
 }
 
@@ -220,6 +221,7 @@ void cAnimator::SetParticleSystem(const std::string& name) {
     m_particleEffect = nullptr;
     cParticlesManager* particles = GetAppParticlesManager();
     if (particles) m_particleEffect = particles->CreateEffect(name);
+    if (m_particleEffect && m_particleMask.graphics) m_particleEffect->SetMask(&m_particleMask);
 }
 
 void cAnimator::ReplaceController(cTransformController*& slot, const std::string& file, const std::string& id) {

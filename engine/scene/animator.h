@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "media/particle_effect.h"
+#include "scene/particle_mask.h"
 #include "pg50/math.h"
 #include "scene/transformation.h"
 
@@ -159,7 +160,7 @@ private:
     PG50::TVec2 m_baseOffset{0.0f, 0.0f};
     cObject* m_targetObject = nullptr;
     cParticleEffect* m_particleEffect = nullptr;
-    stParticleMask m_particleMask;
+    stSceneParticleMask m_particleMask;
     cTransformController* m_startController = nullptr;
     cTransformController* m_endController = nullptr;
     cObject* m_endObject = nullptr;

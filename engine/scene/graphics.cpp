@@ -1,13 +1,16 @@
 // cGraphics: life, references, state setters, copying and the cover state.
 #include "scene/graphics.h"
 
+#include "media/image_reloader.h"
+#include "media/media_services.h"
+#include "media/particle_effect.h"
+#include "media/particles_manager.h"
 #include "media/text_graphic.h"
 #include "media/theora_video.h"
 #include "pg50/platform.h"
 #include "pg50/text_graphic.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/glints_manager.h"
-#include "scene/image_reloader.h"
 #include "script/script_host.h"
 
 namespace {
@@ -27,6 +30,8 @@ cGraphics::cGraphics() {
 }
 
 cGraphics::~cGraphics() {
+    // The effect goes before the mask it reads.
+    m_particleEffect.reset();
     // The cover must never outlive its graphic.
     if (g_cover.graphic == this) g_cover.graphic = nullptr;
     ForgetReloaderRecord();
@@ -114,6 +119,10 @@ void cGraphics::SetShadow(const PG50::TVec2& offset, const PG50::TColor& colour)
 void cGraphics::SetVisible(bool visible, float fadeTime) {
     if (visible == m_visible) return;
     m_visible = visible;
+    const bool instant = !(fadeTime > 0.0f);
+    if (visible && m_particleEffect && m_enabled && !m_glint && (instant || !m_particleEffect->IsActive())) {
+        m_particleEffect->Restart();
+    }
     if (fadeTime > 0.0f) {
         // Resume from the present opacity, so turning back mid-fade never jumps.
         m_fadeLength = fadeTime;
@@ -126,7 +135,9 @@ void cGraphics::SetVisible(bool visible, float fadeTime) {
 }
 
 void cGraphics::SetEnabled(bool enabled) {
+    if (enabled == m_enabled) return;
     m_enabled = enabled;
+    if (enabled && m_visible && m_particleEffect && !m_particleEffect->IsActive()) m_particleEffect->Restart();
 }
 
 bool cGraphics::OnTexturesRefreshed() {
@@ -143,6 +154,12 @@ void cGraphics::CopyFrom(const cGraphics& other) {
     m_maskGraphics = other.m_maskGraphics;
     m_particleTarget = other.m_particleTarget;
     m_moveInto = other.m_moveInto;
+    // A copy runs its own effect of the same file, its masks found anew.
+    m_particleMask.Clear();
+    m_particleEffect.reset();
+    if (m_type == kGraphicsParticles && other.m_particleEffect) {
+        if (cParticlesManager* particles = GetAppParticlesManager()) m_particleEffect.reset(particles->CreateEffect(other.m_source));
+    }
     m_alphaMask = other.m_alphaMask;
     m_alphaVideo = other.m_alphaVideo;
     m_loop = other.m_loop;

@@ -4,7 +4,7 @@
 // local transformation, visibility with fades, an enable flag, a pick mask for
 // hit tests by texture alpha, texture scrolling and tiling, a colour, a blend
 // mode, a post-processing effect, a drop shadow and an optional appear-mask
-// sparkle effect. A text graphic shows a localised string, either through the
+// sparkle effect, and a particle graphic its particle masks. A text graphic shows a localised string, either through the
 // framework's text (rendered once into a texture of its own) or through the
 // engine's bitmap-font rich text (drawn glyph by glyph).
 //
@@ -21,8 +21,9 @@
 // graphics_load.cpp (the element, the animation file, resources),
 // graphics_playback.cpp (update, playback, hit test, saved state),
 // graphics_draw.cpp (world matrix, drawing, the cover),
-// graphics_effects.cpp (the CPU effect passes), graphics_text.cpp (the
-// text kind) and graphics_video.cpp (the video kind's streams).
+// graphics_effects.cpp (the CPU effect passes), graphics_text.cpp (the text
+// kind), graphics_particles.cpp (the particle kind) and graphics_video.cpp
+// (the video kind's streams).
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,13 @@
 #include "pg50/texture.h"
 #include "pg50/xml.h"
 #include "scene/indexed.h"
+#include "scene/particle_mask.h"
 #include "scene/transformation.h"
 
 class cObject;
 class cSaveArchive;
 class cAppearMaskEffect;
+class cParticleEffect;
 class cTextGraphic;
 class cTheoraVideo;
 namespace PG50 {
@@ -347,6 +350,14 @@ public:
 
     cAppearMaskEffect* GetAppearMask() const { return m_appearMask.get(); }
 
+    // --- Particles (graphics_particles.cpp) ---
+
+    // The particle kind's running effect; null until loaded, or when the
+    // effect file is missing or rejected.
+    cParticleEffect* GetParticleEffect() const { return m_particleEffect.get(); }
+    // The mask graphic and target its particles follow, once resolved.
+    const stSceneParticleMask& GetParticleMask() const { return m_particleMask; }
+
     // Part rigs drive a graphic through these (not owned; null releases).
     void SetOverrideMatrix(const PG50::TMat3* matrix) {
         m_overrideMatrix = matrix;
@@ -389,6 +400,17 @@ private:
     void DrawAnimationFrame(float alpha);
     void DrawTexture(const PG50::TTextureRef& texture, const stDrawParams& params);
     void DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params);
+
+    // graphics_particles.cpp
+    // Load: the effect, its masks, then the pre-run or the finish.
+    void LoadParticleEffect();
+    // Unload: the effect's active flag and time kept for the next Load.
+    void UnloadParticleEffect();
+    // Finds the mask graphic and the target while no mask graphic is set.
+    void ResolveParticleMasks();
+    // Step 6 of the update and step 9 of the draw.
+    void UpdateParticles(float dt);
+    void DrawParticles();
 
     // graphics_video.cpp
     void CreateVideoStreams();
@@ -462,6 +484,8 @@ private:
     std::string m_maskObject;
     std::string m_maskGraphics;
     std::string m_particleTarget;
+    std::unique_ptr<cParticleEffect> m_particleEffect;
+    stSceneParticleMask m_particleMask;
     bool m_inheritTransform = true;
     float m_animationSpeed = 1.0f;
     PG50::TVec2 m_uvOffset;

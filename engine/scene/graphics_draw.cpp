@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/particle_effect.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/appear_mask_effect.h"
@@ -105,6 +106,7 @@ void cGraphics::Draw(float parentAlpha) {
     // A bitmap text is drawn glyph by glyph unless it was rendered into a
     // texture (as a particle mask).
     if (m_bitmapText && !m_texture) DrawBitmapText();
+    DrawParticles();
     if (m_appearMask && !m_appearMask->IsEnded()) {
         m_appearMask->SetMatrix(m_drawParams.matrix);
         m_appearMask->Draw();
@@ -219,12 +221,16 @@ void cGraphics::DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& p
 // --- Screen draws ---
 
 void cGraphics::DrawAt(const PG50::TVec2& position) {
-    if (!m_texture) return;
+    if (!m_texture && !m_particleEffect) return;
     stDrawParams params = m_drawParams;
     params.matrix = PG50::TMat3::Translation(position.x, position.y);
     params.r = params.g = params.b = params.a = 1.0f;
     params.alpha = 1.0f;
-    m_texture->Draw(params);
+    if (m_texture) m_texture->Draw(params);
+    if (m_particleEffect && m_particleEffect->IsActive()) {
+        m_particleEffect->SetTransform(params.matrix);
+        m_particleEffect->Render();
+    }
 }
 
 void cGraphics::DrawWithTransform(const PG50::TMat3& matrix, uint32_t colour, float alpha,

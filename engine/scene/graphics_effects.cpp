@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "core/xml_document.h"
+#include "media/image_reloader.h"
+#include "media/media_services.h"
+#include "media/particles_manager.h"
 #include "pg50/debug.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/atlas_registry.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
 #include "script/script_host.h"
 
 namespace {
@@ -172,6 +174,7 @@ void cGraphics::ReadSourceForKind(const PG50::TiXmlNode* element) {
         case kGraphicsParticles:
             m_play = true;
             XmlGetFloat(element, "start_time", m_playbackTime);
+            if (cParticlesManager* particles = GetAppParticlesManager()) particles->PreloadEffect(m_source);
             break;
         default:
             break;
@@ -263,11 +266,14 @@ void cGraphics::Load() {
             }
             AdvanceAnimation(0.0f);
             break;
+        case kGraphicsParticles:
+            LoadParticleEffect();
+            break;
         case kGraphicsVideo:
             OpenVideo();
             break;
         default:
-            // Particle effects and text textures are made by their own code.
+            // Text textures are made by their own code.
             break;
     }
     // The glints manager starts a plain glint when its turn comes.
@@ -286,6 +292,9 @@ void cGraphics::Unload() {
         case kGraphicsAnimation:
             m_texture.reset();
             m_animation.textures.clear();
+            break;
+        case kGraphicsParticles:
+            UnloadParticleEffect();
             break;
         case kGraphicsVideo:
             CloseVideo();

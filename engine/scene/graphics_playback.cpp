@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/save_archive.h"
+#include "media/particle_effect.h"
 #include "media/theora_video.h"
 #include "scene/appear_mask_effect.h"
 #include "scene/graphics.h"
@@ -65,6 +66,7 @@ void cGraphics::Update(float dt, bool testPointer) {
             FireOwnerEvent(EventKind::OnAnimationEnd);
         }
     }
+    UpdateParticles(dt);
     if (m_type == kGraphicsVideo) UpdateVideo(dt);
     if (HasTextGraphic()) UpdateText(dt);
     if (testPointer && m_owner && m_enabled && (m_visible || m_pickMask) && m_texture) {
@@ -165,16 +167,19 @@ void cGraphics::Play(bool reversed) {
 
 void cGraphics::Stop() {
     m_animation.playing = false;
+    if (m_particleEffect) m_particleEffect->Finish();
     if (m_type == kGraphicsVideo) StopVideo();
 }
 
 void cGraphics::Restart() {
+    if (m_particleEffect) m_particleEffect->Restart();
     if (m_type == kGraphicsAnimation) Play(m_animation.reverse != 0);
     if (m_type == kGraphicsVideo) RestartVideo();
     if (m_appearMask) m_appearMask->Spawn();
 }
 
 bool cGraphics::IsPlaying() const {
+    if (m_particleEffect) return m_particleEffect->IsActive();
     if (m_type == kGraphicsAnimation) return m_animation.playing;
     if (m_type == kGraphicsVideo) return IsVideoPlaying();
     return true;
@@ -237,10 +242,10 @@ void cGraphics::SaveState(cSaveArchive& record, const std::string& prefix) {
             record.PutInt(key("type"), m_animation.reverse);
             break;
         case kGraphicsParticles:
-            // Until the effect exists the values it would answer are these.
+            // Without an effect (unloaded) the values it left are kept.
             if (!m_glint) {
-                record.PutBool(key("active"), m_play);
-                record.PutFloat(key("time"), m_playbackTime);
+                record.PutBool(key("active"), m_particleEffect ? m_particleEffect->IsActive() : m_play);
+                record.PutFloat(key("time"), m_particleEffect ? m_particleEffect->GetTime() : m_playbackTime);
             }
             break;
         case kGraphicsVideo:
@@ -265,6 +270,8 @@ void cGraphics::LoadState(cSaveArchive& record, const std::string& prefix) {
         m_fadeTime = 0.0f;
         SetOpacity(0.0f);
         m_enabled = false;
+        m_particleEffect.reset();
+        m_particleMask.Clear();
         for (cTheoraVideo* stream : {m_videoStream.get(), m_alphaStream.get()})
             if (stream) stream->Close();
         return;

@@ -10,6 +10,7 @@
 #include "core/app_services.h"
 #include "core/profile_store.h"
 #include "core/xml_document.h"
+#include "media/image_reloader.h"
 #include "media/text_graphic.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -17,7 +18,6 @@
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
 #include "script/controller_services.h"
 #include "script/event.h"
 

@@ -4,7 +4,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "scene/graphics.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 #include "scene/object.h"
 #include "script/event.h"
 

@@ -55,6 +55,12 @@ bool cScriptHost::GetObjectArea(cObject* object, PG50::TRect& area) {
     return true;
 }
 
+bool cScriptHost::GetObjectBoundingRect(cObject* object, PG50::TRect& rect) {
+    if (!object) return false;
+    rect = object->GetBoundingRect();
+    return true;
+}
+
 // --- The keyframe controller library ---
 
 void cScriptHost::PreloadControllerFile(const std::string& path) {

@@ -80,6 +80,9 @@ public:
     // The owner's "area" rectangle as loaded (local or world, as the object
     // keeps it); false (area untouched) for no object.
     virtual bool GetObjectArea(cObject* object, PG50::TRect& area);
+    // The object's bounding rectangle in world pixels (its graphics and
+    // children); false (rect untouched) for no object.
+    virtual bool GetObjectBoundingRect(cObject* object, PG50::TRect& rect);
 
     // --- The pointer, the object under it and the cursor ---
 

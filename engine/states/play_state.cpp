@@ -1,5 +1,6 @@
 #include "states/play_state.h"
 
+#include "aids/inventory.h"
 #include "core/accessibility_keys.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
@@ -9,29 +10,70 @@
 #include "pg50/platform.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "script/event.h"
 
 namespace {
 
-// The inventory bar and the hint come with the player aids; the slider with
-// the options dialog.
-bool CmdGetItemFromInventory(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "GetItemFromInventory");
+// The inventory bar's slot clicked: its item onto the pointer (or back), or,
+// for an item of a group, the item maker opened on that group.
+bool CmdGetItemFromInventory(int, cObject* target) {
+    cGameController* controller = GetGameController();
+    if (!controller) return true;
+    cInventory& inventory = controller->GetInventory();
+    cGraphics* item = inventory.FindItemByObject(target);
+    const std::string* group = inventory.FindGroupMember(item);
+    // Something else carried is let go; an item's own twin stays.
+    if (cObject* carried = controller->GetCursorObject(); carried && !inventory.FindDefinition(carried->GetName())) {
+        controller->SetCursorObject(nullptr, controller->GetSnapTime(), false, nullptr, true, true, nullptr);
+    }
+    if (!group) {
+        controller->SelectItem(item, true);
+        return true;
+    }
+    cObject* maker = inventory.GetItemMaker();
+    if (!maker) return true;
+    for (const auto& [name, members] : inventory.GetGroups()) {
+        cObject* holder = maker->FindChild(name, true);
+        if (!holder) continue;
+        if (name != *group) {
+            holder->SetVisible(false, 0.0f, false);
+        } else if (holder->IsVisible()) {
+            holder->FireEvent(EventKind::OnShow, false);
+        } else {
+            holder->SetVisible(true, 0.0f, false);
+        }
+    }
+    inventory.ShowItemMaker(group);
+    return true;
+}
+
+// The bar's window one slot to the left or right, while items lie beyond it.
+bool ScrollInventoryBy(int32_t step) {
+    cGameController* controller = GetGameController();
+    if (!controller) return true;
+    cInventory& inventory = controller->GetInventory();
+    const int64_t held = int64_t(inventory.GetHeldItems().size());
+    const int32_t first = inventory.GetFirstVisible();
+    if (inventory.GetVisibleSlotCount() >= held) return true;
+    if (step < 0 && first > 0) {
+        inventory.SetFirstVisible(first - 1);
+        inventory.UpdateSlots();
+    } else if (step > 0 && inventory.GetVisibleSlotCount() < held - first) {
+        inventory.SetFirstVisible(first + 1);
+        inventory.UpdateSlots();
+    }
     return true;
 }
 
 bool CmdScrollInventoryLeft(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ScrollInventoryLeft");
-    return true;
+    return ScrollInventoryBy(-1);
 }
 
 bool CmdScrollInventoryRight(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ScrollInventoryRight");
-    return true;
+    return ScrollInventoryBy(1);
 }
 
+// The slider comes with the options dialog.
 bool CmdResetSlider(int, cObject*) {
     static bool said = false;
     NotBuiltYet(said, "ResetSlider");

@@ -496,6 +496,59 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
 }
 
+// The largest difference of one colour channel between two pixels.
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+// The garden from a test start: smoke rises over the cottage's chimney; a
+// click on the weathervane brings a wind that bends it to the east, where a
+// calm run shows only the sky. Both runs repeat exactly on the fixed clock.
+TEST_F(EngineRun, DemoGardenSmokesAndTheWeathervanesWindBendsTheSmoke) {
+    const std::string garden = HOE_SOURCE_DIR "/demo/assets/graphics/backgrounds/garden.png";
+    const std::string skip = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    const std::vector<std::pair<int, int>> downwind = {{350, 270}, {360, 270}, {350, 278}};
+
+    auto env = Headless(330);
+    env["PG50_START_LOCATION"] = "garden";
+    env["PG50_INPUT"] = skip;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location garden entered"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Particles:"), std::string::npos) << run.output;
+    for (int y = 260; y <= 320; y += 10)
+        EXPECT_GT(ChannelDifference(PixelAt(shot, 270, y), PixelAt(garden, 270, y)), 15) << "above the chimney, y " << y;
+    for (const auto& [x, y] : downwind)
+        EXPECT_LE(ChannelDifference(PixelAt(shot, x, y), PixelAt(garden, x, y)), 3) << "calm at " << x << "," << y;
+
+    env["PG50_INPUT"] = skip + "130 move 464 330; 131 down 464 330; 132 up 464 330";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on weathervane"})) << run.output;
+    int most = 0;
+    for (const auto& [x, y] : downwind) most = std::max(most, ChannelDifference(PixelAt(shot, x, y), PixelAt(garden, x, y)));
+    EXPECT_GT(most, 12) << "the smoke blown east";
+}
+
+// The hall from a test start: taking the key bursts sparks on the key's own
+// shape; when the last one has died the sparks set their flag, which the
+// play screen reports with the key's.
+TEST_F(EngineRun, DemoKeyBurstsSparksThatSetTheirFlagWhenDone) {
+    auto env = Headless(330);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "100 move 880 650; 101 down 880 650; 102 up 880 650";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key"})) << run.output;
+    EXPECT_EQ(run.output.find("Particles:"), std::string::npos) << run.output;
+    for (const char* flag : {"Flag key_found = 1", "Flag sparks_done = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+}
+
 // The cells of a stepping-square clip drawn at (x, y) with cells of the given
 // size, 4 x 3, row by row: 1 bright (the square), 0 dark (the ground), -1
 // neither. Lossy coding moves colours a little, never that far.

@@ -30,6 +30,21 @@ bool cTestController::ExecuteActions(const std::vector<cActionRecord*>& actions,
     return cGameController::ExecuteActions(actions, sender, event);
 }
 
+void cTestController::UpdateInventorySlots() {
+    aidCalls.push_back("UpdateInventorySlots");
+    cGameController::UpdateInventorySlots();
+}
+
+void cTestController::RebuildInventoryItemViews() {
+    aidCalls.push_back("RebuildInventoryItemViews");
+    cGameController::RebuildInventoryItemViews();
+}
+
+void cTestController::RefreshModifyMarks() {
+    aidCalls.push_back("RefreshModifyMarks");
+    cGameController::RefreshModifyMarks();
+}
+
 void cTestController::SetHintTime(float seconds) {
     hintTime = seconds;
     aidCalls.push_back("SetHintTime " + FormatFloat(seconds));

@@ -44,10 +44,13 @@ public:
     std::vector<std::string> aidCalls;
 
     bool ExecuteActions(const std::vector<cActionRecord*>& actions, cObject* sender, int32_t event) override;
-    bool HasWholeInventoryItem(const std::string& name) override { return wholeItems.count(name) != 0; }
-    // The inventory's item-maker container, as a test sets it.
+    bool HasWholeInventoryItem(const std::string& name) override {
+        return wholeItems.count(name) != 0 || cGameController::HasWholeInventoryItem(name);
+    }
+    // The inventory's item-maker container, as a test sets it (else the
+    // inventory's own).
     cObject* itemMaker = nullptr;
-    cObject* GetItemMakerObject() override { return itemMaker; }
+    cObject* GetItemMakerObject() override { return itemMaker ? itemMaker : cGameController::GetItemMakerObject(); }
     float GetHintTime() override { return hintTime; }
     void SetHintTime(float seconds) override;
     void SetHintEnabled(bool enabled) override;
@@ -55,9 +58,10 @@ public:
     void SetClickPenaltyDelay(float seconds) override;
     void SetGlintsPeriod(float seconds) override;
     void SetGlintsMode(bool on) override;
-    void UpdateInventorySlots() override { aidCalls.push_back("UpdateInventorySlots"); }
-    void RebuildInventoryItemViews() override { aidCalls.push_back("RebuildInventoryItemViews"); }
-    void RefreshModifyMarks() override { aidCalls.push_back("RefreshModifyMarks"); }
+    // Recorded, then done.
+    void UpdateInventorySlots() override;
+    void RebuildInventoryItemViews() override;
+    void RefreshModifyMarks() override;
 
     // Every save, with the id of the move target it saw ("" for none); with
     // realSave the controller's own save runs as well.

@@ -78,6 +78,10 @@ bool cFakeHost::GetObjectArea(cObject* object, PG50::TRect& area) {
     return true;
 }
 
+bool cFakeHost::GetObjectBoundingRect(cObject* object, PG50::TRect& rect) {
+    return object && GetObjectArea(object, rect);
+}
+
 bool cFakeHost::GetPointerPosition(PG50::TPoint& position) {
     if (!hasPointer) return false;
     position = pointer;

@@ -124,6 +124,8 @@ public:
     bool IsObjectMatrixValid(cObject* object) override { return FakeObject::From(object)->matrixValid; }
     float GetObjectWorldAlpha(cObject* object) override { return FakeObject::From(object)->worldAlpha; }
     bool GetObjectArea(cObject* object, PG50::TRect& area) override;
+    // A fake object's area stands for its bounding rectangle.
+    bool GetObjectBoundingRect(cObject* object, PG50::TRect& rect) override;
     void SetPointedObject(cObject* object) override {
         pointed.push_back(object);
         pointedObject = object;

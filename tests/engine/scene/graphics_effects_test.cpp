@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics_test_util.h"
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 
 using namespace hoe_test;
 using PG50::TTextureRef;

@@ -6,11 +6,11 @@
 #include "engine/media/font_fixture.h"
 #include "engine/scene/graphics_test_util.h"
 #include "media/font_manager.h"
+#include "media/image_reloader.h"
 #include "media/text_graphic.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
-#include "scene/image_reloader.h"
 #include "script/action_record.h"
 #include "script/event.h"
 

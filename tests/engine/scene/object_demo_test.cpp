@@ -51,8 +51,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "study", "hint_text", "sign",
-                                                            "crate_corner"}));
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "sparks", "study", "hint_text",
+                                                            "sign", "crate_corner"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);

@@ -51,6 +51,9 @@ public:
     bool IsObjectMatrixValid(cObject* object) override { return cScriptHost::IsObjectMatrixValid(object); }
     float GetObjectWorldAlpha(cObject* object) override { return cScriptHost::GetObjectWorldAlpha(object); }
     bool GetObjectArea(cObject* object, PG50::TRect& area) override { return cScriptHost::GetObjectArea(object, area); }
+    bool GetObjectBoundingRect(cObject* object, PG50::TRect& rect) override {
+        return cScriptHost::GetObjectBoundingRect(object, rect);
+    }
 };
 
 // `event` elements with one action each for the named events.

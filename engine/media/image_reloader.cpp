@@ -1,4 +1,4 @@
-#include "scene/image_reloader.h"
+#include "media/image_reloader.h"
 
 #include <algorithm>
 #include <cstring>
