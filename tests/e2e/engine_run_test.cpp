@@ -715,7 +715,7 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
         return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
                std::to_string(frame + 2) + " up" + at;
     };
-    const std::string toTheDoor = click(24, 500, 400) + click(90, 916, 556) + click(100, 140, 320) +
+    const std::string toTheDoor = click(24, 500, 400) + click(90, 166, 256) + click(100, 140, 320) +
                                   click(110, 700, 420);
     const auto near = [](uint32_t pixel, int r, int g, int b) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
