@@ -280,17 +280,21 @@ TEST_F(EngineRun, DemoMenuMakesAProfileByClicksAndPlays) {
 }
 
 // The walk from a test start in the hall, frame by frame: a click skips the
-// splash; the door, the way back, the side into the study, the desk's note, a
-// click outside it, Enter, and the way back into the hall.
+// splash; the key taken, then from its inventory slot onto the pointer and
+// used on the door; the way back (the garden's left edge), the side into the
+// study, the desk's note, a click outside it, Enter, and the way back into the
+// hall.
 constexpr const char* kDemoWalk =
     "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-    "90 move 700 420; 91 down 700 420; 92 up 700 420;"
-    "160 move 512 740; 161 down 512 740; 162 up 512 740;"
-    "220 move 30 400; 221 down 30 400; 222 up 30 400;"
-    "280 move 500 660; 281 down 500 660; 282 up 500 660;"
-    "300 move 980 400; 301 down 980 400; 302 up 980 400;"
-    "315 keydown Return; 316 keyup Return;"
-    "330 move 980 400; 331 down 980 400; 332 up 980 400";
+    "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+    "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+    "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+    "210 move 30 400; 211 down 30 400; 212 up 30 400;"
+    "270 move 30 400; 271 down 30 400; 272 up 30 400;"
+    "330 move 500 660; 331 down 500 660; 332 up 500 660;"
+    "350 move 980 400; 351 down 980 400; 352 up 980 400;"
+    "365 keydown Return; 366 keyup Return;"
+    "380 move 980 400; 381 down 980 400; 382 up 980 400";
 
 // The demo walked by clicks from a test start in the hall: a click skips the
 // splash, the loading screen hands over to the menu, which moves on to the
@@ -298,7 +302,7 @@ constexpr const char* kDemoWalk =
 // the desk's note (a click outside it goes nowhere; Enter reads it), and back
 // into the hall.
 TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
-    auto env = Headless(400);
+    auto env = Headless(450);
     env["PG50_START_LOCATION"] = "hall";
     env["PG50_INPUT"] = kDemoWalk;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -362,7 +366,7 @@ std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database
 // save the game into it.
 TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
     MakeDemoProfile();
-    auto env = Headless(400);
+    auto env = Headless(450);
     env["PG50_START_LOCATION"] = "hall";
     env["PG50_INPUT"] = kDemoWalk;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -414,7 +418,9 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
         "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
         "140 move 412 452; 141 down 412 452; 142 up 412 452;"
         "180 move 512 582; 181 down 512 582; 182 up 512 582;"
-        "260 move 700 420; 261 down 700 420; 262 up 700 420;";
+        "260 move 880 650; 261 down 880 650; 262 up 880 650;"
+        "300 move 204 728; 301 down 204 728; 302 up 204 728;"
+        "310 move 700 420; 311 down 700 420; 312 up 700 420;";
     const auto near = [](uint32_t pixel, int r, int g, int b) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
                std::abs(int(pixel & 0xFF) - b) <= 4;
@@ -422,7 +428,7 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
 
     // Halfway through the door's fade (on a profile folder of its own): the
     // hall's warm wall at about half its brightness.
-    auto env = Headless(280);
+    auto env = Headless(330);
     env["PG50_TEST_MODE"] = "1";  // the play screen writes its clicks and flags
     env["XDG_DATA_HOME"] = work + "/fade-data";
     env["PG50_INPUT"] = toTheDoor;
@@ -436,13 +442,13 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     EXPECT_LT(red, 118u * 3 / 4) << std::hex << fading;
     EXPECT_TRUE(red > green && green > blue) << "the fade keeps the wall's hue: " << std::hex << fading;
 
-    env = Headless(500);
+    env = Headless(550);
     env["PG50_TEST_MODE"] = "1";
     env["PG50_INPUT"] = toTheDoor +
-                        "330 move 512 740; 331 down 512 740; 332 up 512 740;"
-                        "390 move 30 400; 391 down 30 400; 392 up 30 400;"
-                        "450 move 500 660; 451 down 500 660; 452 up 500 660;"
-                        "470 move 500 400; 471 down 500 400; 472 up 500 400";
+                        "380 move 30 400; 381 down 30 400; 382 up 30 400;"
+                        "440 move 30 400; 441 down 30 400; 442 up 30 400;"
+                        "500 move 500 660; 501 down 500 660; 502 up 500 660;"
+                        "520 move 500 400; 521 down 500 400; 522 up 500 400";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(
@@ -661,10 +667,12 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
         "90 move 166 606; 91 down 166 606; 93 move 260 606; 94 move 260 690; 95 move 500 690;"
         "96 move 500 660; 98 up 500 660;"
         "110 move 436 512; 111 down 436 512; 112 up 436 512;"
+        "130 move 880 650; 131 down 880 650; 132 up 880 650;"
+        "145 move 204 728; 146 down 204 728; 147 up 204 728;"
         "160 move 700 420; 161 down 700 420; 162 up 700 420;"
         // The can, held onto the plant and let go; then idle frames.
         "232 move 330 600; 233 down 330 600; 235 move 600 560; 236 move 870 540; 238 up 870 540;"
-        "280 move 512 740; 281 down 512 740; 282 up 512 740;"
+        "280 move 30 400; 281 down 30 400; 282 up 30 400;"
         "350 move 30 400; 351 down 30 400; 352 up 30 400;"
         // The lever, down its groove and beyond.
         "410 move 48 160; 411 down 48 160; 413 move 48 260; 414 move 48 380; 415 move 48 420; 417 up 48 420;"
@@ -703,20 +711,20 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
 }
 
 // The extras, from a test start in the hall on a profile: the hall's gold coin
-// (5 to spend), its map piece, the door into the garden (its award), the way
-// back, the achievements screen opened and closed from the panel, then the
-// shop: the print for 5 bought, the frame for 20 refused; the run ends in the
-// shop, which hands back to the hall, where the game is saved. A run of its
-// own stops while the door's award shows; the next process finds the print
-// sold when it opens the shop.
+// (5 to spend), its map piece, the key from its slot onto the door into the
+// garden (the door's award), the way back, the achievements screen opened and
+// closed from the panel, then the shop: the print for 5 bought, the frame for
+// 20 refused; the run ends in the shop, which hands back to the hall, where the
+// game is saved. A run of its own stops while the door's award shows; the next
+// process finds the print sold when it opens the shop.
 TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     const auto click = [](int frame, int x, int y) {
         const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + ";";
         return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
                std::to_string(frame + 2) + " up" + at;
     };
-    const std::string toTheDoor = click(24, 500, 400) + click(90, 166, 256) + click(100, 140, 320) +
-                                  click(110, 700, 420);
+    const std::string toTheDoor = click(24, 500, 400) + click(60, 166, 256) + click(70, 140, 320) +
+                                  click(90, 880, 650) + click(130, 204, 728) + click(140, 700, 420);
     const auto near = [](uint32_t pixel, int r, int g, int b) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
                std::abs(int(pixel & 0xFF) - b) <= 4;
@@ -725,22 +733,23 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
 
     // The award message over the garden's fade: the door's blue badge.
-    auto env = Headless(130);
+    auto env = Headless(160);
     env["PG50_START_LOCATION"] = "hall";
     env["XDG_DATA_HOME"] = work + "/award-data";
     env["PG50_INPUT"] = toTheDoor;
     stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on gold_coin", "Play screen: click 0 on map_piece_1",
+                                     "Play screen: click 0 on key", "Play screen: click 0 on inv_slot_0",
                                      "Play screen: click 0 on door"}))
         << run.output;
     EXPECT_TRUE(near(PixelAt(shot, 736, 132), 40, 120, 230)) << std::hex << PixelAt(shot, 736, 132);
 
     MakeDemoProfile();
-    env = Headless(380);
+    env = Headless(410);
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] = toTheDoor + click(180, 512, 740) + click(250, 644, 732) + click(270, 810, 160) +
-                        click(310, 756, 732) + click(330, 348, 308) + click(345, 608, 308);
+    env["PG50_INPUT"] = toTheDoor + click(210, 30, 400) + click(280, 884, 32) + click(300, 810, 160) +
+                        click(340, 996, 32) + click(360, 348, 308) + click(375, 608, 308);
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Location hall entered",
@@ -781,12 +790,101 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     // The next process opens the shop at once: the print is still sold.
     env = Headless(130);
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] = click(24, 500, 400) + click(90, 756, 732);
+    env["PG50_INPUT"] = click(24, 500, 400) + click(90, 996, 32);
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
     EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+}
+
+// The walk of the demo's items from a test start in the hall, up to its
+// middle: the key and the hall's coin taken, the study's coin taken, back in
+// the hall with the key in the bar's first slot and two coins in its second.
+constexpr const char* kItemsHalfway =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+    "130 move 580 440; 131 down 580 440; 132 up 580 440;"
+    "170 move 30 400; 171 down 30 400; 172 up 30 400;"
+    "230 move 260 580; 231 down 260 580; 232 up 260 580;"
+    "260 move 980 400; 261 down 980 400; 262 up 980 400;"
+    "322 move 600 300;";
+
+// The rest: the key from its slot onto the door, the garden's coin, back and
+// into the study, where the three coins open the box.
+constexpr const char* kItemsToTheBox =
+    "330 move 204 728; 331 down 204 728; 332 up 204 728;"
+    "340 move 700 420; 341 down 700 420; 342 up 700 420;"
+    "400 move 720 620; 401 down 720 620; 402 up 720 620;"
+    "430 move 30 400; 431 down 30 400; 432 up 30 400;"
+    "490 move 30 400; 491 down 30 400; 492 up 30 400;"
+    "550 move 204 728; 551 down 204 728; 552 up 204 728;"
+    "560 move 740 630; 561 down 740 630; 562 up 740 630;"
+    "580 move 600 300;";
+
+// The demo's items played by clicks from a test start, each run on a profile
+// of its own. Halfway: the key shows in the bar's first slot and the saved bar
+// holds it and two coins. To the end: the key opens the door, the third coin
+// comes from the garden, and the box takes all three.
+TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
+    const auto decodeBar = [] {
+        const PG50::TPrefsDB database(true);
+        return DecodeRecord(database, "game_inventory");
+    };
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/halfway").c_str());
+        MakeDemoProfile();
+        auto env = Headless(330);
+        env["XDG_DATA_HOME"] = work + "/halfway";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = kItemsHalfway;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key",
+                                         "Play screen: click 0 on coin", "Location study entered",
+                                         "Play screen: click 0 on coin", "Location hall entered"}))
+            << run.output;
+        // The key's gold in the middle of the first slot.
+        const uint32_t key = PixelAt(shot, 210, 728);
+        EXPECT_NEAR(int((key >> 16) & 0xFF), 220, 6) << std::hex << key;
+        EXPECT_NEAR(int((key >> 8) & 0xFF), 180, 6) << std::hex << key;
+        EXPECT_NEAR(int(key & 0xFF), 40, 6) << std::hex << key;
+
+        auto bar = decodeBar();
+        ASSERT_TRUE(bar);
+        const rapidjson::Value& items = (*bar)["game_inventory"];
+        ASSERT_TRUE(items.HasMember("inv_coin") && items["inv_coin"].IsInt());
+        EXPECT_EQ(items["inv_coin"].GetInt(), 2);
+        ASSERT_TRUE(items.HasMember("inv_key") && items["inv_key"].IsInt());
+        EXPECT_EQ(items["inv_key"].GetInt(), 1);
+    }
+
+    MakeDemoProfile();
+    auto env = Headless(600);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on inv_slot_0", "Play screen: click 0 on door",
+                                     "Location garden entered", "Play screen: click 0 on coin",
+                                     "Location study entered", "Play screen: click 0 on box"}))
+        << run.output;
+    for (const char* flag : {"Flag door_opened = 1", "Flag box_opened = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+    // The box open: its dark inside below the raised lid.
+    const uint32_t inside = PixelAt(shot, 748, 626);
+    EXPECT_LT((inside >> 16) & 0xFF, 60u) << std::hex << inside;
+
+    auto bar = decodeBar();
+    ASSERT_TRUE(bar);
+    const rapidjson::Value& items = (*bar)["game_inventory"];
+    EXPECT_FALSE(items.HasMember("inv_coin")) << "the box took every coin";
+    EXPECT_FALSE(items.HasMember("inv_key")) << "the key stays in the door";
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
 }
 
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "aids/ability_list.h"
 #include "core/profile_store.h"
 #include "core/save_archive.h"
 #include "game/game_state_table.h"
@@ -125,6 +126,14 @@ TEST_F(ItemsTest, AnAbilityOutsideTheBarCannotGoBack) {
     EXPECT_FLOAT_EQ(message->GetDuration(), 5.0f);
     ASSERT_NE(message->GetTextGraphic(), nullptr);
     EXPECT_EQ(std::string(message->GetTextGraphic()->GetText()), "cant_use_ability");
+}
+
+TEST_F(ItemsTest, AnAbilitysPictureIsItsOwnOrTheInterfaceObjectsOfItsName) {
+    Configure("<object name='helper'/><object name='wand'><graphics name='own' source='wide.png'/></object>");
+    EXPECT_EQ(GetFirstGraphicsInGui(Find("wand"), true), Find("wand")->GetGraphicsAt(0));
+    EXPECT_EQ(GetFirstGraphicsInGui(Find("helper"), true), nullptr);
+    EXPECT_EQ(GetFirstGraphicsInGui(Find("helper"), false), Gui("helper")->GetGraphicsAt(0));
+    EXPECT_EQ(GetFirstGraphicsInGui(Find("wand"), false), nullptr) << "the interface has no \"wand\"";
 }
 
 TEST_F(ItemsTest, AFlightFromTheSceneBendsAboveItsSlotAndLands) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
+#include "aids/inventory.h"
 #include "game/game_controller.h"
 #include "gl/recording_device.h"
 #include "pg50/event.h"
@@ -43,15 +44,19 @@ TEST_F(DemoClicks, ThroughTheDoorIntoTheGardenBackAndIntoTheStudy) {
     Arrive();
     ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
 
-    // The door: its flag, then the fade into the garden.
+    // The door, with the key taken into the bar and put on the pointer (this
+    // play screen has no inventory callbacks): its flag, then the fade into
+    // the garden.
+    ClickAt(880, 650);
+    controller->SelectItem(controller->GetInventory().FindDefinition("inv_key")->item, true);
     ClickAt(700, 420);
     EXPECT_EQ(play->clicks.back(), "0 door");
     EXPECT_TRUE(controller->GetFlag("door_opened"));
     Arrive();
     ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
 
-    // The way back shows itself on entry; along the bottom edge.
-    ClickAt(512, 740);
+    // The way back shows itself on entry; along the left edge.
+    ClickAt(30, 400);
     EXPECT_EQ(play->clicks.back(), "0 way_back");
     Arrive();
     ASSERT_EQ(controller->GetCurrentLocationId(), "hall");

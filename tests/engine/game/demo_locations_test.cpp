@@ -82,7 +82,9 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     EXPECT_EQ(app->GetCurrentState(), g_GameStates[GAME_STATE_PLAY]);
     EXPECT_TRUE(controller->FindLocation("hall")->started);
 
-    // The door fades out over its 0.5 s and completes one frame after.
+    // The door, unlocked by the key, fades out over its 0.5 s and completes
+    // one frame after.
+    controller->SetFlag("door_opened", true);
     Click("door");
     ASSERT_EQ(moves, (std::vector<std::string>{"garden"}));
     EXPECT_FLOAT_EQ(controller->GetFadeTime(), 0.5f);

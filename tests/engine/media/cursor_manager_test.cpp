@@ -517,8 +517,8 @@ TEST(DemoCursors, TheDemoCursorFileLoadsInBothKinds) {
         cHardwareCursorManager m;
         m.LoadCursors("gui/cursors/cursors.xml");
         EXPECT_EQ(m.GetDefaultCursorName(), "default");
-        ASSERT_EQ(m.GetCustomCursors().size(), 2u);
-        for (const char* id : {"default", "hand"}) {
+        ASSERT_EQ(m.GetCustomCursors().size(), 3u);
+        for (const char* id : {"default", "hand", "tool"}) {
             const auto& cursor = m.GetCustomCursors().at(id);
             ASSERT_TRUE(cursor.image) << id;
             EXPECT_EQ(cursor.image->GetFrames()[0].width, 32u) << id;
@@ -542,7 +542,7 @@ TEST(DemoCursors, TheDemoCursorFileLoadsInBothKinds) {
         cTextureCursorManager m;
         m.LoadCursors("gui/cursors/cursors.xml");
         PG50::pfDebugSetQuiet(false);
-        EXPECT_EQ(m.GetSystemCursors().size(), 2u);
+        EXPECT_EQ(m.GetSystemCursors().size(), 3u);
         m.SetDefaultCursor();
         EXPECT_EQ(m.GetCurrentCursorName(), "default");
     }

@@ -52,7 +52,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
 
     // The candle asks for the second place.
     EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "sparks", "study", "hint_text",
-                                                            "sign", "crate_corner"}));
+                                                            "sign", "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("door", false);
@@ -152,13 +152,15 @@ TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
     glints.Reset();
     ResetControllerLibraryForTests();
 
-    // The door's own glint, and the key's from the game file's default.
+    // The door's own glint, and the key's and the coin's from the game
+    // file's default.
     auto hall = LoadLocation("locations/hall.xml");
     glints.BuildLocationLists();
     cGraphics* door = hall->FindChild("door", false)->FindGraphics("glint");
     cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
-    ASSERT_TRUE(door && key);
-    EXPECT_EQ(*glints.GetList(hall.get()), (std::vector<cGraphics*>{door, key}));
+    cGraphics* coin = hall->FindChild("coin", false)->FindGraphics("glint");
+    ASSERT_TRUE(door && key && coin);
+    EXPECT_EQ(*glints.GetList(hall.get()), (std::vector<cGraphics*>{door, key, coin}));
     EXPECT_EQ(hall->FindChild("candle", false)->GetGraphics().size(), 1u);
     hall->LoadResources();
     host.location = hall.get();
