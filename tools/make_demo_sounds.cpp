@@ -1,5 +1,6 @@
 // Synthesises the demo game's sounds and encodes them as Ogg Vorbis with
-// libvorbisenc: a click, three ambient sounds and two short music themes.
+// libvorbisenc: a click, three ambient sounds, two short music themes and three
+// voice lines.
 //
 //   make_demo_sounds <out folder>    (writes sounds/*.ogg and music/*.ogg)
 //
@@ -142,6 +143,43 @@ std::vector<float> Wind() {
     return out;
 }
 
+// A voice line: syllables of a low voice, each a vowel made of harmonics of
+// a gliding pitch shaped by two formants, with a pause between words.
+std::vector<float> Voice(double pitch, const std::vector<int>& syllablesPerWord, uint32_t seed) {
+    static const double kFormants[][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}};
+    double total = 0.1;
+    for (int count : syllablesPerWord) total += count * 0.18 + 0.12;
+    auto out = Silence(total + 0.2);
+    std::srand(seed);
+    double at = 0.1;
+    for (int count : syllablesPerWord) {
+        for (int s = 0; s < count; ++s) {
+            const double* formant = kFormants[std::rand() % 5];
+            const double length = 0.14 + (std::rand() % 40) / 1000.0;
+            const double f0 = pitch * (1.0 + (std::rand() % 20 - 10) / 100.0);
+            const size_t start = size_t(at * kRate);
+            const size_t samples = size_t(length * kRate);
+            double phase = 0.0;
+            for (size_t i = 0; i < samples && start + i < out.size(); ++i) {
+                const double t = double(i) / samples;
+                const double f = f0 * (1.0 - 0.08 * t);
+                phase += 2 * kPi * f / kRate;
+                double sample = 0.0;
+                for (int h = 1; h * f < 3500.0; ++h) {
+                    const double hf = h * f;
+                    const double gain = 1.0 / (1.0 + std::pow((hf - formant[0]) / 120.0, 2)) +
+                                        0.5 / (1.0 + std::pow((hf - formant[1]) / 180.0, 2));
+                    sample += gain * std::sin(h * phase);
+                }
+                out[start + i] += float(0.12 * std::sin(kPi * t) * sample);
+            }
+            at += length + 0.03;
+        }
+        at += 0.12;
+    }
+    return out;
+}
+
 std::vector<float> Theme(const std::vector<double>& notes, double beat) {
     auto out = Silence(beat * double(notes.size()) + 0.5);
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -165,6 +203,10 @@ int main(int argc, char** argv) {
     ok = ok && WriteOgg(out + "/sounds/wind.ogg", Wind(), 0.0f);
     ok = ok && WriteOgg(out + "/music/theme_a.ogg", Theme({C, E, G, E, D, G, C2, G, A, G, E, D, C, 0}, 0.4), 0.0f);
     ok = ok && WriteOgg(out + "/music/theme_b.ogg", Theme({A, G, E, G, A, C2, A, G, E, D, E, C, 0, 0}, 0.4), 0.0f);
+    // The voice lines of the garden's cutscene and of the study's shelf.
+    ok = ok && WriteOgg(out + "/sounds/vo_garden_1.ogg", Voice(130.0, {2, 3, 1, 2}, 11), 0.0f);
+    ok = ok && WriteOgg(out + "/sounds/vo_garden_2.ogg", Voice(125.0, {1, 2, 3}, 12), 0.0f);
+    ok = ok && WriteOgg(out + "/sounds/vo_study.ogg", Voice(190.0, {2, 1, 2}, 13), 0.0f);
     if (!ok) {
         std::fprintf(stderr, "could not write the sounds into %s\n", out.c_str());
         return 1;

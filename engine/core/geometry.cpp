@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/printf.h>
+
 using PG50::TMat3;
 using PG50::TRect;
 using PG50::TVec2;
@@ -123,25 +125,99 @@ bool SkipDigits(const std::string& text, size_t& i) {
 
 }  // namespace
 
-int CountIntegerConversions(const std::string& format) {
-    int conversions = 0;
+namespace {
+
+// The conversion that starts at format[start] (just after its '%'): its kind
+// ('i', 'f', or '%' for an escape) and the index just past it; 0 as the kind
+// for anything else.
+char ReadConversion(const std::string& format, size_t start, size_t& end) {
+    size_t i = start;
+    end = start;
+    if (i < format.size() && format[i] == '%') {
+        end = i + 1;
+        return '%';
+    }
+    while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
+    if (!SkipDigits(format, i)) return 0;
+    if (i < format.size() && format[i] == '.') {
+        ++i;
+        if (!SkipDigits(format, i)) return 0;
+    }
+    size_t hs = 0;
+    size_t ls = 0;
+    while (i < format.size() && (format[i] == 'h' || format[i] == 'l') && hs + ls < 2) {
+        (format[i] == 'h' ? hs : ls)++;
+        ++i;
+    }
+    if (i >= format.size()) return 0;
+    const char c = format[i];
+    end = i + 1;
+    if (std::strchr("diuoxX", c)) return 'i';
+    // "%lf" is a double as well; half or doubled lengths are no float's.
+    if (std::strchr("fFeEgG", c) && hs == 0 && ls <= 1) return 'f';
+    return 0;
+}
+
+}  // namespace
+
+bool ListNumberConversions(const std::string& format, std::string& kinds) {
+    kinds.clear();
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
-        ++i;
-        if (i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
-        if (!SkipDigits(format, i)) return -1;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            if (!SkipDigits(format, i)) return -1;
-        }
-        for (int length = 0; length < 2 && i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++length) ++i;
-        if (i >= format.size() || !std::strchr("diuoxX", format[i])) return -1;
-        ++conversions;
+        size_t end = 0;
+        const char kind = ReadConversion(format, i + 1, end);
+        if (kind == 0) return false;
+        if (kind != '%') kinds += kind;
+        i = end - 1;
     }
-    return conversions;
+    return true;
 }
 
 bool IsPercentFormat(const std::string& format) {
-    return CountIntegerConversions(format) == 1;
+    std::string kinds;
+    return ListNumberConversions(format, kinds) && kinds == "i";
+}
+
+std::string FormatNumbers(const std::string& format, double f, int32_t n) {
+    std::string kinds;
+    if (!ListNumberConversions(format, kinds)) return format;
+    std::string out;
+    try {
+        for (size_t i = 0; i < format.size(); ++i) {
+            if (format[i] != '%') {
+                out += format[i];
+                continue;
+            }
+            size_t end = 0;
+            const char kind = ReadConversion(format, i + 1, end);
+            const std::string spec = format.substr(i, end - i);
+            if (kind == '%') {
+                out += '%';
+            } else if (kind == 'i') {
+                out += fmt::sprintf(spec, n);
+            } else {
+                out += fmt::sprintf(spec, f);
+            }
+            i = end - 1;
+        }
+    } catch (const fmt::format_error&) {
+        return format;
+    }
+    return out;
+}
+
+std::string FormatPercentText(const std::string& format, int32_t percent) {
+    if (!IsPercentFormat(format)) return format;
+    return FormatNumbers(format, 0.0, percent);
+}
+
+float GetVectorAngle(const PG50::TVec2& v) {
+    if (v.y == 0.0f) return v.x >= 0.0f ? 90.0f : -90.0f;
+    return std::atan2(v.x, -v.y) * 180.0f / 3.1415927f;
+}
+
+int CountIntegerConversions(const std::string& format) {
+    std::string kinds;
+    if (!ListNumberConversions(format, kinds) || kinds.find('f') != std::string::npos) return -1;
+    return int(kinds.size());
 }

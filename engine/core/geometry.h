@@ -33,13 +33,27 @@ stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scal
 int ToUpperFirst(const std::string& text);
 // A float truncated toward zero, held to the 32-bit range (NaN gives 0).
 int32_t TruncateToInt(float value);
-// Whether a printf-style text holds exactly one integer conversion (with
-// flags, a width and a precision of at most three digits, "h" or "l"
-// lengths) and otherwise only "%%" escapes: the one shape a percent text may
-// take.
+// The conversions of a printf-style text of numbers, in order, into kinds:
+// 'i' for an integer one (d i u o x X, "h" or "l" lengths), 'f' for a
+// floating one (f F e E g G, an "l" length at most); flags, widths and
+// precisions of at most three digits are allowed, "%%" escapes count for
+// nothing. False for anything else ("%s", "%n", "%c", "*", other lengths,
+// longer fields, a '%' at the end): such a text must not reach a formatter.
+bool ListNumberConversions(const std::string& format, std::string& kinds);
+// Whether the text holds exactly one integer conversion and otherwise only
+// "%%" escapes: the one shape a percent text may take.
 bool IsPercentFormat(const std::string& format);
 // The number of integer conversions ("%d", "%5i", "%-03x", "%lu", ...) of a
 // printf format taken from data, so a caller can check it against the values
 // it will pass; "%%" is no conversion. -1 when any other conversion occurs or
 // a width or precision has more than three digits.
 int CountIntegerConversions(const std::string& format);
+// The text with every integer conversion given n and every floating one f;
+// a text ListNumberConversions refuses comes back as it stands.
+std::string FormatNumbers(const std::string& format, double f, int32_t n);
+// The percent put into a percent text; any other text as it stands.
+std::string FormatPercentText(const std::string& format, int32_t percent);
+// The direction of v in degrees, clockwise from straight up on the screen
+// (y grows downwards): (0, -1) is 0, (1, 0) 90, (0, 1) 180, (-1, 0) -90. Along
+// the x axis (y = 0) 90, or -90 for negative x.
+float GetVectorAngle(const PG50::TVec2& v);

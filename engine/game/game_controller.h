@@ -419,6 +419,12 @@ public:
     // the finished ones.
     std::vector<cAnimator*>& GetDiaryFlights() { return m_diaryFlights; }
 
+    // --- The video collector, built elsewhere ---
+
+    // The object that shows the running video's subtitles; a cutscene
+    // writes each subtitle into its graphic "text". Not built yet: none.
+    virtual cObject* GetVideoSubtitlesObject();
+
     // --- Awards ---
 
     // The award's count grows by one up to its target, with its message when
@@ -600,6 +606,7 @@ protected:
 
     // Screens and extras.
     virtual void RunScript(const std::string& script);
+    // The cutscene screen's Start (game_controller_actions_services.cpp).
     virtual void StartCutscene(const std::string& fileName);
     virtual void SelectCustomMinigame(const std::string& name, const std::string& templateName);
     virtual void IncAwardValue(const std::string& award, int32_t value, bool showMessage);
@@ -833,6 +840,7 @@ private:
     bool IsDiaryOrVideoPageVisible();
     bool IsAutoplayOn();
     void StepAutoplay(float argument);
+    // A running cutscene shows a skip button (game_controller_frame.cpp).
     bool IsCutsceneSkipShown() const;
     bool UnlockVideoInCollector(const std::string& videoName);
     void IncreaseAward(const std::string& award, int32_t amount);

@@ -170,14 +170,14 @@ void cGameController::RunObjectAction(const stActionRun& run) {
         case ActionKind::SyncTransform: {
             cObject* sender = run.sender;
             if (!sender) break;
+            // A slider's value or a spinner's angle, as a percentage of the
+            // controller's length; any other sender does nothing.
             float percent = 0.0f;
             if (sender->GetClassCode() == kClassSlider) {
                 int32_t value = 0;
                 if (!GetSliderValue(sender, value)) break;
                 percent = float(value);
-            } else if (sender->GetClassCode() == kClassSpinner) {
-                if (!GetSpinnerAngle(sender, percent)) break;
-            } else {
+            } else if (sender->GetClassCode() != kClassSpinner || !GetSpinnerAngle(sender, percent)) {
                 break;
             }
             cTransformController* controller = target->GetController();

@@ -3,6 +3,7 @@
 // and the map, the object on the pointer, the inventory and abilities,
 // messages and the tutorial, goals and tasks, awards, collections and money.
 #include "game/cutscene.h"
+#include "game/cutscene_host.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "media/input_manager.h"
@@ -114,8 +115,8 @@ void cGameController::RunServiceAction(const stActionRun& run) {
             if (fileName.empty()) break;
             // The old player goes first, whether or not the new one plays.
             target->SetVoiceOverCutscene(nullptr);
-            cCutscene* player = new cCutscene();
-            if (player->PlayVoiceOver(fileName)) {
+            cCutscene* player = new cCutscene(fileName, nullptr);
+            if (player->HasVoiceOver()) {
                 target->SetVoiceOverCutscene(player);
             } else {
                 DeleteCutscene(player);
@@ -279,4 +280,8 @@ void cGameController::RunServiceAction(const stActionRun& run) {
         default:
             break;
     }
+}
+
+void cGameController::StartCutscene(const std::string& fileName) {
+    if (cCutsceneHost* host = GetCutsceneHost()) host->Start(fileName);
 }

@@ -17,6 +17,8 @@
 #include "objects/pager_object.h"
 #include "objects/panel.h"
 #include "objects/route_object.h"
+#include "objects/slider.h"
+#include "objects/spinner.h"
 #include "objects/static_text.h"
 #include "pg50/debug.h"
 #include "pg50/text_graphic.h"
@@ -230,16 +232,17 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::StartCutscene(const std::string&) {
-    HOE_NOT_BUILT_YET("cCutsceneState::Start");
-}
-
 void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
     HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
 }
 
 void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {
     if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->IncAwardValue(award, value, showMessage);
+}
+
+cObject* cGameController::GetVideoSubtitlesObject() {
+    HOE_NOT_BUILT_YET("cVideoCollector subtitles object");
+    return nullptr;
 }
 
 void cGameController::RaiseAward(const std::string& award) {
@@ -381,18 +384,22 @@ void cGameController::SetEditboxText(cObject* target, const std::string& text) {
     if (GUI::cEditbox* widget = dynamic_cast<GUI::cEditbox*>(target)) widget->SetText(PG50::str(text));
 }
 
-bool cGameController::GetSliderValue(cObject*, int32_t&) {
-    HOE_NOT_BUILT_YET("GUI::cSlider::GetValue");
-    return false;
+bool cGameController::GetSliderValue(cObject* target, int32_t& value) {
+    const auto* slider = dynamic_cast<const GUI::cSlider*>(target);
+    if (!slider) return false;
+    value = slider->GetValue();
+    return true;
 }
 
-void cGameController::SetSliderValue(cObject*, int32_t, bool) {
-    HOE_NOT_BUILT_YET("GUI::cSlider::SetValue");
+void cGameController::SetSliderValue(cObject* target, int32_t value, bool atOnce) {
+    if (auto* slider = dynamic_cast<GUI::cSlider*>(target)) slider->SetValue(value, atOnce);
 }
 
-bool cGameController::GetSpinnerAngle(cObject*, float&) {
-    HOE_NOT_BUILT_YET("GUI::cSpinner::GetAngle");
-    return false;
+bool cGameController::GetSpinnerAngle(cObject* target, float& angle) {
+    const auto* spinner = dynamic_cast<const GUI::cSpinner*>(target);
+    if (!spinner) return false;
+    angle = spinner->GetAngle();
+    return true;
 }
 
 void cGameController::HandlePagerCommand(cObject* target, const std::string& text, const std::string& sender) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "game/cutscene.h"
+#include "game/cutscene_host.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -162,6 +164,12 @@ void cGameController::AdvanceAutomaticUnlock(float dt) {
     if (m_autoUnlockElapsed < m_autoUnlockTime) return;
     PG50::pfWriteDbg("Input automatically unlocked after %f seconds.", double(m_autoUnlockTime));
     UnlockInput();
+}
+
+bool cGameController::IsCutsceneSkipShown() const {
+    const cCutsceneHost* host = GetCutsceneHost();
+    const cCutscene* player = host ? host->GetCutscene() : nullptr;
+    return player && player->IsSkipShown();
 }
 
 float cGameController::GetCursorAlpha() const {

@@ -1,6 +1,6 @@
 // cGameController: what the frame, the clicks and the overlays call of the
 // player aids (hint, click penalty, tutorial, popups, abilities,
-// goals, diaries, autoplay, cutscene, video collector, awards). Each says
+// goals, diaries, autoplay, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
 #include "core/not_built_yet.h"
@@ -91,7 +91,7 @@ bool cGameController::IsAbility(cGraphics*) {
     return false;
 }
 
-// --- Goals, diaries, autoplay, cutscene, video collector, awards ---
+// --- Goals, diaries, autoplay, video collector, awards ---
 
 cObject* cGameController::GetGoalsPanel() {
     HOE_NOT_BUILT_YET("cGoalsList panel");
@@ -110,11 +110,6 @@ bool cGameController::IsAutoplayOn() {
 
 void cGameController::StepAutoplay(float) {
     HOE_NOT_BUILT_YET("cAutoGame::Step");
-}
-
-bool cGameController::IsCutsceneSkipShown() const {
-    HOE_NOT_BUILT_YET("cCutsceneState skip buttons");
-    return false;
 }
 
 bool cGameController::UnlockVideoInCollector(const std::string&) {

@@ -7,6 +7,7 @@
 #include "core/app_services.h"
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "game/cutscene_host.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -459,6 +460,12 @@ void cGameController::ContinueGame(bool collectorsEdition) {
             SendMessageWithFlag(m_panel, "$check_state", false);
         }
         LoadStateRecords();
+        // Saved inside a cutscene: the move goes on into it, and it plays on
+        // from where it was.
+        const cCutsceneHost* cutscene = GetCutsceneHost();
+        if (m_savedCurrentState == GAME_STATE_CUTSCENE && cutscene && cutscene->GetCutscene()) {
+            m_stateAfterMove = GAME_STATE_CUTSCENE;
+        }
     }
     if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);
     GoToLocation(location, 0.3f, 0.3f, 0);

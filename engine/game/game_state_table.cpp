@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/cutscene_host.h"
 #include "game/minigame_host.h"
 #include "game/state_services.h"
 #include "pg50/debug.h"
@@ -98,4 +99,8 @@ cGameState* GetCurrentPlayableState() {
 cGameState* GetPlayableState(cGameState* current) {
     if (cMinigameHost* host = AsMinigameHost(current)) return host->GetSelectedMinigame();
     return current;
+}
+
+cCutsceneHost* GetCutsceneHost() {
+    return dynamic_cast<cCutsceneHost*>(g_GameStates[GAME_STATE_CUTSCENE]);
 }

@@ -8,6 +8,11 @@ void SetGameFlag(std::string_view name, bool value) {
     if (cControllerServices* game = GetControllerServices()) game->SetFlag(name, value);
 }
 
+bool GetGameFlag(std::string_view name) {
+    const cControllerServices* game = GetControllerServices();
+    return game && game->GetFlag(name);
+}
+
 void SendGameSignal(cObject* object, std::string_view flag, bool recursive) {
     if (cControllerServices* game = GetControllerServices()) game->SendMessageWithFlag(object, flag, recursive);
 }

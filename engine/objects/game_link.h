@@ -15,6 +15,8 @@ class cObject;
 
 // The controller's flag; nothing without a controller.
 void SetGameFlag(std::string_view name, bool value);
+// The flag's value; false without a controller.
+bool GetGameFlag(std::string_view name);
 // Raises the flag, fires "OnMessage" on the object (its subtree when
 // recursive) and lowers the flag; nothing without a controller.
 void SendGameSignal(cObject* object, std::string_view flag, bool recursive);

@@ -1,7 +1,5 @@
 #include "objects/route_object.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +9,8 @@
 #include "core/save_archive.h"
 #include "core/xml_document.h"
 #include "objects/game_link.h"
-#include "objects/static_text.h"
+#include "objects/percent_text.h"
 #include "pg50/debug.h"
-#include "pg50/platform.h"
-#include "pg50/string_table.h"
 #include "scene/graphics.h"
 #include "script/event.h"
 
@@ -39,17 +35,6 @@ std::string MarkerFlag(size_t index) {
     char flag[24];
     std::snprintf(flag, sizeof flag, "$%zu", index);
     return flag;
-}
-
-// The shown percent text: the format with the percent put in, when it is a
-// percent format; else the format as it stands.
-std::string FormatPercentText(const std::string& format, int percent) {
-    if (!IsPercentFormat(format)) return format;
-    try {
-        return fmt::sprintf(format, percent);
-    } catch (const fmt::format_error&) {
-        return format;
-    }
 }
 
 }  // namespace
@@ -297,21 +282,8 @@ void cRouteObject::UpdateMarkers() {
 
 void cRouteObject::UpdatePercentText() {
     if (m_indicatorName.empty() || m_indicatorFormat.empty()) return;
-    cObject* indicator = ResolveObject(m_indicatorName);
-    if (!indicator) return;
-    cGraphics* text = indicator->FindGraphics("text");
-    if (!text && indicator->GetClassCode() != kClassStaticText) return;
-
     const int percent = std::clamp(TruncateToInt(m_progress * 100.0f), 0, 100);
-    const PG50::TStringTable* table = PG50::TPlatform::GetStringTable();
-    std::string format = table ? std::string(table->GetString(m_indicatorFormat)) : std::string();
-    if (format.empty() || format == PG50::TStringTable::kMissing) format = m_indicatorFormat;
-    const std::string shown = FormatPercentText(format, percent);
-    if (text) {
-        text->SetText(shown, true, true);
-    } else {
-        GUI::cStaticText::SetText(shown, indicator, true);
-    }
+    ShowPercentText(this, m_indicatorName, m_indicatorFormat, percent, m_formatSaid);
 }
 
 // --- Events and the frame ---

@@ -120,4 +120,6 @@ private:
     // A marker handler that moves the route does not check the markers again
     // from inside the check.
     bool m_checkingMarkers = false;
+    // The percent format was found to be none, and said so.
+    bool m_formatSaid = false;
 };

@@ -1,6 +1,8 @@
 #include "objects/widget_kinds.h"
 
 #include "objects/button.h"
+#include "objects/calendar.h"
+#include "objects/cooldown.h"
 #include "objects/dragged_object.h"
 #include "objects/editbox.h"
 #include "objects/frame.h"
@@ -9,6 +11,8 @@
 #include "objects/panel.h"
 #include "objects/route_object.h"
 #include "objects/skip.h"
+#include "objects/slider.h"
+#include "objects/spinner.h"
 #include "objects/static_text.h"
 #include "scene/object_factory.h"
 
@@ -30,6 +34,10 @@ void RegisterWidgetKinds() {
     RegisterObjectKind("message", &Make<cMessage>);
     RegisterObjectKind("editbox", &Make<cEditbox>);
     RegisterObjectKind("skip", &Make<cSkip>);
+    RegisterObjectKind("cooldown", &Make<cCooldown>);
+    RegisterObjectKind("slider", &Make<cSlider>);
+    RegisterObjectKind("calendar", &Make<cCalendar>);
+    RegisterObjectKind("spinner", &Make<cSpinner>);
 }
 
 }  // namespace GUI

@@ -4,7 +4,8 @@
 
 namespace GUI {
 
-// "button" 1, "text" 2, "frame" 3, "message" 4, "editbox" 6, "skip" 13.
+// "button" 1, "text" 2, "frame" 3, "message" 4, "cooldown" 5, "editbox" 6,
+// "slider" 7, "calendar" 8, "spinner" 9, "skip" 13.
 void RegisterWidgetKinds();
 
 }  // namespace GUI

@@ -242,6 +242,10 @@ cObject* cScriptHost::GetPressedObject() const {
     return nullptr;
 }
 
+cGraphics* cScriptHost::GetSelectedItem() const {
+    return nullptr;
+}
+
 bool cScriptHost::IsTutorialMessageOpen() {
     static bool said = false;
     NotBuiltYet(said, "cTutorial message shown");

@@ -211,6 +211,8 @@ public:
     // controller) none.
     virtual cObject* GetHoveredObject() const;
     virtual cObject* GetPressedObject() const;
+    // The inventory item carried on the pointer; here (no controller) none.
+    virtual cGraphics* GetSelectedItem() const;
     // A tutorial message is open on screen. The body here writes "cTutorial
     // message shown: not built yet" once and answers false until the tutorial
     // overrides it.

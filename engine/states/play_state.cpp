@@ -6,6 +6,7 @@
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
+#include "objects/slider.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "scene/graphics.h"
@@ -73,10 +74,9 @@ bool CmdScrollInventoryRight(int, cObject*) {
     return ScrollInventoryBy(1);
 }
 
-// The slider comes with the options dialog.
-bool CmdResetSlider(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ResetSlider");
+// The slider eases back to 0 and its percent text follows.
+bool CmdResetSlider(int, cObject* target) {
+    if (auto* slider = dynamic_cast<GUI::cSlider*>(target)) slider->SetValue(0, false);
     return true;
 }
 

@@ -30,9 +30,6 @@ cGameState* NewHogPairsState() {
 cGameState* NewCustomMGState() {
     return new cStandInHostState();
 }
-cGameState* NewCutsceneState() {
-    return StandIn(GAME_STATE_CUTSCENE, "cutscene", kNoSave);
-}
 cGameState* NewMGCollector() {
     return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
 }

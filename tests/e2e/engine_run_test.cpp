@@ -798,6 +798,58 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
 }
 
+// The garden's sundial plays the gardener's cutscene on its first click: black
+// bars over the running garden, the game saved at its first frame with the
+// cutscene's record. Escape once the bars are in skips it; its end marks the
+// intro as seen, so a second click plays nothing.
+TEST_F(EngineRun, DemoSundialPlaysTheGardenCutsceneOnce) {
+    MakeDemoProfile();
+    const std::string toTheSundial =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "120 move 200 580; 121 down 200 580; 122 up 200 580;";
+    auto env = Headless(190);
+    env["PG50_START_LOCATION"] = "garden";
+    env["PG50_INPUT"] = toTheSundial;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on sundial",
+                                     "Game state cutscene entered"}))
+        << run.output;
+    // A frame of the main phase: the bars in, the garden between them.
+    EXPECT_EQ(PixelAt(shot, 8, 20), 0xFF000000u) << std::hex << PixelAt(shot, 8, 20);
+    EXPECT_EQ(PixelAt(shot, 8, 760), 0xFF000000u) << std::hex << PixelAt(shot, 8, 760);
+    const uint32_t garden = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/backgrounds/garden.png", 512, 384);
+    const uint32_t centre = PixelAt(shot, 512, 384);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((centre >> shift) & 0xFF), int((garden >> shift) & 0xFF), 4) << std::hex << centre;
+    {
+        const PG50::TPrefsDB database(true);
+        auto record = DecodeRecord(database, "cutscene");
+        ASSERT_TRUE(record);
+        const rapidjson::Value& keys = (*record)["cutscene"];
+        ASSERT_TRUE(keys.HasMember("cutscene") && keys["cutscene"].IsBool());
+        EXPECT_TRUE(keys["cutscene"].GetBool());
+        ASSERT_TRUE(keys.HasMember("cutscene_source") && keys["cutscene_source"].IsString());
+        EXPECT_STREQ(keys["cutscene_source"].GetString(), "cutscenes/garden.xml");
+        ASSERT_TRUE(keys.HasMember("cutscene_prev_state") && keys["cutscene_prev_state"].IsInt());
+        EXPECT_EQ(keys["cutscene_prev_state"].GetInt(), 0);
+        ASSERT_TRUE(keys.HasMember("cutscene_time") && keys["cutscene_time"].IsNumber());
+        EXPECT_EQ(keys["cutscene_time"].GetDouble(), 0.0) << "saved at its first frame";
+    }
+
+    env["PG50_FRAME_LIMIT"] = "340";
+    env["PG50_INPUT"] = toTheSundial +
+                        "170 keydown Escape; 171 keyup Escape;"
+                        "260 move 200 580; 261 down 200 580; 262 up 200 580";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on sundial", "Game state cutscene entered",
+                                     "Game state play entered", "Play screen: click 0 on sundial",
+                                     "Flag cutscene_has_been_skipped = 1", "Flag garden_intro_seen = 1"}))
+        << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Game state cutscene entered"), 1u) << run.output;
+}
+
 // The walk of the demo's items from a test start in the hall, up to its
 // middle: the key and the hall's coin taken, the study's coin taken, back in
 // the hall with the key in the bar's first slot and two coins in its second.

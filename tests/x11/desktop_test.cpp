@@ -350,24 +350,22 @@ protected:
     }
 
     // Alt+Enter, pressed count times in a row; each one switches the display
-    // or, where no window fits, says full screen stays.
+    // or, where no window fits, says full screen stays. Each press waits for
+    // the last one's answer, with the pointer put back inside the window:
+    // without a window manager the keys go to the window under the pointer,
+    // and one sent while the window moves can land on the bare screen.
     void Toggle(int count) {
-        ASSERT_TRUE(Rest());
-        const size_t modes = m_engine->Count("Display mode ");
-        const size_t stays = m_engine->Count("Full screen stays");
-        std::vector<std::string> keys{"key"};
-        for (int i = 0; i < count; ++i) keys.push_back("alt+Return");
-        ASSERT_TRUE(XDoTool(m_x->Display(), keys));
-        const size_t wanted = (m_desktop->window.width == 0 ? stays : modes) + size_t(count);
-        ASSERT_TRUE(m_engine->WaitUntil([&] {
-            return m_engine->Count("Display mode ") + m_engine->Count("Full screen stays") >= modes + stays + count;
-        })) << m_engine->Output();
-        if (m_desktop->window.width == 0) {
-            ASSERT_EQ(m_engine->Count("Full screen stays"), wanted) << m_engine->Output();
-            return;
+        const bool stays = m_desktop->window.width == 0;
+        const char* answer = stays ? "Full screen stays" : "Display mode ";
+        const size_t before = m_engine->Count(answer);
+        for (int i = 1; i <= count; ++i) {
+            ASSERT_TRUE(Rest());
+            ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "alt+Return"}));
+            ASSERT_TRUE(m_engine->WaitUntil([&] { return m_engine->Count(answer) >= before + size_t(i); }))
+                << "switch " << i << "\n" << m_engine->Output();
+            ASSERT_EQ(m_engine->Count(answer), before + size_t(i)) << m_engine->Output();
+            if (!stays) m_fullscreen = !m_fullscreen;
         }
-        ASSERT_EQ(m_engine->Count("Display mode "), wanted) << m_engine->Output();
-        if (count % 2) m_fullscreen = !m_fullscreen;
     }
 
     // The window as the X server has it: where it is and how large.

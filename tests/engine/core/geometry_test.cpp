@@ -85,4 +85,50 @@ TEST(Geometry, SplitString) {
     EXPECT_EQ(ToUpperFirst(""), 0);
 }
 
+TEST(Geometry, VectorAngleIsClockwiseFromStraightUp) {
+    const struct {
+        PG50::TVec2 v;
+        float degrees;
+    } cases[] = {
+        {{0, -1}, 0.0f}, {{1, 0}, 90.0f}, {{0, 1}, 180.0f}, {{-1, 0}, -90.0f}, {{0, 0}, 90.0f}, {{1, -1}, 45.0f},
+        {{-1, 1}, -135.0f},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(GetVectorAngle(c.v), c.degrees, 1e-4f) << c.v.x << "," << c.v.y;
+}
+
+// Texts from data reach a printf-style formatter only when every conversion
+// is a number's; anything else is shown as it stands.
+TEST(Geometry, NumberFormatsTakeOnlyNumberConversions) {
+    const struct {
+        const char* format;
+        const char* kinds;  // null: refused
+        const char* shown;  // with f = 29.6 and n = 60
+    } cases[] = {
+        {"%.0f", "f", "30"},
+        {"%d", "i", "60"},
+        {"%.1f of %d", "fi", "29.6 of 60"},
+        {"%-4d|%+05.1lf|%x%%", "ifi", "60  |+29.6|3c%"},
+        {"100%%", "", "100%"},
+        {"%s", nullptr, "%s"},
+        {"%n", nullptr, "%n"},
+        {"%*d", nullptr, "%*d"},
+        {"%.*f", nullptr, "%.*f"},
+        {"%Lf", nullptr, "%Lf"},
+        {"%hf", nullptr, "%hf"},
+        {"%1000d", nullptr, "%1000d"},
+        {"50%", nullptr, "50%"},
+    };
+    for (const auto& c : cases) {
+        std::string kinds;
+        EXPECT_EQ(ListNumberConversions(c.format, kinds), c.kinds != nullptr) << c.format;
+        if (c.kinds) EXPECT_EQ(kinds, c.kinds) << c.format;
+        EXPECT_EQ(FormatNumbers(c.format, 29.6, 60), c.shown) << c.format;
+    }
+    EXPECT_TRUE(IsPercentFormat("%d%%"));
+    EXPECT_FALSE(IsPercentFormat("%d%d"));
+    EXPECT_FALSE(IsPercentFormat("%.0f"));
+    EXPECT_EQ(FormatPercentText("%3d%%", 7), "  7%");
+    EXPECT_EQ(FormatPercentText("%f", 7), "%f");
+}
+
 }  // namespace

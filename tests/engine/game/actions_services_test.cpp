@@ -105,13 +105,29 @@ TEST_F(ServiceActionTest, GotoLocation) {
 }
 
 TEST_F(ServiceActionTest, VoiceOverPlayersAndThePointer) {
-    // A voice-over that cannot play leaves the target without a player, even
-    // one it had before.
+    // A file without voice lines leaves the target without a player, even
+    // one it had before; one with them gives it a player that the object's
+    // update runs on its own clock, holds while paused and ends.
+    dir.Write("quiet.xml", "<root duration='3'><subtitles><subtitle text='a'/></subtitles></root>");
+    dir.Write("talk.xml", "<root duration='3'><subtitles><subtitle text='a' vo='line'/></subtitles></root>");
     cObject* box = Find("box");
-    box->SetVoiceOverCutscene(new cCutscene());
-    ASSERT_TRUE(Run(Find("door"), R"(<action type="PlayVOFromCutscene" object="box" filename="talk.xml"/>)"));
+    box->SetVoiceOverCutscene(new cCutscene("talk.xml", nullptr));
+    ASSERT_TRUE(Run(Find("door"), R"(<action type="PlayVOFromCutscene" object="box" filename="quiet.xml"/>)"));
     EXPECT_EQ(box->GetVoiceOverCutscene(), nullptr);
     ASSERT_TRUE(Run(Find("door"), R"(<action type="PauseVOFromCutscene" object="box"/>)"));
+
+    ASSERT_TRUE(Run(Find("door"), R"(<action type="PlayVOFromCutscene" object="box" filename="talk.xml"/>)"));
+    auto* player = dynamic_cast<cCutscene*>(box->GetVoiceOverCutscene());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(Run(Find("door"), R"(<action type="PauseVOFromCutscene" object="box"/>)"));
+    box->Update(1.0f);
+    EXPECT_FLOAT_EQ(player->GetClock(), 0.0f);
+    ASSERT_TRUE(Run(Find("door"), R"(<action type="PauseVOFromCutscene" object="box" pause="false"/>)"));
+    box->Update(1.0f);
+    EXPECT_FLOAT_EQ(player->GetClock(), 1.0f);
+    ASSERT_NE(player->GetCurrentSubtitle(), nullptr);
+    box->Update(2.5f);
+    EXPECT_EQ(box->GetVoiceOverCutscene(), nullptr);
 
     app->SetCursorManager(std::make_unique<hoe_test::cLoggingCursorManager>(log));
     log.clear();

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/game_state_table.h"
+#include "media/media_services.h"
+#include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "script/action_record.h"
 #include "support/test_util.h"
@@ -72,6 +74,8 @@ void cTestController::SetGlintsMode(bool on) {
 bool cTestController::SaveGame() {
     const cLocationRecord* target = GetMoveTarget();
     saves.push_back(target ? target->id : std::string());
+    const cSoundManager* sound = GetAppSoundManager();
+    savesKeepingSounds.push_back(sound && sound->IsSavingSounds());
     return realSave ? cGameController::SaveGame() : true;
 }
 

@@ -66,6 +66,8 @@ public:
     // Every save, with the id of the move target it saw ("" for none); with
     // realSave the controller's own save runs as well.
     std::vector<std::string> saves;
+    // For each save: whether the sound manager kept sounds in it.
+    std::vector<bool> savesKeepingSounds;
     bool realSave = false;
     bool SaveGame() override;
 };

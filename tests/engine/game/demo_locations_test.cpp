@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
+#include "game/cutscene.h"
+#include "game/cutscene_host.h"
 #include "game/game_state_table.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
@@ -169,6 +171,43 @@ TEST_F(DemoGame, HallScriptsCountSignalReorderAndCallThePlayScreen) {
     g_hintRequests = 0;
     controller->FindGuiObject("hint_button")->FireEvent(EventKind::OnMouseClick, false);
     EXPECT_EQ(g_hintRequests, 1);
+}
+
+// The garden's sundial starts the gardener's cutscene over the game's
+// template, once; the study's shelf reads a voice line out.
+TEST_F(DemoGame, TheSundialsCutsceneAndTheShelfsVoiceLine) {
+    ASSERT_TRUE(controller->LoadConfiguration());
+    controller->GoToLocation("garden", 0.1f, 0.1f, 0);
+    Settle();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
+    Click("sundial");
+    cCutsceneHost* host = GetCutsceneHost();
+    const cCutscene* player = host->GetCutscene();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(app->GetPendingState(), GAME_STATE_CUTSCENE);
+    EXPECT_EQ(player->GetBarHeight(), 80);
+    EXPECT_NE(player->GetSkipObject(), nullptr);
+    EXPECT_NE(player->GetSkipAllObject(), nullptr);
+    EXPECT_NE(player->GetBackObject(), nullptr);
+    EXPECT_FALSE(player->IsNeedClick()) << "the garden's subtitles change by themselves";
+    ASSERT_EQ(player->GetSubtitles().size(), 3u);
+    EXPECT_TRUE(player->HasVoiceOver());
+    EXPECT_EQ(player->GetDrivenObject(), "mill");
+
+    // Its end marks the intro as seen; the dial is quiet from then on.
+    app->SetPendingState(GAME_STATE_PLAY);
+    host->RestoreAfterCutscene();
+    EXPECT_TRUE(controller->GetFlag("garden_intro_seen"));
+    Click("sundial");
+    EXPECT_EQ(host->GetCutscene(), player);
+
+    controller->GoToLocation("study", 0.1f, 0.1f, 0);
+    Settle();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "study");
+    Click("shelf");
+    const auto* line = dynamic_cast<const cCutscene*>(Root("study")->FindChild("shelf", true)->GetVoiceOverCutscene());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetSubtitles().front().voice, "vo_study");
 }
 
 }  // namespace

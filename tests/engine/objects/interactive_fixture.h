@@ -1,6 +1,7 @@
 // Shared fixture of the interactive objects' tests (dragged, route, panel,
-// pager): the controller's frame as the play screen runs it, with real input
-// transitions, flags and click dispatch, and the kinds in the factory.
+// pager, and the widgets that follow the pointer): the controller's frame as
+// the play screen runs it, with real input transitions, flags and click
+// dispatch, and the kinds in the factory.
 #pragma once
 
 #include <string>
@@ -30,6 +31,18 @@ protected:
         MoveTo(x, y);
         Frame();
     }
+};
+
+// The same frame with the GUI widgets in the factory as well.
+class WidgetFrameTest : public InteractiveTest {
+protected:
+    WidgetFrameTest() { GUI::RegisterWidgetKinds(); }
+    ~WidgetFrameTest() override {
+        for (const char* word : kWidgetWords) RegisterObjectKind(word, nullptr);
+    }
+
+    static constexpr const char* kWidgetWords[] = {"button", "text",   "frame",  "message",  "editbox",
+                                                   "skip",   "cooldown", "slider", "calendar", "spinner"};
 };
 
 }  // namespace hoe_test

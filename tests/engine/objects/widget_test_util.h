@@ -79,7 +79,8 @@ protected:
         GUI::RegisterWidgetKinds();
     }
     void TearDown() override {
-        for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
+        for (const char* word :
+             {"button", "text", "frame", "message", "editbox", "skip", "cooldown", "slider", "calendar", "spinner"})
             RegisterObjectKind(word, nullptr);
         PG50::TWindowManager::GetInstance()->Clear();
         GUI::cFrame::ClearSkinCache();

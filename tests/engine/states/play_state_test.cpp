@@ -3,10 +3,13 @@
 // its named callbacks.
 #include "states/play_state.h"
 
+#include "core/xml_document.h"
 #include "game/game_state_table.h"
+#include "objects/slider.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "scene/object_factory.h"
 #include "screen_fixture.h"
 
 namespace hoe_test {
@@ -118,6 +121,35 @@ TEST_F(PlayState, LetsGoOfAControllerThatGoesAndTakesTheNextOneOnEntry) {
     EXPECT_EQ(play->GetController(), next);
     Frame();
     EXPECT_EQ(Take(), (Calls{"scene", "location in", "update"}));
+}
+
+// "ResetSlider" sends its target slider back to 0, eased, its percent text
+// following; any other target is left alone.
+TEST_F(PlayState, ResetSliderEasesTheSliderBackToZero) {
+    std::unique_ptr<cObject> object(CreateObjectByType("slider"));
+    cXmlDocument doc(cXmlDocument::FromMemory{},
+                     "<object type='slider' name='s' start_position='80'>"
+                     "<graphics><source_rect x='0' y='0' w='120' h='20'/></graphics>"
+                     "<graphics><source_rect x='0' y='0' w='120' h='20'/></graphics>"
+                     "<graphics><source_rect x='0' y='0' w='120' h='20'/></graphics>"
+                     "<graphics><source_rect x='0' y='0' w='20' h='20'/></graphics>"
+                     "<percent_indicator name='pct' format='%d%%'/>"
+                     "<object name='pct'><graphics name='text' type='text' size='12' width='60' height='20'/></object>"
+                     "</object>");
+    object->LoadFromXml(&doc, XmlFindNode(doc.GetDocument(), "object")->ToElement());
+    auto* slider = dynamic_cast<GUI::cSlider*>(object.get());
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->GetPercent(), 80);
+
+    EXPECT_TRUE(play->CallStaticCallback("ResetSlider", 43, slider, nullptr));
+    EXPECT_EQ(slider->GetTargetPercent(), 0);
+    EXPECT_EQ(slider->GetPercent(), 80) << "eased, not at once";
+    for (int i = 0; i < 50; ++i) slider->Update(0.02f);
+    EXPECT_EQ(slider->GetPercent(), 0);
+    EXPECT_EQ(std::string(object->FindChild("pct", false)->FindGraphics("text")->GetShownText()), "0%");
+
+    cObject plain;
+    EXPECT_TRUE(play->CallStaticCallback("ResetSlider", 43, &plain, nullptr));
 }
 
 }  // namespace

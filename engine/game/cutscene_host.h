@@ -1,0 +1,26 @@
+// What the controller asks of the cutscene screen (id 8), which lives above
+// it: the controller finds it on the state table's entry by dynamic_cast.
+#pragma once
+
+#include <string>
+
+class cCutscene;
+
+class cCutsceneHost {
+public:
+    // Plays the cutscene file over the current location ("StartCutscene").
+    virtual void Start(const std::string& source) = 0;
+    // Input, glints and sound as they were before the cutscene, and
+    // "OnCutsceneEnd" on the location; a driver that ends a cutscene by
+    // itself calls this and then switches.
+    virtual void RestoreAfterCutscene() = 0;
+    // The running player; none between cutscenes.
+    virtual cCutscene* GetCutscene() const = 0;
+
+protected:
+    ~cCutsceneHost() = default;
+};
+
+// The cutscene screen of the state table; none when its slot holds no such
+// screen.
+cCutsceneHost* GetCutsceneHost();
