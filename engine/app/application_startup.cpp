@@ -15,6 +15,7 @@
 #include "media/particles_manager.h"
 #include "media/sound_manager.h"
 #include "objects/frame.h"
+#include "objects/mesh_kinds.h"
 #include "objects/widget_kinds.h"
 #include "pg50/debug.h"
 #include "pg50/framework.h"
@@ -118,6 +119,7 @@ bool cApplication::OnInit(const char* commandLine) {
 bool cApplication::Initialize(const char* commandLine) {
     GUI::RegisterWidgetKinds();
     RegisterInteractiveKinds();
+    RegisterMeshKinds();
     if (!m_config.loaded) m_config.LoadFile();
 
     const cXmlDocument publisher("publisher_settings.xml");

@@ -188,6 +188,14 @@ public:
     // and, when given, source rectangle.
     void DrawWithTransform(const PG50::TMat3& matrix, uint32_t colour, float alpha,
                            const PG50::TRect* sourceRect = nullptr);
+    // The texture coordinates of the picture's corners as the graphic draws
+    // them: its source rectangle (the tiling rectangle when tiled) mapped
+    // onto the texture, moved by the scroll position, and one texel in from
+    // the top and bottom so a repeated edge does not bleed. The quad's
+    // corners come with them (through the given draw parameters' matrix).
+    // False without a loaded texture.
+    bool GetTextureQuad(const stDrawParams& params, PG50::TVec2 corners[4], PG50::TVec2& uvTopLeft,
+                        PG50::TVec2& uvBottomRight) const;
     // Makes this graphic the cover when none is set and it qualifies: visible,
     // its owner has a back_render_target graphic, blend 0, and fully opaque.
     void NominateCover();
@@ -210,6 +218,14 @@ public:
     // the graphic's effect, kept across texture refreshes by the image
     // reloader. Only for image graphics.
     void BuildEffectTexture(int32_t divisor, const PG50::TTextureRef& source);
+    // Replaces the texture by a copy of its own (type 0), the source
+    // rectangle kept, so that writing into it changes no other graphic
+    // showing the same picture. False without a lockable texture or when no
+    // copy can be made.
+    bool MakeTexturePrivate();
+    // The image reloader keeps the texture's pixels as they are now and puts
+    // them back after a texture refresh.
+    void KeepPixelsAcrossRefresh();
 
     // --- Text (graphics_text.cpp) ---
 
@@ -318,7 +334,10 @@ public:
     const PG50::TRect& GetSourceRect() const { return m_drawParams.sourceRect; }
     // Sets the source rectangle and marks it as given (flag bit 4).
     void SetSourceRect(const PG50::TRect& rect);
-    // The texture_mode rectangle when tiled, else the source rectangle.
+    // The texture_mode rectangle when tiled, else the source rectangle: the
+    // picture's rectangle in texels.
+    const PG50::TRect& GetImageRect() const { return m_tiled ? m_textureModeRect : m_drawParams.sourceRect; }
+    // Its width and height.
     int32_t GetWidth() const;
     int32_t GetHeight() const;
 
@@ -400,6 +419,8 @@ private:
     void DrawAnimationFrame(float alpha);
     void DrawTexture(const PG50::TTextureRef& texture, const stDrawParams& params);
     void DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params);
+    bool GetQuadOf(const PG50::TTextureRef& texture, const stDrawParams& params, PG50::TVec2 corners[4],
+                   PG50::TVec2& uvTopLeft, PG50::TVec2& uvBottomRight) const;
 
     // graphics_particles.cpp
     // Load: the effect, its masks, then the pre-run or the finish.

@@ -184,9 +184,14 @@ void cGraphics::DrawAnimationFrame(float alpha) {
     DrawTexture(a.textures[size_t(t)], params);
 }
 
-void cGraphics::DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params) {
-    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
-    if (!renderer) return;
+bool cGraphics::GetTextureQuad(const stDrawParams& params, PG50::TVec2 corners[4], PG50::TVec2& uvTopLeft,
+                               PG50::TVec2& uvBottomRight) const {
+    return GetQuadOf(m_texture, params, corners, uvTopLeft, uvBottomRight);
+}
+
+bool cGraphics::GetQuadOf(const PG50::TTextureRef& texture, const stDrawParams& params, PG50::TVec2 corners[4],
+                          PG50::TVec2& uvTopLeft, PG50::TVec2& uvBottomRight) const {
+    if (!texture) return false;
     stDrawParams quad = params;
     if (m_tiled) {
         // A rectangle larger than the texture gives coordinates beyond 0..1,
@@ -194,24 +199,30 @@ void cGraphics::DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& p
         quad.sourceRect = m_textureModeRect;
         quad.flags |= stDrawParams::kFlagSourceRect;
     }
-    PG50::TVec2 corners[4];
-    PG50::TVec2 uvTopLeft, uvBottomRight;
-    if (!texture->GetQuad(quad, corners, uvTopLeft, uvBottomRight)) return;
+    if (!texture->GetQuad(quad, corners, uvTopLeft, uvBottomRight)) return false;
     uvTopLeft += m_uvOffset;
     uvBottomRight += m_uvOffset;
-    // One texel in from the top and bottom, so the repeated edge does not bleed.
     const int32_t height = GetHeight();
     if (height > 0) {
         uvTopLeft.y += 1.0f / float(height);
         uvBottomRight.y -= 1.0f / float(height);
     }
+    return true;
+}
+
+void cGraphics::DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& params) {
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    if (!renderer) return;
+    PG50::TVec2 corners[4];
+    PG50::TVec2 uvTopLeft, uvBottomRight;
+    if (!GetQuadOf(texture, params, corners, uvTopLeft, uvBottomRight)) return;
     PG50::TTransformedLitVert vertices[4];
-    const PG50::TColor32 colour(PG50::TColor(quad.r, quad.g, quad.b, quad.a * quad.alpha));
+    const PG50::TColor32 colour(PG50::TColor(params.r, params.g, params.b, params.a * params.alpha));
     PG50::CreateVertsFromRect(vertices, corners, uvTopLeft, uvBottomRight, colour);
     PG50::TBasicEffect* effect = renderer->GetDefault2dEffect();
     effect->SetTexture(texture);
     effect->SetTextureMapMode(PG50::TBasicEffect::kMapRepeat, PG50::TBasicEffect::kMapRepeat);
-    effect->SetBlendMode(quad.blendMode);
+    effect->SetBlendMode(params.blendMode);
     renderer->DrawVertices(PG50::TRenderer::kTriangleFan, PG50::TVertexSet(vertices, 4));
     effect->SetTextureMapMode(PG50::TBasicEffect::kMapNormal, PG50::TBasicEffect::kMapNormal);
     effect->SetBlendMode(PG50::kBlendNormal);

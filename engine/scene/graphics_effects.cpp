@@ -179,3 +179,37 @@ void cGraphics::BuildEffectTexture(int32_t divisor, const PG50::TTextureRef& sou
     GetImageReloader().RemoveImage(&m_texture);
     GetImageReloader().AddImage(&m_texture, 0, true, false);
 }
+
+// --- Private copies ---
+
+bool cGraphics::MakeTexturePrivate() {
+    if (!m_texture) return false;
+    PG50::TTexture& shared = *m_texture;
+    const uint32_t w = shared.GetWidth();
+    const uint32_t h = shared.GetHeight();
+    PG50::TTextureRef copy = PG50::TTexture::Create(w, h, true, PG50::TTexture::kTypeEffect);
+    if (!copy) return false;
+    uint32_t fromPitch = 0;
+    const uint32_t* from = shared.Lock(&fromPitch, PG50::TTexture::kLockRead);
+    if (!from) return false;
+    uint32_t toPitch = 0;
+    uint32_t* to = copy->Lock(&toPitch, PG50::TTexture::kLockWrite);
+    if (!to) {
+        shared.Unlock();
+        return false;
+    }
+    for (uint32_t y = 0; y < h; ++y) std::copy_n(from + size_t(y) * fromPitch, w, to + size_t(y) * toPitch);
+    copy->Unlock();
+    shared.Unlock();
+    // Same size, so the source rectangle (given or whole) still fits.
+    const PG50::TRect source = m_drawParams.sourceRect;
+    SetTexture(copy);
+    m_drawParams.sourceRect = source;
+    return true;
+}
+
+void cGraphics::KeepPixelsAcrossRefresh() {
+    if (!m_texture) return;
+    GetImageReloader().RemoveImage(&m_texture);
+    GetImageReloader().AddImage(&m_texture, 0, true, false);
+}

@@ -391,6 +391,11 @@ public:
 protected:
     // Kinds set their class code here.
     void SetClassCode(int32_t code) { m_classCode = code; }
+    // The object's own drawing (cObject::Draw) with its world matrix made the
+    // identity meanwhile, so its graphics and children land in their local
+    // coordinates (a kind that renders its subtree into a texture of its
+    // own). The subtree's transforms are stale afterwards.
+    void DrawInLocalSpace();
     // Kinds with keys of their own write them first into the object's record
     // and read them back from it (a record that is not there is not read).
     virtual void SaveKindKeys(cSaveArchive&) {}

@@ -77,6 +77,16 @@ void cObject::Draw() {
     if (DrawCallback callback = m_drawCallback) callback(this);
 }
 
+void cObject::DrawInLocalSpace() {
+    const PG50::TMat3 world = GetWorldMatrix();
+    InvalidateTransform();
+    m_worldMatrix = PG50::TMat3();
+    m_matrixValid = true;
+    cObject::Draw();
+    m_worldMatrix = world;
+    InvalidateTransform();
+}
+
 bool cObject::DrawFromRenderTarget() {
     cRenderTargetPool& pool = GetRenderTargetPool();
     if (m_useRenderTarget && !pool.IsRendering()) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -649,6 +651,83 @@ TEST_F(EngineRun, DemoPondEndsOnceAndAClickPlaysItAgain) {
     EXPECT_FALSE((*graphic)["ended"].GetBool());
     ASSERT_TRUE(graphic->HasMember("time") && (*graphic)["time"].IsNumber());
     EXPECT_LT((*graphic)["time"].GetDouble(), 0.5);
+}
+
+// The hall's curtain hangs as cloth: a pointer swept across it pushes it and
+// tells "curtain_touched"; its velvet still hangs from the rod.
+TEST_F(EngineRun, DemoCurtainSwaysUnderASweepingPointer) {
+    auto env = Headless(215);
+    env["PG50_START_LOCATION"] = "hall";
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    for (int k = 0; k < 9; ++k) input += std::to_string(200 + k) + " move " + std::to_string(800 + 25 * k) + " 200;";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Flag curtain_touched = 1"})) << run.output;
+    // Velvet red (the wall behind is a warm brown: red under twice its green).
+    for (const int x : {860, 900, 940}) {
+        const uint32_t velvet = PixelAt(shot, x, 60);
+        EXPECT_GT((velvet >> 16) & 0xFF, 50u) << x << ": " << std::hex << velvet;
+        EXPECT_GT((velvet >> 16) & 0xFF, 3 * ((velvet >> 8) & 0xFF)) << x << ": " << std::hex << velvet;
+    }
+}
+
+// The study's round mirror (a surface) shows the lamp's glow at its centre and
+// the wall at the corners of its box; its window (an alpha mask) shows the
+// sky and the drifting cloud through the opening and nothing of them
+// anywhere else.
+TEST_F(EngineRun, DemoStudyMirrorAndWindow) {
+    auto env = Headless(260);
+    env["PG50_START_LOCATION"] = "study";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 200 move 300 650";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location study entered"), std::string::npos) << run.output;
+
+    const auto rgb = [&](int x, int y) {
+        const uint32_t p = PixelAt(shot, x, y);
+        return std::array<int, 3>{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    };
+    // The mirror's box is (448, 412)-(592, 556).
+    const auto glow = rgb(520, 484);
+    EXPECT_TRUE(glow[0] > 200 && glow[1] > 180 && glow[0] - glow[2] > 40) << glow[0] << " " << glow[1] << " " << glow[2];
+    for (const auto& [x, y] : {std::pair{450, 414}, {590, 414}, {450, 554}, {590, 554}}) {
+        const auto wall = rgb(x, y);
+        EXPECT_TRUE(std::abs(wall[0] - 60) <= 4 && std::abs(wall[1] - 95) <= 4 && std::abs(wall[2] - 80) <= 4)
+            << x << "," << y << ": " << wall[0] << " " << wall[1] << " " << wall[2];
+    }
+
+    // The window's box is (920, 110)-(1008, 286); its opening an arch.
+    const auto opening = [](int x, int y, float grow) {
+        const float px = float(x - 920) + 0.5f, py = float(y - 110) + 0.5f, r = 36.0f + grow;
+        if (py >= 44.0f) return std::abs(px - 44.0f) < r && py < 168.0f + grow;
+        return std::hypot(px - 44.0f, py - 44.0f) < r;
+    };
+    int cloudInside = 0, skyInside = 0, windowOutside = 0;
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(argb, nullptr);
+    for (int y = 96; y < 300; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 830; x < 1024; ++x) {
+            const uint32_t p = row[x];
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            const bool cloud = r > 225 && g > 225 && b > 225;
+            const bool sky = b > 200 && r < 190;
+            if (opening(x, y, -1.0f)) {
+                cloudInside += cloud;
+                skyInside += sky;
+            } else if (!opening(x, y, 1.0f)) {
+                windowOutside += cloud || sky;
+            }
+        }
+    }
+    SDL_FreeSurface(argb);
+    EXPECT_GT(cloudInside, 20);
+    EXPECT_GT(skyInside, 2000);
+    EXPECT_EQ(windowOutside, 0) << "no cloud or sky outside the opening";
 }
 
 // The demo's dragged and slid objects, played by the input script from a test

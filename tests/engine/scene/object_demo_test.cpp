@@ -51,8 +51,8 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "key", "sparks", "study", "hint_text",
-                                                            "sign", "crate_corner", "coin", "gold_coin",
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "curtain", "key", "sparks", "study",
+                                                            "hint_text", "sign", "crate_corner", "coin", "gold_coin",
                                                             "map_piece_1"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.

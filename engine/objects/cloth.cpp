@@ -1,0 +1,215 @@
+#include "objects/cloth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry.h"
+#include "core/xml_document.h"
+#include "objects/game_link.h"
+#include "pg50/debug.h"
+#include "scene/graphics.h"
+#include "script/event.h"
+#include "script/script_host.h"
+
+namespace {
+
+float Length(const PG50::TVec2& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+}  // namespace
+
+cCloth::cCloth() {
+    SetClassCode(kClassCloth);
+}
+
+uint32_t cCloth::ParseAnchorSides(const std::string& text) {
+    uint32_t bits = 0;
+    if (text.find("top") != std::string::npos) bits |= kAnchorTop;
+    if (text.find("right") != std::string::npos) bits |= kAnchorRight;
+    if (text.find("bottom") != std::string::npos) bits |= kAnchorBottom;
+    if (text.find("left") != std::string::npos) bits |= kAnchorLeft;
+    return bits;
+}
+
+// --- Loading ---
+
+void cCloth::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* element) {
+    cObject::LoadFromXml(document, element);
+    if (!element) return;
+    cGridMesh::ReadSize(element, "cloth", m_gridWidth, m_gridHeight);
+    ReadFiniteFloat(element, "cloth", "elasticity", m_elasticity);
+    if (XmlGetInt(element, "simulation_steps", m_simulationSteps) && m_simulationSteps > kMaxSimulationSteps) {
+        PG50::pfWriteDbg("cloth %s: %d simulation steps counted as %d", GetName().c_str(), m_simulationSteps,
+                         kMaxSimulationSteps);
+        m_simulationSteps = kMaxSimulationSteps;
+    }
+    ReadFiniteFloat(element, "cloth", "snap_distance", m_snapDistance);
+    ReadFiniteFloat(element, "cloth", "reaction_force", m_reactionForce);
+    if (const PG50::TiXmlElement* gravity = element->FirstChildElement("gravity")) {
+        ReadFiniteFloat(gravity, "cloth gravity", "x", m_gravity.x);
+        ReadFiniteFloat(gravity, "cloth gravity", "y", m_gravity.y);
+    }
+    std::string sides;
+    if (XmlGetString(element, "anchor_side", sides) && !sides.empty()) m_anchorSides = ParseAnchorSides(sides);
+    ChooseImage();
+    CreateArrays();
+}
+
+void cCloth::ChooseImage() {
+    m_image = cGridMesh::ChooseImage(*this, "cloth");
+    // The grid draws the picture; the graphic itself stays out of sight.
+    if (m_image) m_image->SetVisible(false, 0.0f);
+}
+
+void cCloth::CreateArrays() {
+    m_mesh.Create(m_gridWidth, m_gridHeight);
+    m_points.assign(m_mesh.GetVertices().size(), stPoint{});
+    m_links.clear();
+    const uint32_t w = m_mesh.GetWidth();
+    for (uint32_t i = 0; i + 1 < m_mesh.GetHeight(); ++i) {
+        for (uint32_t j = 0; j + 1 < w; ++j) {
+            const uint32_t tl = j + w * i, tr = tl + 1, bl = j + w * (i + 1), br = bl + 1;
+            for (const auto& [a, b] : {std::pair{tl, br}, {br, tr}, {tr, tl}, {tl, bl}, {bl, br}, {bl, tr}}) {
+                m_links.push_back(stLink{a, b, 0.0f});
+            }
+        }
+    }
+}
+
+void cCloth::OnLoaded() {
+    cObject::OnLoaded();
+    BuildMesh();
+}
+
+void cCloth::BuildMesh() {
+    if (!m_image || m_points.empty()) return;
+    m_mesh.ComputeImageQuad(*m_image);
+    const stImageArea area = GetImageArea(*m_image);
+    const uint32_t w = m_mesh.GetWidth(), h = m_mesh.GetHeight();
+    const float cw = area.StepX(w), ch = area.StepY(h);
+    std::vector<PG50::TTransformedLitVert>& vertices = m_mesh.GetVertices();
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t j = 0; j < w; ++j) {
+            stPoint& point = m_points[j + w * i];
+            point.position = point.previous = PG50::TVec2(cw * float(j), ch * float(i));
+            point.acceleration = PG50::TVec2(0.0f, 0.0f);
+            const bool anchored = (i == 0 && (m_anchorSides & kAnchorTop)) ||
+                                  (j == 0 && (m_anchorSides & kAnchorLeft)) ||
+                                  (i == h - 1 && (m_anchorSides & kAnchorBottom)) ||
+                                  (j == w - 1 && (m_anchorSides & kAnchorRight));
+            point.weight = anchored ? 0.0f : m_elasticity;
+            vertices[j + w * i].uv = m_mesh.GridUV(j, i);
+        }
+    }
+    for (stLink& link : m_links) link.rest = Length(m_points[link.b].position - m_points[link.a].position);
+    for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
+        Integrate(0.0f);
+        SatisfyConstraints();
+    }
+}
+
+// --- Update ---
+
+bool cCloth::InCutsceneState() const {
+    std::string state;
+    return GetScriptHost().GetCurrentStateName(state) && state == "cutscene";
+}
+
+void cCloth::Update(float dt) {
+    // "OnDragged" may run a handler that destroys this object: not before we are done.
+    cObjectWalkGuard walk;
+    // The cutscene screen fast-forwards with long steps; the cloth holds still then.
+    if (!(dt >= 0.1f && InCutsceneState())) {
+        for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
+            Integrate(dt);
+            SatisfyConstraints();
+        }
+    }
+    cObject::Update(dt);
+}
+
+void cCloth::Integrate(float dt) {
+    if (m_image && !cGridMesh::StillHolds(*this, m_image)) m_image = nullptr;
+    if (!m_image || m_mesh.IsEmpty()) return;
+    const PG50::TMat3& world = m_image->GetWorldMatrix();
+
+    // A push needs a moving pointer: one resting over the cloth pushes nothing
+    // and tells nobody. Settling passes (step 0) never push.
+    bool pushOn = dt > 0.0f && m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
+    PG50::TVec2 local, motion;
+    if (pushOn) {
+        const stPointerState input = ReadPointerState();
+        const float det = world.Determinant();
+        pushOn = input.known && std::isfinite(det) && det != 0.0f && !(input.pointer == input.previous);
+        if (pushOn) {
+            local = InvertMatrix(world).Transform(PG50::TVec2(float(input.pointer.x), float(input.pointer.y)));
+            motion = PG50::TVec2(float(int64_t(input.pointer.x) - input.previous.x),
+                                 float(int64_t(input.pointer.y) - input.previous.y));
+        }
+    }
+    const float snap2 = m_snapDistance * m_snapDistance;
+    const float dt2 = dt * dt;
+    bool pushed = false;
+    std::vector<PG50::TTransformedLitVert>& vertices = m_mesh.GetVertices();
+    for (size_t k = 0; k < m_points.size(); ++k) {
+        stPoint& p = m_points[k];
+        if (p.weight > 0.0f) {
+            const PG50::TVec2 d = p.position - local;
+            if (pushOn && d.x * d.x + d.y * d.y < snap2) {
+                p.acceleration += motion * m_reactionForce;
+                pushed = true;
+            }
+            const PG50::TVec2 old = p.position;
+            p.position += (p.position - p.previous) + p.acceleration * dt2;
+            p.previous = old;
+            p.acceleration = m_gravity;
+        }
+        const PG50::TVec2 at = world.Transform(p.position);
+        vertices[k].pos = PG50::TVec3(at.x, at.y, 0.0f);
+    }
+    if (pushed) FireEvent(EventKind::OnDragged, false);
+}
+
+void cCloth::SatisfyConstraints() {
+    for (const stLink& link : m_links) {
+        stPoint& a = m_points[link.a];
+        stPoint& b = m_points[link.b];
+        const float weights = a.weight + b.weight;
+        const PG50::TVec2 v = b.position - a.position;
+        const float length = Length(v);
+        if (!(length > 0.0f) || !(weights > 0.0f)) continue;
+        // The unit vector scaled by e: one pass takes 1 / L of the stretch
+        // away. Data is tuned to this.
+        const float e = (length - link.rest) / (length * weights);
+        if (!(e > 0.0f)) continue;
+        const PG50::TVec2 n = v * (1.0f / length);
+        a.position += n * (e * a.weight);
+        b.position -= n * (e * b.weight);
+    }
+}
+
+// --- Drawing and copying ---
+
+void cCloth::Draw() {
+    if (!(GetOpacity() > 0.0f) || !IsLoaded()) return;
+    if (m_image && cGridMesh::StillHolds(*this, m_image)) m_mesh.Draw(*m_image, GetWorldAlpha(), false);
+    cObject::Draw();
+}
+
+void cCloth::CopyFrom(const cObject& source) {
+    cObject::CopyFrom(source);
+    const cCloth* cloth = dynamic_cast<const cCloth*>(&source);
+    if (!cloth || cloth == this || source.GetClassCode() != kClassCloth) return;
+    m_gridWidth = cloth->m_gridWidth;
+    m_gridHeight = cloth->m_gridHeight;
+    m_elasticity = cloth->m_elasticity;
+    m_simulationSteps = cloth->m_simulationSteps;
+    m_snapDistance = cloth->m_snapDistance;
+    m_reactionForce = cloth->m_reactionForce;
+    m_gravity = cloth->m_gravity;
+    m_anchorSides = cloth->m_anchorSides;
+    ChooseImage();
+    CreateArrays();
+    BuildMesh();
+}
