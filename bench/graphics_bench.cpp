@@ -3,13 +3,23 @@
 // so the renderer cannot merge neighbours). The same quads are also drawn with
 // TTexture::Draw directly and by a minimal raw OpenGL loop (the render
 // benchmark's, with one draw call per run of one texture), in the same process
-// and context. Each iteration is one frame, finished with glFinish.
+// and context. Each iteration is one frame, finished with glFinish; "faults"
+// is the minor page faults of the drawing thread per frame. One sprite moves
+// by a pixel from frame to frame, so no frame repeats the last one.
+//
+// BM_FrameCost draws the location through the cGraphics tree and with the raw
+// loop in turn, frame for frame, and reports each one's CPU time on the
+// drawing thread and its faults per frame, and the ratio of the CPU times
+// ("cpu_ratio"): both see the same machine load. sprites:2999 is a crowded
+// location of 3,000 quads at a quarter of the size (16x16 to 64x64).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "frame_cost.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
 #include "gl/gl_functions.h"
@@ -24,16 +34,16 @@ namespace {
 
 constexpr int kScreenW = 1024;
 constexpr int kScreenH = 768;
-constexpr int kSprites = 299;
 constexpr int kPictures = 8;
 
 struct Quad {
     int picture;  // -1 = background
     float x, y;
-    uint32_t w, h;
+    float w, h;
 };
 
 struct Scene {
+    int frame = 0;
     TTextureRef background;
     std::vector<TTextureRef> pictures;
     std::vector<Quad> quads;
@@ -55,102 +65,81 @@ TTextureRef MakePicture(uint32_t w, uint32_t h, uint32_t tint) {
     return t;
 }
 
-Scene* GetScene() {
-    static Scene* scene = [] {
+bool MakeRenderer() {
+    static const bool made = [] {
         setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 0);
         auto context = gl::TGLContext::CreateOffscreen(kScreenW, kScreenH);
-        if (!context) return static_cast<Scene*>(nullptr);
+        if (!context) return false;
         auto device = gl::TGLDevice::Create(std::move(context));
-        if (!device) return static_cast<Scene*>(nullptr);
+        if (!device) return false;
         TRenderer::CreateInstance(std::move(device));
-        auto* s = new Scene;
-        s->background = TTexture::Create(kScreenW, kScreenH, true, TTexture::kTypeEffect);
-        {
-            uint32_t pitch = 0;
-            uint32_t* p = s->background->Lock(&pitch, TTexture::kLockWrite);
-            for (int y = 0; y < kScreenH; ++y)
-                for (int x = 0; x < kScreenW; ++x) p[y * pitch + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3);
-            s->background->Unlock();
-        }
-        for (int i = 0; i < kPictures; ++i) {
-            const uint32_t side = 64 + uint32_t(i) * (256 - 64) / (kPictures - 1);
-            s->pictures.push_back(MakePicture(side, side, 0x204080u + uint32_t(i) * 0x1F0F07u));
-        }
-        s->quads.push_back({-1, 0, 0, kScreenW, kScreenH});
-        uint32_t seed = 12345;
-        for (int i = 0; i < kSprites; ++i) {
-            const int picture = i % kPictures;
-            const uint32_t side = s->pictures[size_t(picture)]->GetWidth();
-            seed = seed * 1664525u + 1013904223u;
-            const float x = float((seed >> 8) % (kScreenW - side));
-            seed = seed * 1664525u + 1013904223u;
-            const float y = float((seed >> 8) % (kScreenH - side));
-            s->quads.push_back({picture, x, y, side, side});
-        }
-        for (const Quad& q : s->quads) {
-            auto g = std::make_unique<cGraphics>();
-            g->SetTexture(q.picture < 0 ? s->background : s->pictures[size_t(q.picture)]);
-            g->SetPosition({q.x, q.y});
-            g->SetBlendMode(0);
-            s->graphics.push_back(std::move(g));
-        }
-        // One frame first, so device textures and shaders exist before timing.
-        TRenderer* r = TRenderer::GetInstance();
-        r->BeginDraw();
-        r->Begin2d();
-        for (const auto& g : s->graphics) g->Draw(1.0f);
-        r->End2d();
-        r->EndDraw(false);
-        gl::Functions()->Finish();
-        return s;
+        return true;
     }();
-    return scene;
+    return made;
 }
 
-void BM_GraphicsTree(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    TRenderer* r = TRenderer::GetInstance();
-    const auto& gl = *gl::Functions();
-    for (auto _ : state) {
-        r->BeginDraw();
-        r->Begin2d();
-        for (const auto& g : s->graphics) g->Draw(1.0f);
-        r->End2d();
-        r->EndDraw(false);
-        gl.Finish();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
+// Moves the first sprite by a pixel, back and forth.
+void Step(Scene& s) {
+    Quad& q = s.quads[1];
+    q.x += (++s.frame & 1) ? 1.0f : -1.0f;
+    s.graphics[1]->SetPosition({q.x, q.y});
 }
-BENCHMARK(BM_GraphicsTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TextureDrawSameQuads(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+void DrawTree(const Scene& s) {
     TRenderer* r = TRenderer::GetInstance();
-    const auto& gl = *gl::Functions();
-    TDrawParams params;
-    params.blendMode = 0;
-    for (auto _ : state) {
-        r->BeginDraw();
-        r->Begin2d();
-        for (const Quad& q : s->quads) {
-            params.matrix = TMat3::Translation(q.x, q.y);
-            (q.picture < 0 ? s->background : s->pictures[size_t(q.picture)])->Draw(params);
-        }
-        r->End2d();
-        r->EndDraw(false);
-        gl.Finish();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
+    r->BeginDraw();
+    r->Begin2d();
+    for (const auto& g : s.graphics) g->Draw(1.0f);
+    r->End2d();
+    r->EndDraw(false);
+    gl::Functions()->Finish();
 }
-BENCHMARK(BM_TextureDrawSameQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The background and the sprites (the pictures drawn at scale, seeded
+// positions), as graphics and as plain quads.
+Scene* GetScene(int sprites) {
+    static std::map<int, Scene*> scenes;
+    if (auto it = scenes.find(sprites); it != scenes.end()) return it->second;
+    if (!MakeRenderer()) return nullptr;
+    auto* s = new Scene;
+    s->background = TTexture::Create(kScreenW, kScreenH, true, TTexture::kTypeEffect);
+    {
+        uint32_t pitch = 0;
+        uint32_t* p = s->background->Lock(&pitch, TTexture::kLockWrite);
+        for (int y = 0; y < kScreenH; ++y)
+            for (int x = 0; x < kScreenW; ++x) p[y * pitch + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3);
+        s->background->Unlock();
+    }
+    for (int i = 0; i < kPictures; ++i) {
+        const uint32_t side = 64 + uint32_t(i) * (256 - 64) / (kPictures - 1);
+        s->pictures.push_back(MakePicture(side, side, 0x204080u + uint32_t(i) * 0x1F0F07u));
+    }
+    // A crowded location keeps the fill near the small one's.
+    const float scale = sprites > 1000 ? 0.25f : 1.0f;
+    s->quads.push_back({-1, 0, 0, float(kScreenW), float(kScreenH)});
+    uint32_t seed = 12345;
+    for (int i = 0; i < sprites; ++i) {
+        const int picture = i % kPictures;
+        const float side = float(s->pictures[size_t(picture)]->GetWidth()) * scale;
+        seed = seed * 1664525u + 1013904223u;
+        const float x = float((seed >> 8) % uint32_t(float(kScreenW) - side));
+        seed = seed * 1664525u + 1013904223u;
+        const float y = float((seed >> 8) % uint32_t(float(kScreenH) - side));
+        s->quads.push_back({picture, x, y, side, side});
+    }
+    for (const Quad& q : s->quads) {
+        auto g = std::make_unique<cGraphics>();
+        g->SetTexture(q.picture < 0 ? s->background : s->pictures[size_t(q.picture)]);
+        g->SetPosition({q.x, q.y});
+        if (q.picture >= 0) g->SetScale({scale, scale});
+        g->SetBlendMode(0);
+        s->graphics.push_back(std::move(g));
+    }
+    // One frame first, so device textures and shaders exist before timing.
+    DrawTree(*s);
+    scenes[sprites] = s;
+    return s;
+}
 
 GLuint UploadRaw(const gl::GLFunctions& gl, const TTextureRef& t) {
     std::vector<uint32_t> pixels(size_t(t->GetWidth()) * t->GetHeight());
@@ -172,56 +161,156 @@ GLuint UploadRaw(const gl::GLFunctions& gl, const TTextureRef& t) {
     return tex;
 }
 
-void BM_RawGLSameQuads(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no GL context");
-        return;
+// The reference: the scene's quads with no renderer in between, its own GL
+// objects, one draw call per run of quads sharing a texture.
+class cRawLoop {
+public:
+    explicit cRawLoop(const Scene& s) : m_scene(s), m_gl(*gl::Functions()) {
+        m_program = bench::MakeRawQuadProgram(m_gl);
+        m_gl.ActiveTexture(GL_TEXTURE0);
+        m_background = UploadRaw(m_gl, s.background);
+        for (const TTextureRef& t : s.pictures) m_pictures.push_back(UploadRaw(m_gl, t));
+        const uint32_t quadCount = uint32_t(s.quads.size());
+        m_buffers = bench::MakeRawQuadBuffers(m_gl, quadCount);
+        m_vertices.resize(size_t(quadCount) * 4);
     }
-    const auto& gl = *gl::Functions();
-    const GLuint prog = bench::MakeRawQuadProgram(gl);
+    ~cRawLoop() {
+        bench::DeleteRawQuadBuffers(m_gl, m_buffers);
+        m_gl.DeleteTextures(1, &m_background);
+        m_gl.DeleteTextures(GLsizei(m_pictures.size()), m_pictures.data());
+        m_gl.DeleteProgram(m_program);
+    }
 
-    gl.ActiveTexture(GL_TEXTURE0);
-    const GLuint background = UploadRaw(gl, s->background);
-    std::vector<GLuint> pictures;
-    for (const TTextureRef& t : s->pictures) pictures.push_back(UploadRaw(gl, t));
+    void Frame() {
+        const auto& gl = m_gl;
+        // Its state, every frame: the renderer may have drawn in between.
+        gl.BindVertexArray(m_buffers.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_buffers.vbo);
+        gl.ActiveTexture(GL_TEXTURE0);
+        bench::UseRawQuadProgram(gl, m_program, kScreenW, kScreenH, GL_ONE_MINUS_SRC_ALPHA);
 
-    const uint32_t quadCount = uint32_t(s->quads.size());
-    bench::RawQuadBuffers buffers = bench::MakeRawQuadBuffers(gl, quadCount);
-    bench::UseRawQuadProgram(gl, prog, kScreenW, kScreenH, GL_ONE_MINUS_SRC_ALPHA);
-
-    std::vector<bench::RawVertex> vertices(size_t(quadCount) * 4);
-    for (auto _ : state) {
-        bench::RawVertex* v = vertices.data();
-        for (const Quad& q : s->quads) {
-            const float x0 = q.x, y0 = q.y, x1 = q.x + float(q.w), y1 = q.y + float(q.h);
+        bench::RawVertex* v = m_vertices.data();
+        for (const Quad& q : m_scene.quads) {
+            const float x0 = q.x, y0 = q.y, x1 = q.x + q.w, y1 = q.y + q.h;
             *v++ = {x0, y0, 0xFFFFFFFFu, 0, 0};
             *v++ = {x1, y0, 0xFFFFFFFFu, 1, 0};
             *v++ = {x1, y1, 0xFFFFFFFFu, 1, 1};
             *v++ = {x0, y1, 0xFFFFFFFFu, 0, 1};
         }
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(bench::RawVertex)), vertices.data(),
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(bench::RawVertex)), m_vertices.data(),
                       GL_STREAM_DRAW);
         // One call per run of quads sharing a texture, as any batcher must.
+        const uint32_t quadCount = uint32_t(m_scene.quads.size());
         uint32_t first = 0;
         while (first < quadCount) {
-            const int picture = s->quads[first].picture;
+            const int picture = m_scene.quads[first].picture;
             uint32_t end = first + 1;
-            while (end < quadCount && s->quads[end].picture == picture) ++end;
-            gl.BindTexture(GL_TEXTURE_2D, picture < 0 ? background : pictures[size_t(picture)]);
+            while (end < quadCount && m_scene.quads[end].picture == picture) ++end;
+            gl.BindTexture(GL_TEXTURE_2D, picture < 0 ? m_background : m_pictures[size_t(picture)]);
             gl.DrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(uintptr_t(first) * 6 * 4));
             first = end;
         }
         gl.Finish();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(quadCount));
 
-    bench::DeleteRawQuadBuffers(gl, buffers);
-    gl.DeleteTextures(1, &background);
-    gl.DeleteTextures(GLsizei(pictures.size()), pictures.data());
-    gl.DeleteProgram(prog);
+private:
+    const Scene& m_scene;
+    const gl::GLFunctions& m_gl;
+    GLuint m_program = 0;
+    GLuint m_background = 0;
+    std::vector<GLuint> m_pictures;
+    bench::RawQuadBuffers m_buffers;
+    std::vector<bench::RawVertex> m_vertices;
+};
+
+void BM_GraphicsTree(benchmark::State& state) {
+    Scene* s = GetScene(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    bench::cFaultCounter faults;
+    for (auto _ : state) {
+        Step(*s);
+        DrawTree(*s);
+    }
+    faults.Report(state);
+    state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
 }
-BENCHMARK(BM_RawGLSameQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphicsTree)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TextureDrawSameQuads(benchmark::State& state) {
+    Scene* s = GetScene(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    TRenderer* r = TRenderer::GetInstance();
+    const auto& gl = *gl::Functions();
+    TDrawParams params;
+    params.blendMode = 0;
+    bench::cFaultCounter faults;
+    for (auto _ : state) {
+        Step(*s);
+        r->BeginDraw();
+        r->Begin2d();
+        for (const Quad& q : s->quads) {
+            const TTextureRef& t = q.picture < 0 ? s->background : s->pictures[size_t(q.picture)];
+            params.matrix = TMat3::Scale(q.w / float(t->GetWidth()), q.h / float(t->GetHeight())) *
+                            TMat3::Translation(q.x, q.y);
+            t->Draw(params);
+        }
+        r->End2d();
+        r->EndDraw(false);
+        gl.Finish();
+    }
+    faults.Report(state);
+    state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
+}
+BENCHMARK(BM_TextureDrawSameQuads)->Arg(299)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawGLSameQuads(benchmark::State& state) {
+    Scene* s = GetScene(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    cRawLoop raw(*s);
+    bench::cFaultCounter faults;
+    for (auto _ : state) {
+        Step(*s);
+        raw.Frame();
+    }
+    faults.Report(state);
+    state.SetItemsProcessed(state.iterations() * int64_t(s->quads.size()));
+}
+BENCHMARK(BM_RawGLSameQuads)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameCost(benchmark::State& state) {
+    Scene* s = GetScene(int(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    cRawLoop raw(*s);
+    raw.Frame();
+    bench::cCostMeter treeCost, rawCost;
+    for (auto _ : state) {
+        Step(*s);
+        treeCost.Start();
+        DrawTree(*s);
+        treeCost.Stop();
+        rawCost.Start();
+        raw.Frame();
+        rawCost.Stop();
+    }
+    state.counters["tree_cpu_ms"] = treeCost.CpuMsPerFrame();
+    state.counters["raw_cpu_ms"] = rawCost.CpuMsPerFrame();
+    state.counters["cpu_ratio"] = rawCost.CpuMsPerFrame() > 0 ? treeCost.CpuMsPerFrame() / rawCost.CpuMsPerFrame() : 0;
+    state.counters["tree_faults"] = treeCost.FaultsPerFrame();
+    state.counters["raw_faults"] = rawCost.FaultsPerFrame();
+}
+BENCHMARK(BM_FrameCost)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

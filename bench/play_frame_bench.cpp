@@ -6,7 +6,8 @@
 // of them running a timer); with the argument 5 it also shows 5 modal windows
 // (a picture, an "ok_btn" and a "close" child each), stacked as they open.
 // The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
-// the update alone.
+// the update alone. "faults" is the minor page faults of the frame's thread
+// per frame.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "frame_cost.h"
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "gl/gl_context.h"
@@ -203,6 +205,7 @@ void Run(benchmark::State& state, bool draw) {
     // Textures and shaders exist before timing.
     int frame = 0;
     for (; frame < 10; ++frame) Frame(*scene, frame);
+    bench::cFaultCounter faults;
     for (auto _ : state) {
         if (draw) {
             Frame(*scene, frame++);
@@ -210,6 +213,7 @@ void Run(benchmark::State& state, bool draw) {
             Update(*scene, frame++);
         }
     }
+    faults.Report(state);
     state.counters["objects"] = double(1 + kGroups * (1 + kItemsPerGroup));
     state.counters["modal"] = double(scene->controller->GetModalStack().size());
     g_Application->SetGameController(nullptr);

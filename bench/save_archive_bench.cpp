@@ -1,8 +1,13 @@
 // Storing a large save archive: serialising it, storing it into a profile and
 // saving the database, against zlib compressing the same JSON text alone.
+// BM_SaveCost does both in turn, iteration for iteration, and reports each
+// one's CPU time (the saving thread's) and wall time, and their ratios: both
+// see the same machine load. The save's wall time holds the fsync.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +15,7 @@
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "frame_cost.h"
 
 namespace {
 
@@ -119,5 +125,38 @@ void BM_WriteArchiveAndSave(benchmark::State& state) {
     SetBytes(state, JsonText().size());
 }
 BENCHMARK(BM_WriteArchiveAndSave)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCost(benchmark::State& state) {
+    UserFolder folder;
+    cProfileStore store;
+    store.Load();
+    store.CreateUser("bench");
+    const std::string text = JsonText();
+    std::vector<uint8_t> out(text.size() + text.size() / 100 + 64);
+    bench::cCostMeter zlibCost, saveCost;
+    double zlibWall = 0.0, saveWall = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        zlibCost.Start();
+        benchmark::DoNotOptimize(CompressBuffer(out.data(), out.size(), text.data(), text.size()));
+        zlibCost.Stop();
+        zlibWall += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        saveCost.Start();
+        store.WriteArchive("game", &LargeArchive());
+        store.Save();
+        saveCost.Stop();
+        saveWall += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["zlib_cpu_ms"] = zlibCost.CpuMsPerFrame();
+    state.counters["save_cpu_ms"] = saveCost.CpuMsPerFrame();
+    state.counters["cpu_ratio"] = saveCost.CpuMsPerFrame() / std::max(zlibCost.CpuMsPerFrame(), 1e-9);
+    state.counters["wall_ratio"] = saveWall / std::max(zlibWall, 1e-12);
+    state.counters["save_wall_ms"] = saveWall * 1e3 / n;
+    SetBytes(state, text.size());
+}
+BENCHMARK(BM_SaveCost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -68,6 +68,34 @@ bool IsDisplayWidescreen() {
     return IsWiderThanFourThirds(config.desktopWidth, config.desktopHeight);
 }
 
+bool IsWindowWidescreen() {
+    if (!g_Application) return false;
+    const PG50::TDisplayMode& mode = g_Application->GetConfig().windowedWidescreenMode;
+    return IsWiderThanFourThirds(mode.width, mode.height);
+}
+
+bool IsWideWindowSameAsNormal() {
+    if (!g_Application) return false;
+    const cApplicationConfig& config = g_Application->GetConfig();
+    return config.windowedWidescreenMode.width == config.windowedNormalMode.width &&
+           config.windowedWidescreenMode.height == config.windowedNormalMode.height;
+}
+
+bool DoAppWindowsFitDesktop() {
+    if (!g_Application) return false;
+    const cApplicationConfig& config = g_Application->GetConfig();
+    return g_Application->FitsDesktop(config.windowedNormalMode) &&
+           g_Application->FitsDesktop(config.windowedWidescreenMode);
+}
+
+void SetAppDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged) {
+    if (g_Application) g_Application->SetDisplayMode(fullscreen, widescreen, onlyIfChanged);
+}
+
+bool IsAppOptionsRefreshRequested() {
+    return g_Application && g_Application->IsOptionsRefreshRequested();
+}
+
 bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen) {
     if (!g_Application || !g_Application->IsDisplaySet()) return false;
     fullscreen = PG50::TPlatform::IsFullscreen();

@@ -62,6 +62,23 @@ void OpenPublisherUrl();
 // Whether the desktop is wider than 4:3 (width / height above 4/3 as a
 // float); false without an application.
 bool IsDisplayWidescreen();
+// Whether the windowed widescreen mode is wider than 4:3; false without an
+// application.
+bool IsWindowWidescreen();
+// Whether the widescreen window is the same size as the normal one, so a
+// window cannot show widescreen; false without an application.
+bool IsWideWindowSameAsNormal();
+// Whether both game windows (normal and widescreen), frame included, fit the
+// desktop's work area; false without an application.
+bool DoAppWindowsFitDesktop();
+// Sets the display mode: full screen or a window, the normal or widescreen
+// game; with onlyIfChanged the framework is not asked again for the mode in
+// effect. Nothing without an application.
+void SetAppDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
+// Set between a full-screen toggle and the end of the next draw, while the
+// options dialog shows only what the toggle changed; false without an
+// application.
+bool IsAppOptionsRefreshRequested();
 // The display state a new profile starts with: the framework's full-screen
 // state and the configuration's widescreen-active flag. False, leaving both
 // untouched, until start-up has set a display mode.

@@ -281,6 +281,36 @@ void cProfileStore::SetBrightness(int brightness) {
     WriteOptions(options);
 }
 
+void cProfileStore::SetCustomCursors(bool on) {
+    cOptions options;
+    ReadOptions(options);
+    options.customCursors = on;
+    WriteOptions(options);
+}
+
+bool cProfileStore::GetOptionsOwner(std::string& owner) const {
+    if (!m_database) {
+        owner.clear();
+        return true;
+    }
+    if (!HasCurrentProfile()) return false;
+    // A profile always has a name, so "" stays the process-wide record's.
+    owner = "profile:" + GetCurrentUserName();
+    return true;
+}
+
+void cProfileStore::RememberOptions() {
+    ReadOptions(m_rememberedOptions);
+    m_hasRemembered = GetOptionsOwner(m_rememberedOwner);
+}
+
+bool cProfileStore::GetRememberedOptions(cOptions& options) const {
+    std::string owner;
+    if (!m_hasRemembered || !GetOptionsOwner(owner) || owner != m_rememberedOwner) return false;
+    options = m_rememberedOptions;
+    return true;
+}
+
 // ---- save records ----
 
 bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* archive) {

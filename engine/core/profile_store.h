@@ -75,6 +75,16 @@ public:
     void SetSfxVolume(int volume);
     void SetVoiceVolume(int volume);
     void SetBrightness(int brightness);
+    void SetCustomCursors(bool on);
+
+    // The options as a dialog found them when it opened, kept together with
+    // whose they are, so that undoing the dialog never writes one profile's
+    // options into another.
+    void RememberOptions();
+    // The remembered options when they were taken from the current profile
+    // (without a database: from the process-wide options); false otherwise,
+    // and always before the first RememberOptions.
+    bool GetRememberedOptions(cOptions& options) const;
 
     // Stores an archive as the record of that name in the current profile
     // (kept in memory until the next save). A null archive marks the record
@@ -95,6 +105,13 @@ public:
 private:
     bool HasCurrentProfile() const;
 
+    // Whose options are current: "" while there is no database, else the
+    // current profile's name; false with a database but no current profile.
+    bool GetOptionsOwner(std::string& owner) const;
+
     std::unique_ptr<PG50::TPrefsDB> m_database;
     bool m_valid = true;
+    cOptions m_rememberedOptions;
+    bool m_hasRemembered = false;
+    std::string m_rememberedOwner;
 };

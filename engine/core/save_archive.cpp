@@ -1,6 +1,5 @@
 #include "core/save_archive.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <zlib.h>
 
@@ -28,6 +27,16 @@ constexpr int64_t kInflateSlack = 64;
 // Deeper nesting than any object tree; keeps later recursive walks (writing,
 // copying) of a crafted save from exhausting the stack.
 constexpr int kMaxDepth = 512;
+// The JSON text buffer kept between saves, at most.
+constexpr size_t kKeptTextBytes = 8u * 1024 * 1024;
+
+// Writer output into a string.
+struct stTextStream {
+    using Ch = char;
+    std::string& text;
+    void Put(char c) { text.push_back(c); }
+    void Flush() {}
+};
 
 int64_t TextBound(int64_t n) {
     return n + 5 * ((n + 16383) / 16384) + 6;
@@ -285,10 +294,15 @@ const rapidjson::Value& cSaveArchive::GetRootObject() const {
 
 bool cSaveArchive::Serialize(std::string_view recordName, const uint8_t*& data, size_t& size) {
     std::vector<uint8_t>& output = m_output;
-    output = {};
+    output.clear();
     const Value& record = m_current && m_current->IsObject() ? *m_current : m_storage->root;
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    // The text goes into storage kept from the thread's last save, which
+    // saves of about the same size fill without growing it again.
+    thread_local std::string t_text;
+    std::string& jsonText = t_text;
+    jsonText.clear();
+    stTextStream text{jsonText};
+    rapidjson::Writer<stTextStream> writer(text);
     const bool written = writer.StartObject() && writer.Key(Ref(recordName).s, SizeType(recordName.size()), true) &&
                          record.Accept(writer) && writer.EndObject();
     if (!written) {
@@ -296,17 +310,19 @@ bool cSaveArchive::Serialize(std::string_view recordName, const uint8_t*& data, 
                          Ref(recordName).s);
         return false;
     }
-    const int64_t n = int64_t(text.GetSize());
+    const int64_t n = int64_t(jsonText.size());
     const int64_t bound = TextBound(n);
     if (bound > kMaxTextBound) {
         PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is too large to store (%lld bytes)", int(recordName.size()),
                          Ref(recordName).s, static_cast<long long>(n));
         return false;
     }
-    output.assign(size_t(bound) + 4, 0);
+    output.resize(size_t(bound) + 4);
     const uint32_t b = uint32_t(bound);
     for (int i = 0; i < 4; ++i) output[size_t(i)] = uint8_t((b >> (8 * i)) & 0xFF);
-    const int compressed = CompressBuffer(output.data() + 4, size_t(bound), text.GetString(), size_t(n));
+    const int compressed = CompressBuffer(output.data() + 4, size_t(bound), jsonText.data(), size_t(n));
+    // An unusually large save does not hold its memory for good.
+    if (jsonText.capacity() > kKeptTextBytes) std::string().swap(jsonText);
     if (compressed < 0) {
         output = {};
         return false;

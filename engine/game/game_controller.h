@@ -652,8 +652,6 @@ protected:
     virtual void SetStaticTextColor(cObject* text, const PG50::TColor& colour);
     virtual void SetStaticTextShadow(cObject* text, const PG50::TColor& colour, const PG50::TVec2& offset);
     virtual void SetEditboxText(cObject* editbox, const std::string& value);
-    virtual bool GetSliderValue(cObject* slider, int32_t& value);
-    virtual void SetSliderValue(cObject* slider, int32_t value, bool atOnce);
     virtual bool GetSpinnerAngle(cObject* spinner, float& angle);
     virtual void HandlePagerCommand(cObject* pager, const std::string& text, const std::string& senderText);
     virtual void SetRoutePosition(cObject* route, float value, bool append);
@@ -685,6 +683,12 @@ protected:
     virtual bool ShowPopupMessageAgain(const std::string& item, const std::string& textId, bool showName);
 
 public:
+    // A slider's value mapped onto its min_value..max_value; false, value
+    // untouched, for anything that is no slider.
+    virtual bool GetSliderValue(cObject* slider, int32_t& value);
+    // Sets a slider's position (0..100, clamped): the target, and with atOnce
+    // the value and the handle too. Nothing for anything that is no slider.
+    virtual void SetSliderValue(cObject* slider, int32_t value, bool atOnce);
     // Whether the inventory's helper slot or clues container shows the item
     // (the handler queries' item-use candidates). Not built yet: false.
     virtual bool HasItemInInventorySlots(const std::string& name);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <vector>
 
-#include "game/overlay_screens.h"
 #include "game/state_services.h"
 
 namespace {
@@ -22,11 +21,7 @@ std::vector<cGameState*>& LiveStates() {
 cGameState::cGameState() {
     // The common callbacks of every screen register here, before the derived
     // constructor adds or overrides its own.
-    RegisterStaticCallback("ShowAchievements", CmdShowAchievements);
-    RegisterStaticCallback("HideAwardMessage", CmdHideAwardMessage);
-    RegisterStaticCallback("ShowCollections", CmdShowCollections);
-    RegisterStaticCallback("HideCollectionsMessage", CmdHideCollectionsMessage);
-    RegisterStaticCallback("ShowShop", CmdShowShop);
+    for (const stCommonCallback& entry : GetCommonCallbacks()) RegisterStaticCallback(entry.name, entry.function);
     LiveStates().push_back(this);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -58,6 +59,17 @@ constexpr int kMinigameStateCount = 8;
 constexpr bool IsGameStateId(int id) {
     return id >= 0 && id < kGameStateCount;
 }
+
+// A callback every screen answers: the dialogs, overlays and panels that
+// scripts drive from any screen.
+struct stCommonCallback {
+    const char* name;
+    StaticCallback function;
+};
+
+// The common callbacks in registration order. The screens' folder defines
+// them (states/common_callbacks.cpp); the base constructor registers them.
+std::span<const stCommonCallback> GetCommonCallbacks();
 
 class cGameState {
 public:

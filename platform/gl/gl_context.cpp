@@ -1,16 +1,40 @@
 #include "gl/gl_context.h"
 
 #include <SDL.h>
+#include <malloc.h>
+
+#include <cstring>
 
 #include "gl/gl_functions.h"
 #include "pg50/debug.h"
 
 namespace PG50::gl {
 
+namespace {
+
+// The GL driver allocates and frees several megabytes inside every frame's
+// draws. With glibc's defaults the heap's top is given back at each free and
+// taken again at the next frame, zero-filled page by page. Keep it: freed
+// memory up to the trim threshold stays for the next frame, the heap grows in
+// steps of the top pad, and blocks below the mmap threshold come from the heap
+// rather than fresh mappings. Set before any context exists, so the driver's
+// first allocations already follow it.
+void KeepHeapBetweenFrames() {
+    constexpr int kTrimThreshold = 256 * 1024 * 1024;
+    constexpr int kTopPad = 64 * 1024 * 1024;
+    constexpr int kMmapThreshold = 32 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+}  // namespace
+
 bool PrepareGL() {
     static int state = 0;  // 0 not tried, 1 ready, -1 failed
     if (state != 0) return state > 0;
     state = -1;
+    KeepHeapBetweenFrames();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pfWriteDbg("OpenGL: no video: %s", SDL_GetError());
         return false;
@@ -42,6 +66,8 @@ std::unique_ptr<TGLContext> TGLContext::CreateForWindow(SDL_Window* window) {
     std::unique_ptr<TGLContext> result(new TGLContext());
     result->m_window = window;
     result->m_context = context;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    result->m_headless = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     if (!LoadFunctions()) return nullptr;
     return result;
 }

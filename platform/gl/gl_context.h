@@ -34,6 +34,9 @@ public:
     void GetDrawableSize(int& width, int& height) const;
     void Swap();
     SDL_Window* GetWindow() const { return m_window; }
+    // True on a video driver without a display (offscreen, dummy): nothing
+    // drawn to the window is ever seen.
+    bool IsHeadless() const { return m_headless; }
 
 private:
     TGLContext() = default;
@@ -41,6 +44,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_ownsWindow = false;
+    bool m_headless = false;
 };
 
 }  // namespace PG50::gl

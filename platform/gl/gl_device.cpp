@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "gl/gl_context.h"
 #include "gl/gl_functions.h"
@@ -10,9 +11,6 @@
 namespace PG50::gl {
 
 namespace {
-
-// A batch is sent once it would grow past this; a single larger draw goes alone.
-constexpr uint32_t kMaxBatchVertices = 1u << 16;
 
 const char* const kVertexShader = R"(#version 330 core
 in vec2 a_pos;
@@ -84,9 +82,23 @@ void ApplyBlend(int mode) {
     }
 }
 
-bool SameBatch(const stDeviceDrawState& a, const stDeviceDrawState& b) {
-    return a.textureHandle == b.textureHandle && a.blendMode == b.blendMode && a.repeatU == b.repeatU &&
-           a.repeatV == b.repeatV && a.scissor == b.scissor;
+// Pixels have to be where the recorded draws put them before anything else
+// touches a texture or reads; a recording also never outgrows these.
+constexpr size_t kMaxRecordedVertices = 1u << 16;
+constexpr size_t kMaxRecordedIndices = 3u << 16;
+// The stream buffers' storage; specified again only when a send does not fit.
+constexpr size_t kStreamBytes = size_t(1) << 22;
+
+bool SameCommand(const auto& a, const auto& b) {
+    return a.fill == b.fill && a.target == b.target && a.targetWidth == b.targetWidth &&
+           a.targetHeight == b.targetHeight && a.rect == b.rect && a.texture == b.texture &&
+           a.blendMode == b.blendMode && a.sampler == b.sampler && a.color == b.color &&
+           a.firstIndex == b.firstIndex && a.indexCount == b.indexCount;
+}
+
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 }  // namespace
@@ -170,6 +182,8 @@ bool TGLDevice::Init() {
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
     gl.Enable(GL_SCISSOR_TEST);
+    m_headless = m_context->IsHeadless();
+    m_bound = stBoundState();
     return gl.GetError() == GL_NO_ERROR;
 }
 
@@ -223,35 +237,44 @@ bool TGLDevice::EnsureScreen() {
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.Enable(GL_SCISSOR_TEST);
-    m_target = ~0u;  // rebind whatever is asked next
+    m_bound.texture = m_screen.texture;
+    m_bound.target = 0;
+    m_bound.scissorOn = 0;
+    m_bound.clearColor = 0;
+    m_bound.clearColorKnown = true;
+    m_sent.valid = false;
+    if (m_target == 0) {
+        m_targetWidth = w;
+        m_targetHeight = h;
+    }
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-bool TGLDevice::BindTarget(uint32_t handle, int& width, int& height) {
-    const auto& gl = GL();
-    stTexture* t = nullptr;
+bool TGLDevice::PrepareTarget(uint32_t handle, int& width, int& height) {
     if (handle == 0) {
         if (!EnsureScreen()) return false;
-        t = &m_screen;
-    } else {
-        auto it = m_textures.find(handle);
-        if (it == m_textures.end()) return false;
-        t = &it->second;
-        if (!t->framebuffer) {
-            gl.GenFramebuffers(1, &t->framebuffer);
-            gl.BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
-            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
-            if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                gl.DeleteFramebuffers(1, &t->framebuffer);
-                t->framebuffer = 0;
-                return false;
-            }
+        width = int(m_screen.width);
+        height = int(m_screen.height);
+        return true;
+    }
+    auto it = m_textures.find(handle);
+    if (it == m_textures.end()) return false;
+    stTexture& t = it->second;
+    if (!t.framebuffer) {
+        const auto& gl = GL();
+        gl.GenFramebuffers(1, &t.framebuffer);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        m_bound.target = handle;
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            gl.DeleteFramebuffers(1, &t.framebuffer);
+            t.framebuffer = 0;
+            m_bound.target = ~0u;
+            return false;
         }
     }
-    gl.BindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
-    width = int(t->width);
-    height = int(t->height);
+    width = int(t.width);
+    height = int(t.height);
     return true;
 }
 
@@ -259,19 +282,38 @@ bool TGLDevice::BeginFrame() {
     if (!m_context->MakeCurrent()) return false;
     // Someone else may have used the context (a raw GL overlay, a video
     // decoder): take its state back once per frame.
+    InvalidateState();
     const auto& gl = GL();
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
-    gl.Enable(GL_SCISSOR_TEST);
     gl.ActiveTexture(GL_TEXTURE0);
+    // What was drawn between frames (into render targets) goes first.
+    Flush();
     m_target = ~0u;
-    return SetTarget(0);
+    if (!SetTarget(0)) return false;
+    m_inFrame = true;
+    m_frameWhole = true;
+    return true;
 }
 
 void TGLDevice::EndFrame(bool present) {
-    Flush();
-    if (!present || !m_screen.framebuffer) return;
+    const bool whole = m_inFrame && m_frameWhole && IsWholeScreenFrame();
+    m_inFrame = false;
+    if (!whole) {
+        Flush();
+        m_sent.valid = false;
+    } else if (RepeatsSentFrame()) {
+        ClearRecording();
+    } else {
+        Send();
+        std::swap(m_commands, m_sent.commands);
+        std::swap(m_vertices, m_sent.vertices);
+        std::swap(m_indices, m_sent.indices);
+        m_sent.valid = true;
+        m_sent.textureChanges = m_textureChanges;
+        ClearRecording();
+    }
+    if (!present || !m_screen.framebuffer || m_headless) return;
     const auto& gl = GL();
     gl.Disable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_screen.framebuffer);
@@ -279,99 +321,240 @@ void TGLDevice::EndFrame(bool present) {
     const GLint w = GLint(m_screen.width);
     const GLint h = GLint(m_screen.height);
     gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.Enable(GL_SCISSOR_TEST);
+    m_bound.scissorOn = 0;
+    m_bound.target = ~0u;
     m_context->Swap();
-    m_target = ~0u;
-    SetTarget(0);
 }
 
 bool TGLDevice::SetTarget(uint32_t textureHandle) {
     if (textureHandle == m_target) return true;
-    Flush();
     int w = 0, h = 0;
-    if (!BindTarget(textureHandle, w, h)) {
+    if (!PrepareTarget(textureHandle, w, h)) {
         m_target = ~0u;
         return false;
     }
     m_target = textureHandle;
+    m_targetWidth = w;
+    m_targetHeight = h;
     return true;
 }
 
-// --- drawing -------------------------------------------------------------------------
+// --- recording -------------------------------------------------------------------------
 
 void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices,
                               uint32_t vertexCount, const uint32_t* indices, uint32_t indexCount) {
-    if (vertexCount == 0 || indexCount == 0) return;
-    if (!m_batchIndices.empty() &&
-        (!SameBatch(state, m_batchState) || m_batchVertices.size() + vertexCount > kMaxBatchVertices))
+    if (vertexCount == 0 || indexCount == 0 || m_target == ~0u) return;
+    if (m_targetWidth <= 0 || m_targetHeight <= 0 || state.scissor.IsEmpty()) return;
+    if (!m_commands.empty() && (m_vertices.size() + vertexCount > kMaxRecordedVertices ||
+                                m_indices.size() + indexCount > kMaxRecordedIndices))
         Flush();
-    if (m_batchIndices.empty()) m_batchState = state;
-    const uint32_t base = uint32_t(m_batchVertices.size());
-    m_batchVertices.insert(m_batchVertices.end(), vertices, vertices + vertexCount);
-    for (uint32_t i = 0; i < indexCount; ++i) m_batchIndices.push_back(base + indices[i]);
-}
 
-void TGLDevice::Flush() {
-    if (m_batchIndices.empty()) return;
-    const auto& gl = GL();
-    int w = 0, h = 0;
-    if (m_target == 0) {
-        w = int(m_screen.width);
-        h = int(m_screen.height);
-    } else {
-        auto it = m_textures.find(m_target);
-        if (it != m_textures.end()) {
-            w = int(it->second.width);
-            h = int(it->second.height);
-        }
+    unsigned texture = m_white;
+    if (state.textureHandle) {
+        auto it = m_textures.find(state.textureHandle);
+        if (it != m_textures.end()) texture = it->second.texture;
     }
-    const TRect& s = m_batchState.scissor;
-    if (w > 0 && h > 0 && !s.IsEmpty()) {
-        GLuint texture = m_white;
-        if (m_batchState.textureHandle) {
-            auto it = m_textures.find(m_batchState.textureHandle);
-            if (it != m_textures.end()) texture = it->second.texture;
-        }
-        gl.UseProgram(m_program);
-        gl.BindVertexArray(m_vao);
-        gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        gl.Viewport(0, 0, w, h);
-        // llvmpipe bins scissored draws on a slower path: test only when it cuts.
-        if (s == TRect(0, 0, w, h)) {
-            gl.Disable(GL_SCISSOR_TEST);
-        } else {
-            gl.Enable(GL_SCISSOR_TEST);
-            gl.Scissor(s.left, s.top, s.Width(), s.Height());
-        }
-        gl.Uniform2f(m_scaleLocation, 2.0f / float(w), 2.0f / float(h));
-        ApplyBlend(m_batchState.blendMode);
-        gl.BindTexture(GL_TEXTURE_2D, texture);
-        gl.BindSampler(0, m_samplers[(m_batchState.repeatU ? 1 : 0) | (m_batchState.repeatV ? 2 : 0)]);
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_batchVertices.size() * sizeof(TTransformedLitVert)),
-                      m_batchVertices.data(), GL_STREAM_DRAW);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_batchIndices.size() * sizeof(uint32_t)),
-                      m_batchIndices.data(), GL_STREAM_DRAW);
-        gl.DrawElements(GL_TRIANGLES, GLsizei(m_batchIndices.size()), GL_UNSIGNED_INT, nullptr);
+    const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
+    stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
+    if (!last || last->fill || last->target != m_target || last->texture != texture ||
+        last->blendMode != state.blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
+        if (m_target != 0) ++m_textureChanges;
+        stCommand& c = m_commands.emplace_back();
+        c.target = m_target;
+        c.targetWidth = m_targetWidth;
+        c.targetHeight = m_targetHeight;
+        c.rect = state.scissor;
+        c.texture = texture;
+        c.blendMode = state.blendMode;
+        c.sampler = sampler;
+        c.firstIndex = uint32_t(m_indices.size());
+        last = &c;
     }
-    m_batchVertices.clear();
-    m_batchIndices.clear();
+    last->indexCount += indexCount;
+
+    const uint32_t base = uint32_t(m_vertices.size());
+    m_vertices.insert(m_vertices.end(), vertices, vertices + vertexCount);
+    const size_t at = m_indices.size();
+    m_indices.resize(at + indexCount);
+    uint32_t* out = m_indices.data() + at;
+    for (uint32_t i = 0; i < indexCount; ++i) out[i] = base + indices[i];
 }
 
 void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (rect.IsEmpty()) return;
-    Flush();
+    int w = 0, h = 0;
+    if (!PrepareTarget(targetHandle, w, h)) return;
+    if (targetHandle != 0) {
+        ++m_textureChanges;
+    } else if (rect == TRect(0, 0, w, h)) {
+        // Nothing samples the screen: what was recorded for it is covered.
+        std::erase_if(m_commands, [](const stCommand& c) { return c.target == 0; });
+    }
+    stCommand& c = m_commands.emplace_back();
+    c.fill = true;
+    c.target = targetHandle;
+    c.targetWidth = w;
+    c.targetHeight = h;
+    c.rect = rect;
+    c.color = color.argb;
+}
+
+// --- sending ---------------------------------------------------------------------------
+
+void TGLDevice::BindFixedState() {
+    if (m_bound.fixed) return;
     const auto& gl = GL();
-    const uint32_t previous = m_target;
-    if (!SetTarget(targetHandle)) {
-        SetTarget(previous);
+    gl.UseProgram(m_program);
+    gl.BindVertexArray(m_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    gl.Enable(GL_BLEND);
+    m_bound.fixed = true;
+}
+
+void TGLDevice::BindTarget(uint32_t handle) {
+    if (m_bound.target == handle) return;
+    unsigned framebuffer = m_screen.framebuffer;
+    if (handle != 0) {
+        auto it = m_textures.find(handle);
+        framebuffer = it == m_textures.end() ? 0 : it->second.framebuffer;
+    }
+    GL().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_bound.target = handle;
+}
+
+void TGLDevice::BindScissor(const TRect& rect, int32_t width, int32_t height) {
+    const auto& gl = GL();
+    // llvmpipe bins scissored draws on a slower path: test only when it cuts.
+    if (rect == TRect(0, 0, width, height)) {
+        if (m_bound.scissorOn != 0) gl.Disable(GL_SCISSOR_TEST);
+        m_bound.scissorOn = 0;
         return;
     }
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(rect.left, rect.top, rect.Width(), rect.Height());
-    const TColor c = color.ToColor();
-    gl.ClearColor(c.r, c.g, c.b, c.a);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    SetTarget(previous);
+    if (m_bound.scissorOn != 1) gl.Enable(GL_SCISSOR_TEST);
+    m_bound.scissorOn = 1;
+    if (!(m_bound.scissor == rect)) gl.Scissor(rect.left, rect.top, rect.Width(), rect.Height());
+    m_bound.scissor = rect;
+}
+
+size_t TGLDevice::Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes) {
+    const auto& gl = GL();
+    // Unsynchronised while the range was not written since the ring last
+    // started over: nothing sent can still read it.
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    if (ring.used + bytes > ring.capacity) {
+        if (bytes <= ring.capacity) {
+            // Start over at the front of the same storage, once the draws
+            // reading it are done; new storage every lap would be fresh
+            // pages for the driver to fault in.
+            access &= ~GLbitfield(GL_MAP_UNSYNCHRONIZED_BIT);
+        } else {
+            ring.capacity = std::max(kStreamBytes, bytes);
+            gl.BufferData(glTarget, GLsizeiptr(ring.capacity), nullptr, GL_STREAM_DRAW);
+        }
+        ring.used = 0;
+    }
+    const size_t offset = ring.used;
+    void* p = gl.MapBufferRange(glTarget, GLintptr(offset), GLsizeiptr(bytes), access);
+    if (p) {
+        std::memcpy(p, data, bytes);
+        gl.UnmapBuffer(glTarget);
+    } else {
+        gl.BufferSubData(glTarget, GLintptr(offset), GLsizeiptr(bytes), data);
+    }
+    ring.used += bytes;
+    return offset;
+}
+
+void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVertex) {
+    const auto& gl = GL();
+    BindTarget(c.target);
+    if (c.fill) {
+        BindScissor(c.rect, c.targetWidth, c.targetHeight);
+        if (!m_bound.clearColorKnown || m_bound.clearColor != c.color) {
+            const TColor color = TColor32(c.color).ToColor();
+            gl.ClearColor(color.r, color.g, color.b, color.a);
+            m_bound.clearColor = c.color;
+            m_bound.clearColorKnown = true;
+        }
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (m_bound.viewportWidth != c.targetWidth || m_bound.viewportHeight != c.targetHeight) {
+        gl.Viewport(0, 0, c.targetWidth, c.targetHeight);
+        gl.Uniform2f(m_scaleLocation, 2.0f / float(c.targetWidth), 2.0f / float(c.targetHeight));
+        m_bound.viewportWidth = c.targetWidth;
+        m_bound.viewportHeight = c.targetHeight;
+    }
+    BindScissor(c.rect, c.targetWidth, c.targetHeight);
+    if (m_bound.blendMode != c.blendMode) {
+        ApplyBlend(c.blendMode);
+        m_bound.blendMode = c.blendMode;
+    }
+    if (m_bound.texture != c.texture) {
+        gl.BindTexture(GL_TEXTURE_2D, c.texture);
+        m_bound.texture = c.texture;
+    }
+    if (m_bound.sampler != c.sampler) {
+        gl.BindSampler(0, m_samplers[c.sampler]);
+        m_bound.sampler = c.sampler;
+    }
+    gl.DrawElementsBaseVertex(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(indexOffset + size_t(c.firstIndex) * sizeof(uint32_t)),
+                              baseVertex);
+}
+
+void TGLDevice::Send() {
+    if (m_commands.empty()) return;
+    BindFixedState();
+    size_t indexOffset = 0;
+    int32_t baseVertex = 0;
+    if (!m_indices.empty()) {
+        const size_t vertexOffset = Stream(GL_ARRAY_BUFFER, m_vertexRing, m_vertices.data(),
+                                           m_vertices.size() * sizeof(TTransformedLitVert));
+        baseVertex = int32_t(vertexOffset / sizeof(TTransformedLitVert));
+        indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, m_indices.data(),
+                             m_indices.size() * sizeof(uint32_t));
+    }
+    for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
+}
+
+void TGLDevice::ClearRecording() {
+    m_commands.clear();
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+void TGLDevice::Flush() {
+    if (m_commands.empty()) return;
+    // Drawn on the screen outside a whole frame: it no longer holds what
+    // the last frame sent.
+    for (const stCommand& c : m_commands) {
+        if (c.target == 0) {
+            m_sent.valid = false;
+            break;
+        }
+    }
+    Send();
+    ClearRecording();
+    m_frameWhole = false;
+}
+
+bool TGLDevice::IsWholeScreenFrame() const {
+    if (m_commands.empty()) return false;
+    const stCommand& first = m_commands.front();
+    if (!first.fill || first.target != 0 || !(first.rect == TRect(0, 0, first.targetWidth, first.targetHeight)))
+        return false;
+    for (const stCommand& c : m_commands)
+        if (c.target != 0) return false;
+    return true;
+}
+
+bool TGLDevice::RepeatsSentFrame() const {
+    if (!m_sent.valid || m_sent.textureChanges != m_textureChanges) return false;
+    if (m_commands.size() != m_sent.commands.size()) return false;
+    for (size_t i = 0; i < m_commands.size(); ++i)
+        if (!SameCommand(m_commands[i], m_sent.commands[i])) return false;
+    return SameBytes(m_vertices, m_sent.vertices) && SameBytes(m_indices, m_sent.indices);
 }
 
 // --- textures --------------------------------------------------------------------------
@@ -384,11 +567,13 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
     t.height = height;
     gl.GenTextures(1, &t.texture);
     gl.BindTexture(GL_TEXTURE_2D, t.texture);
+    m_bound.texture = t.texture;
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &t.texture);
+        m_bound.texture = ~0u;
         return 0;
     }
     const uint32_t handle = m_nextHandle++;
@@ -399,9 +584,12 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
 void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) {
     auto it = m_textures.find(handle);
     if (it == m_textures.end() || it->second.width != width || it->second.height != height) return;
+    // Draws recorded before the upload see the old pixels.
     Flush();
+    ++m_textureChanges;
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
+    m_bound.texture = it->second.texture;
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
 }
@@ -412,6 +600,7 @@ bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t widt
     Flush();
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
+    m_bound.texture = it->second.texture;
     gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     return gl.GetError() == GL_NO_ERROR;
 }
@@ -419,12 +608,20 @@ bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t widt
 void TGLDevice::DestroyTexture(uint32_t handle) {
     auto it = m_textures.find(handle);
     if (it == m_textures.end()) return;
-    if (m_batchState.textureHandle == handle || m_target == handle) Flush();
+    for (const stCommand& c : m_commands) {
+        if (c.target == handle || (!c.fill && c.texture == it->second.texture)) {
+            Flush();
+            break;
+        }
+    }
+    ++m_textureChanges;
     if (!m_context->MakeCurrent()) return;
     const auto& gl = GL();
     if (it->second.framebuffer) gl.DeleteFramebuffers(1, &it->second.framebuffer);
+    if (m_bound.texture == it->second.texture) m_bound.texture = ~0u;
     gl.DeleteTextures(1, &it->second.texture);
     m_textures.erase(it);
+    if (m_bound.target == handle) m_bound.target = ~0u;
     if (m_target == handle) m_target = ~0u;
 }
 
@@ -437,9 +634,7 @@ bool TGLDevice::ReadScreen(std::vector<uint32_t>& pixels, int& width, int& heigh
     pixels.assign(size_t(width) * size_t(height), 0);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_screen.framebuffer);
     gl.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    const uint32_t target = m_target;
-    m_target = ~0u;
-    SetTarget(target);
+    m_bound.target = ~0u;
     for (auto& p : pixels) p |= 0xFF000000u;
     return gl.GetError() == GL_NO_ERROR;
 }

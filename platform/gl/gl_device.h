@@ -1,10 +1,26 @@
 // TGLDevice: the OpenGL 3.3 core device behind TRenderer.
 //
-// Draws are batched: consecutive triangles with the same texture, blend mode,
-// texture-map modes and scissor rectangle go out in one draw call. Every
-// target, the screen included, is a framebuffer object whose first row is the
-// top of the picture; the screen's is copied to the window at present, so the
-// last frame stays readable for screenshots.
+// Draws and fills are recorded and sent to GL together at the next point that
+// needs the pixels or changes a texture (the end of the frame, an upload, a
+// read-back, a texture's end) or when the recorded vertices fill the stream.
+// Consecutive triangles with the same target, texture, blend mode, texture-map
+// modes and scissor rectangle become one draw call. The vertices of a send go
+// to GL in one piece, into a ring of buffer storage that starts over at its
+// front (waiting for the draws still reading it) when full and is specified
+// again only for a send larger than it, and only the GL state that differs
+// from the last draw is set. A full fill of the screen makes what was recorded for the screen
+// before it moot; it is not sent.
+//
+// A frame recorded whole (nothing sent before its end) that only draws on the
+// screen, starts by filling all of it, and records exactly what the last
+// frame sent, with no texture changed since, leaves the screen as it is: its
+// recording is not sent again.
+//
+// Every target, the screen included, is a framebuffer object whose first row
+// is the top of the picture; the screen's is copied to the window at present,
+// so the last frame stays readable for screenshots. Without a display (the
+// offscreen and dummy video drivers) nobody sees the window, and nothing is
+// copied to it.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +55,11 @@ public:
     void DestroyTexture(uint32_t handle) override;
     bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) override;
 
-    // Sends the pending batch to GL.
+    // Sends what is recorded to GL.
     void Flush();
+    // Forgets what the device knows of the GL state, for code that used the
+    // context in between (BeginFrame does it too).
+    void InvalidateState() { m_bound = stBoundState(); }
 
 private:
     struct stTexture {
@@ -50,12 +69,73 @@ private:
         uint32_t height = 0;
     };
 
+    // One recorded draw (a run of indices) or fill.
+    struct stCommand {
+        bool fill = false;
+        uint32_t target = 0;      // 0 the screen
+        int32_t targetWidth = 0;
+        int32_t targetHeight = 0;
+        TRect rect;               // the scissor rectangle, or the filled one
+        unsigned texture = 0;     // GL name
+        int blendMode = 0;
+        int sampler = 0;
+        uint32_t color = 0;       // fills
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+
+    // What GL has bound now, as far as the device knows; -1 and ~0u unknown.
+    struct stBoundState {
+        bool fixed = false;  // program, vertex array, stream buffers, blending on
+        uint32_t target = ~0u;
+        int32_t viewportWidth = -1;
+        int32_t viewportHeight = -1;
+        int scissorOn = -1;
+        TRect scissor{-1, -1, -1, -1};
+        int blendMode = -1;
+        unsigned texture = ~0u;
+        int sampler = -1;
+        uint32_t clearColor = 0;
+        bool clearColorKnown = false;
+    };
+
+    // What a frame sent, to tell the next identical frame by.
+    struct stSentFrame {
+        bool valid = false;
+        uint64_t textureChanges = 0;
+        std::vector<stCommand> commands;
+        std::vector<TTransformedLitVert> vertices;
+        std::vector<uint32_t> indices;
+    };
+
+    // A stream buffer: storage of a capacity, filled from the front.
+    struct stRing {
+        size_t capacity = 0;
+        size_t used = 0;
+    };
+
     explicit TGLDevice(std::unique_ptr<TGLContext> context);
     bool Init();
     bool EnsureScreen();
-    bool BindTarget(uint32_t handle, int& width, int& height);
+    // The target's size, its framebuffer made when missing; false when it
+    // cannot be drawn into.
+    bool PrepareTarget(uint32_t handle, int& width, int& height);
+    void BindFixedState();
+    void BindTarget(uint32_t handle);
+    void BindScissor(const TRect& rect, int32_t width, int32_t height);
+    // Copies data into the ring's buffer (bound to the GL target) and answers
+    // its offset in bytes.
+    size_t Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes);
+    void Replay(const stCommand& command, size_t indexOffset, int32_t baseVertex);
+    // Sends the recording, keeping it.
+    void Send();
+    void ClearRecording();
+    // The frame's recording leaves the screen as the last sent frame did.
+    bool RepeatsSentFrame() const;
+    bool IsWholeScreenFrame() const;
 
     std::unique_ptr<TGLContext> m_context;
+    bool m_headless = false;
     unsigned m_program = 0;
     int m_scaleLocation = -1;
     unsigned m_vao = 0;
@@ -66,11 +146,22 @@ private:
     stTexture m_screen;
     std::unordered_map<uint32_t, stTexture> m_textures;
     uint32_t m_nextHandle = 1;
-    uint32_t m_target = ~0u;  // ~0u: nothing bound yet
+    uint32_t m_target = ~0u;  // where draws go; ~0u: nowhere yet
+    int32_t m_targetWidth = 0;
+    int32_t m_targetHeight = 0;
 
-    std::vector<TTransformedLitVert> m_batchVertices;
-    std::vector<uint32_t> m_batchIndices;
-    stDeviceDrawState m_batchState;
+    std::vector<stCommand> m_commands;
+    std::vector<TTransformedLitVert> m_vertices;
+    std::vector<uint32_t> m_indices;
+    bool m_inFrame = false;
+    bool m_frameWhole = false;  // nothing of the open frame was sent yet
+    // Counts every change of any texture's pixels (uploads, draws into it,
+    // its end), so a frame can tell whether what it samples is unchanged.
+    uint64_t m_textureChanges = 0;
+    stSentFrame m_sent;
+    stRing m_vertexRing;
+    stRing m_indexRing;
+    stBoundState m_bound;
 };
 
 }  // namespace PG50::gl

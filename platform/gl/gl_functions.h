@@ -59,9 +59,12 @@
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                  \
     X(PFNGLBUFFERDATAPROC, BufferData)                                  \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                            \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                          \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)        \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                              \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)          \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                                \
     X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                          \
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                \

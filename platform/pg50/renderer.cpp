@@ -186,13 +186,18 @@ void TRenderer::Submit(const stDeviceDrawState& state, const TTransformedLitVert
                        const uint32_t* indices, uint32_t indexCount) {
     if (count == 0 || indexCount < 3 || state.scissor.IsEmpty()) return;
     const TMat3 world = m_world.To2D();
-    m_scratchVertices.assign(vertices, vertices + count);
-    for (auto& v : m_scratchVertices) {
-        const TVec2 p = world.Transform({v.pos.x, v.pos.y});
-        v.pos.x = p.x;
-        v.pos.y = p.y;
+    // Nearly every draw has no world transform: the device copies the
+    // vertices as they are.
+    if (!(world == TMat3())) {
+        m_scratchVertices.assign(vertices, vertices + count);
+        for (auto& v : m_scratchVertices) {
+            const TVec2 p = world.Transform({v.pos.x, v.pos.y});
+            v.pos.x = p.x;
+            v.pos.y = p.y;
+        }
+        vertices = m_scratchVertices.data();
     }
-    m_device->DrawTriangles(state, m_scratchVertices.data(), count, indices, indexCount - indexCount % 3);
+    m_device->DrawTriangles(state, vertices, count, indices, indexCount - indexCount % 3);
     if (!m_targets.empty()) m_targets.back().texture->m_deviceNewer = true;
 }
 

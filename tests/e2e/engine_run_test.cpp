@@ -1018,6 +1018,123 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
 }
 
+// The options dialog from the main menu: the music and brightness sliders
+// dragged, OK; the profile keeps both, and the next start's menu is lighter by
+// the overlay's white layer (30 % at a brightness of 80).
+TEST_F(EngineRun, DemoOptionsKeepTheSlidersAndTheNextStartIsBrighter) {
+    MakeDemoProfile();
+    const std::string skipSplash = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    auto env = Headless(160);
+    env["PG50_INPUT"] = skipSplash;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const uint32_t before = PixelAt(shot, 100, 100);
+
+    // The dialog at (232, 140); a slider's handle runs from x 462 (0) to 662
+    // (100) along its row, starting at 50 (x 562).
+    env = Headless(300);
+    env["PG50_INPUT"] = skipSplash +
+                        "140 move 512 642; 141 down 512 642; 142 up 512 642;"
+                        "180 move 562 290; 181 down 562 290; 183 move 540 290; 185 move 502 290; 187 up 502 290;"
+                        "200 move 562 390; 201 down 562 390; 203 move 600 390; 205 move 622 390; 207 up 622 390;"
+                        "230 move 412 532; 231 down 412 532; 232 up 412 532";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    {
+        const PG50::TPrefsDB database(true);
+        EXPECT_EQ(database.GetInt("music_volume", -1, 0), 20);
+        EXPECT_EQ(database.GetInt("brightness_volume", -1, 0), 80);
+    }
+
+    env = Headless(160);
+    env["PG50_INPUT"] = skipSplash;
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const uint32_t after = PixelAt(shot, 100, 100);
+    for (int shift : {16, 8, 0}) {
+        const int was = int((before >> shift) & 0xFF);
+        const int now = int((after >> shift) & 0xFF);
+        EXPECT_NEAR(now, was + (255 - was) * 0.3, 3.0) << std::hex << before << " " << after;
+    }
+}
+
+// On a 1920x1080 desktop (the game 1.40625 times larger, 240 pixels in from
+// the left): the options' "fullscreen_btn" goes to the 1366x768 window (the
+// game 171 pixels in), where "window_btn" goes back to full screen.
+TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_DESKTOP_SIZE"] = "1920x1080";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 960 903; 141 down 960 903; 142 up 960 903;"
+        "180 move 735 636; 181 down 735 636; 182 up 735 636;"
+        "220 move 523 452; 221 down 523 452; 222 up 523 452";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output,
+                        {"Display mode 1920x1080 set!", "Display mode 1366x768 set!", "Display mode 1920x1080 set!"}))
+        << run.output;
+    const stPicture picture = ReadPicture(shot);
+    EXPECT_EQ(picture.width, 1920);
+    EXPECT_EQ(picture.height, 1080);
+    const PG50::TPrefsDB database(true);
+    EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
+}
+
+// From a test start in the hall: the panel's top-right corner opens the
+// in-game menu, whose Options shows its own options dialog (its paper where
+// the hall's wall was); no run without the clicks shows it.
+TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
+    MakeDemoProfile();
+    // Inside the options dialog, outside the in-game menu below it.
+    const auto channels = [this] {
+        const uint32_t pixel = PixelAt(shot, 260, 160);
+        return std::vector<int>{int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
+    };
+    auto env = Headless(200);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    const std::vector<int> hall = channels();
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 984 30; 141 down 984 30; 142 up 984 30;"
+        "160 move 512 436; 161 down 512 436; 162 up 512 436";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const std::vector<int> dialog = channels();
+    int change = 0;
+    for (size_t i = 0; i < 3; ++i) change = std::max(change, std::abs(dialog[i] - hall[i]));
+    EXPECT_GT(change, 20) << hall[0] << "," << hall[1] << "," << hall[2] << " -> " << dialog[0] << "," << dialog[1]
+                          << "," << dialog[2];
+}
+
+// A new profile's custom difficulty: the hint slider moved from 60 to
+// position 29 and saved, then Play; the saved game keeps 30 s of recharge.
+TEST_F(EngineRun, DemoDifficultyDialogSavesTheHintTimeIntoTheGame) {
+    MakeDemoProfile();
+    auto env = Headless(300);
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 702; 141 down 512 702; 142 up 512 702;"
+        "180 move 642 290; 181 down 642 290; 183 move 600 290; 185 move 580 290; 187 up 580 290;"
+        "210 move 412 552; 211 down 412 552; 212 up 412 552;"
+        "240 move 512 582; 241 down 512 582; 242 up 512 582";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Game state play entered"})) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("custom_mode_hint_recharge_time")) << "the saved controller";
+    EXPECT_DOUBLE_EQ(keys["custom_mode_hint_recharge_time"].GetDouble(), 30.0);
+}
+
 TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     hoe_test::WriteFile(tree + "/publisher_settings.xml", "<settings url='https://example.org/survey'/>");
     const stRun run = RunEngine(tree, {}, Headless(3));

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -321,6 +322,94 @@ TEST_F(GLRendererTest, TriangleListsAndFansFillExactlyTheirTriangles) {
             ++checked;
         }
     EXPECT_GT(checked, kWidth * kHeight * 9 / 10);
+}
+
+// A frame that records exactly what the last one drew is not drawn again;
+// what it samples may have changed in between all the same, and what was
+// drawn on the screen outside a frame must not survive it.
+TEST_F(GLRendererTest, RepeatedFrameShowsChangedTexturesAndTargets) {
+    TTextureRef picture = TTexture::Create(4, 4, true, 0);
+    TTextureRef target = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(picture && target);
+    auto paint = [&](uint32_t argb) {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 4; ++y) std::fill(p + y * pitch, p + y * pitch + 4, argb);
+        picture->Unlock();
+    };
+    auto fillTarget = [&](TColor color) {
+        ASSERT_TRUE(r->BeginRenderTarget(target));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, 4, 4), color);
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+    };
+    auto frame = [&] {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        TDrawParams params;
+        params.matrix = TMat3::Translation(10, 10);
+        picture->Draw(params);
+        params.matrix = TMat3::Translation(20, 10);
+        target->Draw(params);
+        r->End2d();
+        r->EndDraw(true);
+    };
+    auto expect = [&](uint32_t atPicture, uint32_t atTarget, uint32_t atCorner) {
+        const std::vector<uint32_t> s = Screen();
+        EXPECT_EQ(At(s, 11, 11), atPicture);
+        EXPECT_EQ(At(s, 21, 11), atTarget);
+        EXPECT_EQ(At(s, 0, 0), atCorner);
+    };
+
+    paint(0xFFFF0000u);
+    fillTarget(TColor(0, 0, 1, 1));
+    frame();
+    expect(0xFFFF0000u, 0xFF0000FFu, 0xFF000000u);
+    frame();
+    expect(0xFFFF0000u, 0xFF0000FFu, 0xFF000000u);
+    {
+        SCOPED_TRACE("picture uploaded again");
+        paint(0xFF00FF00u);
+        frame();
+        expect(0xFF00FF00u, 0xFF0000FFu, 0xFF000000u);
+    }
+    {
+        SCOPED_TRACE("target drawn into");
+        fillTarget(TColor(1, 1, 0, 1));
+        frame();
+        expect(0xFF00FF00u, 0xFFFFFF00u, 0xFF000000u);
+    }
+    {
+        SCOPED_TRACE("screen drawn on outside a frame");
+        frame();
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, 4, 4), TColor(1, 1, 1, 1));
+        r->End2d();
+        frame();
+        expect(0xFF00FF00u, 0xFFFFFF00u, 0xFF000000u);
+    }
+}
+
+// Frames of many vertices: the streamed vertex and index storage fills and
+// starts over several times, and every frame still shows its own quads.
+TEST_F(GLRendererTest, ManyFramesOfManyQuadsEachShowTheirOwn) {
+    constexpr int kQuads = 1500;  // rows of 1x1 quads over the top of the screen
+    for (int frame = 0; frame < 200; ++frame) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        const TColor32 color(0xFF000000u | uint32_t(frame) << 16 | uint32_t(255 - frame));
+        for (int q = 0; q < kQuads; ++q) Rect(float(q % kWidth), float(q / kWidth), 1, 1, color);
+        r->End2d();
+        r->EndDraw(true);
+        const std::vector<uint32_t> s = Screen();
+        ASSERT_EQ(At(s, 0, 0), color.argb) << "frame " << frame;
+        ASSERT_EQ(At(s, (kQuads - 1) % kWidth, (kQuads - 1) / kWidth), color.argb) << "frame " << frame;
+        ASSERT_EQ(At(s, 0, kHeight - 1), 0xFF000000u) << "frame " << frame;
+    }
 }
 
 TEST_F(GLRendererTest, ScreenshotShowsTheFrame) {

@@ -5,7 +5,6 @@
 #include <climits>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -71,11 +70,7 @@ TEST(GameState, DefaultOperations) {
     EXPECT_TRUE(fresh.CanSave());
     EXPECT_FALSE(fresh.IsAlwaysUpdated());
     EXPECT_FALSE(fresh.IsOverlay());
-    // Only the common callbacks of every screen.
-    std::vector<std::string> names;
-    for (const auto& entry : fresh.GetStaticCallbacks()) names.push_back(entry.first);
-    EXPECT_EQ(names, (std::vector<std::string>{"HideAwardMessage", "HideCollectionsMessage", "ShowAchievements",
-                                               "ShowCollections", "ShowShop"}));
+    EXPECT_EQ(fresh.GetStaticCallbacks().size(), GetCommonCallbacks().size()) << "only the common ones";
     EXPECT_TRUE(fresh.GetBoundCallbacks().empty());
 }
 

@@ -165,8 +165,7 @@ TEST_F(NamedCallbacks, RegisteringANameAgainReplacesIt) {
         screen.RegisterBoundCallback("Counted", std::make_unique<cCountedCallback>());
         screen.RegisterBoundCallback("Counted", std::make_unique<cCountedCallback>());
         EXPECT_EQ(g_destroyed, 1);  // the replaced object, at once
-        // Its own three beside the common callbacks every state has.
-        EXPECT_EQ(screen.GetStaticCallbacks().size(), 3u + cMirror().GetStaticCallbacks().size());
+        EXPECT_EQ(screen.GetStaticCallbacks().size(), 3u + GetCommonCallbacks().size());
         EXPECT_EQ(screen.GetBoundCallbacks().size(), 4u);
         EXPECT_TRUE(screen.CallStaticCallback("A", 0, nullptr, nullptr));
         ASSERT_EQ(g_calls.size(), 1u);

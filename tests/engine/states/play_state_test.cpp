@@ -3,6 +3,8 @@
 // its named callbacks.
 #include "states/play_state.h"
 
+#include <set>
+
 #include "core/xml_document.h"
 #include "game/game_state_table.h"
 #include "objects/slider.h"
@@ -81,11 +83,12 @@ TEST_F(PlayState, EntersAndLeavesOnceAndRegistersItsCallbacks) {
     EXPECT_FALSE(play->IsActive());
 
     Calls names;
-    for (const auto& entry : play->GetStaticCallbacks()) names.push_back(entry.first);
-    EXPECT_EQ(names, (Calls{"ExitGame", "GetItemFromInventory", "HideAwardMessage", "HideCollectionsMessage",
-                            "ResetSlider", "ScrollInventoryLeft", "ScrollInventoryRight", "ShowAchievements",
-                            "ShowCollections", "ShowHint", "ShowShop"}))
-        << "its own and the common callbacks";
+    std::set<std::string> common;
+    for (const stCommonCallback& entry : GetCommonCallbacks()) common.insert(entry.name);
+    for (const auto& entry : play->GetStaticCallbacks())
+        if (!common.count(entry.first)) names.push_back(entry.first);
+    EXPECT_EQ(names, (Calls{"ExitGame", "GetItemFromInventory", "ResetSlider", "ScrollInventoryLeft",
+                            "ScrollInventoryRight", "ShowHint"}));
     // The aids' callbacks answer, doing nothing yet.
     for (const char* name : {"GetItemFromInventory", "ScrollInventoryLeft", "ShowHint", "ResetSlider"})
         EXPECT_TRUE(play->CallStaticCallback(name, 43, nullptr, nullptr)) << name;
