@@ -7,7 +7,9 @@
 // (a picture, an "ok_btn" and a "close" child each), stacked as they open.
 // The pointer wanders over the scene, one step each frame. BM_PlayUpdate times
 // the update alone. "faults" is the minor page faults of the frame's thread
-// per frame.
+// per frame. BM_HintSearch asks for a hint in the first of six such
+// locations chained by links, with the only target in the last: the search
+// through every tree, then the hint used on what it found.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "aids/hint.h"
 #include "app/application.h"
 #include "frame_cost.h"
 #include "game/game_controller.h"
@@ -55,9 +58,11 @@ public:
     TPoint& GetAttachPointPosition(TPoint& point) override { return point = pointer; }
 };
 
-std::string LocationXml(int windows) {
+// The room's 300 objects (none worth a hint: their clicks only hide them),
+// its windows, and whatever else the caller puts in.
+std::string LocationXml(int windows, const std::string& name = "room", const std::string& extra = std::string()) {
     static const char* kSprites[] = {"key", "lamp", "door"};
-    std::string xml = "<root><object name='room'><graphics source='graphics/backgrounds/hall.png'/>";
+    std::string xml = "<root><object name='" + name + "'><graphics source='graphics/backgrounds/hall.png'/>" + extra;
     uint32_t seed = 2026;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1664525u + 1013904223u;
@@ -107,26 +112,31 @@ struct Scene {
     cGameController* controller = nullptr;
 };
 
-// The room, entered, with every window open: the controller's trees, the
-// application's input, the stand-in screens with "play" current.
-Scene* MakeScene(int windows) {
+// The offscreen context, the renderer, the screens and the input, once.
+bool StartOnce() {
     static bool started = false;
     if (!started) {
         started = true;
         setenv("SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "offscreen", 0);
         pfDebugSetQuiet(true);
-        if (chdir(HOE_SOURCE_DIR "/demo/assets") != 0) return nullptr;
+        if (chdir(HOE_SOURCE_DIR "/demo/assets") != 0) return false;
         auto context = gl::TGLContext::CreateOffscreen(kScreenW, kScreenH);
-        if (!context) return nullptr;
+        if (!context) return false;
         auto device = gl::TGLDevice::Create(std::move(context));
-        if (!device) return nullptr;
+        if (!device) return false;
         TRenderer::CreateInstance(std::move(device));
         CreateAllGameStates();
         auto input = std::make_unique<cBenchInput>();
         g_Application->SetCursorManager(std::move(input));
         g_Application->SetActive(true);
     }
-    if (!TRenderer::GetInstance()) return nullptr;
+    return TRenderer::GetInstance() != nullptr;
+}
+
+// The room, entered, with every window open: the controller's trees, the
+// application's input, the stand-in screens with "play" current.
+Scene* MakeScene(int windows) {
+    if (!StartOnce()) return nullptr;
 
     const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
     std::filesystem::create_directories(folder);
@@ -226,7 +236,68 @@ void BM_PlayFrame(benchmark::State& state) {
 void BM_PlayUpdate(benchmark::State& state) {
     Run(state, false);
 }
+// A way to the location of that id, at the left or the right edge.
+std::string LinkXml(const std::string& id, int x) {
+    return "<object name='" + id + "'><area x='" + std::to_string(x) +
+           "' y='300' w='40' h='100'/><event type='OnMouseClick'><action type='GotoLocation' location='" + id +
+           "'/></event></object>";
+}
+
+void BM_HintSearch(benchmark::State& state) {
+    constexpr int kChain = 6;
+    if (!StartOnce()) {
+        state.SkipWithError("no GL context, demo assets or location");
+        return;
+    }
+    const std::string folder = "/tmp/hoe_hint_bench_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::string list = "<root>";
+    for (int i = 0; i < kChain; ++i) {
+        const std::string id = "loc_" + std::to_string(i);
+        std::string extra;
+        if (i > 0) extra += LinkXml("loc_" + std::to_string(i - 1), 0);
+        if (i + 1 < kChain) extra += LinkXml("loc_" + std::to_string(i + 1), 984);
+        if (i + 1 == kChain) {
+            extra += "<object name='goal'><area x='500' y='600' w='40' h='40'/><event type='OnMouseClick'>"
+                     "<action type='AddToInventory' item='coin'/></event></object>";
+        }
+        std::ofstream(folder + "/" + id + ".xml") << LocationXml(0, id, extra);
+        list += "<location id='" + id + "' source='" + folder + "/" + id + ".xml' game_state='play'/>";
+    }
+    std::ofstream(folder + "/locations.xml") << list + "</root>";
+
+    auto owned = std::make_unique<cGameController>();
+    cGameController* controller = owned.get();
+    g_Application->SetGameController(std::move(owned));
+    if (cGameState* current = g_Application->GetCurrentState()) {
+        current->OnLeave();
+        current->OnEnter();
+    }
+    controller->LoadLocationList(folder + "/locations.xml", false);
+    controller->LoadLocationStates(false, true);
+    controller->GoToLocation("loc_0", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 3; ++i) g_Application->Update(0.02f);
+    std::filesystem::remove_all(folder);
+    cObject* expected = controller->GetCurrentLocationRoot() ? controller->GetCurrentLocationRoot()->FindChild("loc_1", false)
+                                                             : nullptr;
+    if (!expected || controller->FindHintTarget() != expected) {
+        state.SkipWithError("the way to the last location was not found");
+        g_Application->SetGameController(nullptr);
+        return;
+    }
+    cHint& hint = controller->GetHint();
+    for (auto _ : state) {
+        cObject* target = controller->FindHintTarget();
+        hint.Use(target, true);
+        benchmark::DoNotOptimize(target);
+    }
+    state.counters["locations"] = kChain;
+    state.counters["objects"] = double(kChain * (1 + kGroups * (1 + kItemsPerGroup)));
+    g_Application->SetGameController(nullptr);
+}
+
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayUpdate)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// cAidHost: what the player aids (the inventory bar now; the hint, the
-// tutorial, the diaries and the goals as they come) need of the game in
+// cAidHost: what the player aids (the inventory bar, the hint and the message
+// popups now; the diaries and the goals as they come) need of the game in
 // progress beyond the script host: flags and their one-frame signals, the
 // default fade time, the game file, which screen is current, the difficulty's
-// switches, the item on the pointer and the flights into the bar.
+// switches, the item on the pointer and the flights into the bar, the
+// locations' kinds, the open window, what objects' handlers would do, the
+// popup mark and the input lock.
 //
 // cGameController implements it and hands itself to each aid it owns. Scene
 // objects, the GUI tree, the modal stack, the pointer and the asset folder are
@@ -11,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "pg50/math.h"
+
 class cGraphics;
+class cInventory;
 class cObject;
 class cXmlDocument;
 
@@ -45,6 +51,31 @@ public:
     // Item-group marks are shown: not in the custom mode with its plus
     // indicator switched off.
     virtual bool IsPlusIndicatorShown() const = 0;
+    // The custom difficulty's hint switch.
+    virtual bool IsCustomHintOn() const = 0;
+
+    // --- Locations and windows ---
+
+    // The game-state type of the location of that id; 24 when it is none.
+    virtual int32_t GetLocationStateType(std::string_view id) const = 0;
+    // The window open over the location: the modal top (below an item-maker
+    // panel), unless that is the location's root; null when none.
+    virtual cObject* GetOpenWindow() = 0;
+
+    // --- What objects' handlers would do (read, never run) ---
+
+    // In the tree of root, depth first: the object whose handlers show the
+    // object of that name, enable it, or give the item. Null when none.
+    virtual cObject* FindShowingObject(cObject* root, const std::string& name) = 0;
+    virtual cObject* FindEnablingObject(cObject* root, const std::string& name) = 0;
+    virtual cObject* FindItemGiver(cObject* root, const std::string& item) = 0;
+    // What the object's click hands the player: the item it gives (unless
+    // skipItems) or the object it puts on the pointer. False when nothing.
+    virtual bool GetClickTargetText(cObject* object, bool skipItems, std::string& text) = 0;
+    // The object of the tree where that item or carried object is used.
+    virtual cObject* FindUseTarget(cObject* root, const std::string& name) = 0;
+    // An item the player holds can be used on the object: its name.
+    virtual bool FindUsableItem(cObject* object, std::string& item) = 0;
 
     // --- The pointer's item and the flights into the bar ---
 
@@ -56,6 +87,25 @@ public:
     // Flights aimed at the slot stop following it; flights carrying the item
     // are deleted.
     virtual void CancelItemFlights(cGraphics* item, cObject* slot) = 0;
+
+    // --- The inventory and the message popups ---
+
+    // The bar the controller owns.
+    virtual cInventory& GetInventory() = 0;
+    // A flight of the item graphic itself into its slot, from the start point
+    // (game pixels) at the start scale; false when none starts (no slot).
+    virtual bool StartPopupItemFlight(cGraphics* item, const PG50::TVec2& start, const PG50::TVec2& scale) = 0;
+    // The controller's mark that a popup is on screen: while it is set, the
+    // landing of a flight tells the popups their popup is over.
+    virtual void SetNotificationShown(bool shown) = 0;
+    // Input locked with no automatic unlock, or allowed again with the lock's
+    // timers reset.
+    virtual void SetInputLocked(bool locked) = 0;
+
+    // --- The goals ---
+
+    // The "goal_completed" popup with the text of the id.
+    virtual void ShowGoalPopup(const std::string& textId) = 0;
 
 protected:
     ~cAidHost() = default;

@@ -65,12 +65,6 @@ float Fraction(float time, float length) {
 
 }  // namespace
 
-cHint::cHint() {
-    m_particles.reserve(size_t(m_particlesNum));
-}
-
-cHint::~cHint() = default;
-
 float cHint::RandomUnit() {
     if (!m_random) m_random = std::make_unique<std::mt19937>(PG50::TRandom::Rand32());
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(*m_random);

@@ -2,7 +2,15 @@
 // destruction, and the object-file readers.
 #include "game/game_controller.h"
 
+#include "aids/diary.h"
+#include "aids/goals_list.h"
+#include "aids/guide.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
+#include "aids/tasks_board.h"
+#include "aids/tutorial.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -48,12 +56,14 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
     SetFlag("$survey_version", true);
     SetFlag("$mac_os_x", false);
     m_inventory = std::make_unique<cInventory>(*this);
+    m_hint = std::make_unique<cHint>(this, m_inventory.get());
     SetScriptHost(this);
 }
 
 cGameController::~cGameController() {
     // Screens outlive any number of controllers; none may keep this one.
     cGameState::ForgetController(this);
+    cTasksBoard::GetInstance().ForgetHost(this);
     // Flights own the objects they carry; those go while the controller can
     // still forget them.
     m_itemFlights.clear();
@@ -69,8 +79,24 @@ cGameController::~cGameController() {
         DestroyObject(root);
     }
     DeleteDiaryFlights();
+    // The popups let go of their objects in the GUI tree while those exist.
+    m_popups.reset();
     m_inventoryObjects = nullptr;
     m_cursorTwin = nullptr;
+    // The diaries and the guide point into the GUI and at this controller.
+    if (GetDiaryHost() == this) DestroyDiaryRegistry();
+    if (&GetScriptHost() == this) ResetGuide();
+    // The goals outlive this controller but not its interface, whichever
+    // host hears of the objects going.
+    const auto ours = [this](const cObject* object) {
+        for (const cObject* holder : {m_guiRoot, m_inGameMenu, m_tutorialWindow})
+            if (holder && (object == holder || object->IsDescendantOf(holder))) return true;
+        return false;
+    };
+    if (cObject* panel = cGoalsList::GetInstance().GetPanel(); panel && ours(panel))
+        cGoalsList::GetInstance().SetPanel(nullptr);
+    if (cObject* board = cTasksBoard::GetInstance().GetBoard(); board && ours(board))
+        cTasksBoard::GetInstance().Attach(nullptr);
     cObject* gui = m_guiRoot;
     m_guiRoot = nullptr;
     m_panel = m_abilitiesPanel = m_tooltip = m_locationTooltip = m_cutsceneObject = m_specialPanels = nullptr;
@@ -80,10 +106,15 @@ cGameController::~cGameController() {
     DestroyObject(menu);
     m_gameFile.reset();
     m_advancedFile.reset();
+    // The process-wide tutorial lets go of the window before it goes.
     cObject* tutorialWindow = m_tutorialWindow;
+    if (GetTutorial().GetWindow() == tutorialWindow) GetTutorial().Shutdown();
     m_tutorialWindow = nullptr;
     DestroyObject(tutorialWindow);
     // Its slot template goes while the controller can still forget it.
+    // The hint's effect likewise; it points into the bar, which goes after it.
+    m_hint.reset();
+    GetHintTeleportWindow().Clear();
     m_inventory.reset();
     if (m_autoZoom) {
         m_autoZoom->Release();
@@ -155,6 +186,7 @@ bool cGameController::LoadConfiguration() {
 
 void cGameController::ReadControllerAttributes(const TiXmlNode* settings) {
     XmlGetFloat(settings, "tutorial_highlight_opacity", m_tutorialHighlightOpacity);
+    XmlGetBool(settings, m_tutorialReplaceOnTargetAdd, "tutorial_update_pos_on_target_add");
     XmlGetFloat(settings, "default_fade_time", m_defaultFadeTime);
     XmlGetFloat(settings, "drop_object_time", m_dropObjectTime);
     XmlGetFloat(settings, "default_location_fade_time", m_locationFadeTime);

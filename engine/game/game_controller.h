@@ -33,9 +33,15 @@
 //                                  screens, item flights
 //   game_controller_frame_aids.cpp what the frame calls of the aids and the
 //                                  executor, not built yet
+//   game_controller_hint.cpp       the hint: what the controller and the
+//                                  frame ask of it
+//   game_controller_hint_search.cpp  what the hint points at in a location
+//                                  screen, and the teleport window
 //   game_controller_items.cpp      the inventory bar's item on the pointer,
 //                                  its flights, the item actions, the item
 //                                  tooltip and the item-group marks
+//   game_controller_tutorial.cpp   the tutorial and the message popups: their
+//                                  actions, frame and records
 #pragma once
 
 #include <cstdint>
@@ -46,6 +52,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aids/ability_list.h"
 #include "aids/aid_host.h"
 #include "game/custom_mode_settings.h"
 #include "game/location_record.h"
@@ -58,7 +65,9 @@
 
 class cObject;
 class cAnimator;
+class cHint;
 class cInventory;
+class cMessagePopups;
 namespace GUI {
 class cMessage;
 }
@@ -140,7 +149,7 @@ public:
     bool IsSavingOrLoading() const { return m_savingOrLoading; }
     void SetSavingOrLoading(bool on) { m_savingOrLoading = on; }
     bool IsNotificationShown() const { return m_notificationShown; }
-    void SetNotificationShown(bool shown) { m_notificationShown = shown; }
+    void SetNotificationShown(bool shown) override { m_notificationShown = shown; }
 
     // The shared GUI objects bound by LoadConfiguration; null when absent.
     cObject* GetInGameMenu() const { return m_inGameMenu; }
@@ -202,6 +211,7 @@ public:
     // Item-group marks show: not in the custom mode with its plus indicator
     // off.
     bool IsPlusIndicatorShown() const override;
+    bool IsCustomHintOn() const override { return m_gameplaySettings.hintOn; }
     // Objects show their own cursors: not in the custom mode with its context
     // cursors off.
     bool AreContextCursorsOn() const final;
@@ -256,7 +266,7 @@ public:
     virtual void UpdateCurrentLocationStateType();
 
     // 24 when the id is no location.
-    int32_t GetLocationStateType(std::string_view id) const;
+    int32_t GetLocationStateType(std::string_view id) const override;
     // -1 when the id is not listed.
     int32_t GetLocationListedStateType(std::string_view id) const;
     cLocationRecord* FindLocation(std::string_view id);
@@ -446,6 +456,11 @@ public:
     // Raised by the play-like screens around UpdateLocation.
     bool IsInLocationUpdate() const { return m_inLocationUpdate; }
     void SetInLocationUpdate(bool on) { m_inLocationUpdate = on; }
+    // Raised by the minigame screens around UpdateLocation while their level
+    // asks for picking by bounding box or the puzzle is not started. Nothing
+    // reads it: picking is always by the objects' own shapes.
+    bool IsPickByBoundingBox() const { return m_pickByBoundingBox; }
+    void SetPickByBoundingBox(bool on) { m_pickByBoundingBox = on; }
     // The cursor's opacity: 1.0 while input is allowed (or while a cutscene
     // shows a skip button), else 0.5.
     virtual float GetCursorAlpha() const;
@@ -528,7 +543,8 @@ public:
     // --- The inventory bar and the item on the pointer
     // (game_controller_items.cpp) ---
 
-    cInventory& GetInventory() { return *m_inventory; }
+    cInventory& GetInventory() override { return *m_inventory; }
+    cAbilityList& GetAbilities() { return m_abilities; }
     // Puts an item on the pointer, swaps it or (null) empties the pointer;
     // an item put back flies to its slot when flyBack asks for it and the
     // screen is no hidden-object scene. A locked item is not taken.
@@ -543,11 +559,60 @@ public:
     void ShowCantUseAbility();
     // Per frame: the "tooltip" frame names the item under the pointer.
     void UpdateItemTooltip();
+    // The message popups' flight of an announced item, from where its icon
+    // was last drawn (game_controller_tutorial.cpp).
+    bool StartPopupItemFlight(cGraphics* item, const PG50::TVec2& start, const PG50::TVec2& scale) override;
+    // Input locked by the popups (no automatic unlock), or allowed again.
+    void SetInputLocked(bool locked) override;
+    // The popup of a completed goal or task (style 1); the controller's popup
+    // mark takes whether it showed. Nothing without popups or a text.
+    void ShowGoalPopup(const std::string& textId) override;
+    // Null when the GUI file has neither popup.
+    cMessagePopups* GetMessagePopups() const { return m_popups.get(); }
+
     // The item put back on the pointer at the end of the click that used it.
     cGraphics* GetHeldAbility() const { return m_heldAbility; }
     // The "inventory_objects" object shown on the pointer for the item.
     cObject* GetCursorTwin() const { return m_cursorTwin; }
     int32_t GetCurrentScreenId() const override;
+
+    // --- The hint and its target search (game_controller_hint.cpp,
+    // game_controller_hint_search.cpp) ---
+
+    cHint& GetHint() { return *m_hint; }
+    // What a hint asked for in a location screen points at: the pager slot,
+    // the open window's targets, links to locations with work left, the
+    // location's own targets, the item maker, or the way towards a distant
+    // location. May show the teleport window instead and answer none.
+    cObject* FindHintTarget();
+    // The hint for the target, keeping the caller for its effect. Without a
+    // target nothing happens while the teleport window is shown.
+    void StartHint(cObject* target, cObject* caller);
+    // The best visible target of the tree, or an opener of a window that
+    // holds targets; none when there is none.
+    cObject* FindHintTargetInTree(cObject* root);
+    // The best candidate (the last after sorting) whose hint point is in
+    // view, else a scroller towards one; none when neither. Top defaults to
+    // the top object.
+    cObject* PickVisibleHintCandidate(std::vector<cObject*>& candidates, cObject* top);
+    // The object itself when its hint point is in view, else a scroller
+    // towards it.
+    cObject* FindVisibleHintObject(cObject* object);
+    // The view in game pixels, clipped by the object's ancestors below top
+    // that clip to their bounds; whether the hint point lies in it.
+    bool IsHintPointVisible(PG50::TRect& viewport, cObject* object, cObject* top);
+    // Targets in the item maker's group holders (visible ones, or every one
+    // with wholeTree), in group-name order.
+    cObject* FindItemMakerHintTarget(bool wholeTree);
+    // With the item maker hidden: the first slot of a group whose holder has
+    // targets and whose members are held; the panel comes out and is locked.
+    cObject* FindHiddenItemMakerHintTarget();
+    // A minigame location started and not complete, or a location whose
+    // tree has a target.
+    bool HasHintInLocation(const cLocationRecord& record);
+    // Whether work is reachable from root (entered from `from`); the path
+    // collects every root visited, failed branches included.
+    bool FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path);
 
     // --- The script host (game_controller_host.cpp) ---
 
@@ -587,11 +652,25 @@ public:
     float GetHintTime() override;
     void SetHintTime(float seconds) override;
     void SetHintEnabled(bool enabled) override;
+    // The aids' questions (cAidHost): the open window, and the handler
+    // queries.
+    cObject* GetOpenWindow() override;
+    cObject* FindShowingObject(cObject* root, const std::string& name) override;
+    cObject* FindEnablingObject(cObject* root, const std::string& name) override;
+    cObject* FindItemGiver(cObject* root, const std::string& item) override;
+    bool GetClickTargetText(cObject* object, bool skipItems, std::string& text) override;
+    cObject* FindUseTarget(cObject* root, const std::string& name) override;
+    bool FindUsableItem(cObject* object, std::string& item) override;
     float GetClickPenaltyDelay() override;
     void SetClickPenaltyDelay(float seconds) override;
     void UpdateInventorySlots() override;
     void RebuildInventoryItemViews() override;
     void RefreshModifyMarks() override;
+    // The tutorial shows a message whose close it has not reported yet
+    // (game_controller_tutorial.cpp).
+    bool IsTutorialMessageOpen() override;
+    // "tutorial_update_pos_on_target_add" of the game file.
+    bool IsTutorialReplacedOnTargetAdd() const { return m_tutorialReplaceOnTargetAdd; }
 
     // The frame's bookkeeping that the location moves clear.
     cObject* GetHoveredObject() const { return m_hovered; }
@@ -622,7 +701,7 @@ protected:
     virtual void DropAbility();
     virtual void AddToHOPanel(const std::string& panel, const std::string& slot, const std::string& targetObject,
                               const std::string& targetGraphic, const std::string& dropSource);
-    // Tutorial.
+    // Tutorial (game_controller_tutorial.cpp).
     virtual void ShowTutorialMessage(const std::string& text, const std::string& actionText, const std::string& target,
                                      bool highlighted, bool clickAnywhere, const PG50::TVec2& position,
                                      const PG50::TVec2& arrowPosition, float arrowAngle);
@@ -777,8 +856,6 @@ private:
     void BindHintTeleportWindow(cObject* window, cObject* container);
     void HideItemMaker();
     void ShowNotificationAgain();
-    cObject* FindHintTargetInTree(cObject* root);
-    bool HasHintInLocation(const cLocationRecord& record);
     void ResetAids();
 
     // game_controller_frame.cpp
@@ -820,7 +897,16 @@ private:
     // the free pool; the panel comes back when no flight is left.
     void EndFlightOf(cGraphics* item);
 
-    // game_controller_frame_aids.cpp: the aids (not built yet).
+    // game_controller_hint_search.cpp
+    // The started and complete flags of the minigame a location plays; false
+    // without one.
+    bool GetMinigameProgress(const cLocationRecord& record, bool& started, bool& complete);
+    // The way towards work in another location, reached through one of the
+    // links: the link (or a scroller to it), or none with the teleport
+    // window offering the location.
+    cObject* FindDistantHintTarget(cObject* root, const std::vector<cObject*>& links);
+
+    // game_controller_hint.cpp
     bool IsHintShowing();
     // The running hint wants this object clicked (no item, first stage) and
     // it is the hint's target or the object shown in its place.
@@ -829,6 +915,8 @@ private:
     bool IsHintItemTarget(const std::string& itemName, cObject* target);
     void UpdateHint(float dt);
     void DrawHint();
+
+    // game_controller_frame_aids.cpp: the aids (not built yet).
     bool IsClickPenaltyRunning();
     void UpdateClickPenalty(float dt);
     cObject* GetClickPenaltyEffect();
@@ -883,6 +971,7 @@ private:
 
     // Settings of the game file.
     float m_tutorialHighlightOpacity = 1.0f;
+    bool m_tutorialReplaceOnTargetAdd = false;
     float m_defaultFadeTime = kInitialDefaultFadeTime;
     float m_dropObjectTime = 0.0f;
     float m_locationFadeTime = kInitialLocationFadeTime;
@@ -954,6 +1043,9 @@ private:
     // update.
     std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
     std::unique_ptr<cInventory> m_inventory;
+    cAbilityList m_abilities;
+    std::unique_ptr<cMessagePopups> m_popups;
+    std::unique_ptr<cHint> m_hint;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;
@@ -981,6 +1073,7 @@ private:
     std::vector<cLocationRecord*> m_recentlyVisited;
     bool m_unloadOnLeave = false;
     bool m_inLocationUpdate = false;
+    bool m_pickByBoundingBox = false;
 
     // The continued game's saved state (24 none).
     int32_t m_savedCurrentState = 24;
@@ -996,6 +1089,14 @@ void SetGameController(cGameController* controller);
 // The first graphic of the part of that index of a frame widget; null when
 // the object is no frame, the index is out of range or the part has none.
 cGraphics* GetFramePartGraphic(cObject* frame, int32_t part);
+
+// Where the hint points on the object: the centre of its bounding rectangle
+// (its world position when it has none) plus its hint_offset, truncated.
+PG50::TPoint GetHintPoint(cObject* object);
+// The scroller of top (named by top's "hint_scroller_up", "_down", "_right"
+// or "_left", asked in that order) that brings the object's hint point
+// towards the view; the first that exists and is enabled, else none.
+cObject* FindHintScroller(cObject* object, const PG50::TRect& viewport, cObject* top);
 
 // Where a sliding location enters from: 1 (W, 0), 2 (-W, 0), 3 (0, H),
 // 4 (0, -H), else (0, 0); W and H are the display mode chosen at start-up.

@@ -1,4 +1,4 @@
-// cGameController: the calls into the player aids (hint, click penalty,
+// cGameController: the calls into the player aids (click penalty,
 // popups, tutorial, guide, diaries, goals, abilities), the screens' extras,
 // the widgets and services the actions reach, and the controller's own
 // operations that are not built yet. Each of them still says once that it is
@@ -6,10 +6,17 @@
 // bodies. The glints manager's answers, the inventory's records and the aids'
 // part of the game reset are real. What the frame calls of the aids is in
 // game_controller_frame_aids.cpp; the inventory's side of the controller is
-// in game_controller_items.cpp.
+// in game_controller_items.cpp, the hint's in game_controller_hint.cpp.
 #include <set>
 
+#include "aids/diary.h"
+#include "aids/goals_list.h"
+#include "aids/guide.h"
 #include "aids/inventory.h"
+#include "aids/tasks_board.h"
+#include "aids/tutorial.h"
+#include "core/app_services.h"
+#include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/overlay_screens.h"
@@ -31,50 +38,11 @@ void cGameController::HideItemMaker() {
     if (cObject* itemMaker = GetItemMakerObject()) itemMaker->SetVisible(false, 0.0f, false);
 }
 
-void cGameController::LoadAbilities(const std::string&) {
-    HOE_NOT_BUILT_YET("LoadAbilities");
+void cGameController::LoadAbilities(const std::string& fileName) {
+    ::LoadAbilities(m_abilities, fileName);
 }
 
-// --- Hint and click penalty ---
-
-float cGameController::GetHintTime() {
-    HOE_NOT_BUILT_YET("cHint recharge time");
-    return 0.0f;
-}
-
-void cGameController::SetHintTime(float) {
-    HOE_NOT_BUILT_YET("cHint::SetHintTime");
-}
-
-void cGameController::SetHintEnabled(bool) {
-    HOE_NOT_BUILT_YET("cHint::SetEnabled");
-}
-
-void cGameController::LoadHintSettings(const PG50::TiXmlNode*) {
-    HOE_NOT_BUILT_YET("cHint::LoadSettings");
-}
-
-bool cGameController::GetHintRechargeTime(float&) {
-    return false;
-}
-
-void cGameController::CancelHint() {
-    HOE_NOT_BUILT_YET("cHint::Cancel");
-}
-
-cObject* cGameController::FindHintTargetInTree(cObject*) {
-    HOE_NOT_BUILT_YET("cGameController::FindHintTargetInTree");
-    return nullptr;
-}
-
-bool cGameController::HasHintInLocation(const cLocationRecord&) {
-    HOE_NOT_BUILT_YET("cGameController::HasHintInLocation");
-    return false;
-}
-
-void cGameController::BindHintTeleportWindow(cObject*, cObject*) {
-    HOE_NOT_BUILT_YET("GetHintTeleportWindow");
-}
+// --- Click penalty ---
 
 float cGameController::GetClickPenaltyDelay() {
     HOE_NOT_BUILT_YET("cMultiClick click delay");
@@ -95,41 +63,16 @@ bool cGameController::GetClickPenaltySettings(float&, bool&) {
 
 // --- Popups, tutorial, guide, diaries, goals, extras ---
 
-void cGameController::HideMessagePopups() {
-    HOE_NOT_BUILT_YET("cMessagePopups::Hide");
-}
-
-void cGameController::ClearTutorialQueue() {
-    HOE_NOT_BUILT_YET("cTutorial pending messages");
-}
-
-void cGameController::CreateMessagePopups(cObject* style0, cObject* style1) {
-    if (!style0 && !style1) return;
-    HOE_NOT_BUILT_YET("cMessagePopups");
-}
-
-void cGameController::ShowNotificationAgain() {
-    HOE_NOT_BUILT_YET("cMessagePopups::ShowCurrentAgain");
-}
-
-void cGameController::HandTutorialWindow(cObject*) {
-    HOE_NOT_BUILT_YET("cTutorial::Init");
-}
-
-void cGameController::RestoreCurrentTutorialMessage() {
-    HOE_NOT_BUILT_YET("cGameController::RestoreCurrentTutorialMessage");
-}
-
-void cGameController::LoadGuide(const std::string&, cObject*) {
-    HOE_NOT_BUILT_YET("cGuide::Load");
+void cGameController::LoadGuide(const std::string& fileName, cObject* guide) {
+    GetGuide().Load(fileName, guide);
 }
 
 void cGameController::LoadCreditsDescription(const std::string&) {
     HOE_NOT_BUILT_YET("cCreditsState::LoadDescription");
 }
 
-void cGameController::BindDiaries(cObject*) {
-    HOE_NOT_BUILT_YET("BuildDiaries");
+void cGameController::BindDiaries(cObject* diaryRoot) {
+    BuildDiaries(*this, diaryRoot);
 }
 
 void cGameController::AttachVideoCollector(cObject*) {
@@ -137,13 +80,21 @@ void cGameController::AttachVideoCollector(cObject*) {
 }
 
 void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
-    if (!goalsPanel && !tasksBoard) return;
-    HOE_NOT_BUILT_YET("cGoalsList and cTasksBoard");
+    if (goalsPanel) cGoalsList::GetInstance().SetPanel(goalsPanel);
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    if (tasksBoard) board.Attach(tasksBoard);
 }
 
 // --- What the saved game reads of the aids and extras ---
 
 bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        // A game without a tutorial window stores no record.
+        if (!GetTutorial().GetWindow()) return false;
+        GetTutorial().Save(record);
+        return true;
+    }
     const std::string suffix = GetRecordSuffix();
     if (recordName == "game_inventory" + suffix) {
         m_inventory->Save(record);
@@ -153,12 +104,24 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
         m_inventory->SaveItemMakerPanel(record);
         return true;
     }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Save(record);
+        return true;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Save(record);
+        return true;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
     return false;
 }
 
 void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
+    if (recordName == "game_tutorial") {
+        GetTutorial().Load(record);
+        return;
+    }
     const std::string suffix = GetRecordSuffix();
     if (recordName == "game_inventory" + suffix) {
         m_inventory->Load(record);
@@ -168,52 +131,39 @@ void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&
         m_inventory->LoadItemMakerPanel(record);
         return;
     }
+    if (recordName == "game_goals") {
+        cGoalsList::GetInstance().Load(record);
+        return;
+    }
+    if (recordName == "game_goals_list") {
+        cTasksBoard::GetInstance().Load(record);
+        return;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The load of \"%s\": not built yet", recordName.c_str());
 }
 
 void cGameController::SaveDiaries() {
-    HOE_NOT_BUILT_YET("SaveDiaries");
+    if (cProfileStore* store = GetAppProfileStore()) ::SaveDiaries(*store);
 }
 
 void cGameController::LoadDiaries() {
-    HOE_NOT_BUILT_YET("LoadDiaries");
+    if (cProfileStore* store = GetAppProfileStore()) ::LoadDiaries(*store);
 }
 
-bool cGameController::GetHintCharge(float&) {
-    HOE_NOT_BUILT_YET("cHint charge");
-    return false;
+bool cGameController::GetGuidePage(int32_t& page) {
+    // A game without a guide panel has no page to keep.
+    if (!GetGuide().GetPanel()) return false;
+    page = GetGuide().GetCurrentPage();
+    return true;
 }
 
-void cGameController::SetHintCharge(float) {
-    HOE_NOT_BUILT_YET("cHint::SetCharge");
-}
-
-void cGameController::RefillHint() {
-    HOE_NOT_BUILT_YET("cHint::Refill");
-}
-
-bool cGameController::GetGuidePage(int32_t&) {
-    HOE_NOT_BUILT_YET("cGuide current page");
-    return false;
-}
-
-void cGameController::ShowGuidePage(int32_t) {
-    HOE_NOT_BUILT_YET("cGuide::ShowPage");
+void cGameController::ShowGuidePage(int32_t page) {
+    GetGuide().ShowPage(page);
 }
 
 void cGameController::ResetInventory() {
     m_inventory->Reset();
-}
-
-bool cGameController::GetPopupMessage(std::string&, std::string&, bool&) {
-    HOE_NOT_BUILT_YET("cMessagePopups current message");
-    return false;
-}
-
-bool cGameController::ShowPopupMessageAgain(const std::string&, const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cMessagePopups::Show");
-    return false;
 }
 
 void cGameController::ResetAids() {
@@ -263,13 +213,12 @@ void cGameController::IncM3LinkValue() {
     HOE_NOT_BUILT_YET("cHoPlusM3 done-targets counter");
 }
 
-bool cGameController::IsAbility(const std::string&) {
-    HOE_NOT_BUILT_YET("cAbilityList::Contains");
-    return false;
+bool cGameController::IsAbility(const std::string& name) {
+    return m_abilities.Contains(name);
 }
 
-void cGameController::EnableAbility(const std::string&) {
-    HOE_NOT_BUILT_YET("cAbilityList::EnableByName");
+void cGameController::EnableAbility(const std::string& name) {
+    m_abilities.EnableByName(name, m_abilitiesPanel);
 }
 
 void cGameController::AddToHOPanel(const std::string& panelName, const std::string& slot,
@@ -290,69 +239,54 @@ void cGameController::AddToHOPanel(const std::string& panelName, const std::stri
     panel->AddItem(slot, targetObject, targetGraphic, dropSource);
 }
 
-void cGameController::ShowTutorialMessage(const std::string&, const std::string&, const std::string&, bool, bool,
-                                          const PG50::TVec2&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cGameController::ShowTutorialMessage");
+void cGameController::AddGoal(const std::string& goal, bool notify) {
+    cGoalsList::GetInstance().Add(goal, notify);
 }
 
-void cGameController::HideTutorialMessage() {
-    HOE_NOT_BUILT_YET("cTutorial::Hide");
-}
-
-void cGameController::AddTutorialTarget(const std::string&, const PG50::TVec2&, float) {
-    HOE_NOT_BUILT_YET("cTutorial::AddTarget");
-}
-
-void cGameController::AddGoal(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cGoalsList::Add");
-}
-
-void cGameController::RemoveGoal(const std::string&) {
-    HOE_NOT_BUILT_YET("cGoalsList::Remove");
+void cGameController::RemoveGoal(const std::string& goal) {
+    cGoalsList::GetInstance().Remove(goal);
 }
 
 void cGameController::ClearGoals() {
-    HOE_NOT_BUILT_YET("cGoalsList::Clear");
+    cGoalsList::GetInstance().Clear();
 }
 
-void cGameController::AddTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Add");
+void cGameController::AddTask(const std::string& task, bool completed) {
+    cTasksBoard::GetInstance().Add(task, completed);
 }
 
-void cGameController::CompleteTask(const std::string&, bool) {
-    HOE_NOT_BUILT_YET("cTasksBoard::Complete");
+void cGameController::CompleteTask(const std::string& task, bool notify) {
+    cTasksBoard& board = cTasksBoard::GetInstance();
+    board.SetHost(this);
+    board.Complete(task, notify);
 }
 
 void cGameController::ClearTasks() {
-    HOE_NOT_BUILT_YET("cTasksBoard::Clear");
+    cTasksBoard::GetInstance().Clear();
 }
 
-bool cGameController::DiaryUnlockPage(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("UnlockDiaryPage");
-    return false;
+bool cGameController::DiaryUnlockPage(const std::string& diary, const std::string& page) {
+    return ::UnlockDiaryPage(diary, page);
 }
 
-bool cGameController::DiaryUnlockNarrative(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("UnlockDiaryNarrative");
-    return false;
+bool cGameController::DiaryUnlockNarrative(const std::string& diary, const std::string& narrative) {
+    return ::UnlockDiaryNarrative(diary, narrative);
 }
 
-std::string cGameController::GetDiaryNotifierName(const std::string&) {
-    // With no diaries there is no such diary: the common notifier.
-    HOE_NOT_BUILT_YET("GetDiaryNotifierName");
-    return "diary_notifier";
+std::string cGameController::GetDiaryNotifierName(const std::string& diary) {
+    return ::GetDiaryNotifierName(diary);
 }
 
-void cGameController::MoveDiaryPage(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("FindDiary");
+void cGameController::MoveDiaryPage(const std::string& diary, int32_t step) {
+    if (cDiary* found = FindDiary(diary)) found->MovePage(step);
 }
 
-void cGameController::TurnDiaryToPage(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("FindDiary");
+void cGameController::TurnDiaryToPage(const std::string& diary, int32_t index) {
+    if (cDiary* found = FindDiary(diary)) found->TurnToPage(index);
 }
 
 void cGameController::ClearAllDiaries() {
-    HOE_NOT_BUILT_YET("ClearAllDiaries");
+    ::ClearAllDiaries();
 }
 
 void cGameController::MoveVideoCollectorPage(int32_t) {
@@ -409,4 +343,3 @@ void cGameController::HandlePagerCommand(cObject* target, const std::string& tex
 void cGameController::SetRoutePosition(cObject* target, float value, bool append) {
     if (auto* route = dynamic_cast<cRouteObject*>(target)) route->SetPositionByCommand(value, append);
 }
-

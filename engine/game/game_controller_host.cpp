@@ -2,7 +2,15 @@
 // pointer, the interface lookups, and the forgetting of destroyed objects.
 #include <algorithm>
 
+#include "aids/diary.h"
+#include "aids/goals_list.h"
+#include "aids/guide.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
+#include "aids/tasks_board.h"
+#include "aids/tutorial.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -87,7 +95,15 @@ void cGameController::ForgetObject(cObject* object) {
     }
     std::erase(m_modalStack, object);
     std::erase(m_pendingDiaryPicks, object);
+    GetTutorial().ForgetObject(object);
+    if (m_popups) m_popups->ForgetObject(object);
     if (m_inventory) m_inventory->ForgetObject(object);
+    ForgetDiaryObject(object);
+    GetGuide().ForgetObject(object);
+    if (m_hint) m_hint->ForgetObject(object);
+    GetHintTeleportWindow().ForgetObject(object);
+    cGoalsList::GetInstance().ForgetObject(object);
+    cTasksBoard::GetInstance().ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "aids/ability_list.h"
+#include "aids/diary.h"
 #include "aids/inventory.h"
+#include "aids/message_popups.h"
 #include "core/geometry.h"
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
@@ -287,14 +289,20 @@ void cGameController::CancelItemFlights(cGraphics* item, cObject* slot) {
 
 void cGameController::TakeToInventory(const std::string& itemName, int32_t count, const std::string& notifyMessage,
                                       bool autoTake, bool showName, cObject* source) {
-    // The popup that can announce the item comes with the message popups.
-    static_cast<void>(notifyMessage);
-    static_cast<void>(showName);
     const bool hiddenObjectScene = IsHiddenObjectStateType(GetCurrentStateType());
     cGraphics* item = m_inventory->AddItem(itemName, count, source && !hiddenObjectScene);
     if (!item) return;
 
-    if (autoTake && hiddenObjectScene) {
+    if (m_popups && !notifyMessage.empty()) {
+        // Announced by a popup: the item waits out of sight, and its flight
+        // starts from the popup's picture when the popup closes.
+        item->SetVisible(false, 0.0f);
+        cGraphics* picture = m_inventory->GetVideoIcon(item);
+        if (!picture) picture = m_inventory->GetIcon(item);
+        m_popups->Show(picture, notifyMessage, showName, cMessagePopups::kItemStyle);
+        m_notificationShown = true;
+        if (IsAnyDiaryVisible()) HideDiaryRoot(0.0f);
+    } else if (autoTake && hiddenObjectScene) {
         SelectItem(item, true);
     } else if (source && !hiddenObjectScene) {
         const PG50::TRect sourceBounds = source->GetBoundingRect(true);

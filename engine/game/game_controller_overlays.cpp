@@ -137,6 +137,8 @@ void cGameController::LandItemFlight(cAnimator& flight) {
     // The slot shows the item again: found by the name its graphic shares
     // with the item.
     if (const stItemDefinition* held = slotGraphic ? m_inventory->FindItemByName(slotGraphic->GetName()) : nullptr) {
+        // An item a popup announced waited out of sight until now.
+        if (held->item && !held->item->IsVisible()) held->item->SetVisible(true, 0.0f);
         m_inventory->NotifySlot(held->item, false, false);
     }
 }

@@ -1,4 +1,5 @@
 #include "game/game_state_table.h"
+#include "game/minigame_screen.h"
 
 #include <cstring>
 
@@ -103,4 +104,15 @@ cGameState* GetPlayableState(cGameState* current) {
 
 cCutsceneHost* GetCutsceneHost() {
     return dynamic_cast<cCutsceneHost*>(g_GameStates[GAME_STATE_CUTSCENE]);
+}
+
+void RefreshAllSkipTimes() {
+    // The custom-minigame host's held minigames join in once it holds any.
+    for (cGameState* state : g_GameStates) {
+        if (auto* screen = dynamic_cast<cMinigameScreen*>(state)) screen->RefreshSkipTime();
+    }
+}
+
+cMinigameScreen* AsMinigameScreen(cGameState* state) {
+    return dynamic_cast<cMinigameScreen*>(GetPlayableState(state));
 }

@@ -142,7 +142,7 @@ private:
     float LineOffsetX(int32_t lineWidth) const;
     float BlockOffsetY(int32_t textHeight) const;
     int32_t TextHeight() const;
-    void DrawGlyph(const cTextFont& font, const cTextFont::stGlyph& glyph, float x, float y, float f,
+    void DrawGlyph(const cTextFont& font, const cTextFont::stGlyph& glyph, float x, float y, float sx, float sy,
                    const PG50::TColor& color, float opacity) const;
 
     std::vector<cTextSpan> m_spans;

@@ -27,12 +27,12 @@ bool SameColor(const PG50::TColor& a, const PG50::TColor& b) {
 
 }  // namespace
 
-void cTextGraphic::DrawGlyph(const cTextFont& font, const cTextFont::stGlyph& glyph, float x, float y, float f,
-                             const PG50::TColor& color, float opacity) const {
+void cTextGraphic::DrawGlyph(const cTextFont& font, const cTextFont::stGlyph& glyph, float x, float y, float sx,
+                             float sy, const PG50::TColor& color, float opacity) const {
     PG50::TTexture* page = font.GetPageTexture(glyph);
     if (!page) return;
     PG50::TDrawParams params;
-    params.matrix = PG50::TMat3::Scale(f, f) * PG50::TMat3::Translation(x, y) * m_transform;
+    params.matrix = PG50::TMat3::Scale(sx, sy) * PG50::TMat3::Translation(x, y) * m_transform;
     params.sourceRect = PG50::TRect(glyph.left, glyph.top, glyph.right, glyph.bottom);
     params.flags = PG50::TDrawParams::kFlagSourceRect;
     params.r = color.r;
@@ -172,25 +172,14 @@ void cTextGraphic::DrawItem(const stDrawItem& item, float scale, float opacity) 
         const cTextSpan& span = m_spans[size_t(item.colorSpan)];
         color = PG50::TColor(span.r, span.g, span.b, span.a);
     }
+    // An underline is the bar glyph stretched to the run's width.
     if (item.underline) {
-        PG50::TTexture* page = item.font->GetPageTexture(*item.glyph);
-        if (!page) return;
-        const cTextFont::stGlyph& bar = *item.glyph;
-        PG50::TDrawParams params;
-        params.matrix = PG50::TMat3::Scale(item.sx, item.sy) * PG50::TMat3::Translation(item.x, item.y) * m_transform;
-        params.sourceRect = PG50::TRect(bar.left, bar.top, bar.right, bar.bottom);
-        params.flags = PG50::TDrawParams::kFlagSourceRect;
-        params.r = color.r;
-        params.g = color.g;
-        params.b = color.b;
-        params.a = color.a;
-        params.alpha = opacity;
-        params.blendMode = m_blendMode;
-        page->Draw(params);
+        DrawGlyph(*item.font, *item.glyph, item.x, item.y, item.sx, item.sy, color, opacity);
         return;
     }
-    DrawGlyph(*item.font, *item.glyph, item.x, item.y, item.sx, color, opacity);
-    if (item.bold) DrawGlyph(*item.font, *item.glyph, item.x + item.sx, item.y - scale * item.sx, item.sx, color, opacity);
+    DrawGlyph(*item.font, *item.glyph, item.x, item.y, item.sx, item.sx, color, opacity);
+    if (item.bold)
+        DrawGlyph(*item.font, *item.glyph, item.x + item.sx, item.y - scale * item.sx, item.sx, item.sx, color, opacity);
 }
 
 void cTextGraphic::Draw(const PG50::TVec2& position, int32_t, float scale, float opacity) {

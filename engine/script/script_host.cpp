@@ -1,7 +1,6 @@
 #include "script/script_host.h"
 
 #include "core/app_services.h"
-#include "core/not_built_yet.h"
 #include "core/profile_store.h"
 #include "media/input_manager.h"
 #include "media/media_services.h"
@@ -247,8 +246,6 @@ cGraphics* cScriptHost::GetSelectedItem() const {
 }
 
 bool cScriptHost::IsTutorialMessageOpen() {
-    static bool said = false;
-    NotBuiltYet(said, "cTutorial message shown");
     return false;
 }
 

@@ -213,9 +213,8 @@ public:
     virtual cObject* GetPressedObject() const;
     // The inventory item carried on the pointer; here (no controller) none.
     virtual cGraphics* GetSelectedItem() const;
-    // A tutorial message is open on screen. The body here writes "cTutorial
-    // message shown: not built yet" once and answers false until the tutorial
-    // overrides it.
+    // A tutorial message is open on screen. The controller answers from its
+    // tutorial; without one, none is.
     virtual bool IsTutorialMessageOpen();
 };
 

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "aids/ability_list.h"
-#include "core/not_built_yet.h"
+#include "aids/guide.h"
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
+#include "aids/tasks_board.h"
 #include "game/game_controller.h"
+#include "game/minigame_screen.h"
 #include "game/overlay_screens.h"
 #include "game/state_services.h"
 #include "media/particle_effect.h"
@@ -18,27 +22,81 @@
 namespace CommonCallbacks {
 namespace {
 
-// The entries whose owners come later: each says so once and answers true.
-#define HOE_PENDING_CALLBACK(name)          \
-    bool name(int, cObject*) {              \
-        HOE_NOT_BUILT_YET(#name);           \
-        return true;                        \
+// The tasks board's paging.
+bool GoalsNextPage(int, cObject*) {
+    cTasksBoard::GetInstance().NextPage();
+    return true;
+}
+
+bool GoalsPrevPage(int, cObject*) {
+    cTasksBoard::GetInstance().PrevPage();
+    return true;
+}
+
+bool GoalsLastPage(int, cObject*) {
+    cTasksBoard::GetInstance().LastPage();
+    return true;
+}
+
+// --- The strategy guide and the abilities panel ---
+
+bool GuideNextPage(int, cObject*) {
+    GetGuide().NextPage();
+    return true;
+}
+
+bool GuidePrevPage(int, cObject*) {
+    GetGuide().PrevPage();
+    return true;
+}
+
+bool GuideFirstPage(int, cObject*) {
+    GetGuide().FirstPage();
+    return true;
+}
+
+bool GuideShowPreview(int, cObject* target) {
+    cGuide::ShowPreview(target);
+    return true;
+}
+
+bool GuideHidePreview(int, cObject* target) {
+    cGuide::HidePreview(target);
+    return true;
+}
+
+bool GuideToggleChapter(int, cObject* target) {
+    return GetGuide().ToggleChapter(target);
+}
+
+bool RefreshAbilitiesPanel(int, cObject*) {
+    if (cGameController* controller = GetAppGameController()) {
+        controller->GetAbilities().Apply(controller->GetAbilitiesPanel());
     }
+    return true;
+}
 
-HOE_PENDING_CALLBACK(GuideNextPage)
-HOE_PENDING_CALLBACK(GuidePrevPage)
-HOE_PENDING_CALLBACK(GuideFirstPage)
-HOE_PENDING_CALLBACK(GuideShowPreview)
-HOE_PENDING_CALLBACK(GuideHidePreview)
-HOE_PENDING_CALLBACK(GuideToggleChapter)
-HOE_PENDING_CALLBACK(GoalsNextPage)
-HOE_PENDING_CALLBACK(GoalsPrevPage)
-HOE_PENDING_CALLBACK(GoalsLastPage)
-HOE_PENDING_CALLBACK(RefreshAbilitiesPanel)
-HOE_PENDING_CALLBACK(HintTeleportOk)
-HOE_PENDING_CALLBACK(HintTeleportCancel)
+// The teleport window accepted: off to the location it offers.
+bool HintTeleportOk(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || record.locationName.empty()) return true;
+    const float fade = controller->GetDefaultFadeTime();
+    controller->GoToLocation(record.locationName, fade, fade, 0);
+    return true;
+}
 
-#undef HOE_PENDING_CALLBACK
+// Declined: the hint points at the way there instead, and is spent. A window
+// shown without a way keeps showing.
+bool HintTeleportCancel(int, cObject*) {
+    cGameController* controller = GetAppGameController();
+    const stHintTeleportWindow& record = GetHintTeleportWindow();
+    if (!controller || (!record.target && record.IsShown())) return true;
+    cHint& hint = controller->GetHint();
+    hint.Use(record.target, true);
+    hint.SetCallerObject(nullptr);
+    return true;
+}
 
 bool ShowIngameMenu(int, cObject*) {
     cGameController* controller = GetAppGameController();
@@ -64,9 +122,7 @@ bool ApplyAbility(int, cObject* target) {
 bool ChangeDifficulty(int, cObject*) {
     cGameController* controller = GetAppGameController();
     if (controller) controller->LoadGameplaySettings();
-    // The minigames' skip buttons follow the mode once the minigame screens
-    // are built.
-    HOE_NOT_BUILT_YET("cMinigameState::RefreshSkipTime");
+    RefreshAllSkipTimes();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "states/play_state.h"
 
+#include "aids/hint.h"
+#include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "core/accessibility_keys.h"
 #include "core/not_built_yet.h"
@@ -12,8 +14,6 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
-
-namespace {
 
 // The inventory bar's slot clicked: its item onto the pointer (or back), or,
 // for an item of a group, the item maker opened on that group.
@@ -48,6 +48,8 @@ bool CmdGetItemFromInventory(int, cObject* target) {
     return true;
 }
 
+namespace {
+
 // The bar's window one slot to the left or right, while items lie beyond it.
 bool ScrollInventoryBy(int32_t step) {
     cGameController* controller = GetGameController();
@@ -66,6 +68,8 @@ bool ScrollInventoryBy(int32_t step) {
     return true;
 }
 
+}  // namespace
+
 bool CmdScrollInventoryLeft(int, cObject*) {
     return ScrollInventoryBy(-1);
 }
@@ -73,6 +77,8 @@ bool CmdScrollInventoryLeft(int, cObject*) {
 bool CmdScrollInventoryRight(int, cObject*) {
     return ScrollInventoryBy(1);
 }
+
+namespace {
 
 // The slider eases back to 0 and its percent text follows.
 bool CmdResetSlider(int, cObject* target) {
@@ -130,8 +136,16 @@ void cPlayState::OnClick(int button, cObject* target) {
 }
 
 bool cPlayState::CmdShowHint(int, cObject*) {
-    static bool said = false;
-    NotBuiltYet(said, "ShowHint");
+    cGameController* controller = GetGameController();
+    if (!controller) return true;
+    cHint& hint = controller->GetHint();
+    // Still showing or still recharging: nothing.
+    if (!hint.IsReady()) return true;
+    cObject* target = controller->FindHintTarget();
+    // The teleport window the search opened is what the player sees.
+    if (!target && GetHintTeleportWindow().IsShown()) return true;
+    hint.Use(target, true);
+    hint.SetCallerObject(nullptr);
     return true;
 }
 

@@ -50,3 +50,9 @@ void DrawCurrentLocation(cGameController* controller);
 // The "ExitGame" callback: the accessibility keys go back as they were and
 // the run ends; shut-down then saves when the current screen may.
 bool CmdExitGame(int eventKind, cObject* target);
+// The inventory bar's callbacks, which the minigame screens register too: a
+// slot's item onto the pointer (or the item maker on its group), and the
+// bar's window one slot along.
+bool CmdGetItemFromInventory(int eventKind, cObject* target);
+bool CmdScrollInventoryLeft(int eventKind, cObject* target);
+bool CmdScrollInventoryRight(int eventKind, cObject* target);

@@ -46,14 +46,8 @@ cGameState* NewMinigameStones() {
 cGameState* NewMinigameCoatOfArms() {
     return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
 }
-cGameState* NewMinigameErasing() {
-    return StandIn(GAME_STATE_MINIGAME_ERASING, "minigame_erasing");
-}
 cGameState* NewMinigameRoundsChain() {
     return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
-}
-cGameState* NewMinigameTilesShift() {
-    return StandIn(GAME_STATE_MINIGAME_TILES_SHIFT, "minigame_tiles_shift");
 }
 cGameState* NewMinigameMoons() {
     return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");

@@ -71,6 +71,11 @@ struct TRect {
     constexpr int32_t Width() const { return right - left; }
     constexpr int32_t Height() const { return bottom - top; }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
+    // The two share interior area: rectangles that only touch at an edge or a
+    // corner do not overlap, and an empty rectangle overlaps nothing.
+    constexpr bool Overlaps(const TRect& o) const {
+        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
     constexpr bool operator==(const TRect& o) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -310,7 +311,7 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Location hall entered", "Game state play entered",
-                                     "Play screen: click 0 on door"}))
+                                     "Play screen: click 0 on garden"}))
         << run.output;
 
     // The run ends in the hall: its warm wall (hall.png at (100, 100)).
@@ -320,7 +321,7 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     EXPECT_NEAR(int(wall & 0xFF), 55, 4) << std::hex << wall;
 
     EXPECT_TRUE(InOrder(run.output,
-                        {"Location hall entered", "Play screen: click 0 on door", "Location garden entered",
+                        {"Location hall entered", "Play screen: click 0 on garden", "Location garden entered",
                          "Play screen: click 0 on way_back", "Location hall entered", "Play screen: click 0 on study",
                          "Location study entered", "Play screen: click 0 on desk", "Play screen: click 0 on nothing",
                          "Play screen: click 0 on hall", "Location hall entered"}))
@@ -436,7 +437,7 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     env["PG50_INPUT"] = toTheDoor;
     stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on door"})) << run.output;
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on garden"})) << run.output;
     EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
     const uint32_t fading = PixelAt(shot, 100, 100);
     const uint32_t red = (fading >> 16) & 0xFF, green = (fading >> 8) & 0xFF, blue = fading & 0xFF;
@@ -456,7 +457,7 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
     EXPECT_TRUE(InOrder(
         run.output, {"Game state splash_screen entered", "Game state loading entered", "lua: preload: Hollow Lantern",
                      "Game state main_menu entered", "Location hall entered", "Game state play entered",
-                     "Play screen: click 0 on door", "Location garden entered", "Play screen: click 0 on way_back",
+                     "Play screen: click 0 on garden", "Location garden entered", "Play screen: click 0 on way_back",
                      "Location hall entered", "Play screen: click 0 on study", "Location study entered",
                      "Play screen: click 0 on desk", "Play screen: click 0 on ok_btn"}))
         << run.output;
@@ -996,7 +997,7 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on inv_slot_0", "Play screen: click 0 on door",
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on inv_slot_0", "Play screen: click 0 on garden",
                                      "Location garden entered", "Play screen: click 0 on coin",
                                      "Location study entered", "Play screen: click 0 on box"}))
         << run.output;
@@ -1016,6 +1017,168 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     ASSERT_TRUE(flags);
     const rapidjson::Value& set = (*flags)["game_flags"];
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
+}
+
+// The walk again with an owl in the garden: the hall's first entry gives
+// the journal its first page, the owl on the garden wall is found for the
+// bestiary and reading the study's note gives the journal its second page.
+// Back in the hall both books' marks glow beside the book on the panel; the
+// second run then opens the book, which shows the note's page.
+constexpr const char* kBooksWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+    "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+    "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "210 move 30 400; 211 down 30 400; 212 up 30 400;"
+    "270 move 30 400; 271 down 30 400; 272 up 30 400;"
+    "330 move 500 660; 331 down 500 660; 332 up 500 660;"
+    "350 move 980 400; 351 down 980 400; 352 up 980 400;"
+    "365 keydown Return; 366 keyup Return;"
+    "380 move 980 400; 381 down 980 400; 382 up 980 400;"
+    "420 move 600 300;";
+constexpr const char* kOpenTheBook = "440 move 984 636; 441 down 984 636; 442 up 984 636; 470 move 600 720;";
+
+TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/walked").c_str());
+        MakeDemoProfile();
+        auto env = Headless(430);
+        env["XDG_DATA_HOME"] = work + "/walked";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = kBooksWalk;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on owl",
+                                         "Location study entered", "Location hall entered"}))
+            << run.output;
+        // The journal's red mark beside the book.
+        const uint32_t mark = PixelAt(shot, 1008, 608);
+        EXPECT_GT(int((mark >> 16) & 0xFF), 200) << std::hex << mark;
+        EXPECT_LT(int((mark >> 8) & 0xFF), 80) << std::hex << mark;
+
+        const PG50::TPrefsDB database(true);
+        auto journal = DecodeRecord(database, "journal");
+        ASSERT_TRUE(journal);
+        const rapidjson::Value& pages = (*journal)["journal"];
+        ASSERT_EQ(pages.MemberCount(), 2u);
+        for (const auto& [key, page] : {std::pair{"0", "journal_start"}, {"1", "journal_note"}}) {
+            ASSERT_TRUE(pages.HasMember(key) && pages[key].IsString()) << key;
+            EXPECT_STREQ(pages[key].GetString(), page);
+        }
+        auto creatures = DecodeRecord(database, "creatures");
+        ASSERT_TRUE(creatures);
+        const rapidjson::Value& found = (*creatures)["creatures"];
+        ASSERT_TRUE(found.HasMember("found") && found["found"].IsInt());
+        EXPECT_EQ(found["found"].GetInt(), 1);
+        ASSERT_TRUE(found.HasMember("0") && found["0"].IsUint());
+        EXPECT_EQ(found["0"].GetUint(), 1u) << "the owl, the second creature";
+    }
+
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kBooksWalk) + kOpenTheBook;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location study entered", "Location hall entered",
+                                     "Play screen: click 0 on book_btn"}))
+        << run.output;
+    // The note's page: the note's dark frame on the book's right page.
+    const uint32_t frame = PixelAt(shot, 534, 300);
+    EXPECT_LT(int((frame >> 16) & 0xFF), 160) << std::hex << frame;
+    const uint32_t page = PixelAt(shot, 400, 400);
+    EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
+}
+
+// The hint's ring tints what it sits on: its middle is a translucent cyan.
+testing::AssertionResult Ringed(const std::string& path, int x, int y) {
+    const uint32_t pixel = PixelAt(path, x, y);
+    const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
+    if (blue > 150 && red < 120) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no ring at (" << x << ", " << y << "): " << std::hex << pixel;
+}
+
+// The demo's hint asked for by clicks on its button (984, 728). First, in the
+// hall as it starts: the ring settles on the key after the particles (about
+// two seconds), and a second request a second later, while the button
+// recharges, changes nothing (a new hint would still be flying); the saved
+// charge is the time since the hint was used. Then, holding the key, the ring sits on the
+// door, for free. Last, from the study with everything there done and the garden's
+// coin left, the hint offers the garden in its window.
+TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
+    constexpr const char* kHint = "move 984 728; %d down 984 728; %d up 984 728;";
+    const auto hintAt = [kHint](int frame) {
+        char text[96];
+        std::snprintf(text, sizeof text, kHint, frame + 1, frame + 2);
+        return std::to_string(frame) + " " + text;
+    };
+    // The charge saved at the end of a run, in seconds; -1 when missing.
+    const auto savedCharge = [] {
+        const PG50::TPrefsDB database(true);
+        auto controller = DecodeRecord(database, "game_controller");
+        if (!controller) return -1.0;
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        return keys.HasMember("hint_time") && keys["hint_time"].IsNumber() ? keys["hint_time"].GetDouble() : -1.0;
+    };
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/start").c_str());
+        MakeDemoProfile();
+        auto env = Headless(240);
+        env["XDG_DATA_HOME"] = work + "/start";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90) + hintAt(150);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        // The second click finds the button disabled while it recharges.
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Play screen: click 0 on hint\n"), 1u) << run.output;
+        // The key's rectangle is (860, 640) to (924, 704).
+        EXPECT_TRUE(Ringed(shot, 892, 672));
+        // Spent at frame 92, saved at the end (frame 240): 148 steps of 16 ms.
+        EXPECT_NEAR(savedCharge(), 2.37, 0.1);
+    }
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/held").c_str());
+        MakeDemoProfile();
+        auto env = Headless(480);
+        env["XDG_DATA_HOME"] = work + "/held";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = std::string(kItemsHalfway) + hintAt(330);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on key", "Location hall entered",
+                                         "Play screen: click 0 on hint"}))
+            << run.output;
+        // The door's rectangle is (640, 300) to (768, 556); the key stays.
+        EXPECT_TRUE(Ringed(shot, 704, 428));
+        EXPECT_FALSE(Ringed(shot, 892, 672));
+        // The door is the way into a location the play screen plays: pointing
+        // at it costs nothing.
+        EXPECT_EQ(savedCharge(), 20.0);
+    }
+    auto env = Headless(680);
+    env["XDG_DATA_HOME"] = work + "/study";  // no profile: a new game
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) +
+                        "330 move 204 728; 331 down 204 728; 332 up 204 728;"
+                        "340 move 700 420; 341 down 700 420; 342 up 700 420;"
+                        "430 move 30 400; 431 down 30 400; 432 up 30 400;"
+                        "490 move 30 400; 491 down 30 400; 492 up 30 400;"
+                        "550 move 500 660; 551 down 500 660; 552 up 500 660;"
+                        "580 move 500 380; 581 down 500 380; 582 up 500 380;" +
+                        hintAt(620) + "640 move 600 100;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Location study entered",
+                                     "Play screen: click 0 on ok_btn", "Play screen: click 0 on hint"}))
+        << run.output;
+    // The window's view of the garden: its sky above its grass.
+    const uint32_t sky = PixelAt(shot, 512, 260);
+    EXPECT_GT(int(sky & 0xFF), 200) << std::hex << sky;
+    EXPECT_LT(int((sky >> 16) & 0xFF), 200) << std::hex << sky;
+    const uint32_t grass = PixelAt(shot, 512, 400);
+    EXPECT_GT(int((grass >> 8) & 0xFF), int((grass >> 16) & 0xFF) + 40) << std::hex << grass;
+    EXPECT_GT(int((grass >> 8) & 0xFF), int(grass & 0xFF) + 40) << std::hex << grass;
 }
 
 // The options dialog from the main menu: the music and brightness sliders

@@ -502,7 +502,7 @@ TEST_P(XDesktop, StartsSwitchesAndIsPlayedByClicks) {
         ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on nothing"));
     }
     ASSERT_TRUE(Click(704, 428));
-    ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on door"));
+    ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on garden"));
 
     EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
     for (const char* bad : {"runtime error", "Sanitizer", "refused", "cannot be opened"})

@@ -50,7 +50,7 @@ TEST_F(DemoClicks, ThroughTheDoorIntoTheGardenBackAndIntoTheStudy) {
     ClickAt(880, 650);
     controller->SelectItem(controller->GetInventory().FindDefinition("inv_key")->item, true);
     ClickAt(700, 420);
-    EXPECT_EQ(play->clicks.back(), "0 door");
+    EXPECT_EQ(play->clicks.back(), "0 garden");
     EXPECT_TRUE(controller->GetFlag("door_opened"));
     Arrive();
     ASSERT_EQ(controller->GetCurrentLocationId(), "garden");

@@ -87,7 +87,7 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     // The door, unlocked by the key, fades out over its 0.5 s and completes
     // one frame after.
     controller->SetFlag("door_opened", true);
-    Click("door");
+    Click("garden");
     ASSERT_EQ(moves, (std::vector<std::string>{"garden"}));
     EXPECT_FLOAT_EQ(controller->GetFadeTime(), 0.5f);
     EXPECT_EQ(Settle(0.02f), 26);
@@ -169,7 +169,7 @@ TEST_F(DemoGame, HallScriptsCountSignalReorderAndCallThePlayScreen) {
 
     // The interface's hint button calls the play screen's "ShowHint".
     g_hintRequests = 0;
-    controller->FindGuiObject("hint_button")->FireEvent(EventKind::OnMouseClick, false);
+    controller->FindGuiObject("hint")->FireEvent(EventKind::OnMouseClick, false);
     EXPECT_EQ(g_hintRequests, 1);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aids/hint.h"
 #include "core/profile_store.h"
 #include "core/save_archive.h"
 #include "engine/game/controller_fixture.h"
@@ -110,11 +111,11 @@ TEST_F(SaveGameTest, RecordsAndTheControllerKeysInOrder) {
         EXPECT_EQ(Marker(edition ? "save_ce" : "save"), 1);
         auto record = Read("game_controller" + suffix);
         ASSERT_TRUE(record);
-        // The hint's charge, the guide's page, the diary notifier and the
-        // popup's message come with their owners.
+        // The guide's page, the diary notifier and the popup's message come
+        // with their owners.
         EXPECT_EQ(MemberNames(*record),
                   (std::vector<std::string>{
-                      "current_location", "current_state", "gui_panel_can_hide", "allow_input", "gui_visibility",
+                      "current_location", "current_state", "hint_time", "gui_panel_can_hide", "allow_input", "gui_visibility",
                       "notify_msg_shown", "auto_resume_input", "auto_unlock_full_time", "auto_unlock_current_time",
                       "custom_mode_glitters_on", "custom_mode_skip_on", "custom_mode_hint_on",
                       "custom_mode_map_objectives_on", "custom_mode_plus_indicator_on", "custom_mode_tutorial_on",
@@ -266,6 +267,24 @@ TEST_F(SaveGameTest, TheRoundTripRestoresTheGame) {
     EXPECT_TRUE(controller->FindLocation("garden")->started);
     ASSERT_TRUE(app->GetMusicPlayer()->GetCurrentPlaylist());
     EXPECT_EQ(app->GetMusicPlayer()->GetCurrentPlaylist()->GetFile(), "music/calm.xml");
+}
+
+TEST_F(SaveGameTest, TheHintsChargeIsSavedAndContinued) {
+    Enter("hall");
+    cHint& hint = controller->GetHint();
+    hint.SetHintTime(10.0f);
+    hint.SetCharge(3.5f);
+    ASSERT_TRUE(controller->SaveGame());
+    auto record = Read("game_controller");
+    ASSERT_TRUE(record);
+    float saved = 0.0f;
+    EXPECT_TRUE(record->GetFloat("hint_time", saved));
+    EXPECT_EQ(saved, 3.5f) << "\"hint_time\" holds the charge";
+
+    LeaveForMenu();
+    hint.SetCharge(10.0f);
+    controller->ContinueGame(false);
+    EXPECT_EQ(hint.GetCharge(), 3.5f);
 }
 
 TEST_F(SaveGameTest, WithoutASaveContinuingStartsAtTheStartLocation) {

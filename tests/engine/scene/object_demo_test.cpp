@@ -51,12 +51,12 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"door", "candle", "lamp", "curtain", "key", "sparks", "study",
+    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
                                                             "hint_text", "sign", "crate_corner", "coin", "gold_coin",
                                                             "map_piece_1"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
-    cObject* door = hall->FindChild("door", false);
+    cObject* door = hall->FindChild("garden", false);
     EXPECT_EQ(door->FindGraphics("picture")->GetSource(), "graphics/sprites/door.png");
     EXPECT_EQ(door->GetCursor(), "hand");
     EXPECT_EQ(door->GetArea(), PG50::TRect(0, 0, 128, 256));
@@ -76,8 +76,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    // The hall's own (the explorer's award), then the lamp's.
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"IncAwardValue:award_explorer", "StartTimer:"}));
+    // The hall's own first entry (the journal's page, the explorer's award),
+    // then the lamp's timer.
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "IncAwardValue:award_explorer",
+                                                       "StartTimer:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
@@ -158,7 +160,7 @@ TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
     // from the game file's default.
     auto hall = LoadLocation("locations/hall.xml");
     glints.BuildLocationLists();
-    cGraphics* door = hall->FindChild("door", false)->FindGraphics("glint");
+    cGraphics* door = hall->FindChild("garden", false)->FindGraphics("glint");
     cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
     cGraphics* coin = hall->FindChild("coin", false)->FindGraphics("glint");
     cGraphics* piece = hall->FindChild("map_piece_1", false)->FindGraphics("glint");

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -157,9 +158,12 @@ TEST_F(CommonCallbacks, EveryScreenAnswersTheSixtyThreeNamesAndAScreenMayReplace
         for (const stCommonCallback& entry : table)
             EXPECT_TRUE(state->GetStaticCallbacks().count(entry.name)) << state->GetName() << " " << entry.name;
     }
-    // With a controller and no target each is harmless and answers true.
-    for (const stCommonCallback& entry : table)
-        EXPECT_TRUE(entry.function(EventKind::OnMouseClick, nullptr)) << entry.name;
+    // With a controller and no target each is harmless and answers true, but
+    // the guide's chapter toggle: no target is no table-of-contents entry.
+    for (const stCommonCallback& entry : table) {
+        const bool toggle = std::string_view(entry.name) == "GuideToggleChapter";
+        EXPECT_EQ(entry.function(EventKind::OnMouseClick, nullptr), !toggle) << entry.name;
+    }
 
     struct cOwnState : cGameState {
         cOwnState() { RegisterStaticCallback("ShowShop", Own); }
