@@ -821,7 +821,7 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     ExpectClean(run);
     ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on gold_coin", "Play screen: click 0 on map_piece_1",
                                      "Play screen: click 0 on key", "Play screen: click 0 on inv_slot_0",
-                                     "Play screen: click 0 on door"}))
+                                     "Play screen: click 0 on garden"}))
         << run.output;
     EXPECT_TRUE(near(PixelAt(shot, 736, 132), 40, 120, 230)) << std::hex << PixelAt(shot, 736, 132);
 
