@@ -51,9 +51,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
-                                                            "hint_text", "sign", "crate_corner", "coin", "gold_coin",
-                                                            "map_piece_1"}));
+    EXPECT_EQ(ChildNames(*hall),
+              (std::vector<std::string>{"garden", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
+                                        "lamp_reset", "curtain", "key", "sparks", "study", "hint_text", "sign",
+                                        "crate_corner", "coin", "gold_coin", "map_piece_1"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);
@@ -77,9 +78,9 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
     // The hall's own first entry (the journal's page, the explorer's award),
-    // then the lamp's timer.
+    // then the lamp's timer; the slider holds the glow's fade at its value.
     EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "IncAwardValue:award_explorer",
-                                                       "StartTimer:"}));
+                                                       "StartTimer:", "StartTransform:", "SyncTransform:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
