@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "aids/goals_list.h"
 #include "aids/hint.h"
 #include "core/not_built_yet.h"
 #include "core/save_archive.h"
@@ -291,8 +292,13 @@ void cMinigameState::ShowMinigameGUI(bool show) {
         if (cObject* reset = gui->FindChild("minigame_reset", true)) {
             reset->SetVisible(show && m_showReset, 0.0f, false);
         }
-        // The goals list stands in for the panel while it is down.
-        HOE_NOT_BUILT_YET("cGoalsList beside the minigame panel");
+        // The goals list takes the panel's place while the panel is down. Only
+        // the minigame on screen decides: a game reset runs every minigame's
+        // Reset, and an empty list's panel hidden there would stay hidden in
+        // the play screens, which leave its look to its own scripts.
+        const cGoalsList& goals = cGoalsList::GetInstance();
+        cObject* goalsPanel = goals.GetPanel();
+        if (goalsPanel && m_active) goalsPanel->SetVisible(!show && !goals.GetGoals().empty(), 0.0f, false);
         if (!m_complete && m_started && show && m_hasMatchThreeLevel) {
             controller->SendMessageWithFlag(gui, "$match3_btn_show", false);
         } else {

@@ -931,6 +931,59 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
 }
 
+// The study's safe and calendar and the hall's lamp slider, played by the
+// input script from a test start in the study with a profile: the dial
+// pressed straight above its centre and turned clockwise around it, a step
+// of about 32 degrees a frame, through its 120 mark to its 240 mark; the
+// calendar's tabs clicked to 2 March, a Wednesday; then the hall, where the
+// slider is dragged from its middle to its end (the pointer past the end
+// within the slider) and let go there, and the arrow eases it back. The run
+// ends halfway back: the fill reaches the handle and no further.
+TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
+    MakeDemoProfile();
+    auto env = Headless(320);
+    env["PG50_START_LOCATION"] = "study";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 770 235; 91 down 770 235; 93 move 794 242; 95 move 810 260; 97 move 815 285;"
+        "99 move 805 308; 101 move 785 322; 103 move 761 324; 105 move 739 312; 107 move 726 291;"
+        "109 up 726 291;"
+        "120 move 170 270; 121 down 170 270; 122 up 170 270; 125 down 170 270; 126 up 170 270;"
+        "130 move 220 270; 131 down 220 270; 132 up 220 270;"
+        "135 move 270 270; 136 down 270 270; 137 up 270 270; 140 down 270 270; 141 up 270 270;"
+        "150 move 980 400; 151 down 980 400; 152 up 980 400;"
+        "220 move 250 300; 221 down 250 300; 223 move 300 300; 225 move 355 300; 260 up 355 300;"
+        "270 move 456 300; 271 down 456 300; 272 up 456 300; 280 move 600 500";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location study entered", "Play screen: click 0 on safe_dial",
+                                     "Play screen: click 0 on calendar_week", "Location hall entered",
+                                     "Play screen: click 0 on lamp_slider", "Play screen: click 0 on lamp_reset"}))
+        << run.output;
+    for (const char* flag : {"Flag safe_open = 1", "Flag calendar_solved = 1", "Flag lamp_full = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto hall = DecodeRecord(database, "hall");
+    ASSERT_TRUE(hall);
+    const rapidjson::Value& record = (*hall)["hall"];
+    ASSERT_TRUE(record.HasMember("hall") && record["hall"].HasMember("lamp_slider"));
+    const rapidjson::Value& slider = record["hall"]["lamp_slider"];
+    ASSERT_TRUE(slider.HasMember("slider_value") && slider["slider_value"].IsInt());
+    const int value = slider["slider_value"].GetInt();
+    EXPECT_GT(value, 10) << "on its way back";
+    EXPECT_LT(value, 90) << "on its way back";
+    // The handle's centre on the screen: the track's left end (140) plus the
+    // half handle, plus two pixels a percent. Amber fill before it, the dark
+    // groove after it.
+    const int handle = 140 + 10 + 2 * value;
+    const uint32_t fill = PixelAt(shot, handle - 25, 300);
+    EXPECT_GT((fill >> 16) & 0xFF, 200u) << std::hex << fill;
+    EXPECT_LT(fill & 0xFF, 90u) << std::hex << fill;
+    const uint32_t groove = PixelAt(shot, handle + 25, 300);
+    EXPECT_LT((groove >> 16) & 0xFF, 60u) << std::hex << groove;
+}
+
 // The walk again with an owl in the garden: the hall's first entry gives
 // the journal its first page, the owl on the garden wall is found for the
 // bestiary and reading the study's note gives the journal its second page.

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "aids/goals_list.h"
 #include "core/save_archive.h"
 #include "game/location_record.h"
 #include "game/state_services.h"
@@ -257,24 +258,46 @@ TEST_F(MinigameBase, ResetPulsesWhileStartedAndCommandsNeedAMinigame) {
 }
 
 TEST_F(MinigameBase, PanelFollowsItsSettings) {
+    ASSERT_EQ(cGoalsList::GetInstance().GetPanel(), Gui("goals"));
     const struct {
         const char* name;
         bool show;
-        const char* seen;  // hint, skip, help, reset
+        bool hasGoal;
+        const char* seen;  // hint, skip, help, reset, goals
     } cases[] = {
-        {"other", true, "0111"}, {"other", false, "1000"},   {"quiet", true, "1011"},
-        {"quiet", false, "1000"}, {"no_panel", true, "0100"},
+        {"other", true, true, "01110"},    {"other", false, true, "10001"},  {"other", false, false, "10000"},
+        {"quiet", true, false, "10110"},   {"quiet", false, true, "10001"},  {"no_panel", true, true, "01000"},
     };
     for (const auto& c : cases) {
+        cGoalsList::GetInstance().Clear();
+        if (c.hasGoal) cGoalsList::GetInstance().Add("find_key", false);
+        Gui("goals")->SetVisible(c.show, 0.0f, false);
         cMinigameState minigame(c.name);
         minigame.OnEnter();
         minigame.ShowMinigameGUI(c.show);
         std::string seen;
-        for (const char* name : {"hint", "minigame_skip", "help", "minigame_reset"})
+        for (const char* name : {"hint", "minigame_skip", "help", "minigame_reset", "goals"})
             seen += Gui(name)->IsVisible() ? '1' : '0';
-        EXPECT_EQ(seen, c.seen) << c.name << ' ' << c.show;
+        EXPECT_EQ(seen, c.seen) << c.name << ' ' << c.show << ' ' << c.hasGoal;
         minigame.OnLeave();
     }
+    // A game reset of a minigame off screen leaves the empty list's panel be.
+    cGoalsList::GetInstance().Clear();
+    Gui("goals")->SetVisible(true, 0.0f, false);
+    cMinigameState idle("other");
+    idle.Reset();
+    EXPECT_TRUE(Gui("goals")->IsVisible());
+}
+
+TEST_F(MinigameBase, ShowHintIsThePlayScreensUnlessTheSkipIsUp) {
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 1) << "not started: the ordinary hint";
+    Call("StartMinigame");
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 1) << "the skip stands in for the hint";
+    Call("CompleteMinigame");
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 2) << "complete: the ordinary hint again";
 }
 
 TEST_F(MinigameBase, SavesItsFlagsUnlessUnderTheGallery) {

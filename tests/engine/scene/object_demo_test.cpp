@@ -51,8 +51,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
-                                                            "hint_text", "sign", "crate_corner", "coin"}));
+    EXPECT_EQ(ChildNames(*hall),
+              (std::vector<std::string>{"garden", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
+                                        "lamp_reset", "curtain", "key", "sparks", "study", "hint_text", "sign",
+                                        "crate_corner", "coin"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);
@@ -75,8 +77,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    // The hall's own first-entry page of the journal, then the lamp's timer.
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "StartTimer:"}));
+    // The hall's own first-entry page of the journal, then the lamp's timer;
+    // the slider holds the glow's fade at its value.
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "StartTimer:", "StartTransform:",
+                                                       "SyncTransform:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
