@@ -1098,10 +1098,11 @@ TEST_F(EngineRun, DemoGuideTurnsAndTheLanternLightsTheShed) {
 }
 
 // Goals start with the first look at the tasks board: the hall's two. The
-// key completes its goal with a popup, which a click closes; the game keeps
-// the garden's goal and the board's two tasks. A second process continues
-// the profile: the study adds its two goals, and the board opens on its last
-// page with the coins' task and its picture. A third turns the board back:
+// key completes its goal with the interface's popup, which its OK button
+// closes; the game keeps the garden's goal and the board's two tasks. A
+// second process continues the profile: the study adds its two goals, and
+// the board opens on its last page with the coins' task and its picture. A
+// third turns the board back:
 // the key's task is struck through, and both records still hold.
 TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
     const std::string toTheKey = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 728, 202) +
@@ -1117,9 +1118,9 @@ TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
         ExpectClean(run);
         ASSERT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on board_close", "click 0 on key"}))
             << run.output;
-        // The popup's green band.
-        const uint32_t band = PixelAt(shot, 317, 374);
-        EXPECT_GT(int((band >> 8) & 0xFF), int((band >> 16) & 0xFF) + 40) << std::hex << band;
+        // The popup's pale green paper.
+        const uint32_t band = PixelAt(shot, 362, 314);
+        EXPECT_GT(int((band >> 8) & 0xFF), int((band >> 16) & 0xFF) + 15) << std::hex << band;
         EXPECT_GT(int((band >> 8) & 0xFF), int(band & 0xFF) + 20) << std::hex << band;
     }
 
@@ -1143,12 +1144,12 @@ TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
     auto env = Headless(240);
     env["XDG_DATA_HOME"] = data;
     env["PG50_START_LOCATION"] = "hall";
-    env["PG50_INPUT"] = toTheKey + ClickAt(210, 500, 580) + "220 move 600 200;";
+    env["PG50_INPUT"] = toTheKey + ClickAt(210, 512, 426) + "220 move 600 200;";
     stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"click 0 on key"})) << run.output;
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on key", "click 0 on ok_btn"})) << run.output;
     // The popup closed: the hall's wall behind where it was.
-    const uint32_t wall = PixelAt(shot, 317, 374);
+    const uint32_t wall = PixelAt(shot, 362, 314);
     EXPECT_GT(int((wall >> 16) & 0xFF), int((wall >> 8) & 0xFF) + 20) << std::hex << wall;
     {
         auto [goals, tasks] = records();
@@ -1405,6 +1406,96 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     ExpectClean(run);
     EXPECT_EQ(hoe_test::CountOf(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
         << run.output;
+}
+
+// A new player's first steps, from the menu: a typed name, OK, Play. The hall
+// darkens around the key and a click beside it changes nothing; the key taken,
+// its slot in the bar and the door are the holes and the saved tutorial names
+// them; both taken in turn, the garden's coin is announced by a popup whose
+// close sends the coin into the bar and tells the garden. Each run starts on a
+// profile folder of its own.
+TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
+    const std::string intoTheHall =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
+        "140 move 412 452; 141 down 412 452; 142 up 412 452;"
+        "180 move 512 582; 181 down 512 582; 182 up 512 582;"
+        "240 move 600 150; 241 down 600 150; 242 up 600 150;";
+    const std::string theKey = "260 move 880 650; 261 down 880 650; 262 up 880 650;";
+    const std::string toTheCoin =
+        "300 move 204 728; 301 down 204 728; 302 up 204 728;"
+        "310 move 700 420; 311 down 700 420; 312 up 700 420;"
+        "400 move 720 620; 401 down 720 620; 402 up 720 620;";
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
+               std::abs(int(pixel & 0xFF) - b) <= 4;
+    };
+    int folder = 0;
+    const auto run = [&](int frames, const std::string& input) {
+        auto env = Headless(frames);
+        env["PG50_TEST_MODE"] = "1";
+        env["XDG_DATA_HOME"] = work + "/tutorial-" + std::to_string(++folder);
+        env["PG50_INPUT"] = input;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+
+    // The first message: the hall's wall at 0.4 of itself away from the key
+    // (the door too), the key's gold untouched, after a click on nothing.
+    stRun result = run(256, intoTheHall);
+    ExpectClean(result);
+    ASSERT_TRUE(InOrder(result.output, {"Location hall entered", "Game state play entered",
+                                        "Play screen: click 0 on nothing"}))
+        << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 47, 33, 22)) << std::hex << PixelAt(shot, 100, 100);
+    EXPECT_TRUE(near(PixelAt(shot, 700, 480), 48, 30, 16)) << std::hex << PixelAt(shot, 700, 480);
+    EXPECT_TRUE(near(PixelAt(shot, 892, 656), 220, 180, 40)) << std::hex << PixelAt(shot, 892, 656);
+
+    // The key taken: once it has its slot, the next message holes the dark at
+    // the slot (its cell's own colour) and at the door, and the saved game
+    // keeps that message.
+    result = run(290, intoTheHall + theKey);
+    ExpectClean(result);
+    EXPECT_TRUE(InOrder(result.output, {"Location hall entered", "Play screen: click 0 on key"})) << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 204, 745), 74, 50, 28)) << std::hex << PixelAt(shot, 204, 745);
+    EXPECT_TRUE(near(PixelAt(shot, 700, 480), 119, 74, 40)) << std::hex << PixelAt(shot, 700, 480);
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 47, 33, 22)) << std::hex << PixelAt(shot, 100, 100);
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/tutorial-2").c_str());
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+        const PG50::TPrefsDB database(true);
+        auto record = DecodeRecord(database, "game_tutorial");
+        ASSERT_TRUE(record);
+        const rapidjson::Value& tutorial = (*record)["game_tutorial"];
+        const auto text = [&tutorial](const char* key) {
+            return tutorial.HasMember(key) && tutorial[key].IsString() ? std::string(tutorial[key].GetString())
+                                                                        : std::string("(none)");
+        };
+        ASSERT_TRUE(tutorial.HasMember("msg_cnt") && tutorial["msg_cnt"].IsInt());
+        EXPECT_EQ(tutorial["msg_cnt"].GetInt(), 1);
+        EXPECT_EQ(text("location"), "hall");
+        EXPECT_EQ(text("curr_target"), "inv_key");
+        EXPECT_EQ(text("curr_00_at_name"), "garden");
+    }
+
+    // The slot and the door close the second message; in the garden the coin's
+    // popup shows its paper.
+    result = run(420, intoTheHall + theKey + toTheCoin);
+    ExpectClean(result);
+    EXPECT_TRUE(InOrder(result.output, {"Play screen: click 0 on garden", "Location garden entered",
+                                        "Play screen: click 0 on coin"}))
+        << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 380, 452), 206, 232, 196)) << std::hex << PixelAt(shot, 380, 452);
+
+    // A click closes it: the coin flies into the bar's first slot and the
+    // garden hears that the popup is over.
+    result = run(520, intoTheHall + theKey + toTheCoin + "430 move 500 150; 431 down 500 150; 432 up 500 150;");
+    ExpectClean(result);
+    EXPECT_NE(result.output.find("Flag coin_announced = 1"), std::string::npos) << result.output;
+    EXPECT_FALSE(near(PixelAt(shot, 380, 452), 206, 232, 196)) << std::hex << PixelAt(shot, 380, 452);
+    EXPECT_TRUE(near(PixelAt(shot, 204, 728), 255, 235, 140)) << std::hex << PixelAt(shot, 204, 728);
+    EXPECT_EQ(result.output.find("Play screen: click 0 on nothing", result.output.find("click 0 on coin")),
+              std::string::npos)
+        << "the click that closes the popup goes nowhere else";
 }
 
 }  // namespace
