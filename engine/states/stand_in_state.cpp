@@ -55,15 +55,3 @@ cGameState* NewMinigameStones() {
 cGameState* NewMinigameCoatOfArms() {
     return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
 }
-cGameState* NewMinigameRoundsChain() {
-    return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
-}
-cGameState* NewMinigameMoons() {
-    return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");
-}
-cGameState* NewMinigameFifteen() {
-    return StandIn(GAME_STATE_MINIGAME_FIFTEEN, "minigame_fifteen");
-}
-cGameState* NewMinigameMinichess() {
-    return StandIn(GAME_STATE_MINIGAME_MINICHESS, "minigame_minichess");
-}
