@@ -790,6 +790,94 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
     EXPECT_EQ(board["pager_current_page"].GetInt(), 0);
 }
 
+// The extras, from a test start in the hall on a profile: the hall's gold coin
+// (5 to spend), its map piece, the key from its slot onto the door into the
+// garden (the door's award), the way back, the achievements screen opened and
+// closed from the panel, then the shop: the print for 5 bought, the frame for
+// 20 refused; the run ends in the shop, which hands back to the hall, where the
+// game is saved. A run of its own stops while the door's award shows; the next
+// process finds the print sold when it opens the shop.
+TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
+    const auto click = [](int frame, int x, int y) {
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + ";";
+        return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
+               std::to_string(frame + 2) + " up" + at;
+    };
+    const std::string toTheDoor = click(24, 500, 400) + click(60, 166, 256) + click(70, 112, 320) +
+                                  click(90, 880, 650) + click(130, 204, 728) + click(140, 700, 420);
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
+               std::abs(int(pixel & 0xFF) - b) <= 4;
+    };
+    // The print's price tag, and the frame's, on the shop's parchment.
+    constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
+
+    // The award message over the garden's fade: the door's blue badge.
+    auto env = Headless(160);
+    env["PG50_START_LOCATION"] = "hall";
+    env["XDG_DATA_HOME"] = work + "/award-data";
+    env["PG50_INPUT"] = toTheDoor;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on gold_coin", "Play screen: click 0 on map_piece_1",
+                                     "Play screen: click 0 on key", "Play screen: click 0 on inv_slot_0",
+                                     "Play screen: click 0 on garden"}))
+        << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, 736, 132), 40, 120, 230)) << std::hex << PixelAt(shot, 736, 132);
+
+    MakeDemoProfile();
+    env = Headless(410);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = toTheDoor + click(210, 30, 400) + click(280, 884, 32) + click(300, 810, 160) +
+                        click(340, 996, 32) + click(360, 348, 308) + click(375, 608, 308);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Location hall entered",
+                                     "Play screen: click 0 on achievements_btn", "Game state achievements entered",
+                                     "Game state play entered", "Play screen: click 0 on shop_btn",
+                                     "Game state shop entered", "Flag shop_said_no = 1"}))
+        << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << "sold: " << std::hex
+                                                                       << PixelAt(shot, kPrintTagX, kTagY);
+    EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+    {
+        const PG50::TPrefsDB database(true);
+        auto shop = DecodeRecord(database, "game_shop");
+        ASSERT_TRUE(shop);
+        const rapidjson::Value& purse = (*shop)["game_shop"];
+        ASSERT_TRUE(purse.HasMember("money") && purse["money"].IsUint());
+        EXPECT_EQ(purse["money"].GetUint(), 0u);
+        ASSERT_TRUE(purse.HasMember("lantern_print") && purse["lantern_print"].IsBool());
+        EXPECT_TRUE(purse["lantern_print"].GetBool());
+        ASSERT_TRUE(purse.HasMember("golden_frame") && purse["golden_frame"].IsBool());
+        EXPECT_FALSE(purse["golden_frame"].GetBool());
+
+        auto collections = DecodeRecord(database, "game_collections");
+        ASSERT_TRUE(collections);
+        const rapidjson::Value& pieces = (*collections)["game_collections"];
+        ASSERT_TRUE(pieces.HasMember("map_piece_1") && pieces["map_piece_1"].IsInt());
+        EXPECT_EQ(pieces["map_piece_1"].GetInt(), 1);
+        EXPECT_EQ(pieces["map_piece_2"].GetInt(), 0);
+
+        auto awards = DecodeRecord(database, "game_awards");
+        ASSERT_TRUE(awards);
+        const rapidjson::Value& counts = (*awards)["game_awards"];
+        ASSERT_TRUE(counts.HasMember("award_door") && counts["award_door"].IsInt());
+        EXPECT_EQ(counts["award_door"].GetInt(), 1);
+        EXPECT_EQ(counts["award_explorer"].GetInt(), 2) << "the hall and the garden";
+    }
+
+    // The next process opens the shop at once: the print is still sold.
+    env = Headless(130);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = click(24, 500, 400) + click(90, 996, 32);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
+    EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+}
+
 // The garden's sundial plays the gardener's cutscene on its first click: black
 // bars over the running garden, the game saved at its first frame with the
 // cutscene's record. Escape once the bars are in skips it; its end marks the
@@ -1102,8 +1190,8 @@ TEST_F(EngineRun, DemoGuideTurnsAndTheLanternLightsTheShed) {
 // closes; the game keeps the garden's goal and the board's two tasks. A
 // second process continues the profile: the study adds its two goals, and
 // the board opens on its last page with the coins' task and its picture. A
-// third turns the board back:
-// the key's task is struck through, and both records still hold.
+// third turns the board back: the key's task is struck through, and both
+// records still hold.
 TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
     const std::string toTheKey = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 728, 202) +
                                  ClickAt(170, 880, 650) + "180 move 600 200;";
