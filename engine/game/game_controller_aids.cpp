@@ -19,6 +19,7 @@
 #include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/minigame_host.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
 #include "objects/panel.h"
@@ -181,8 +182,8 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+void cGameController::SelectCustomMinigame(const std::string& name, const std::string& templateName) {
+    if (cMinigameHost* host = GetMinigameHost()) host->CreateMinigame(name, templateName);
 }
 
 void cGameController::IncAwardValue(const std::string&, int32_t, bool) {
