@@ -151,7 +151,11 @@ void cMinigameStones::LoadLevel(const PG50::TiXmlElement* settings) {
     cObject* items = root ? root->FindChild("items", true) : nullptr;
     const cXmlDocument* file = controller ? controller->GetGameFile() : nullptr;
     if (!file || !file->IsLoaded() || !settings) return;
+    DealBoard(grid, items, settings);
+}
 
+void cMinigameStones::DealBoard(cObject* grid, cObject* items, const PG50::TiXmlElement* settings) {
+    ClearPlaces();
     bool currentAsNeeded = true;
     XmlGetBool(settings, currentAsNeeded, "current_item_as_needed");
     // Every place exists before any link points at one: the records never

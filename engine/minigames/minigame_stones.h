@@ -57,6 +57,10 @@ public:
     void LoadLevel(const PG50::TiXmlElement* settings) override;
     void ResetLevel() override;
 
+    // The first entry's work on the level's two objects (either may be
+    // none): deal, links, places, shuffle.
+    void DealBoard(cObject* grid, cObject* items, const PG50::TiXmlElement* settings);
+
     // Completes the puzzle when every place that needs an item holds one.
     virtual void CheckSolved();
     // A reachable place is enabled and shows its first graphic; an

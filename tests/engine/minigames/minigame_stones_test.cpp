@@ -36,7 +36,9 @@ std::string Board(int places, int items) {
                   "<event type='OnMessage'><if condition='$can_move'><action type='SetVar' expr='can += 1'/></if>"
                   "<if condition='$no_moves'><action type='SetVar' expr='none += 1'/></if></event></object>";
     }
-    return grid + "</object>" + pieces + "</object><object name='skip_btn'/><object name='glow'/>";
+    return grid + "</object>" + pieces +
+           "</object><object name='skip_btn'/><object name='glow'/>"
+           "<event type='OnSliderMoves'><action type='SetVar' expr='slider += 1'/></event>";
 }
 
 std::string Link(int from, int to, const std::string& extra = "") {
@@ -158,8 +160,10 @@ TEST_F(StonesPair, OnlyTheScriptsItemOnPlaceCompletes) {
     Call("ItemOnPlace", "s0", EventKind::None);
     EXPECT_FALSE(puzzle->IsComplete());
     EXPECT_EQ(Var("done0"), 1);
+    EXPECT_EQ(Var("slider"), 0);
     Call("ItemOnPlace", "s0", EventKind::OnTransformEnd);
     EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(Var("slider"), 1);
     EXPECT_TRUE(controller->GetFlag("minigame_stones_complete"));
     EXPECT_EQ(Var("completes"), 1);
 }
