@@ -25,34 +25,13 @@ cGameState* NewHogByFormState() {
 cGameState* NewHogPairsState() {
     return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
 }
-cGameState* NewAchievementsState() {
-    return StandIn(GAME_STATE_ACHIEVEMENTS, "achievements", kNoSave);
-}
-cGameState* NewCollectionsState() {
-    return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
-}
 cGameState* NewMGCollector() {
     return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
 }
 cGameState* NewHOCollector() {
     return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
 }
-cGameState* NewShopState() {
-    return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
-}
 cGameState* NewCreditsState() {
     return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
 }
 
-cGameState* NewMinigameRoundsChain() {
-    return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
-}
-cGameState* NewMinigameMoons() {
-    return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");
-}
-cGameState* NewMinigameFifteen() {
-    return StandIn(GAME_STATE_MINIGAME_FIFTEEN, "minigame_fifteen");
-}
-cGameState* NewMinigameMinichess() {
-    return StandIn(GAME_STATE_MINIGAME_MINICHESS, "minigame_minichess");
-}
