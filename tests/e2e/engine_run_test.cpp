@@ -1496,14 +1496,6 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
         << run.output;
 }
 
-// A click at (x, y) at the frame, its press and release in the two after.
-std::string ClickAt(int frame, int x, int y) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
-                  frame + 2, x, y);
-    return text;
-}
-
 // The saved record's int and bool members; -1 for one missing or of another kind.
 int RecordInt(const rapidjson::Value& record, const char* key) {
     if (!record.HasMember(key)) return -1;
