@@ -19,6 +19,7 @@
 #include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/minigame_host.h"
 #include "game/overlay_screens.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
@@ -182,8 +183,8 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+void cGameController::SelectCustomMinigame(const std::string& name, const std::string& templateName) {
+    if (cMinigameHost* host = GetMinigameHost()) host->CreateMinigame(name, templateName);
 }
 
 void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {

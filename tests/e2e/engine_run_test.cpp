@@ -1145,6 +1145,143 @@ TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
     EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
 }
 
+// A click at (x, y): the move at the frame, the press and the release after it.
+std::string ClickAt(int frame, int x, int y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
+                  frame + 2, x, y);
+    return text;
+}
+
+// The guide opened from its button in the bottom-left corner and turned
+// once, then closed; the study's lamp gives the lantern, the key opens the
+// garden, and the lantern taken from the abilities strip lights the dark
+// shed.
+TEST_F(EngineRun, DemoGuideTurnsAndTheLanternLightsTheShed) {
+    MakeDemoProfile();
+    auto env = Headless(520);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 36, 636) + ClickAt(130, 752, 512) +
+                        ClickAt(150, 772, 170) + ClickAt(190, 30, 400) + ClickAt(250, 518, 348) +
+                        ClickAt(270, 980, 400) + ClickAt(330, 880, 650) + ClickAt(370, 204, 728) +
+                        ClickAt(380, 700, 420) + ClickAt(440, 84, 636) + ClickAt(460, 144, 640) +
+                        ClickAt(480, 660, 350) + "500 move 600 200;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on guide_btn", "click 0 on guide_next", "click 0 on guide_close",
+                                     "Location study entered", "click 0 on lamp_stand", "Location garden entered",
+                                     "click 0 on abilities_btn", "click 0 on inv_lantern", "click 0 on shed"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag shed_lit = 1"), std::string::npos) << run.output;
+    // The shed's open door glows yellow.
+    const uint32_t door = PixelAt(shot, 660, 375);
+    EXPECT_GT(int((door >> 16) & 0xFF), 220) << std::hex << door;
+    EXPECT_GT(int((door >> 8) & 0xFF), 180) << std::hex << door;
+
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("guide_page") && keys["guide_page"].IsInt());
+    EXPECT_EQ(keys["guide_page"].GetInt(), 1);
+}
+
+// Goals start with the first look at the tasks board: the hall's two. The
+// key completes its goal with the interface's popup, which its OK button
+// closes; the game keeps the garden's goal and the board's two tasks. A
+// second process continues the profile: the study adds its two goals, and
+// the board opens on its last page with the coins' task and its picture. A
+// third turns the board back: the key's task is struck through, and both
+// records still hold.
+TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
+    const std::string toTheKey = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 728, 202) +
+                                 ClickAt(170, 880, 650) + "180 move 600 200;";
+    {
+        const hoe_test::ScopedEnv scoped("XDG_DATA_HOME", (work + "/popup").c_str());
+        MakeDemoProfile();
+        auto env = Headless(200);
+        env["XDG_DATA_HOME"] = work + "/popup";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = toTheKey;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on board_close", "click 0 on key"}))
+            << run.output;
+        // The popup's pale green paper.
+        const uint32_t band = PixelAt(shot, 362, 314);
+        EXPECT_GT(int((band >> 8) & 0xFF), int((band >> 16) & 0xFF) + 15) << std::hex << band;
+        EXPECT_GT(int((band >> 8) & 0xFF), int(band & 0xFF) + 20) << std::hex << band;
+    }
+
+    const std::string data = work + "/goals";
+    const hoe_test::ScopedEnv scoped("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    const auto records = [] {
+        const PG50::TPrefsDB database(true);
+        return std::pair{DecodeRecord(database, "game_goals"), DecodeRecord(database, "game_goals_list")};
+    };
+    const auto taskIs = [](const rapidjson::Value& tasks, int index, const char* text, bool completed) {
+        const std::string at = std::to_string(index);
+        const std::string textKey = at + ".text", doneKey = at + ".completed";
+        if (!tasks.HasMember(textKey.c_str()) || !tasks[textKey.c_str()].IsString() ||
+            !tasks.HasMember(doneKey.c_str()) || !tasks[doneKey.c_str()].IsBool())
+            return testing::AssertionFailure() << "no task " << index;
+        if (std::string(tasks[textKey.c_str()].GetString()) != text || tasks[doneKey.c_str()].GetBool() != completed)
+            return testing::AssertionFailure() << "task " << index << " is " << tasks[textKey.c_str()].GetString();
+        return testing::AssertionSuccess();
+    };
+    auto env = Headless(240);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = toTheKey + ClickAt(210, 512, 426) + "220 move 600 200;";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on key", "click 0 on ok_btn"})) << run.output;
+    // The popup closed: the hall's wall behind where it was.
+    const uint32_t wall = PixelAt(shot, 362, 314);
+    EXPECT_GT(int((wall >> 16) & 0xFF), int((wall >> 8) & 0xFF) + 20) << std::hex << wall;
+    {
+        auto [goals, tasks] = records();
+        ASSERT_TRUE(goals && tasks);
+        const rapidjson::Value& list = (*goals)["game_goals"];
+        ASSERT_EQ(list.MemberCount(), 1u);
+        ASSERT_TRUE(list.HasMember("0") && list["0"].IsString());
+        EXPECT_STREQ(list["0"].GetString(), "goal_garden");
+        const rapidjson::Value& board = (*tasks)["game_goals_list"];
+        EXPECT_EQ(board.MemberCount(), 4u);
+        EXPECT_TRUE(taskIs(board, 0, "goal_key", true));
+        EXPECT_TRUE(taskIs(board, 1, "goal_garden", false));
+    }
+
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, 30, 400) + ClickAt(190, 36, 684) + "200 move 600 120;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location study entered", "click 0 on tasks_btn"})) << run.output;
+    // Row 0 of the last page: the coins' picture, a gold coin on the cork.
+    const uint32_t coin = PixelAt(shot, 316, 236);
+    EXPECT_GT(int((coin >> 16) & 0xFF), 220) << std::hex << coin;
+    EXPECT_GT(int((coin >> 8) & 0xFF), 200) << std::hex << coin;
+
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 316, 508) + "140 move 600 120;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on task_prev"})) << run.output;
+    // Row 0 of the first page: the key's task, struck through in red.
+    const uint32_t strike = PixelAt(shot, 600, 238);
+    EXPECT_GT(int((strike >> 16) & 0xFF), 170) << std::hex << strike;
+    EXPECT_LT(int((strike >> 8) & 0xFF), 80) << std::hex << strike;
+
+    auto [goals, tasks] = records();
+    ASSERT_TRUE(goals && tasks);
+    const rapidjson::Value& list = (*goals)["game_goals"];
+    ASSERT_EQ(list.MemberCount(), 3u);
+    EXPECT_STREQ(list["0"].GetString(), "goal_garden");
+    const rapidjson::Value& rows = (*tasks)["game_goals_list"];
+    EXPECT_EQ(rows.MemberCount(), 8u);
+    EXPECT_TRUE(taskIs(rows, 0, "goal_key", true));
+    EXPECT_TRUE(taskIs(rows, 3, "goal_coins", false));
+}
+
 // The hint's ring tints what it sits on: its middle is a translucent cyan.
 testing::AssertionResult Ringed(const std::string& path, int x, int y) {
     const uint32_t pixel = PixelAt(path, x, y);
