@@ -24,6 +24,7 @@
 #include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/xml.h"
 #include "support/process.h"
 #include "support/test_util.h"
 
@@ -1617,6 +1618,183 @@ TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
     EXPECT_EQ(result.output.find("Play screen: click 0 on nothing", result.output.find("click 0 on coin")),
               std::string::npos)
         << "the click that closes the popup goes nowhere else";
+}
+
+// The stones court, entered from a test start (a click skips the splash) below the hall's grate: every
+// stone starts one place to the right of its own (one free place, so the
+// shuffle always deals the same start). Six moves to the left complete the
+// puzzle, and the court leads back up to the hall; the saved game holds the
+// puzzle as complete.
+constexpr const char* kStonesWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 272 360; 131 down 272 360; 132 up 272 360;"
+    "140 move 152 360; 141 down 152 360; 142 up 152 360;"
+    "160 move 392 360; 161 down 392 360; 162 up 392 360;"
+    "170 move 272 360; 171 down 272 360; 172 up 272 360;"
+    "190 move 512 360; 191 down 512 360; 192 up 512 360;"
+    "200 move 392 360; 201 down 392 360; 202 up 392 360;"
+    "220 move 632 360; 221 down 632 360; 222 up 632 360;"
+    "230 move 512 360; 231 down 512 360; 232 up 512 360;"
+    "250 move 752 360; 251 down 752 360; 252 up 752 360;"
+    "260 move 632 360; 261 down 632 360; 262 up 632 360;"
+    "280 move 872 360; 281 down 872 360; 282 up 872 360;"
+    "290 move 752 360; 291 down 752 360; 292 up 752 360;"
+    "390 move 600 300;";
+
+TEST_F(EngineRun, DemoStonesCourtIsSolvedByClicks) {
+    MakeDemoProfile();
+    auto env = Headless(460);
+    env["PG50_START_LOCATION"] = "court";
+    env["PG50_INPUT"] = kStonesWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on stone_0",
+                                     "Play screen: click 0 on p0", "Play screen: click 0 on stone_5",
+                                     "Play screen: click 0 on p5", "Location hall entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_stones_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto stones = DecodeRecord(database, "minigame_stones");
+    ASSERT_TRUE(stones) << run.output;
+    const rapidjson::Value& record = (*stones)["minigame_stones"];
+    EXPECT_TRUE(record.HasMember("complete") && record["complete"].IsBool() && record["complete"].GetBool());
+}
+
+// The crest behind the study's chest, from a test start: the three shields
+// hang on the wrong hooks. Taking the blue one, hanging it on its hook (which
+// hands over the green), the green on its own (which hands over the red) and
+// the red on the first hook completes the crest, which leads back to the
+// study; the saved game holds the puzzle as complete.
+constexpr const char* kCrestWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 248 356; 131 down 248 356; 132 up 248 356;"
+    "150 move 508 356; 151 down 508 356; 152 up 508 356;"
+    "170 move 768 356; 171 down 768 356; 172 up 768 356;"
+    "190 move 248 356; 191 down 248 356; 192 up 248 356;"
+    "270 move 600 100;";
+
+TEST_F(EngineRun, DemoCrestIsSolvedByClicks) {
+    MakeDemoProfile();
+    auto env = Headless(300);
+    env["PG50_START_LOCATION"] = "crest";
+    env["PG50_INPUT"] = kCrestWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_coat_of_arms entered", "Play screen: click 0 on hook_a",
+                                     "Play screen: click 0 on hook_b", "Play screen: click 0 on hook_c",
+                                     "Play screen: click 0 on hook_a", "Location study entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_coat_of_arms_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto crest = DecodeRecord(database, "minigame_coat_of_arms");
+    ASSERT_TRUE(crest) << run.output;
+    const rapidjson::Value& record = (*crest)["minigame_coat_of_arms"];
+    EXPECT_TRUE(record.HasMember("complete") && record["complete"].IsBool() && record["complete"].GetBool());
+    ASSERT_TRUE(record.HasMember("item_00.item") && record["item_00.item"].IsString());
+    EXPECT_STREQ(record["item_00.item"].GetString(), "shield_red");
+}
+
+// The garden's lever box, from a test start: entering it makes the plain
+// minigame "minigame_levers" in the custom-minigame host; its three levers
+// complete it and it ends, back to the garden. The host's record holds it as
+// a plain minigame (type 24) with its own record inside.
+constexpr const char* kLeversWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 354 368; 131 down 354 368; 132 up 354 368;"
+    "145 move 504 368; 146 down 504 368; 147 up 504 368;"
+    "160 move 654 368; 161 down 654 368; 162 up 654 368;"
+    "240 move 600 100;";
+
+TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
+    MakeDemoProfile();
+    auto env = Headless(270);
+    env["PG50_START_LOCATION"] = "lever_box";
+    env["PG50_INPUT"] = kLeversWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_levers entered", "Location garden entered"})) << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_levers_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto host = DecodeRecord(database, "custom_mg_state");
+    ASSERT_TRUE(host) << run.output;
+    const rapidjson::Value& record = (*host)["custom_mg_state"];
+    ASSERT_TRUE(record.HasMember("type_0") && record["type_0"].IsInt());
+    EXPECT_EQ(record["type_0"].GetInt(), 24);
+    ASSERT_TRUE(record.HasMember("minigame_levers") && record["minigame_levers"].IsObject());
+    const rapidjson::Value& levers = record["minigame_levers"];
+    EXPECT_TRUE(levers.HasMember("complete") && levers["complete"].GetBool());
+}
+
+// A click on the middle of a cellar object, read from the cellar's own file
+// (its position and area): "frame move; down; up" at frames f, f+1, f+2.
+std::string ClickCellarObject(int frame, const std::string& name) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar.xml")) return std::string();
+    const PG50::TiXmlElement* found = nullptr;
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+        for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
+             child = child->NextSiblingElement("object")) {
+            if (const char* own = child->Attribute("name"); own && name == own) found = child;
+            self(child, self);
+        }
+    };
+    walk(document.RootElement(), walk);
+    if (!found) return std::string();
+    const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
+    const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
+    const PG50::TiXmlElement* area = found->FirstChildElement("area");
+    if (!position || !area) return std::string();
+    const int x = std::atoi(position->Attribute("x")) + std::atoi(area->Attribute("w")) / 2;
+    const int y = std::atoi(position->Attribute("y")) + std::atoi(area->Attribute("h")) / 2;
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
+    return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
+           std::to_string(frame + 2) + " up " + at;
+}
+
+// The cellar's word list played by clicks from a test start there, on a
+// profile: the bottles, the jug, the bell and the horseshoe; the hook taken
+// and hung on the shelf; then the lantern that comes out once the rest is
+// found. The scene completes and leads back to the hall, and the saved game
+// keeps the flag, the found things and the scene's record.
+TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "cellar";
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    int frame = 90;
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}) {
+        const std::string click = ClickCellarObject(frame, name);
+        ASSERT_FALSE(click.empty()) << name;
+        input += click;
+        frame += 12;
+    }
+    input += ClickCellarObject(300, "lantern");
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location cellar entered", "Play screen: click 0 on bottle_1",
+                                     "Play screen: click 0 on hook", "Play screen: click 0 on shelf",
+                                     "Play screen: click 0 on lantern", "Location hall entered",
+                                     "Flag complete_cellar = 1", "Game state play entered"}))
+        << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    EXPECT_TRUE(set.HasMember("complete_cellar") && set["complete_cellar"].IsBool() &&
+                set["complete_cellar"].GetBool());
+    auto cellar = DecodeRecord(database, "cellar");
+    ASSERT_TRUE(cellar);
+    const rapidjson::Value& record = (*cellar)["cellar"];
+    ASSERT_TRUE(record.HasMember("cellar") && record["cellar"].IsObject());
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "lantern"}) {
+        const rapidjson::Value& objects = record["cellar"];
+        ASSERT_TRUE(objects.HasMember(name)) << name;
+        const rapidjson::Value& object = objects[name];
+        EXPECT_TRUE(object.HasMember("picked") && object["picked"].IsBool() && object["picked"].GetBool()) << name;
+    }
+    EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
 }
 
 }  // namespace
