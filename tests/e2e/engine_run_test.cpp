@@ -1491,3 +1491,20 @@ TEST_F(TowerPuzzles, ChainsAreSolvedByDragging) {
     const stRun run = Play("chains", drags, frame);
     ExpectComplete(run, "minigame_rounds_chain");
 }
+
+// The garden's gate is there only once the study's box is open: the items'
+// walk to the box, then back through the hall into the garden, where the
+// gate leads into the tower.
+TEST_F(TowerPuzzles, TheGardensGateOpensWithTheBox) {
+    MakeDemoProfile();
+    auto env = Headless(840);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(600, 980, 400) +
+                        ClickAt(690, 700, 420) + ClickAt(780, 982, 330);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location hall entered", "Location garden entered",
+                                     "Play screen: click 0 on tower", "Location tower entered"}))
+        << run.output;
+}
