@@ -26,6 +26,19 @@ cObject* cGameController::GetClickPenaltyEffect() {
     return nullptr;
 }
 
+bool cGameController::IsClickPenaltyEnabled() {
+    HOE_NOT_BUILT_YET("cMultiClick enabled flag");
+    return false;
+}
+
+void cGameController::SetClickPenaltyEnabled(bool) {
+    HOE_NOT_BUILT_YET("cMultiClick::SetEnabled");
+}
+
+void cGameController::StopClickPenalty() {
+    HOE_NOT_BUILT_YET("cMultiClick::StopPenalty");
+}
+
 // --- Abilities ---
 
 bool cGameController::IsAbility(cGraphics* item) {
@@ -58,6 +71,6 @@ bool cGameController::UnlockVideoInCollector(const std::string&) {
     return false;
 }
 
-void cGameController::IncreaseAward(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+void cGameController::IncreaseAward(const std::string& award, int32_t amount) {
+    IncAwardValue(award, amount, true);
 }
