@@ -1593,17 +1593,6 @@ TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
 // find for the demo's levels (tests/engine/minigames/demo_puzzles_test.cpp).
 // Each completes through its own screen, raises "<state>_complete" and
 // saves its record complete.
-namespace {
-
-// A press and release at (x, y), starting at the frame.
-std::string ClickAt(int frame, int x, int y) {
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + ";";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
-           std::to_string(frame + 2) + " up" + at;
-}
-
-}  // namespace
-
 class TowerPuzzles : public EngineRun {
 protected:
     // Runs the clicks from a start in the location (the first one skips the
