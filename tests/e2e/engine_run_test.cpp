@@ -24,6 +24,7 @@
 #include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/xml.h"
 #include "support/process.h"
 #include "support/test_util.h"
 
@@ -1584,6 +1585,78 @@ TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
     EXPECT_EQ(result.output.find("Play screen: click 0 on nothing", result.output.find("click 0 on coin")),
               std::string::npos)
         << "the click that closes the popup goes nowhere else";
+}
+
+// A click on the middle of a cellar object, read from the cellar's own file
+// (its position and area): "frame move; down; up" at frames f, f+1, f+2.
+std::string ClickCellarObject(int frame, const std::string& name) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar.xml")) return std::string();
+    const PG50::TiXmlElement* found = nullptr;
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+        for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
+             child = child->NextSiblingElement("object")) {
+            if (const char* own = child->Attribute("name"); own && name == own) found = child;
+            self(child, self);
+        }
+    };
+    walk(document.RootElement(), walk);
+    if (!found) return std::string();
+    const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
+    const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
+    const PG50::TiXmlElement* area = found->FirstChildElement("area");
+    if (!position || !area) return std::string();
+    const int x = std::atoi(position->Attribute("x")) + std::atoi(area->Attribute("w")) / 2;
+    const int y = std::atoi(position->Attribute("y")) + std::atoi(area->Attribute("h")) / 2;
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
+    return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
+           std::to_string(frame + 2) + " up " + at;
+}
+
+// The cellar's word list played by clicks from a test start there, on a
+// profile: the bottles, the jug, the bell and the horseshoe; the hook taken
+// and hung on the shelf; then the lantern that comes out once the rest is
+// found. The scene completes and leads back to the hall, and the saved game
+// keeps the flag, the found things and the scene's record.
+TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "cellar";
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    int frame = 90;
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}) {
+        const std::string click = ClickCellarObject(frame, name);
+        ASSERT_FALSE(click.empty()) << name;
+        input += click;
+        frame += 12;
+    }
+    input += ClickCellarObject(300, "lantern");
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location cellar entered", "Play screen: click 0 on bottle_1",
+                                     "Play screen: click 0 on hook", "Play screen: click 0 on shelf",
+                                     "Play screen: click 0 on lantern", "Location hall entered",
+                                     "Flag complete_cellar = 1", "Game state play entered"}))
+        << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    EXPECT_TRUE(set.HasMember("complete_cellar") && set["complete_cellar"].IsBool() &&
+                set["complete_cellar"].GetBool());
+    auto cellar = DecodeRecord(database, "cellar");
+    ASSERT_TRUE(cellar);
+    const rapidjson::Value& record = (*cellar)["cellar"];
+    ASSERT_TRUE(record.HasMember("cellar") && record["cellar"].IsObject());
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "lantern"}) {
+        const rapidjson::Value& objects = record["cellar"];
+        ASSERT_TRUE(objects.HasMember(name)) << name;
+        const rapidjson::Value& object = objects[name];
+        EXPECT_TRUE(object.HasMember("picked") && object["picked"].IsBool() && object["picked"].GetBool()) << name;
+    }
+    EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
 }
 
 }  // namespace
