@@ -63,8 +63,9 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     ASSERT_TRUE(controller->LoadConfiguration());
     std::vector<std::string> ids;
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
-    EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "chains", "chess", "fifteen", "garden",
-                                             "hall", "main_menu", "moons", "study", "tower"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "chains", "chess", "court", "crest",
+                                             "fifteen", "garden", "hall", "lever_box", "main_menu", "moons", "study",
+                                             "tower"}));
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_HOG);
     for (const char* id : {"garden", "hall", "study"}) {
