@@ -1810,8 +1810,8 @@ protected:
 // Through the tower's first door to the chess table; the rook, the knight
 // and the bishop each picked up and put down on a free square.
 TEST_F(TowerPuzzles, ChessIsSolvedByClicks) {
-    std::string clicks = ClickAt(60, 214, 348);
-    int frame = 140;
+    std::string clicks = ClickAt(100, 214, 348);
+    int frame = 180;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
              {662, 218}, {462, 318}, {462, 418}, {562, 418}, {562, 318}, {662, 418}}) {
         clicks += ClickAt(frame, x, y);
