@@ -1939,3 +1939,138 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
 }
 
 }  // namespace
+
+// The tower's four puzzles, each played by clicks from a test start on a
+// demo profile: the click sequences are the solutions the tests' solvers
+// find for the demo's levels (tests/engine/minigames/demo_puzzles_test.cpp).
+// Each completes through its own screen, raises "<state>_complete" and
+// saves its record complete.
+class TowerPuzzles : public EngineRun {
+protected:
+    // Runs the clicks from a start in the location (the first one skips the
+    // splash), then goes back to the tower through the puzzle's left edge,
+    // whose play screen reports the flags at the end of the run.
+    stRun Play(const char* location, const std::string& clicks, int lastFrame) {
+        // A profile of the test's own, kept for the record checks.
+        data = std::make_unique<hoe_test::ScopedEnv>("XDG_DATA_HOME", (work + "/data").c_str());
+        MakeDemoProfile();
+        auto env = Headless(lastFrame + 90);
+        env["XDG_DATA_HOME"] = work + "/data";
+        env["PG50_START_LOCATION"] = location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks + ClickAt(lastFrame + 30, 30, 400);
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    }
+    // Completed on its own screen, the completion flag raised and the
+    // state's record saved complete.
+    void ExpectComplete(const stRun& run, const std::string& state) {
+        ExpectClean(run);
+        EXPECT_TRUE(InOrder(run.output, {"Game state " + state + " entered", "Minigame " + state + " complete",
+                                         "Location tower entered", "Flag " + state + "_complete = 1"}))
+            << run.output;
+        EXPECT_EQ(run.output.find("$minigame_skipped"), std::string::npos);
+        const PG50::TPrefsDB database(true);
+        record = DecodeRecord(database, state);
+        ASSERT_TRUE(record) << state;
+        const rapidjson::Value& keys = (*record)[state.c_str()];
+        ASSERT_TRUE(keys.HasMember("complete") && keys["complete"].IsBool());
+        EXPECT_TRUE(keys["complete"].GetBool());
+    }
+
+    std::unique_ptr<hoe_test::ScopedEnv> data;
+    std::unique_ptr<rapidjson::Document> record;
+};
+
+// Through the tower's first door to the chess table; the rook, the knight
+// and the bishop each picked up and put down on a free square.
+TEST_F(TowerPuzzles, ChessIsSolvedByClicks) {
+    std::string clicks = ClickAt(100, 214, 348);
+    int frame = 180;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {662, 218}, {462, 318}, {462, 418}, {562, 418}, {562, 318}, {662, 418}}) {
+        clicks += ClickAt(frame, x, y);
+        frame += 30;
+    }
+    const stRun run = Play("tower", clicks, frame);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on chess", "Location chess entered"})) << run.output;
+    ExpectComplete(run, "minigame_minichess");
+}
+
+// The sliding picture from its scramble: the scramble's slides taken back
+// (pieces 5, 7, 6, 3, 0, 1, 4 and 5 again), each click on the piece's
+// cell once the pieces take clicks again. The saved board holds the
+// solved indices.
+TEST_F(TowerPuzzles, FifteenIsSolvedByClicks) {
+    std::string clicks;
+    int frame = 120;
+    for (int cell : {7, 6, 3, 0, 1, 4, 5, 8}) {
+        clicks += ClickAt(frame, 280 + 154 * (cell % 3) + 77, 140 + 156 * (cell / 3) + 78);
+        frame += 40;
+    }
+    const stRun run = Play("fifteen", clicks, frame);
+    ExpectComplete(run, "minigame_fifteen");
+    ASSERT_TRUE(record);
+    const rapidjson::Value& keys = (*record)["minigame_fifteen"];
+    ASSERT_TRUE(keys.HasMember("mg_fifteen_saved") && keys["mg_fifteen_saved"].IsBool());
+    EXPECT_TRUE(keys["mg_fifteen_saved"].GetBool());
+    for (int cell = 0; cell < 9; ++cell) {
+        const std::string key = "mg_fifteen_m_" + std::to_string(cell / 3) + "_" + std::to_string(cell % 3);
+        ASSERT_TRUE(keys.HasMember(key.c_str()) && keys[key.c_str()].IsInt()) << key;
+        EXPECT_EQ(keys[key.c_str()].GetInt(), cell == 8 ? -1 : cell) << key;
+    }
+}
+
+// The moons: three turns of the middle circle, three of the left one and
+// three of the right one, the shortest way the solver finds.
+TEST_F(TowerPuzzles, MoonsAreSolvedByClicks) {
+    std::string clicks;
+    int frame = 120;
+    for (int circle : {1, 1, 1, 0, 0, 0, 2, 2, 2}) {
+        clicks += ClickAt(frame, 377 + 130 * circle, 365);
+        frame += 30;
+    }
+    const stRun run = Play("moons", clicks, frame);
+    ExpectComplete(run, "minigame_moons");
+}
+
+// The chains dragged by the pointer: red's head pressed on the first area
+// and pulled down and along the lower row, then blue's head pulled up and
+// left along the upper row; each step waits for the slide to end.
+TEST_F(TowerPuzzles, ChainsAreSolvedByDragging) {
+    const auto centre = [](int area) {
+        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
+               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
+    };
+    std::string drags;
+    int frame = 120;
+    for (const std::vector<int>& path : {std::vector<int>{1, 6, 7, 8}, std::vector<int>{10, 5, 4}}) {
+        drags += std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" +
+                 centre(path[0]);
+        frame += 5;
+        for (size_t i = 1; i < path.size(); ++i) {
+            drags += std::to_string(frame) + " move" + centre(path[i]);
+            frame += 40;
+        }
+        drags += std::to_string(frame) + " up" + centre(path.back());
+        frame += 20;
+    }
+    const stRun run = Play("chains", drags, frame);
+    ExpectComplete(run, "minigame_rounds_chain");
+}
+
+// The garden's gate is there only once the study's box is open: the items'
+// walk to the box, then back through the hall into the garden, where the
+// gate leads into the tower.
+TEST_F(TowerPuzzles, TheGardensGateOpensWithTheBox) {
+    MakeDemoProfile();
+    auto env = Headless(840);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(600, 980, 400) +
+                        ClickAt(690, 700, 420) + ClickAt(780, 982, 480);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location hall entered", "Location garden entered",
+                                     "Play screen: click 0 on tower", "Location tower entered"}))
+        << run.output;
+}
