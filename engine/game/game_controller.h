@@ -388,6 +388,9 @@ public:
     // The pointer's item: "KeepItemOnCursor" (the click keeps what is on the
     // pointer once) and "ShowItemOnCursor" (on at start).
     bool IsKeepItemOnCursor() const { return m_keepItemOnCursor; }
+    // A screen uses up the pointer's item: one unit off the inventory, as the
+    // "RemoveFromInventory" action with keep_instance does.
+    void UseUpInventoryItem(const std::string& item) { RemoveFromInventory(item, true); }
     void SetKeepItemOnCursor(bool keep) { m_keepItemOnCursor = keep; }
     bool IsShowItemOnCursor() const { return m_showItemOnCursor; }
     void SetShowItemOnCursor(bool show) { m_showItemOnCursor = show; }
@@ -436,11 +439,16 @@ public:
     // writes each subtitle into its graphic "text". Not built yet: none.
     virtual cObject* GetVideoSubtitlesObject();
 
-    // --- Awards, built elsewhere ---
+    // --- Awards ---
 
     // The award's count grows by one up to its target, with its message when
-    // it reaches it. Built-in: nothing.
+    // it reaches it (the achievements screen's IncAwardValue).
     virtual void RaiseAward(const std::string& award);
+
+    // One unit (or all) of the item leaves the inventory; when it was the
+    // item on the pointer, the pointer lets go of it and, with keepInstance,
+    // it stays the held ability while units remain ("RemoveFromInventory").
+    virtual void RemoveFromInventory(const std::string& item, bool keepInstance);
 
     // --- The misclick penalty, as the hidden-object scenes switch it ---
 
@@ -713,7 +721,6 @@ protected:
     virtual void EnableAbility(const std::string& name);
     virtual void TakeToInventory(const std::string& item, int32_t count, const std::string& notifyMessage,
                                  bool autoTake, bool showName, cObject* sender);
-    virtual void RemoveFromInventory(const std::string& item, bool keepInstance);
     virtual void DropAbility();
     virtual void AddToHOPanel(const std::string& panel, const std::string& slot, const std::string& targetObject,
                               const std::string& targetGraphic, const std::string& dropSource);
@@ -1058,12 +1065,12 @@ private:
     // Cancelled while a flight may be updating; deleted by the next scene
     // update.
     std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
+    std::vector<std::string> m_misclickList;
     std::unique_ptr<cInventory> m_inventory;
     cAbilityList m_abilities;
     std::unique_ptr<cMessagePopups> m_popups;
     std::unique_ptr<cHint> m_hint;
     std::unique_ptr<cMultiClick> m_multiClick;
-    std::vector<std::string> m_misclickList;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;

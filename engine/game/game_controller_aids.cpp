@@ -19,6 +19,8 @@
 #include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/minigame_host.h"
+#include "game/overlay_screens.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
 #include "objects/panel.h"
@@ -162,12 +164,12 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+void cGameController::SelectCustomMinigame(const std::string& name, const std::string& templateName) {
+    if (cMinigameHost* host = GetMinigameHost()) host->CreateMinigame(name, templateName);
 }
 
-void cGameController::IncAwardValue(const std::string&, int32_t, bool) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->IncAwardValue(award, value, showMessage);
 }
 
 cObject* cGameController::GetVideoSubtitlesObject() {
@@ -175,16 +177,18 @@ cObject* cGameController::GetVideoSubtitlesObject() {
     return nullptr;
 }
 
-void cGameController::RaiseAward(const std::string&) {
-    HOE_NOT_BUILT_YET("cAchievementsState::FindAward");
+void cGameController::RaiseAward(const std::string& award) {
+    IncAwardValue(award, 1, true);
 }
 
-void cGameController::IncCollectionValue(const std::string&, int32_t, bool) {
-    HOE_NOT_BUILT_YET("cCollectionsState::IncCollectionValue");
+void cGameController::IncCollectionValue(const std::string& collection, int32_t value, bool notify) {
+    if (cCollectionsOverlay* collections = FindCollectionsOverlay()) {
+        collections->IncCollectionValue(collection, value, notify);
+    }
 }
 
-void cGameController::AddMoney(int32_t, cObject*) {
-    HOE_NOT_BUILT_YET("cShopState::AddMoney");
+void cGameController::AddMoney(int32_t value, cObject* sender) {
+    if (cShopOverlay* shop = FindShopOverlay()) shop->AddMoney(value, sender);
 }
 
 void cGameController::IncM3LinkValue() {

@@ -42,6 +42,6 @@ bool cGameController::UnlockVideoInCollector(const std::string&) {
     return false;
 }
 
-void cGameController::IncreaseAward(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+void cGameController::IncreaseAward(const std::string& award, int32_t amount) {
+    IncAwardValue(award, amount, true);
 }

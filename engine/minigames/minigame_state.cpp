@@ -14,6 +14,7 @@
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "game/handler_queries.h"
+#include "game/overlay_screens.h"
 #include "game/state_services.h"
 #include "hog/match_three_state.h"
 #include "objects/cooldown.h"
@@ -35,7 +36,7 @@ bool NameHasSkip(const cObject* object) {
 
 // The award counters live on the achievements screen.
 void RaiseMinigameAward(const std::string& award) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->IncAwardValue(award, 1, true);
 }
 
 // The hint's fade and only-current-frame switches, which the recharge frames

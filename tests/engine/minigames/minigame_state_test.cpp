@@ -13,6 +13,7 @@
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
+#include "states/achievements_state.h"
 
 namespace hoe_test {
 namespace {
@@ -37,7 +38,11 @@ const char* const kSettings =
     "<minigame_tiles_shift skip_time='30' additional_skip_name='extra_skip'/>"
     "<quiet show_mg_skip='false'/><no_panel show_mg_panel='false' show_mg_reset='false'/>"
     "<lost skip_button_name='nowhere'/><plain_skip skip_button_name='hint'/>"
-    "<unsaved saving_enabled='false'/>";
+    "<unsaved saving_enabled='false'/>"
+    "<achievements>"
+    "<award name='award_mg_before_skip_1' value='100'/><award name='award_mg_before_skip_5' value='100'/>"
+    "<award name='award_mg_without_skipping_1' value='100'/><award name='award_mg_without_skipping_5' value='100'/>"
+    "</achievements>";
 
 class MinigameBase : public MinigameTest {
 protected:
@@ -202,8 +207,20 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         const char* target;
         float timer;
         int skipped;
-    } cases[] = {{nullptr, 10.0f, 0}, {nullptr, 30.0f, 0}, {"skip_btn", 10.0f, 1}, {"skip_btn", 30.0f, 1}};
+        // Each family's award: before the skip had recharged (the timer
+        // alone decides), and without the skip.
+        int beforeSkip, withoutSkipping;
+    } cases[] = {{nullptr, 10.0f, 0, 1, 1},
+                 {nullptr, 30.0f, 0, 0, 1},
+                 {"skip_btn", 10.0f, 1, 1, 0},
+                 {"skip_btn", 30.0f, 1, 0, 0}};
+    auto* awards = dynamic_cast<cAchievementsState*>(g_GameStates[GAME_STATE_ACHIEVEMENTS]);
+    ASSERT_NE(awards, nullptr);
+    ASSERT_NE(awards->FindAward("award_mg_before_skip_5"), nullptr);
+    auto count = [&](const char* award) { return awards->FindAward(award)->count; };
     for (const auto& c : cases) {
+        const int before[] = {count("award_mg_before_skip_1"), count("award_mg_before_skip_5"),
+                              count("award_mg_without_skipping_1"), count("award_mg_without_skipping_5")};
         state->Reset();
         controller->SetFlag("minigame_tiles_shift_complete", false);
         controller->SetVar("completes", 0, 0);
@@ -233,6 +250,10 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         Call("StartMinigame");
         EXPECT_EQ(Var("completes"), 1);
         EXPECT_FALSE(state->IsStarted());
+        EXPECT_EQ(count("award_mg_before_skip_1") - before[0], c.beforeSkip) << c.timer;
+        EXPECT_EQ(count("award_mg_before_skip_5") - before[1], c.beforeSkip) << c.timer;
+        EXPECT_EQ(count("award_mg_without_skipping_1") - before[2], c.withoutSkipping) << c.timer;
+        EXPECT_EQ(count("award_mg_without_skipping_5") - before[3], c.withoutSkipping) << c.timer;
     }
 }
 
