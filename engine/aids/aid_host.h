@@ -102,6 +102,18 @@ public:
     // timers reset.
     virtual void SetInputLocked(bool locked) = 0;
 
+    // --- The misclick penalty ---
+
+    // The current screen's pause count is above 0.
+    virtual bool IsCurrentScreenPaused() const = 0;
+    // The penalty struck in the location of that root while a hidden-object
+    // scene was current.
+    virtual void AddToMisclickList(const std::string& rootName) = 0;
+    // The text of the id for the duration in the GUI message of that name
+    // (and, when asked, in the current location's one).
+    virtual void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
+                             bool alsoInLocation) = 0;
+
     // --- The goals ---
 
     // The "goal_completed" popup with the text of the id.

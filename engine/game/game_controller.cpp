@@ -9,6 +9,7 @@
 #include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "aids/message_popups.h"
+#include "aids/multi_click.h"
 #include "aids/tasks_board.h"
 #include "aids/tutorial.h"
 #include "core/xml_document.h"
@@ -57,6 +58,7 @@ cGameController::cGameController(const std::string& gameFile, const std::string&
     SetFlag("$mac_os_x", false);
     m_inventory = std::make_unique<cInventory>(*this);
     m_hint = std::make_unique<cHint>(this, m_inventory.get());
+    m_multiClick = std::make_unique<cMultiClick>(*this);
     SetScriptHost(this);
 }
 
@@ -114,6 +116,8 @@ cGameController::~cGameController() {
     // Its slot template goes while the controller can still forget it.
     // The hint's effect likewise; it points into the bar, which goes after it.
     m_hint.reset();
+    // The penalty's effect may sit on the modal stack.
+    m_multiClick.reset();
     GetHintTeleportWindow().Clear();
     m_inventory.reset();
     if (m_autoZoom) {

@@ -66,6 +66,7 @@
 class cObject;
 class cAnimator;
 class cHint;
+class cMultiClick;
 class cInventory;
 class cMessagePopups;
 namespace GUI {
@@ -458,7 +459,6 @@ public:
 
     // Whether clicking around may start the penalty; a scene turns it off
     // while it is complete. StopClickPenalty ends a running penalty at once.
-    // Not built yet: false, nothing.
     virtual bool IsClickPenaltyEnabled();
     virtual void SetClickPenaltyEnabled(bool enabled);
     virtual void StopClickPenalty();
@@ -466,6 +466,7 @@ public:
     // penalty appends while a hidden-object scene is current, the scenes'
     // resets empty it.
     std::vector<std::string>& GetMisclickList() { return m_misclickList; }
+    cMultiClick& GetClickPenalty() { return *m_multiClick; }
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---
     // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
@@ -525,8 +526,8 @@ public:
     // name (and, when asked, in the current location's one), raised on top
     // of the GUI root's children. Objects that are no message widgets are
     // left alone.
-    virtual void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
-                             bool alsoInLocation);
+    void ShowMessage(const std::string& textId, float duration, const std::string& messageName,
+                     bool alsoInLocation) override;
     // The message is still appearing; false when there is no such message.
     bool IsMessageAppearing(const std::string& messageName, bool alsoInLocation);
     // Ends the display of every GUI message directly under the GUI root.
@@ -593,6 +594,8 @@ public:
     // The popup of a completed goal or task (style 1); the controller's popup
     // mark takes whether it showed. Nothing without popups or a text.
     void ShowGoalPopup(const std::string& textId) override;
+    bool IsCurrentScreenPaused() const override;
+    void AddToMisclickList(const std::string& rootName) override { m_misclickList.push_back(rootName); }
     // Null when the GUI file has neither popup.
     cMessagePopups* GetMessagePopups() const { return m_popups.get(); }
 
@@ -1074,6 +1077,7 @@ private:
     cAbilityList m_abilities;
     std::unique_ptr<cMessagePopups> m_popups;
     std::unique_ptr<cHint> m_hint;
+    std::unique_ptr<cMultiClick> m_multiClick;
 
     // Game files and gameplay settings.
     std::unique_ptr<cXmlDocument> m_gameFile;

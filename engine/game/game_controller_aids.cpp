@@ -1,5 +1,5 @@
-// cGameController: the calls into the player aids (click penalty,
-// popups, tutorial, guide, diaries, goals, abilities), the screens' extras,
+// cGameController: the calls into the player aids (popups, tutorial,
+// guide, diaries, goals, abilities), the screens' extras,
 // the widgets and services the actions reach, and the controller's own
 // operations that are not built yet. Each of them still says once that it is
 // not built yet and answers its failure value; their owners replace the
@@ -41,25 +41,6 @@ void cGameController::HideItemMaker() {
 
 void cGameController::LoadAbilities(const std::string& fileName) {
     ::LoadAbilities(m_abilities, fileName);
-}
-
-// --- Click penalty ---
-
-float cGameController::GetClickPenaltyDelay() {
-    HOE_NOT_BUILT_YET("cMultiClick click delay");
-    return 0.0f;
-}
-
-void cGameController::SetClickPenaltyDelay(float) {
-    HOE_NOT_BUILT_YET("cMultiClick click delay (set)");
-}
-
-void cGameController::LoadClickPenaltySettings(const PG50::TiXmlNode*) {
-    HOE_NOT_BUILT_YET("cMultiClick::LoadSettings");
-}
-
-bool cGameController::GetClickPenaltySettings(float&, bool&) {
-    return false;
 }
 
 // --- Popups, tutorial, guide, diaries, goals, extras ---

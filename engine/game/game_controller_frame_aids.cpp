@@ -1,5 +1,5 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (click penalty, abilities,
+// player aids (abilities,
 // goals, diaries, autoplay, video collector, awards). Each says
 // once that it is not built yet and answers its failure value; their owners
 // replace the bodies.
@@ -9,35 +9,6 @@
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
-
-// --- Click penalty ---
-
-bool cGameController::IsClickPenaltyRunning() {
-    HOE_NOT_BUILT_YET("cMultiClick running flag");
-    return false;
-}
-
-void cGameController::UpdateClickPenalty(float) {
-    HOE_NOT_BUILT_YET("cMultiClick::Update");
-}
-
-cObject* cGameController::GetClickPenaltyEffect() {
-    HOE_NOT_BUILT_YET("cMultiClick effect object");
-    return nullptr;
-}
-
-bool cGameController::IsClickPenaltyEnabled() {
-    HOE_NOT_BUILT_YET("cMultiClick enabled flag");
-    return false;
-}
-
-void cGameController::SetClickPenaltyEnabled(bool) {
-    HOE_NOT_BUILT_YET("cMultiClick::SetEnabled");
-}
-
-void cGameController::StopClickPenalty() {
-    HOE_NOT_BUILT_YET("cMultiClick::StopPenalty");
-}
 
 // --- Abilities ---
 

@@ -51,6 +51,9 @@ public:
     bool StartPopupItemFlight(cGraphics*, const PG50::TVec2&, const PG50::TVec2&) override { return false; }
     void SetNotificationShown(bool) override {}
     void SetInputLocked(bool) override {}
+    bool IsCurrentScreenPaused() const override { return false; }
+    void AddToMisclickList(const std::string&) override {}
+    void ShowMessage(const std::string&, float, const std::string&, bool) override {}
     void ShowGoalPopup(const std::string& textId) override { calls.push_back("popup " + textId); }
 };
 
