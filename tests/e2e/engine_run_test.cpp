@@ -533,6 +533,10 @@ TEST_F(EngineRun, DemoGardenSmokesAndTheWeathervanesWindBendsTheSmoke) {
     for (const auto& [x, y] : downwind)
         EXPECT_LE(ChannelDifference(PixelAt(shot, x, y), PixelAt(garden, x, y)), 3) << "calm at " << x << "," << y;
 
+    // A little longer than the calm run: the garden shows one loading frame
+    // later for each location the demo has.
+    env = Headless(345);
+    env["PG50_START_LOCATION"] = "garden";
     env["PG50_INPUT"] = skip + "130 move 464 330; 131 down 464 330; 132 up 464 330";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
@@ -804,7 +808,9 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
         return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
                std::to_string(frame + 2) + " up" + at;
     };
-    const std::string toTheDoor = click(24, 500, 400) + click(60, 166, 256) + click(70, 112, 320) +
+    // The coin and the piece are clicked a few frames after the hall shows
+    // (one loading frame per location).
+    const std::string toTheDoor = click(24, 500, 400) + click(70, 166, 256) + click(80, 112, 320) +
                                   click(90, 880, 650) + click(130, 204, 728) + click(140, 700, 420);
     const auto near = [](uint32_t pixel, int r, int g, int b) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
