@@ -10,7 +10,9 @@
 #include "core/xml_document.h"
 #include "script/event.h"
 #include "game/game_controller.h"
+#include "hog/ho_common.h"
 #include "hog/ho_plus_m3.h"
+#include "hog/hog_state.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
 #include "scene/object.h"
@@ -95,7 +97,7 @@ void cMatchThreeState::PreInit() {
 
 void cMatchThreeState::MarkSceneEntryDone(int sceneStateId) {
     if (sceneStateId == GAME_STATE_HOG) {
-        HOE_NOT_BUILT_YET("The word-list scene's match-three list");
+        ::MarkMatchThreeDone(cHogState::GetMatchThreeScenes(), CurrentHoRootName(Controller()));
     } else {
         HOE_NOT_BUILT_YET("The silhouette scene's match-three list");
     }

@@ -18,9 +18,6 @@ cGameState* StandIn(int id, const char* name, cStandInState::stAnswers answers =
 
 }  // namespace
 
-cGameState* NewHogState() {
-    return StandIn(GAME_STATE_HOG, "hog");
-}
 cGameState* NewHogByFormState() {
     return StandIn(GAME_STATE_HOG_BY_FORM, "hog_by_form");
 }

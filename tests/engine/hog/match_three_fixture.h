@@ -25,6 +25,7 @@ public:
     int sinceVisit = 0;
     // The scenes whose match-three entry was marked, by state id.
     std::vector<int> marked;
+    void MarkAsTheScreenDoes(int sceneStateId) { cMatchThreeState::MarkSceneEntryDone(sceneStateId); }
 
 protected:
     void MarkSceneEntryDone(int sceneStateId) override { marked.push_back(sceneStateId); }

@@ -13,7 +13,9 @@
 #include "engine/app/app_doubles.h"
 #include "game/game_controller.h"
 #include "game/location_record.h"
+#include "hog/ho_common.h"
 #include "hog/ho_plus_m3.h"
+#include "hog/hog_state.h"
 #include "match_three_fixture.h"
 #include "pg50/debug.h"
 #include "pg50/random.h"
@@ -213,6 +215,15 @@ TEST_F(MatchThreeScreen, GoingBackAndTheMarksOfTheSceneItOpenedFrom) {
         screen->PreInit();
     }
     EXPECT_EQ(screen->marked, (std::vector<int>{GAME_STATE_HOG, GAME_STATE_HOG_BY_FORM}));
+
+    // The word-list scene's list entry of the board's location is marked.
+    Enter();
+    std::vector<stMatchThreeScene>& scenes = cHogState::GetMatchThreeScenes();
+    scenes = {{"board", false}, {"hall", false}};
+    screen->MarkAsTheScreenDoes(GAME_STATE_HOG);
+    EXPECT_TRUE(scenes[0].done);
+    EXPECT_FALSE(scenes[1].done);
+    scenes.clear();
 }
 
 std::vector<std::string> MemberNames(const cSaveArchive& record) {
