@@ -216,13 +216,13 @@ TEST_F(MatchThreeScreen, GoingBackAndTheMarksOfTheSceneItOpenedFrom) {
     }
     EXPECT_EQ(screen->marked, (std::vector<int>{GAME_STATE_HOG, GAME_STATE_HOG_BY_FORM}));
 
-    // The word-list scene's list entry of the board's location is marked.
-    Enter();
+    // The word-list scene's list entry of the current location (the hall,
+    // since the way back) is marked.
     std::vector<stMatchThreeScene>& scenes = cHogState::GetMatchThreeScenes();
     scenes = {{"board", false}, {"hall", false}};
     screen->MarkAsTheScreenDoes(GAME_STATE_HOG);
-    EXPECT_TRUE(scenes[0].done);
-    EXPECT_FALSE(scenes[1].done);
+    EXPECT_FALSE(scenes[0].done);
+    EXPECT_TRUE(scenes[1].done);
     scenes.clear();
 }
 
