@@ -387,6 +387,9 @@ public:
     // The pointer's item: "KeepItemOnCursor" (the click keeps what is on the
     // pointer once) and "ShowItemOnCursor" (on at start).
     bool IsKeepItemOnCursor() const { return m_keepItemOnCursor; }
+    // A screen uses up the pointer's item: one unit off the inventory, as the
+    // "RemoveFromInventory" action with keep_instance does.
+    void UseUpInventoryItem(const std::string& item) { RemoveFromInventory(item, true); }
     void SetKeepItemOnCursor(bool keep) { m_keepItemOnCursor = keep; }
     bool IsShowItemOnCursor() const { return m_showItemOnCursor; }
     void SetShowItemOnCursor(bool show) { m_showItemOnCursor = show; }

@@ -20,6 +20,7 @@
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/match_three_link.h"
+#include "game/minigame_host.h"
 #include "game/overlay_screens.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
@@ -188,8 +189,8 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+void cGameController::SelectCustomMinigame(const std::string& name, const std::string& templateName) {
+    if (cMinigameHost* host = GetMinigameHost()) host->CreateMinigame(name, templateName);
 }
 
 void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {

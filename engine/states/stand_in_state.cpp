@@ -5,8 +5,6 @@
 cStandInState::cStandInState(int id, const char* name, stAnswers answers)
     : m_id(id), m_name(name), m_answers(answers) {}
 
-cStandInHostState::cStandInHostState() : cStandInState(GAME_STATE_CUSTOM_MG, "custom_mg_state", {}) {}
-
 namespace {
 
 // The menus, overlays, galleries and start-up screens never save.
@@ -24,9 +22,6 @@ cGameState* NewHogByFormState() {
 cGameState* NewHogPairsState() {
     return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
 }
-cGameState* NewCustomMGState() {
-    return new cStandInHostState();
-}
 cGameState* NewMGCollector() {
     return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
 }
@@ -37,9 +32,3 @@ cGameState* NewCreditsState() {
     return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
 }
 
-cGameState* NewMinigameStones() {
-    return StandIn(GAME_STATE_MINIGAME_STONES, "minigame_stones");
-}
-cGameState* NewMinigameCoatOfArms() {
-    return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
-}

@@ -25,7 +25,7 @@ HogTest::HogTest(const std::string& hog, const std::string& settings)
     WritePng("pic.png", 20, 10, std::vector<uint32_t>(200, 0xFF8040C0u));
     WritePng("stroke.png", 40, 6, std::vector<uint32_t>(240, 0xFF000000u));
     dir.Write("fly.xml", "<root duration='1'/>");
-    dir.Write("items.xml", "<root><item name='hook' source='pic.png'/></root>");
+    dir.Write("items.xml", "<root><item name='gaff' source='pic.png'/></root>");
     dir.Write("slots.xml",
               "<root><slot_template><object name='slot_%d'><area x='0' y='0' w='64' h='64' relative='true'/>"
               "<graphics name='cell' source='pic.png'/></object></slot_template>"
@@ -52,16 +52,16 @@ std::string HogTest::Pickable(const std::string& name, const std::string& group,
            "<event type='OnMouseClick'><action type='CallFunction' function='PickObject'/></event></object>";
 }
 
-std::string HogTest::HookAndShelf() {
-    return "<object name='hook' pickable='true' tool='true' hint_priority='10'>"
+std::string HogTest::GaffAndShelf() {
+    return "<object name='gaff' pickable='true' tool='true' hint_priority='10'>"
            "<transform><position x='100' y='50'/></transform><graphics name='g' source='pic.png'/>"
-           "<event type='OnMouseClick'><action type='AddToInventory' item='hook'/>"
+           "<event type='OnMouseClick'><action type='AddToInventory' item='gaff'/>"
            "<action type='CallFunction' function='PickObject'/></event>"
-           "<event type='OnFail'><action type='SetVar' expr='hook_fail += 1'/></event></object>"
-           "<object name='hook_on_cursor' visible='false'><transform><position x='100' y='50'/>"
+           "<event type='OnFail'><action type='SetVar' expr='gaff_fail += 1'/></event></object>"
+           "<object name='gaff_on_cursor' visible='false'><transform><position x='100' y='50'/>"
            "<pivot x='10' y='5'/></transform><graphics name='g' source='pic.png'/></object>"
            "<object name='shelf'><event type='OnMouseClick'>"
-           "<action type='RemoveFromInventory' item='hook'/></event></object>";
+           "<action type='RemoveFromInventory' item='gaff'/></event></object>";
 }
 
 void HogTest::EnterScene(const std::string& id, const std::string& objects) {

@@ -1,5 +1,5 @@
 // The hidden-object scenes' tests: a screen test whose game file has a
-// "root/hog" element, an inventory with the item "hook", and an interface with
+// "root/hog" element, an inventory with the item "gaff", and an interface with
 // the inventory bar, the GUI "panel", a list panel "ho_list" of three text
 // slots and the counter "ho_objects_cnt". The scene is entered from the play
 // screen, so the history holds a screen as in a game.
@@ -23,9 +23,9 @@ protected:
     // A pickable object with a 20 x 10 picture whose click picks it.
     static std::string Pickable(const std::string& name, const std::string& group = std::string(),
                                 const std::string& attributes = std::string());
-    // The tool "hook" (listed), its cursor object and the "shelf" it is used
+    // The tool "gaff" (listed), its cursor object and the "shelf" it is used
     // on (the shelf's click takes the item: a consuming use).
-    static std::string HookAndShelf();
+    static std::string GaffAndShelf();
 
     // Enters the scene "id" (game state "hog") holding the objects, coming
     // from the hall.

@@ -192,67 +192,67 @@ TEST_F(HogScene, ReentryDropsFoundEntriesFromTheFrontUntilTheListFits) {
 
 TEST_F(HogScene, SlotColoursFollowWhatThePlayerCanDo) {
     EnterScene("quick", Pickable("shown") + Pickable("hidden", "", "visible='false'") +
-                            Pickable("off", "", "enabled='false'") + HookAndShelf());
+                            Pickable("off", "", "enabled='false'") + GaffAndShelf());
     const PG50::TColor visible{1, 0, 0, 1}, invisible{0, 0, 1, 1}, picked{0, 1, 0, 1}, tool{1, 1, 0, 1};
-    ASSERT_EQ(ListKeys(), (std::vector<std::string>{"shown", "hidden", "off", "hook"}));
+    ASSERT_EQ(ListKeys(), (std::vector<std::string>{"shown", "hidden", "off", "gaff"}));
     EXPECT_TRUE(SameColour(SlotColour(0), visible));
     EXPECT_TRUE(SameColour(SlotColour(1), invisible));
     EXPECT_TRUE(SameColour(SlotColour(2), invisible));
     EXPECT_EQ(dynamic_cast<GUI::cStaticText*>(state->GetTextSlots()[0])->GetShadowOffset(), PG50::TVec2(2, 1));
     Click("shown");
     EXPECT_TRUE(SameColour(SlotColour(0), picked));
-    // The hook waits; a found slot hands it over after its stroke.
+    // The gaff waits; a found slot hands it over after its stroke.
     Frames(1.0f);
-    ASSERT_EQ(SlotText(0), "hook");
-    Click("hook");
+    ASSERT_EQ(SlotText(0), "gaff");
+    Click("gaff");
     Frame();
     EXPECT_TRUE(SameColour(SlotColour(0), tool)) << "its tool is on the pointer";
 }
 
 TEST_F(HogScene, ToolsRideThePointerFlyHomeOrCountWhenUsed) {
-    EnterScene("quick", HookAndShelf() + Pickable("key"));
+    EnterScene("quick", GaffAndShelf() + Pickable("key"));
     input->pointer = PG50::TPoint(410, 305);
-    Click("hook");
+    Click("gaff");
     const cHeldTools& tools = state->GetHeldTools();
     ASSERT_TRUE(tools.IsHolding());
-    EXPECT_FALSE(Obj("hook")->IsVisible());
-    EXPECT_TRUE(Obj("hook_on_cursor")->IsVisible());
+    EXPECT_FALSE(Obj("gaff")->IsVisible());
+    EXPECT_TRUE(Obj("gaff_on_cursor")->IsVisible());
     EXPECT_EQ(state->GetFound(), 0) << "a tool counts only once used";
     Frames(1.0f / 16, 1.0f / 32);
-    EXPECT_EQ(Obj("hook_on_cursor")->GetPosition(), PG50::TVec2(250, 175)) << "half way after 1/16 s";
+    EXPECT_EQ(Obj("gaff_on_cursor")->GetPosition(), PG50::TVec2(250, 175)) << "half way after 1/16 s";
     Frames(1.0f / 16, 1.0f / 32);
-    EXPECT_EQ(Obj("hook_on_cursor")->GetPosition(), PG50::TVec2(400, 300)) << "the pivot on the pointer";
+    EXPECT_EQ(Obj("gaff_on_cursor")->GetPosition(), PG50::TVec2(400, 300)) << "the pivot on the pointer";
     EXPECT_TRUE(controller->GetFlag("hog_locked"));
 
     // A use that does not take the item: "OnFail", the item goes, the tool
     // flies home.
-    ASSERT_NE(controller->GetInventory().FindSlotGraphic("hook"), nullptr);
+    ASSERT_NE(controller->GetInventory().FindSlotGraphic("gaff"), nullptr);
     state->OnClick(0, Obj("key"));
-    EXPECT_EQ(Var("hook_fail"), 1);
-    EXPECT_EQ(controller->GetInventory().FindSlotGraphic("hook"), nullptr);
+    EXPECT_EQ(Var("gaff_fail"), 1);
+    EXPECT_EQ(controller->GetInventory().FindSlotGraphic("gaff"), nullptr);
     EXPECT_FALSE(tools.IsHolding());
     ASSERT_EQ(tools.GetFlying().size(), 1u);
     Frames(0.5f);
     EXPECT_TRUE(tools.GetFlying().empty());
-    EXPECT_TRUE(Obj("hook")->IsVisible());
-    const PG50::TVec2 landed = Obj("hook_on_cursor")->GetPosition() - PG50::TVec2(100, 50);
+    EXPECT_TRUE(Obj("gaff")->IsVisible());
+    const PG50::TVec2 landed = Obj("gaff_on_cursor")->GetPosition() - PG50::TVec2(100, 50);
     EXPECT_LT(std::sqrt(landed.x * landed.x + landed.y * landed.y), 5.0f);
     Frame();
     EXPECT_FALSE(controller->GetFlag("hog_locked"));
 
     // A right click puts it back.
-    Click("hook");
+    Click("gaff");
     state->OnClick(1, nullptr);
     EXPECT_FALSE(tools.IsHolding());
     EXPECT_EQ(tools.GetFlying().size(), 1u);
-    EXPECT_EQ(Var("hook_fail"), 1);
+    EXPECT_EQ(Var("gaff_fail"), 1);
     Frames(0.5f);
 
     // A use that takes the item finds the tool.
-    Click("hook");
+    Click("gaff");
     Click("shelf");
     state->OnClick(0, Obj("shelf"));
-    EXPECT_TRUE(Obj("hook")->IsPicked());
+    EXPECT_TRUE(Obj("gaff")->IsPicked());
     EXPECT_EQ(state->GetFound(), 1);
     EXPECT_FALSE(tools.IsBusy());
 }
@@ -331,7 +331,7 @@ TEST_F(HogScene, AwardsOffStillCompletesAndNoSavingUnderTheGallery) {
 }
 
 TEST_F(HogScene, HintPointsAtTheListOrLetsThePlayScreenDecide) {
-    EnterScene("quick", Pickable("a") + HookAndShelf() + "<object name='dialog' modal='true' visible='false'/>");
+    EnterScene("quick", Pickable("a") + GaffAndShelf() + "<object name='dialog' modal='true' visible='false'/>");
     cHint& hint = controller->GetHint();
     auto ask = [&] { return cHogState::CmdShowHint(EventKind::None, nullptr); };
 
@@ -358,24 +358,24 @@ TEST_F(HogScene, HintPointsAtTheListOrLetsThePlayScreenDecide) {
     Obj("a")->SetPicked(true);
     EXPECT_TRUE(ask());
     EXPECT_EQ(state->GetUsedHintRoots().size(), 2u);
-    EXPECT_EQ(controller->GetInventory().FindItemByName("hook"), nullptr);
+    EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
 }
 
 TEST_F(HogScene, SaveAndLeavePutACarriedToolHome) {
-    EnterScene("quick", HookAndShelf());
-    Click("hook");
-    ASSERT_NE(controller->GetInventory().FindItemByName("hook"), nullptr);
+    EnterScene("quick", GaffAndShelf());
+    Click("gaff");
+    ASSERT_NE(controller->GetInventory().FindItemByName("gaff"), nullptr);
     cSaveArchive archive;
     state->Save(archive);
-    EXPECT_TRUE(Obj("hook")->IsVisible());
-    EXPECT_FALSE(Obj("hook_on_cursor")->IsVisible());
-    EXPECT_EQ(controller->GetInventory().FindItemByName("hook"), nullptr);
+    EXPECT_TRUE(Obj("gaff")->IsVisible());
+    EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
+    EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
     EXPECT_FALSE(state->GetHeldTools().IsBusy());
 
-    Click("hook");
+    Click("gaff");
     state->OnClick(1, nullptr);
     state->OnLeave();
-    EXPECT_TRUE(Obj("hook")->IsVisible()) << "a tool flying home lands at once";
+    EXPECT_TRUE(Obj("gaff")->IsVisible()) << "a tool flying home lands at once";
     EXPECT_FALSE(state->GetHeldTools().IsBusy());
 }
 
