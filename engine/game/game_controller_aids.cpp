@@ -19,6 +19,7 @@
 #include "core/profile_store.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
+#include "game/match_three_link.h"
 #include "game/minigame_host.h"
 #include "game/overlay_screens.h"
 #include "objects/editbox.h"
@@ -93,6 +94,11 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
     if (recordName == "game_goals_list") {
         cTasksBoard::GetInstance().Save(record);
         return true;
+    }
+    if (recordName == "hoplusm3") {
+        cMatchThreeLink* link = FindMatchThreeLink();
+        if (link) link->SaveLink(record);
+        return link != nullptr;
     }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
@@ -192,7 +198,7 @@ void cGameController::AddMoney(int32_t value, cObject* sender) {
 }
 
 void cGameController::IncM3LinkValue() {
-    HOE_NOT_BUILT_YET("cHoPlusM3 done-targets counter");
+    if (cMatchThreeLink* link = FindMatchThreeLink()) link->AddHoTarget();
 }
 
 bool cGameController::IsAbility(const std::string& name) {

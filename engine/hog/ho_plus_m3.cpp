@@ -1,31 +1,107 @@
 #include "hog/ho_plus_m3.h"
 
-#include "core/not_built_yet.h"
+#include <algorithm>
+#include <cmath>
+
+#include "core/save_archive.h"
+#include "game/game_controller.h"
+#include "game/state_services.h"
+#include "states/auto_game.h"
+
+namespace {
+
+// The driver refuses to act sooner than this after its last act.
+constexpr float kPickInterval = 0.5f;
+
+// trunc(value) held within ±limit, computed before any integer conversion so
+// a huge counter or a tiny rate cannot overflow.
+int TruncWithin(double value, int limit) {
+    limit = std::max(limit, 0);
+    if (!std::isfinite(value)) return value > 0 ? limit : value < 0 ? -limit : 0;
+    return int(std::clamp(std::trunc(value), -double(limit), double(limit)));
+}
+
+void SetInputHeld(bool held) {
+    if (cGameController* controller = GetAppGameController()) controller->AllowInput(!held, true, 0.0f);
+}
+
+}  // namespace
 
 void cHoPlusM3::Reset() {
-    HOE_NOT_BUILT_YET("cHoPlusM3::Reset");
+    mTargetsDoneForHo = 0.0f;
+    mTargetsApplied = 0.0f;
+    mTargetsDone = 0.0f;
+    mSpare = 0;
 }
 
-void cHoPlusM3::Step(float) {
-    HOE_NOT_BUILT_YET("cHoPlusM3::Step");
+bool cHoPlusM3::Step(float dt) {
+    mPickTimer += dt;
+    mTargetsDoneForHo = std::min(mTargetsDoneForHo, float(std::max(mTargetMax, 0)));
+    int n = int(std::max(0.0f, std::trunc(mTargetsDoneForHo)));
+    if (n == 0) return true;
+    for (int j = 0; j < n; ++j) {
+        SetInputHeld(true);
+        const float before = mTargetsDone;
+        if (AutoPick(mPickTimer)) {
+            mPickTimer = 0.0f;
+            if (mTargetsDone != before) {
+                --n;
+                mTargetsDoneForHo -= 1.0f;
+            }
+        } else if (mPickTimer >= kPickInterval) {
+            // The driver could have acted and did not: nothing to pick (or
+            // no driver). Holding on would lock the player out for good;
+            // the bank stays for later.
+            SetInputHeld(false);
+            return true;
+        }
+    }
+    if (n == 0) SetInputHeld(false);
+    return true;
 }
 
-void cHoPlusM3::SetLevelRate(int, float) {
-    HOE_NOT_BUILT_YET("cHoPlusM3::SetLevelRate");
+bool cHoPlusM3::AutoPick(float sinceLastAct) {
+    return cAutoGame::Step(sinceLastAct);
 }
 
-int cHoPlusM3::LayersSweptAtBuild() {
-    HOE_NOT_BUILT_YET("cHoPlusM3::LayersSweptAtBuild");
-    return 0;
+void cHoPlusM3::SetLevelRate(int targets, float persentage) {
+    mTargetMax = targets;
+    mFactor = persentage != 0.0f && std::isfinite(persentage) ? 1.0f / persentage : 0.0f;
 }
 
-int cHoPlusM3::LayersSweptSinceVisit() {
-    HOE_NOT_BUILT_YET("cHoPlusM3::LayersSweptSinceVisit");
-    return 0;
+int cHoPlusM3::LayersSweptAtBuild(int dirtLayers) {
+    mTargetsApplied = mTargetsDone;
+    if (mFactor == 0.0f) return std::min(1, std::max(dirtLayers, 0));
+    return TruncWithin(double(mTargetsDone) / double(mFactor), dirtLayers);
 }
 
-void cHoPlusM3::BankSweptLayers(int) {
-    HOE_NOT_BUILT_YET("cHoPlusM3::BankSweptLayers");
+int cHoPlusM3::LayersSweptSinceVisit(int dirtLayers) {
+    const double d = std::trunc(double(mTargetsDone) - double(mTargetsApplied));
+    mTargetsApplied = mTargetsDone;
+    if (mFactor == 0.0f) return 0;
+    return TruncWithin(d / double(mFactor), dirtLayers);
+}
+
+void cHoPlusM3::BankSweptLayers(int layers) {
+    const float x = float(layers) * mFactor;
+    mTargetsDoneForHo += x;
+    mTargetsApplied += x;
+}
+
+void cHoPlusM3::Save(cSaveArchive& archive) {
+    archive.PutFloat("mTargetsDone_InHoPlusM3", mTargetsDone);
+    archive.PutFloat("mTargetsDoneForHo_InHoPlusM3", mTargetsDoneForHo);
+    archive.PutFloat("mTargetsApplied_InHoPlusM3", mTargetsApplied);
+    archive.PutInt("mTargetMax_InHoPlusM3", mTargetMax);
+}
+
+void cHoPlusM3::Load(cSaveArchive& archive) {
+    archive.GetFloat("mTargetsDone_InHoPlusM3", mTargetsDone);
+    // Older records kept the applied part under the banked picks' key.
+    if (archive.GetFloat("mTargetsDoneForHo_InHoPlusM3", mTargetsDoneForHo)) mTargetsApplied = mTargetsDoneForHo;
+    archive.GetFloat("mTargetsApplied_InHoPlusM3", mTargetsApplied);
+    archive.GetInt("mTargetMax_InHoPlusM3", mTargetMax);
+    mTargetMax = std::max(mTargetMax, 0);
 }
 
 cHoPlusM3& GetHoPlusM3() {

@@ -4,22 +4,47 @@
 // scenes, at the current level's exchange rate.
 #pragma once
 
+class cSaveArchive;
+
 class cHoPlusM3 {
 public:
-    // A won level clears the banked picks and the counted targets; so does a
-    // completed or reset hidden-object scene.
+    // Saved record "hoplusm3".
+    virtual void Save(cSaveArchive& archive);
+    virtual void Load(cSaveArchive& archive);
+    virtual ~cHoPlusM3() = default;
+
+    // A won level, or a completed or reset hidden-object scene, clears the
+    // banked picks and the counted targets.
     void Reset();
-    // A hidden-object scene's frame: banked picks are spent on its objects.
-    void Step(float dt);
+    // A hidden-object scene's frame: one whole banked pick at a time goes to
+    // the autoplay driver while the player's input is held. Always true.
+    bool Step(float dt);
+    // A target found in a hidden-object scene.
+    void AddTarget() { mTargetsDone += 1.0f; }
+
     // A board is built: the cap of the bank and the exchange rate ("targets",
     // "persentage") of its level.
     void SetLevelRate(int targets, float persentage);
     // Dirt layers that hidden-object targets have swept, at a build and since
-    // the last build or visit (0 while nothing was found).
-    int LayersSweptAtBuild();
-    int LayersSweptSinceVisit();
+    // the last build or visit, held within ±dirtLayers (the board's own).
+    // Since a visit the answer is negative when the board has banked more
+    // than the scenes have used.
+    int LayersSweptAtBuild(int dirtLayers);
+    int LayersSweptSinceVisit(int dirtLayers);
     // Dirt layers swept on the board by one resolve (0 included).
     void BankSweptLayers(int layers);
+
+    float mTargetsDoneForHo = 0.0f;
+    float mTargetsApplied = 0.0f;
+    int mTargetMax = 0;
+    int mSpare = 0;
+    float mFactor = 0.0f;
+    float mTargetsDone = 0.0f;
+    float mPickTimer = 0.0f;
+
+protected:
+    // The autoplay driver's step (cAutoGame::Step).
+    virtual bool AutoPick(float sinceLastAct);
 };
 
 // The process-wide record.

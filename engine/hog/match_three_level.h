@@ -48,6 +48,8 @@ public:
     int dirtRemaining = 0;
     cObject* frozenCounter = nullptr;
 
+    void SetSavedCounters(const std::vector<int>& counters) { savedCounters = counters; }
+
     // A board can be built from the level: one kind per cell of its size.
     bool HasKinds() const { return !kinds.empty() && kinds.size() == size_t(width) * size_t(height); }
 };

@@ -38,6 +38,18 @@ int Sign(int value) {
 // --- The frame step ---
 
 void cMatchThreeState::Update(float dt) {
+    StepBoard(dt);
+    if (IsReporting()) {
+        // Once each time the board comes to rest: the end-to-end tests read
+        // their moves from it.
+        const bool rest = IsAtRest();
+        if (rest && !m_restReported) ReportBoard();
+        m_restReported = rest;
+    }
+    StepEffects(dt);
+}
+
+void cMatchThreeState::StepBoard(float dt) {
     cPlayState::Update(dt);
     if (m_pauseCount > 0 || !m_level || m_grid.Size() == 0) return;
 

@@ -2,13 +2,19 @@
 #include "hog/match_three_state.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/not_built_yet.h"
+#include "core/save_archive.h"
+#include "game/minigame_screen.h"
 #include "core/xml_document.h"
 #include "script/event.h"
 #include "game/game_controller.h"
+#include "hog/ho_common.h"
 #include "hog/ho_plus_m3.h"
+#include "hog/hog_state.h"
 #include "pg50/debug.h"
+#include "scene/animator.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
 #include "game/game_state_table.h"
@@ -24,8 +30,10 @@ const char* const cMatchThreeState::kFramePieceNames[kFramePieceCount] = {
 
 namespace {
 
-// Room for the chips a big cascade sends off at once.
+// Room for the chips a big cascade sends off at once, and for the effects
+// and flights of one.
 constexpr size_t kPoolReserve = 64;
+constexpr size_t kEffectReserve = 16;
 
 }  // namespace
 
@@ -33,8 +41,13 @@ constexpr size_t kPoolReserve = 64;
 
 cMatchThreeState::cMatchThreeState() {
     m_chipPool.reserve(kPoolReserve);
+    m_fxDeleteList.reserve(kEffectReserve);
+    m_flyEffects.reserve(kEffectReserve);
+    RegisterStaticCallback("GetItemFromInventory", CmdGetItemFromInventory);
     RegisterStaticCallback("ClickOnChip", CmdClickOnChip);
     RegisterStaticCallback("DeleteChip", CmdDeleteChip);
+    RegisterStaticCallback("DeleteFx", CmdDeleteFx);
+    RegisterStaticCallback("GoBack", CmdGoBack);
     RegisterStaticCallback("CleanField", CmdCleanField);
     // Replaces the location screen's hint: the board points out a move.
     RegisterStaticCallback("ShowHint", CmdShowHint);
@@ -45,18 +58,71 @@ cMatchThreeState::~cMatchThreeState() {
     ForgetBoard();
     for (cObject* chip : m_chipPool) DestroyObject(chip);
     m_chipPool.clear();
+    m_flyEffects.clear();
 }
 
 void cMatchThreeState::OnEnter() {
-    cPlayState::OnEnter();
-    HOE_NOT_BUILT_YET("cMatchThreeState::OnEnter: the board's entry");
+    if (!m_active) {
+        cPlayState::OnEnter();
+        cGameController* controller = Controller();
+        cObject* gui = controller ? controller->GetGuiRoot() : nullptr;
+        m_goalCounters.assign(size_t(ChipElementCount() + ItemElementCount()), 0);
+        if (m_gameGoals) {
+            m_gameGoals->SetVisible(true, 0.0f, false);
+            if (cObject* panel = gui ? gui->FindChild("panel", true) : nullptr) panel->SetVisible(false, 0.0f, false);
+        }
+        BuildBoard(controller ? controller->GetCurrentLocationId() : std::string());
+        if (m_level && !m_level->savedCounters.empty()) {
+            // Counters saved by another set of chips keep the screen's size.
+            const std::vector<int>& saved = m_level->savedCounters;
+            std::fill(m_goalCounters.begin(), m_goalCounters.end(), 0);
+            std::copy_n(saved.begin(), std::min(saved.size(), m_goalCounters.size()), m_goalCounters.begin());
+            UpdateGoals();
+        }
+        Signal(gui, "$match3_btn_show_from_m3");
+    }
+    m_cleanField = false;
+    m_entered = true;
+}
+
+void cMatchThreeState::PreInit() {
+    const cGameState* current = GetAppCurrentState();
+    if (!current) return;
+    if (current->GetId() == GAME_STATE_HOG || dynamic_cast<const cMinigameScreen*>(current)) {
+        MarkSceneEntryDone(GAME_STATE_HOG);
+    } else if (current->GetId() == GAME_STATE_HOG_BY_FORM) {
+        MarkSceneEntryDone(GAME_STATE_HOG_BY_FORM);
+    }
+}
+
+void cMatchThreeState::MarkSceneEntryDone(int sceneStateId) {
+    if (sceneStateId == GAME_STATE_HOG) {
+        ::MarkMatchThreeDone(cHogState::GetMatchThreeScenes(), CurrentHoRootName(Controller()));
+    } else {
+        HOE_NOT_BUILT_YET("The silhouette scene's match-three list");
+    }
 }
 
 void cMatchThreeState::OnLeave() {
-    // The board stays in its location for the next visit; nothing plays it
-    // meanwhile.
+    if (!m_active) return;
+    cGameController* controller = Controller();
+    cObject* gui = controller ? controller->GetGuiRoot() : nullptr;
+    if (m_gameGoals) {
+        m_gameGoals->SetVisible(false, 0.0f, false);
+        if (cObject* panel = gui ? gui->FindChild("panel", true) : nullptr) panel->SetVisible(true, 0.0f, false);
+    }
+    // The board stays in its location for the next visit, its counters in
+    // the level; nothing plays it meanwhile.
+    KeepCounters();
     m_level = nullptr;
+    m_goalCounters.clear();
+    FlushEffects();
     cPlayState::OnLeave();
+    Signal(gui, "$match3_btn_hide");
+}
+
+void cMatchThreeState::KeepCounters() {
+    if (m_level) m_level->SetSavedCounters(m_goalCounters);
 }
 
 void cMatchThreeState::Reset() {
@@ -66,6 +132,7 @@ void cMatchThreeState::Reset() {
     m_levels.clear();
     for (cObject* chip : m_chipPool) DestroyObject(chip);
     m_chipPool.clear();
+    m_flyEffects.clear();
     m_chipElements.clear();
     m_itemElements.clear();
     for (auto& list : m_framePieces) list.clear();
@@ -205,6 +272,9 @@ void cMatchThreeState::ForgetBoard() {
     m_fxLayer = nullptr;
     m_builtFrom.clear();
     m_deleteQueue.clear();
+    // The effects lived on the board's "fx_layer".
+    m_fxDeleteList.clear();
+    m_restReported = false;
     m_sentOff.clear();
     m_selected = nullptr;
     m_swapX = m_swapY = 0;
@@ -216,29 +286,59 @@ void cMatchThreeState::ForgetBoard() {
 }
 
 int cMatchThreeState::LayersSweptAtBuild() {
-    return GetHoPlusM3().LayersSweptAtBuild();
+    return GetHoPlusM3().LayersSweptAtBuild(m_level ? m_level->dirtTotal : 0);
 }
 
 int cMatchThreeState::LayersSweptSinceVisit() {
-    return GetHoPlusM3().LayersSweptSinceVisit();
+    return GetHoPlusM3().LayersSweptSinceVisit(m_level ? m_level->dirtTotal : 0);
 }
 
-// --- The screen's display and effects, built with the screen's entry ---
-
-void cMatchThreeState::InitGoals() {
-    HOE_NOT_BUILT_YET("cMatchThreeState::InitGoals");
+void cMatchThreeState::AddHoTarget() {
+    GetHoPlusM3().AddTarget();
 }
 
-void cMatchThreeState::UpdateGoals() {
-    HOE_NOT_BUILT_YET("cMatchThreeState::UpdateGoals");
+void cMatchThreeState::SaveLink(cSaveArchive& record) {
+    GetHoPlusM3().Save(record);
 }
 
-void cMatchThreeState::SpawnChipFx(cObject*) {
-    HOE_NOT_BUILT_YET("cMatchThreeState::SpawnChipFx");
+void cMatchThreeState::LoadLink(cSaveArchive& record) {
+    GetHoPlusM3().Load(record);
 }
 
-void cMatchThreeState::FlyToGoal(cObject*, int) {
-    HOE_NOT_BUILT_YET("cMatchThreeState::FlyToGoal");
+// --- Saved progress ---
+
+namespace {
+
+std::string CounterKey(const cMatchThreeLevel& level, size_t index) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02zu", index);
+    return level.levelLocation + suffix;
+}
+
+}  // namespace
+
+void cMatchThreeState::Save(cSaveArchive& archive) {
+    KeepCounters();
+    const size_t goals = m_gameGoals ? m_gameGoals->GetChildren().size() : 0;
+    for (const auto& [name, level] : m_levels) {
+        for (size_t i = 0; i < goals; ++i) {
+            archive.PutInt(CounterKey(*level, i), i < level->savedCounters.size() ? level->savedCounters[i] : 0);
+        }
+    }
+}
+
+void cMatchThreeState::Load(cSaveArchive& archive) {
+    cGameController* controller = Controller();
+    if (!m_gameGoals && controller && controller->GetGuiRoot()) {
+        m_gameGoals = controller->GetGuiRoot()->FindChild("game_goals", true);
+    }
+    const size_t goals = m_gameGoals ? m_gameGoals->GetChildren().size() : 0;
+    for (const auto& [name, level] : m_levels) {
+        // A second load replaces the first rather than adding to it.
+        std::vector<int> counters(goals, 0);
+        for (size_t i = 0; i < goals; ++i) archive.GetInt(CounterKey(*level, i), counters[i]);
+        level->SetSavedCounters(counters);
+    }
 }
 
 cGameState* NewMatchThreeState() {

@@ -25,18 +25,20 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/match_three_link.h"
 #include "hog/match_three_grid.h"
 #include "hog/match_three_level.h"
 #include "pg50/math.h"
 #include "pg50/xml.h"
 #include "states/play_state.h"
 
+class cAnimator;
 class cGameController;
 class cGraphics;
 class cObject;
 class cXmlDocument;
 
-class cMatchThreeState : public cPlayState {
+class cMatchThreeState : public cPlayState, public cMatchThreeLink {
 public:
     // The frame-piece lists of "root/matchthree/cell", in this order.
     enum eFramePiece : int {
@@ -60,8 +62,21 @@ public:
 
     int GetId() const override { return GAME_STATE_MATCH_THREE; }
     const char* GetName() const override { return "matchthree"; }
+    // Shows the goals, builds (or refreshes) the board of the current
+    // location and restores the level's counters; entering again while
+    // active only clears clean-field.
     void OnEnter() override;
+    // Marks the match-three entry of the scene the screen opens from.
+    void PreInit() override;
     void OnLeave() override;
+    // The play screen's draw, then the running flights.
+    void Draw() override;
+    // The level's saved counters ("matchthree"); read, never written, as
+    // CanSave answers false.
+    void Save(cSaveArchive& archive) override;
+    void Load(cSaveArchive& archive) override;
+    // Back to the level's from location, the move completed at once.
+    void CloseOverlay() override;
     bool CanBeLocationState() const override { return false; }
     void LoadSettings() override;
     void Update(float dt) override;
@@ -69,6 +84,11 @@ public:
     void Reset() override;
     bool CanSave() const override { return false; }
     bool IsOverlay() const override { return true; }
+
+    // The hidden-object exchange (GetHoPlusM3()).
+    void AddHoTarget() override;
+    void SaveLink(cSaveArchive& record) override;
+    void LoadLink(cSaveArchive& record) override;
 
     // --- Settings, levels and chips (match_three_state.cpp) ---
 
@@ -140,6 +160,27 @@ public:
     static bool CmdClickOnChip(int eventKind, cObject* target);
     static bool CmdDeleteChip(int eventKind, cObject* target);
     static bool CmdCleanField(int eventKind, cObject* target);
+    static bool CmdGetItemFromInventory(int eventKind, cObject* target);
+    static bool CmdDeleteFx(int eventKind, cObject* target);
+    static bool CmdGoBack(int eventKind, cObject* target);
+
+    // --- Goals and effects (match_three_effects.cpp) ---
+
+    // The goal icons of "game_goals" for the current level (type 1: the
+    // icons with a goal, centred, "count" reading "0/<goal>"; type 2: the
+    // "goal" graphic alone), at every build.
+    void InitGoals();
+    // The icons' counts after a resolve or a restore.
+    void UpdateGoals();
+    // The removal effect registered for the cell's chip, on "fx_layer".
+    void SpawnChipFx(cObject* cell);
+    // A flight from the cell to the goal icon of the kind, when the icon is
+    // shown and the kind has a "drop_fx_filename".
+    void FlyToGoal(cObject* cell, int kind);
+    // Runs the flights and destroys the effects that asked to go.
+    void StepEffects(float dt);
+    const std::vector<std::unique_ptr<cAnimator>>& GetFlyEffects() const { return m_flyEffects; }
+    cObject* GetGameGoals() const { return m_gameGoals; }
 
     // --- Moves and the hint (match_three_moves.cpp) ---
 
@@ -175,6 +216,10 @@ protected:
     // and since the last build or refresh.
     virtual int LayersSweptAtBuild();
     virtual int LayersSweptSinceVisit();
+    // Marks the current location's entry in the match-three list of the
+    // hidden-object scene of that state id (GAME_STATE_HOG for the word-list
+    // scene, which minigames share, GAME_STATE_HOG_BY_FORM for silhouettes).
+    virtual void MarkSceneEntryDone(int sceneStateId);
 
 private:
     cGameController* Controller() const;
@@ -200,11 +245,12 @@ private:
     PG50::TRect CellRect(int cell);
     void PlaceHintMarker(const stMatchThreeMove& move);
 
-    // Issue of the screen: the goal display and the removal effects.
-    void InitGoals();
-    void UpdateGoals();
-    void SpawnChipFx(cObject* cell);
-    void FlyToGoal(cObject* cell, int kind);
+    // The frame step of the board itself (match_three_play.cpp).
+    void StepBoard(float dt);
+    void FlushEffects();
+    void ReportBoard();
+    // The goal counters into the current level's saved counters.
+    void KeepCounters();
 
     // Settings.
     float m_chipFallTime = 0.3f;
@@ -258,4 +304,11 @@ private:
     bool m_fillWithoutMove = false;
     float m_idleTimer = 0.0f;
     stMatchThreeMove m_lastMove;
+    // Test runs: the board has been reported since it last came to rest.
+    bool m_restReported = false;
+
+    // Effects.
+    std::vector<std::unique_ptr<cAnimator>> m_flyEffects;
+    // Children of "fx_layer" that asked to go; only compared until flushed.
+    std::vector<cObject*> m_fxDeleteList;
 };

@@ -36,6 +36,9 @@ public:
     // The draw of the play screen and of every minigame screen.
     static void DrawPlayScreen(cGameController* controller);
 
+protected:
+    bool IsReporting() const { return m_report; }
+
 private:
     // Set in a test run (test mode, or a test start location): the
     // end-to-end tests follow the play through the debug output, every click

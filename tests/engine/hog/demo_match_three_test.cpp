@@ -62,6 +62,8 @@ TEST_F(DemoMatchThree, TheCellarBoardIsPlayedToAWinByClicksOnChips) {
     Settle();
     ASSERT_EQ(app->GetCurrentState(), screen);
     PG50::TRandom::Seed(0);
+    // Entering has built the board once; this build starts from the seed.
+    screen->SetEntered(false);
     screen->BuildBoard("cellar_board");
     ASSERT_EQ(screen->GetCurrentLevel(), level);
     cObject* counter = controller->GetCurrentLocationRoot()->FindChild("frozen_counter", false);

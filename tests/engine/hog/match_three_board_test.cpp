@@ -290,7 +290,7 @@ TEST_F(MatchThreeTest, AVisitFromTheSamePlaceKeepsTheBoardAndSweepsWhatWasEarned
     TakeSignals();
 
     screen->sinceVisit = 2;
-    Build();
+    Visit();
     EXPECT_EQ(Chips(), chips);
     EXPECT_EQ(Chip(3, 2), chip) << "the same objects";
     EXPECT_EQ(Kinds(), "1411/1111/1111");
@@ -298,10 +298,10 @@ TEST_F(MatchThreeTest, AVisitFromTheSamePlaceKeepsTheBoardAndSweepsWhatWasEarned
     EXPECT_EQ(screen->GetCurrentLevel()->dirtRemaining, 1);
 
     // Nothing earned since: nothing swept; more than the board holds: all.
-    Build();
+    Visit();
     EXPECT_TRUE(TakeSignals().empty());
     screen->sinceVisit = 5;
-    Build();
+    Visit();
     EXPECT_EQ(Kinds(), "1111/1111/1111");
     EXPECT_EQ(TakeSignals(), (std::vector<std::string>{"cell_1x0 $dirt_remove"}));
 }

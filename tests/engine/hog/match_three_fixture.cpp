@@ -16,14 +16,14 @@ namespace {
 const char* const kSignals[] = {
     "$match3_mouse_click",    "$match3_swap_tiles", "$match3_there_is_a_match", "$match3_tile_defrosted",
     "$match3_tile_sweeped",   "$match3_reset",      "ice_defrosts",             "ice_remove",
-    "$dirt_sweep",            "$dirt_remove",
+    "$dirt_sweep",            "$dirt_remove",       "$match3_btn_show_from_m3", "$match3_btn_hide",
 };
 
 // A chip: clicking it selects it, sending it off deletes it at once; its
 // marks start hidden.
-std::string ChipElement(const char* tag, int kind) {
+std::string ChipElement(const char* tag, int kind, const std::string& attributes = std::string()) {
     const std::string name = std::string(tag == std::string("item") ? "i" : "c") + std::to_string(kind);
-    return "<" + std::string(tag) + " name='" + name + R"('>
+    return "<" + std::string(tag) + " name='" + name + "' " + attributes + R"(>
       <transform><pivot x='32' y='32'/></transform>
       <area x='0' y='0' w='64' h='64'/>
       <graphics name='click_selection' visible='false'/>
@@ -34,6 +34,14 @@ std::string ChipElement(const char* tag, int kind) {
 }
 
 }  // namespace
+
+std::unique_ptr<cSaveArchive> Reread(cSaveArchive& written) {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    auto read = std::make_unique<cSaveArchive>();
+    if (!written.Serialize("record", data, size) || !read->Deserialize(data, size, "record")) return nullptr;
+    return read;
+}
 
 uint32_t FormPixel(char kind) {
     switch (kind) {
@@ -74,14 +82,20 @@ std::string MatchThreeTest::Level(const std::vector<std::string>& form, const st
 
 void MatchThreeTest::Start(const stSetup& setup) {
     std::string chips;
-    for (int kind = 0; kind < 4 && setup.chips; ++kind) chips += ChipElement("chip", kind);
+    for (int kind = 0; kind < 4 && setup.chips; ++kind) {
+        const size_t index = size_t(kind);
+        chips += ChipElement("chip", kind, index < setup.chipAttributes.size() ? setup.chipAttributes[index] : "");
+    }
     if (setup.chips) chips += ChipElement("item", 0);
     const std::string templates = R"(
         <frozen_cell><graphics name='frozen'/><graphics name='melted' visible='false'/>
           <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></frozen_cell>
         <dirty_cell><graphics name='dirt' visible='false'/><graphics name='dirt_x_2' visible='false'/>
           <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></dirty_cell>)";
-    dir.Write("game.xml", "<root><matchthree " + setup.settings + ">" + chips +
+    if (!setup.gui.empty()) dir.Write("gui.xml", "<root><object name='gui'><event type='OnMessage'>"
+                                       "<action type='SetFlag' flag='seen'/></event>" + setup.gui + "</object></root>");
+    dir.Write("game.xml", "<root>" + std::string(setup.gui.empty() ? "" : "<game_controller gui='gui.xml'/>") +
+                              "<matchthree " + setup.settings + ">" + chips +
                               (setup.templates ? templates : std::string()) + setup.levels + setup.extra +
                               "</matchthree></root>");
     dir.Write("board.xml", R"(<root><object name='board'>
@@ -93,7 +107,8 @@ void MatchThreeTest::Start(const stSetup& setup) {
         <object name='game_hint' visible='false'/>
         <object name='fx_layer'/>)" +
                                setup.boardObjects + "</object></root>");
-    dir.Write("locations.xml", "<root><location id='board' source='board.xml' game_state='matchthree'/></root>");
+    dir.Write("locations.xml", "<root><location id='board' source='board.xml' game_state='matchthree'/>" + setup.locations +
+                                        "</root>");
 
     CreateAllGameStates();
     delete g_GameStates[GAME_STATE_MATCH_THREE];
@@ -121,7 +136,13 @@ void MatchThreeTest::Start(const stSetup& setup) {
         if (!any) signals.push_back(name + " sent off");
     };
 
-    screen->LoadSettings();
+    // With an interface, the whole configuration (which reads every screen's
+    // settings); else the screen's settings alone.
+    if (setup.gui.empty()) {
+        screen->LoadSettings();
+    } else {
+        ASSERT_TRUE(controller->LoadConfiguration());
+    }
     controller->LoadLocationList("locations.xml", false);
     controller->GoToLocation("board", 0.0f, 0.0f, 0);
     for (int i = 0; i < 10 && controller->GetMoveTarget(); ++i) Frame();

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/app_doubles.h"
 #include "engine/game/controller_fixture.h"
+#include "core/save_archive.h"
 #include "hog/match_three_state.h"
 #include "support/test_util.h"
 
@@ -21,8 +23,12 @@ class cBridgedMatchThree : public cMatchThreeState {
 public:
     int atBuild = 0;
     int sinceVisit = 0;
+    // The scenes whose match-three entry was marked, by state id.
+    std::vector<int> marked;
+    void MarkAsTheScreenDoes(int sceneStateId) { cMatchThreeState::MarkSceneEntryDone(sceneStateId); }
 
 protected:
+    void MarkSceneEntryDone(int sceneStateId) override { marked.push_back(sceneStateId); }
     int LayersSweptAtBuild() override { return atBuild; }
     int LayersSweptSinceVisit() override {
         const int layers = sinceVisit;
@@ -30,6 +36,9 @@ protected:
         return layers;
     }
 };
+
+// What was written into an archive, as a loader reads it back.
+std::unique_ptr<cSaveArchive> Reread(cSaveArchive& written);
 
 // Pixels of a form image for the kind digits '0'..'5'.
 uint32_t FormPixel(char kind);
@@ -49,6 +58,13 @@ protected:
         bool chips = true;
         // Without, it has no "frozen_cell" and "dirty_cell" templates.
         bool templates = true;
+        // Children of the interface's root object; without, the game has no
+        // interface.
+        std::string gui;
+        // Extra attributes of the chip elements, by kind.
+        std::vector<std::string> chipAttributes;
+        // Extra "location" elements of the list.
+        std::string locations;
     };
     MatchThreeTest();
     ~MatchThreeTest() override;
@@ -59,8 +75,15 @@ protected:
     // The level element of a board "board" whose form has these rows; its
     // type is 1 unless the attributes say otherwise.
     std::string Level(const std::vector<std::string>& form, const std::string& attributes = std::string());
-    // Builds the board of the location "board".
-    void Build() { screen->BuildBoard("board"); }
+    // Builds the board of the location "board" anew (entering has built it
+    // once already).
+    void Build() {
+        screen->SetEntered(false);
+        screen->BuildBoard("board");
+        screen->SetEntered(true);
+    }
+    // Builds it as a visit from the same place does: the board built stays.
+    void Visit() { screen->BuildBoard("board"); }
     // Replaces every chip with one of the kind digit (a letter 'a'.. for an
     // item), as if the fill had drawn them.
     void Lay(const std::vector<std::string>& rows);
