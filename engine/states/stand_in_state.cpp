@@ -36,17 +36,8 @@ cGameState* NewAchievementsState() {
 cGameState* NewCollectionsState() {
     return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
 }
-cGameState* NewMGCollector() {
-    return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
-}
-cGameState* NewHOCollector() {
-    return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
-}
 cGameState* NewShopState() {
     return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
-}
-cGameState* NewCreditsState() {
-    return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
 }
 
 cGameState* NewMinigameStones() {
