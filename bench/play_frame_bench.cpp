@@ -10,6 +10,9 @@
 // per frame. BM_HintSearch asks for a hint in the first of six such
 // locations chained by links, with the only target in the last: the search
 // through every tree, then the hint used on what it found.
+// BM_TutorialAddTarget times the tutorial's eighth target added to a
+// highlighted, automatically placed message in the room: a hole cut into the
+// darkening and the window moved to the free area.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "aids/hint.h"
+#include "aids/tutorial.h"
 #include "app/application.h"
 #include "frame_cost.h"
 #include "game/game_controller.h"
@@ -135,7 +139,7 @@ bool StartOnce() {
 
 // The room, entered, with every window open: the controller's trees, the
 // application's input, the stand-in screens with "play" current.
-Scene* MakeScene(int windows) {
+Scene* MakeScene(int windows, bool tutorial = false) {
     if (!StartOnce()) return nullptr;
 
     const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
@@ -143,10 +147,22 @@ Scene* MakeScene(int windows) {
     std::ofstream(folder + "/room.xml") << LocationXml(windows);
     std::ofstream(folder + "/locations.xml")
         << "<root><location id='room' source='" + folder + "/room.xml' game_state='play'/></root>";
+    // The demo's tutorial window, re-placed as targets come.
+    std::ofstream(folder + "/gui.xml")
+        << "<root><object name='gui'><object name='tutorial_message' visible='false'>"
+           "<graphics name='back' source='gui/tutorial/window.png'/>"
+           "<graphics name='arrow' source='gui/tutorial/arrow.png'/>"
+           "<graphics name='highlight' source='gui/tutorial/highlight.png'>"
+           "<transform><position x='32' y='32'/><pivot x='32' y='32'/></transform></graphics>"
+           "</object></object></root>";
+    std::ofstream(folder + "/game.xml") << "<root><game_controller gui='" + folder +
+                                               "/gui.xml' tutorial_highlight_opacity='0.6' "
+                                               "tutorial_update_pos_on_target_add='true'/></root>";
 
-    auto owned = std::make_unique<cGameController>();
+    auto owned = std::make_unique<cGameController>(tutorial ? folder + "/game.xml" : std::string());
     cGameController* controller = owned.get();
     g_Application->SetGameController(std::move(owned));
+    if (tutorial) controller->LoadConfiguration();
     // Google Benchmark runs each case more than once: the screen still
     // current from the last run let go of that run's controller, and takes
     // this one by entering again.
@@ -296,8 +312,34 @@ void BM_HintSearch(benchmark::State& state) {
     g_Application->SetGameController(nullptr);
 }
 
+// Each round: the last message closed, a new one on the first item with six
+// more added (untimed); then the eighth target, timed.
+void BM_TutorialAddTarget(benchmark::State& state) {
+    Scene* scene = MakeScene(0, true);
+    cTutorial& tutorial = GetTutorial();
+    if (!scene || !tutorial.GetWindow()) {
+        state.SkipWithError("no GL context, demo assets, location or tutorial window");
+        return;
+    }
+    scene->controller->SetFlag("tutorial_enabled", true);
+    const auto target = [](int i) { return "item_" + std::to_string(i * 3) + "_" + std::to_string(i % kItemsPerGroup); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        tutorial.Hide();
+        tutorial.Update(0.0f);
+        tutorial.ShowMessage("", "", target(0), true, false, TVec2(-1.0f, -1.0f), TVec2(0.0f, 0.0f), 0.0f);
+        for (int i = 1; i < 7; ++i) tutorial.AddTarget(target(i), TVec2(0.0f, 0.0f), 0.0f);
+        state.ResumeTiming();
+        tutorial.AddTarget(target(7), TVec2(0.0f, 0.0f), 0.0f);
+    }
+    state.counters["targets"] = double(1 + tutorial.GetCurrentMessage().extraTargets.size());
+    g_Application->SetGameController(nullptr);
+    delete scene;
+}
+
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayUpdate)->Arg(0)->Arg(5)->ArgName("windows")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HintSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TutorialAddTarget)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

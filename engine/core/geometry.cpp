@@ -110,7 +110,7 @@ stDrawParams MakeDrawParams(const PG50::TVec2& position, float alpha, float scal
 
 namespace {
 
-// Widths and precisions of a percent format beyond this are not a layout.
+// Widths and precisions of a format beyond this are not a layout.
 constexpr size_t kLongestFieldDigits = 3;
 
 // Reads up to kLongestFieldDigits digits; false when there are more.
@@ -214,4 +214,10 @@ std::string FormatPercentText(const std::string& format, int32_t percent) {
 float GetVectorAngle(const PG50::TVec2& v) {
     if (v.y == 0.0f) return v.x >= 0.0f ? 90.0f : -90.0f;
     return std::atan2(v.x, -v.y) * 180.0f / 3.1415927f;
+}
+
+int CountIntegerConversions(const std::string& format) {
+    std::string kinds;
+    if (!ListNumberConversions(format, kinds) || kinds.find('f') != std::string::npos) return -1;
+    return int(kinds.size());
 }

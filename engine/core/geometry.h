@@ -43,6 +43,11 @@ bool ListNumberConversions(const std::string& format, std::string& kinds);
 // Whether the text holds exactly one integer conversion and otherwise only
 // "%%" escapes: the one shape a percent text may take.
 bool IsPercentFormat(const std::string& format);
+// The number of integer conversions ("%d", "%5i", "%-03x", "%lu", ...) of a
+// printf format taken from data, so a caller can check it against the values
+// it will pass; "%%" is no conversion. -1 when any other conversion occurs or
+// a width or precision has more than three digits.
+int CountIntegerConversions(const std::string& format);
 // The text with every integer conversion given n and every floating one f;
 // a text ListNumberConversions refuses comes back as it stands.
 std::string FormatNumbers(const std::string& format, double f, int32_t n);

@@ -440,10 +440,10 @@ public:
     // writes each subtitle into its graphic "text". Not built yet: none.
     virtual cObject* GetVideoSubtitlesObject();
 
-    // --- Awards, built elsewhere ---
+    // --- Awards ---
 
     // The award's count grows by one up to its target, with its message when
-    // it reaches it. Built-in: nothing.
+    // it reaches it (the achievements screen's IncAwardValue).
     virtual void RaiseAward(const std::string& award);
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---

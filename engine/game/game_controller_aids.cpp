@@ -23,6 +23,7 @@
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
+#include "game/overlay_screens.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
 #include "objects/panel.h"
@@ -200,24 +201,26 @@ void cGameController::SelectCustomMinigame(const std::string&, const std::string
     HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
 }
 
-void cGameController::IncAwardValue(const std::string&, int32_t, bool) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->IncAwardValue(award, value, showMessage);
 }
 
 cObject* cGameController::GetVideoSubtitlesObject() {
     return cVideoCollector::GetInstance().GetSubtitlesObject();
 }
 
-void cGameController::RaiseAward(const std::string&) {
-    HOE_NOT_BUILT_YET("cAchievementsState::FindAward");
+void cGameController::RaiseAward(const std::string& award) {
+    IncAwardValue(award, 1, true);
 }
 
-void cGameController::IncCollectionValue(const std::string&, int32_t, bool) {
-    HOE_NOT_BUILT_YET("cCollectionsState::IncCollectionValue");
+void cGameController::IncCollectionValue(const std::string& collection, int32_t value, bool notify) {
+    if (cCollectionsOverlay* collections = FindCollectionsOverlay()) {
+        collections->IncCollectionValue(collection, value, notify);
+    }
 }
 
-void cGameController::AddMoney(int32_t, cObject*) {
-    HOE_NOT_BUILT_YET("cShopState::AddMoney");
+void cGameController::AddMoney(int32_t value, cObject* sender) {
+    if (cShopOverlay* shop = FindShopOverlay()) shop->AddMoney(value, sender);
 }
 
 void cGameController::IncM3LinkValue() {

@@ -56,6 +56,6 @@ bool cGameController::UnlockVideoInCollector(const std::string& name) {
     return cVideoCollector::GetInstance().Unlock(name);
 }
 
-void cGameController::IncreaseAward(const std::string&, int32_t) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+void cGameController::IncreaseAward(const std::string& award, int32_t amount) {
+    IncAwardValue(award, amount, true);
 }

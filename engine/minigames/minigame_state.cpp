@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "aids/goals_list.h"
 #include "aids/hint.h"
 #include "core/not_built_yet.h"
 #include "core/save_archive.h"
@@ -13,6 +14,7 @@
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "game/handler_queries.h"
+#include "game/overlay_screens.h"
 #include "game/state_services.h"
 #include "hog/match_three_state.h"
 #include "objects/cooldown.h"
@@ -34,7 +36,7 @@ bool NameHasSkip(const cObject* object) {
 
 // The award counters live on the achievements screen.
 void RaiseMinigameAward(const std::string& award) {
-    HOE_NOT_BUILT_YET("cAchievementsState::IncAwardValue");
+    if (cAwardsOverlay* awards = FindAwardsOverlay()) awards->IncAwardValue(award, 1, true);
 }
 
 // The hint's fade and only-current-frame switches, which the recharge frames
@@ -291,8 +293,13 @@ void cMinigameState::ShowMinigameGUI(bool show) {
         if (cObject* reset = gui->FindChild("minigame_reset", true)) {
             reset->SetVisible(show && m_showReset, 0.0f, false);
         }
-        // The goals list stands in for the panel while it is down.
-        HOE_NOT_BUILT_YET("cGoalsList beside the minigame panel");
+        // The goals list takes the panel's place while the panel is down. Only
+        // the minigame on screen decides: a game reset runs every minigame's
+        // Reset, and an empty list's panel hidden there would stay hidden in
+        // the play screens, which leave its look to its own scripts.
+        const cGoalsList& goals = cGoalsList::GetInstance();
+        cObject* goalsPanel = goals.GetPanel();
+        if (goalsPanel && m_active) goalsPanel->SetVisible(!show && !goals.GetGoals().empty(), 0.0f, false);
         if (!m_complete && m_started && show && m_hasMatchThreeLevel) {
             controller->SendMessageWithFlag(gui, "$match3_btn_show", false);
         } else {

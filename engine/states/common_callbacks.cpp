@@ -11,9 +11,9 @@
 #include "aids/hint.h"
 #include "aids/hint_teleport_window.h"
 #include "aids/tasks_board.h"
-#include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/minigame_screen.h"
+#include "game/overlay_screens.h"
 #include "game/state_services.h"
 #include "media/particle_effect.h"
 #include "scene/graphics.h"
@@ -21,19 +21,6 @@
 
 namespace CommonCallbacks {
 namespace {
-
-// The entries whose owners come later: each says so once and answers true.
-#define HOE_PENDING_CALLBACK(name) \
-    bool name(int, cObject*) {     \
-        HOE_NOT_BUILT_YET(#name);  \
-        return true;               \
-    }
-
-HOE_PENDING_CALLBACK(ShowAchievements)
-HOE_PENDING_CALLBACK(HideAwardMessage)
-HOE_PENDING_CALLBACK(ShowCollections)
-HOE_PENDING_CALLBACK(HideCollectionsMessage)
-HOE_PENDING_CALLBACK(ShowShop)
 
 // The tasks board's paging.
 bool GoalsNextPage(int, cObject*) {
@@ -50,8 +37,6 @@ bool GoalsLastPage(int, cObject*) {
     cTasksBoard::GetInstance().LastPage();
     return true;
 }
-
-#undef HOE_PENDING_CALLBACK
 
 // --- The strategy guide and the abilities panel ---
 
@@ -166,11 +151,11 @@ std::vector<stCommonCallback> MakeTable() {
         {"GoalsNextPage", GoalsNextPage},
         {"GoalsPrevPage", GoalsPrevPage},
         {"GoalsLastPage", GoalsLastPage},
-        {"ShowAchievements", ShowAchievements},
-        {"HideAwardMessage", HideAwardMessage},
-        {"ShowCollections", ShowCollections},
-        {"HideCollectionsMessage", HideCollectionsMessage},
-        {"ShowShop", ShowShop},
+        {"ShowAchievements", CmdShowAchievements},
+        {"HideAwardMessage", CmdHideAwardMessage},
+        {"ShowCollections", CmdShowCollections},
+        {"HideCollectionsMessage", CmdHideCollectionsMessage},
+        {"ShowShop", CmdShowShop},
         {"GetItemFromAbilitiesPanel", ApplyAbility},
         {"ApplyAbility", ApplyAbility},
         {"RefreshAbilitiesPanel", RefreshAbilitiesPanel},

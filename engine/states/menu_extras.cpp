@@ -54,9 +54,7 @@ cObject* FindBelowRoot(const char* name) {
 std::string TextWithArgument(const char* id, const std::string& argument) {
     const PG50::TStringTable* table = PG50::TPlatform::GetStringTable();
     if (!table) return id;
-    const std::string text = table->GetString(id);
-    const size_t at = text.find("%s");
-    return at == std::string::npos ? text : text.substr(0, at) + argument + text.substr(at + 2);
+    return table->GetString(id, {argument});
 }
 
 std::string LookUp(const char* id) {

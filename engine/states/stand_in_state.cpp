@@ -30,31 +30,10 @@ cGameState* NewHogPairsState() {
 cGameState* NewCustomMGState() {
     return new cStandInHostState();
 }
-cGameState* NewAchievementsState() {
-    return StandIn(GAME_STATE_ACHIEVEMENTS, "achievements", kNoSave);
-}
-cGameState* NewCollectionsState() {
-    return StandIn(GAME_STATE_COLLECTIONS, "collections", {.canSave = false, .overlay = true});
-}
-cGameState* NewShopState() {
-    return StandIn(GAME_STATE_SHOP, "shop", kNoSave);
-}
 
 cGameState* NewMinigameStones() {
     return StandIn(GAME_STATE_MINIGAME_STONES, "minigame_stones");
 }
 cGameState* NewMinigameCoatOfArms() {
     return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
-}
-cGameState* NewMinigameRoundsChain() {
-    return StandIn(GAME_STATE_MINIGAME_ROUNDS_CHAIN, "minigame_rounds_chain");
-}
-cGameState* NewMinigameMoons() {
-    return StandIn(GAME_STATE_MINIGAME_MOONS, "minigame_moons");
-}
-cGameState* NewMinigameFifteen() {
-    return StandIn(GAME_STATE_MINIGAME_FIFTEEN, "minigame_fifteen");
-}
-cGameState* NewMinigameMinichess() {
-    return StandIn(GAME_STATE_MINIGAME_MINICHESS, "minigame_minichess");
 }

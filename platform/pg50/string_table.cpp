@@ -54,4 +54,32 @@ str TStringTable::GetString(const std::string& id) const {
     return it == m_strings.end() ? str(kMissing) : str(it->second);
 }
 
+str TStringTable::GetString(const std::string& id, std::initializer_list<std::string_view> arguments) const {
+    const auto it = m_strings.find(id);
+    return it == m_strings.end() ? str(kMissing) : SubstituteArguments(it->second, arguments);
+}
+
+str TStringTable::SubstituteArguments(std::string_view text, std::initializer_list<std::string_view> arguments) {
+    std::string out;
+    out.reserve(text.size());
+    auto next = arguments.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size()) {
+            if (text[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == 's') {
+                if (next != arguments.end()) out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return str(out);
+}
+
 }  // namespace PG50

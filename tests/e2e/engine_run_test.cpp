@@ -790,6 +790,94 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
     EXPECT_EQ(board["pager_current_page"].GetInt(), 0);
 }
 
+// The extras, from a test start in the hall on a profile: the hall's gold coin
+// (5 to spend), its map piece, the key from its slot onto the door into the
+// garden (the door's award), the way back, the achievements screen opened and
+// closed from the panel, then the shop: the print for 5 bought, the frame for
+// 20 refused; the run ends in the shop, which hands back to the hall, where the
+// game is saved. A run of its own stops while the door's award shows; the next
+// process finds the print sold when it opens the shop.
+TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
+    const auto click = [](int frame, int x, int y) {
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + ";";
+        return std::to_string(frame) + " move" + at + std::to_string(frame + 1) + " down" + at +
+               std::to_string(frame + 2) + " up" + at;
+    };
+    const std::string toTheDoor = click(24, 500, 400) + click(60, 166, 256) + click(70, 112, 320) +
+                                  click(90, 880, 650) + click(130, 204, 728) + click(140, 700, 420);
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
+               std::abs(int(pixel & 0xFF) - b) <= 4;
+    };
+    // The print's price tag, and the frame's, on the shop's parchment.
+    constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
+
+    // The award message over the garden's fade: the door's blue badge.
+    auto env = Headless(160);
+    env["PG50_START_LOCATION"] = "hall";
+    env["XDG_DATA_HOME"] = work + "/award-data";
+    env["PG50_INPUT"] = toTheDoor;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on gold_coin", "Play screen: click 0 on map_piece_1",
+                                     "Play screen: click 0 on key", "Play screen: click 0 on inv_slot_0",
+                                     "Play screen: click 0 on garden"}))
+        << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, 736, 132), 40, 120, 230)) << std::hex << PixelAt(shot, 736, 132);
+
+    MakeDemoProfile();
+    env = Headless(410);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = toTheDoor + click(210, 30, 400) + click(280, 884, 32) + click(300, 810, 160) +
+                        click(340, 996, 32) + click(360, 348, 308) + click(375, 608, 308);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Location hall entered",
+                                     "Play screen: click 0 on achievements_btn", "Game state achievements entered",
+                                     "Game state play entered", "Play screen: click 0 on shop_btn",
+                                     "Game state shop entered", "Flag shop_said_no = 1"}))
+        << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << "sold: " << std::hex
+                                                                       << PixelAt(shot, kPrintTagX, kTagY);
+    EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+    {
+        const PG50::TPrefsDB database(true);
+        auto shop = DecodeRecord(database, "game_shop");
+        ASSERT_TRUE(shop);
+        const rapidjson::Value& purse = (*shop)["game_shop"];
+        ASSERT_TRUE(purse.HasMember("money") && purse["money"].IsUint());
+        EXPECT_EQ(purse["money"].GetUint(), 0u);
+        ASSERT_TRUE(purse.HasMember("lantern_print") && purse["lantern_print"].IsBool());
+        EXPECT_TRUE(purse["lantern_print"].GetBool());
+        ASSERT_TRUE(purse.HasMember("golden_frame") && purse["golden_frame"].IsBool());
+        EXPECT_FALSE(purse["golden_frame"].GetBool());
+
+        auto collections = DecodeRecord(database, "game_collections");
+        ASSERT_TRUE(collections);
+        const rapidjson::Value& pieces = (*collections)["game_collections"];
+        ASSERT_TRUE(pieces.HasMember("map_piece_1") && pieces["map_piece_1"].IsInt());
+        EXPECT_EQ(pieces["map_piece_1"].GetInt(), 1);
+        EXPECT_EQ(pieces["map_piece_2"].GetInt(), 0);
+
+        auto awards = DecodeRecord(database, "game_awards");
+        ASSERT_TRUE(awards);
+        const rapidjson::Value& counts = (*awards)["game_awards"];
+        ASSERT_TRUE(counts.HasMember("award_door") && counts["award_door"].IsInt());
+        EXPECT_EQ(counts["award_door"].GetInt(), 1);
+        EXPECT_EQ(counts["award_explorer"].GetInt(), 2) << "the hall and the garden";
+    }
+
+    // The next process opens the shop at once: the print is still sold.
+    env = Headless(130);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = click(24, 500, 400) + click(90, 996, 32);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
+    EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
+    EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+}
+
 // The garden's sundial plays the gardener's cutscene on its first click: black
 // bars over the running garden, the game saved at its first frame with the
 // cutscene's record. Escape once the bars are in skips it; its end marks the
@@ -929,6 +1017,59 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     ASSERT_TRUE(flags);
     const rapidjson::Value& set = (*flags)["game_flags"];
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
+}
+
+// The study's safe and calendar and the hall's lamp slider, played by the
+// input script from a test start in the study with a profile: the dial
+// pressed straight above its centre and turned clockwise around it, a step
+// of about 32 degrees a frame, through its 120 mark to its 240 mark; the
+// calendar's tabs clicked to 2 March, a Wednesday; then the hall, where the
+// slider is dragged from its middle to its end (the pointer past the end
+// within the slider) and let go there, and the arrow eases it back. The run
+// ends halfway back: the fill reaches the handle and no further.
+TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
+    MakeDemoProfile();
+    auto env = Headless(320);
+    env["PG50_START_LOCATION"] = "study";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 770 235; 91 down 770 235; 93 move 794 242; 95 move 810 260; 97 move 815 285;"
+        "99 move 805 308; 101 move 785 322; 103 move 761 324; 105 move 739 312; 107 move 726 291;"
+        "109 up 726 291;"
+        "120 move 170 270; 121 down 170 270; 122 up 170 270; 125 down 170 270; 126 up 170 270;"
+        "130 move 220 270; 131 down 220 270; 132 up 220 270;"
+        "135 move 270 270; 136 down 270 270; 137 up 270 270; 140 down 270 270; 141 up 270 270;"
+        "150 move 980 400; 151 down 980 400; 152 up 980 400;"
+        "220 move 250 300; 221 down 250 300; 223 move 300 300; 225 move 355 300; 260 up 355 300;"
+        "270 move 456 300; 271 down 456 300; 272 up 456 300; 280 move 600 500";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location study entered", "Play screen: click 0 on safe_dial",
+                                     "Play screen: click 0 on calendar_week", "Location hall entered",
+                                     "Play screen: click 0 on lamp_slider", "Play screen: click 0 on lamp_reset"}))
+        << run.output;
+    for (const char* flag : {"Flag safe_open = 1", "Flag calendar_solved = 1", "Flag lamp_full = 1"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto hall = DecodeRecord(database, "hall");
+    ASSERT_TRUE(hall);
+    const rapidjson::Value& record = (*hall)["hall"];
+    ASSERT_TRUE(record.HasMember("hall") && record["hall"].HasMember("lamp_slider"));
+    const rapidjson::Value& slider = record["hall"]["lamp_slider"];
+    ASSERT_TRUE(slider.HasMember("slider_value") && slider["slider_value"].IsInt());
+    const int value = slider["slider_value"].GetInt();
+    EXPECT_GT(value, 10) << "on its way back";
+    EXPECT_LT(value, 90) << "on its way back";
+    // The handle's centre on the screen: the track's left end (140) plus the
+    // half handle, plus two pixels a percent. Amber fill before it, the dark
+    // groove after it.
+    const int handle = 140 + 10 + 2 * value;
+    const uint32_t fill = PixelAt(shot, handle - 25, 300);
+    EXPECT_GT((fill >> 16) & 0xFF, 200u) << std::hex << fill;
+    EXPECT_LT(fill & 0xFF, 90u) << std::hex << fill;
+    const uint32_t groove = PixelAt(shot, handle + 25, 300);
+    EXPECT_LT((groove >> 16) & 0xFF, 60u) << std::hex << groove;
 }
 
 // The walk again with an owl in the garden: the hall's first entry gives
@@ -1216,6 +1357,96 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     ExpectClean(run);
     EXPECT_EQ(hoe_test::CountOf(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
         << run.output;
+}
+
+// A new player's first steps, from the menu: a typed name, OK, Play. The hall
+// darkens around the key and a click beside it changes nothing; the key taken,
+// its slot in the bar and the door are the holes and the saved tutorial names
+// them; both taken in turn, the garden's coin is announced by a popup whose
+// close sends the coin into the bar and tells the garden. Each run starts on a
+// profile folder of its own.
+TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
+    const std::string intoTheHall =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
+        "140 move 412 452; 141 down 412 452; 142 up 412 452;"
+        "180 move 512 582; 181 down 512 582; 182 up 512 582;"
+        "240 move 600 150; 241 down 600 150; 242 up 600 150;";
+    const std::string theKey = "260 move 880 650; 261 down 880 650; 262 up 880 650;";
+    const std::string toTheCoin =
+        "300 move 204 728; 301 down 204 728; 302 up 204 728;"
+        "310 move 700 420; 311 down 700 420; 312 up 700 420;"
+        "400 move 720 620; 401 down 720 620; 402 up 720 620;";
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
+               std::abs(int(pixel & 0xFF) - b) <= 4;
+    };
+    int folder = 0;
+    const auto run = [&](int frames, const std::string& input) {
+        auto env = Headless(frames);
+        env["PG50_TEST_MODE"] = "1";
+        env["XDG_DATA_HOME"] = work + "/tutorial-" + std::to_string(++folder);
+        env["PG50_INPUT"] = input;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+
+    // The first message: the hall's wall at 0.4 of itself away from the key
+    // (the door too), the key's gold untouched, after a click on nothing.
+    stRun result = run(256, intoTheHall);
+    ExpectClean(result);
+    ASSERT_TRUE(InOrder(result.output, {"Location hall entered", "Game state play entered",
+                                        "Play screen: click 0 on nothing"}))
+        << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 47, 33, 22)) << std::hex << PixelAt(shot, 100, 100);
+    EXPECT_TRUE(near(PixelAt(shot, 700, 480), 48, 30, 16)) << std::hex << PixelAt(shot, 700, 480);
+    EXPECT_TRUE(near(PixelAt(shot, 892, 656), 220, 180, 40)) << std::hex << PixelAt(shot, 892, 656);
+
+    // The key taken: once it has its slot, the next message holes the dark at
+    // the slot (its cell's own colour) and at the door, and the saved game
+    // keeps that message.
+    result = run(290, intoTheHall + theKey);
+    ExpectClean(result);
+    EXPECT_TRUE(InOrder(result.output, {"Location hall entered", "Play screen: click 0 on key"})) << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 204, 745), 74, 50, 28)) << std::hex << PixelAt(shot, 204, 745);
+    EXPECT_TRUE(near(PixelAt(shot, 700, 480), 119, 74, 40)) << std::hex << PixelAt(shot, 700, 480);
+    EXPECT_TRUE(near(PixelAt(shot, 100, 100), 47, 33, 22)) << std::hex << PixelAt(shot, 100, 100);
+    {
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/tutorial-2").c_str());
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+        const PG50::TPrefsDB database(true);
+        auto record = DecodeRecord(database, "game_tutorial");
+        ASSERT_TRUE(record);
+        const rapidjson::Value& tutorial = (*record)["game_tutorial"];
+        const auto text = [&tutorial](const char* key) {
+            return tutorial.HasMember(key) && tutorial[key].IsString() ? std::string(tutorial[key].GetString())
+                                                                        : std::string("(none)");
+        };
+        ASSERT_TRUE(tutorial.HasMember("msg_cnt") && tutorial["msg_cnt"].IsInt());
+        EXPECT_EQ(tutorial["msg_cnt"].GetInt(), 1);
+        EXPECT_EQ(text("location"), "hall");
+        EXPECT_EQ(text("curr_target"), "inv_key");
+        EXPECT_EQ(text("curr_00_at_name"), "garden");
+    }
+
+    // The slot and the door close the second message; in the garden the coin's
+    // popup shows its paper.
+    result = run(420, intoTheHall + theKey + toTheCoin);
+    ExpectClean(result);
+    EXPECT_TRUE(InOrder(result.output, {"Play screen: click 0 on garden", "Location garden entered",
+                                        "Play screen: click 0 on coin"}))
+        << result.output;
+    EXPECT_TRUE(near(PixelAt(shot, 380, 452), 206, 232, 196)) << std::hex << PixelAt(shot, 380, 452);
+
+    // A click closes it: the coin flies into the bar's first slot and the
+    // garden hears that the popup is over.
+    result = run(520, intoTheHall + theKey + toTheCoin + "430 move 500 150; 431 down 500 150; 432 up 500 150;");
+    ExpectClean(result);
+    EXPECT_NE(result.output.find("Flag coin_announced = 1"), std::string::npos) << result.output;
+    EXPECT_FALSE(near(PixelAt(shot, 380, 452), 206, 232, 196)) << std::hex << PixelAt(shot, 380, 452);
+    EXPECT_TRUE(near(PixelAt(shot, 204, 728), 255, 235, 140)) << std::hex << PixelAt(shot, 204, 728);
+    EXPECT_EQ(result.output.find("Play screen: click 0 on nothing", result.output.find("click 0 on coin")),
+              std::string::npos)
+        << "the click that closes the popup goes nowhere else";
 }
 
 }  // namespace

@@ -36,6 +36,27 @@ TEST_F(PlatformTest, StringTableAnswersHashesForMissingIds) {
     EXPECT_EQ(broken.GetString("a"), "#####");
 }
 
+TEST_F(PlatformTest, StringTableArgumentsArePlainTextNeverAFormat) {
+    TStringTable table;
+    ASSERT_TRUE(table.LoadFromText("<strings><string id='map' text='Map %s of %s'/></strings>"));
+    EXPECT_EQ(table.GetString("map", {"1 / 3", "the hall"}), "Map 1 / 3 of the hall");
+    EXPECT_EQ(table.GetString("nope", {"x"}), "#####");
+
+    struct stCase {
+        const char* text;
+        std::initializer_list<std::string_view> arguments;
+        const char* expected;
+    } cases[] = {
+        {"%s and %s", {"a"}, "a and "},          // missing arguments are empty
+        {"%s", {"a", "b"}, "a"},                 // extra ones are left out
+        {"100%% of %s", {"it"}, "100% of it"},   // "%%" is one percent sign
+        {"%d %n %x %", {"a"}, "%d %n %x %"},     // nothing else is a conversion
+        {"%s", {"%s %n %%"}, "%s %n %%"},        // an argument is never read again
+        {"", {"a"}, ""},
+    };
+    for (const stCase& c : cases) EXPECT_EQ(TStringTable::SubstituteArguments(c.text, c.arguments), c.expected) << c.text;
+}
+
 TEST_F(PlatformTest, ConfigAnswersDefaultUntilSet) {
     EXPECT_EQ(TPlatform::GetConfig(TPlatform::kGameVersion, "0.01"), "0.01");
     TPlatform::SetConfig(TPlatform::kGameVersion, "1.2");

@@ -457,6 +457,28 @@ protected:
         ExpectBars(image);
     }
 
+    // The colour shown at a game point of a picture.
+    uint32_t GameAt(const stImage& image, float x, float y) const {
+        const stView& v = View();
+        return image.At(int(std::floor(v.tx + x * v.sx)), int(std::floor(v.ty + y * v.sy)));
+    }
+
+    // A new player's tutorial, once the key is taken: pictures until its
+    // second message is up, once the key has its slot in the bar. The hall's
+    // wall is darkened and the door is one of the holes (the first message
+    // darkens the door too).
+    void WaitForTheSlotMessage() {
+        const uint32_t wall = AssetColour("graphics/backgrounds/hall.png", 100, 100);
+        const uint32_t door = AssetColour("graphics/sprites/door.png", 60, 180);
+        for (int i = 0; i < 200; ++i) {
+            stImage image;
+            ASSERT_TRUE(m_engine->Picture(image));
+            if (Red(GameAt(image, 100, 100)) < Red(wall) * 6 / 10 && Red(GameAt(image, 700, 480)) > Red(door) * 8 / 10)
+                return;
+        }
+        FAIL() << "the tutorial never pointed at the key's slot and the door\n" << m_engine->Output();
+    }
+
     // The stored full-screen option of the one profile, and its name.
     void ExpectProfile(const std::string& name, bool fullscreen) const {
         WithDemoDatabase([&] {
@@ -495,11 +517,23 @@ TEST_P(XDesktop, StartsSwitchesAndIsPlayedByClicks) {
     }
     ASSERT_TRUE(Click(512, 582));
     ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
-    ASSERT_NO_FATAL_FAILURE(ExpectHall());
+    // A new player's hall opens darkened around the key by the tutorial; it
+    // is pictured once the tutorial has let go.
+    if (!firstStart) ASSERT_NO_FATAL_FAILURE(ExpectHall());
 
     if (View().tx >= 8) {
         ASSERT_TRUE(ClickOnScreen(View().x + int(View().tx / 2), View().y + View().height / 2));
         ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on nothing"));
+    }
+    if (firstStart) {
+        // Only the tutorial's targets take clicks: the key, then its slot
+        // (the key on the pointer) and the door.
+        ASSERT_TRUE(Click(880, 650));
+        ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on key"));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheSlotMessage());
+        ASSERT_TRUE(Click(204, 728));
+        ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on inv_slot_0"));
+        ASSERT_NO_FATAL_FAILURE(ExpectHall());
     }
     ASSERT_TRUE(Click(704, 428));
     ASSERT_TRUE(m_engine->WaitFor("Play screen: click 0 on garden"));

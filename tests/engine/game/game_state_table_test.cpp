@@ -27,7 +27,7 @@ TEST_F(StateTable, CreateAllFillsEverySlotOnce) {
         {2, "hog_by_form", true, false, false, true},
         {3, "hog_pairs", true, false, false, true},
         {4, "custom_mg_state", true, false, false, true},
-        {5, "achievements", false, false, false, true},
+        {5, "achievements", false, false, true, true},  // closed at shut-down, so the opener saves
         {6, "collections", false, false, true, true},
         {7, "main_menu", false, false, false, true},
         {8, "cutscene", false, false, false, true},
@@ -35,7 +35,7 @@ TEST_F(StateTable, CreateAllFillsEverySlotOnce) {
         {10, "mgcollector", false, false, false, true},
         {11, "hocollector", false, false, false, true},
         {12, "matchthree", false, false, true, false},
-        {13, "shop", false, false, false, true},
+        {13, "shop", false, false, true, true},  // likewise
         {14, "credits", false, false, false, true},
         {15, "loading", false, true, false, true},
         {16, "minigame_stones", true, false, false, true},

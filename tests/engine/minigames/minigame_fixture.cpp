@@ -13,8 +13,10 @@ std::string Frames(const char* name) {
 }  // namespace
 
 MinigameTest::MinigameTest(const std::string& settings)
-    : ScreenTest("<root><game_controller gui='gui.xml'/>" + settings + "</root>") {
-    dir.Write("gui.xml", "<root><object name='gui'><object name='hint'/><object name='help'/>"
+    : ScreenTest("<root><game_controller gui='gui.xml'><hint/></game_controller>" + settings + "</root>") {
+    dir.Write("gui.xml", "<root><object name='gui'><object name='hint'><event type='OnMessage'>"
+                         "<if condition='$hint_failed'><action type='SetVar' expr='hints += 1'/></if></event>"
+                         "</object><object name='help'/><object name='goals'/>"
                          "<object name='minigame_reset'/><object name='skip_panel'>" +
                              Frames("frames_a") + Frames("frames_b") +
                              "<object type='cooldown' name='minigame_skip'/></object></object></root>");

@@ -1,7 +1,8 @@
 // The minigame screens' tests: a screen test whose game file carries the
 // minigames' settings and whose interface has the minigame panel (hint,
 // help, reset, and the skip cooldown after two frame holders of four
-// frames each). The first location's root counts what its minigame events
+// frames each) and the goals list's panel. The hint's button counts the
+// hints asked for in "hints" (the boards hold no target, so each fails). The first location's root counts what its minigame events
 // see: "completes", "skipped" (with "$minigame_skipped" up), "named" (with
 // the name flag up), "resets".
 #pragma once

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "aids/goals_list.h"
 #include "core/save_archive.h"
 #include "game/location_record.h"
 #include "game/state_services.h"
@@ -12,6 +13,7 @@
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
+#include "states/achievements_state.h"
 
 namespace hoe_test {
 namespace {
@@ -36,7 +38,11 @@ const char* const kSettings =
     "<minigame_tiles_shift skip_time='30' additional_skip_name='extra_skip'/>"
     "<quiet show_mg_skip='false'/><no_panel show_mg_panel='false' show_mg_reset='false'/>"
     "<lost skip_button_name='nowhere'/><plain_skip skip_button_name='hint'/>"
-    "<unsaved saving_enabled='false'/>";
+    "<unsaved saving_enabled='false'/>"
+    "<achievements>"
+    "<award name='award_mg_before_skip_1' value='100'/><award name='award_mg_before_skip_5' value='100'/>"
+    "<award name='award_mg_without_skipping_1' value='100'/><award name='award_mg_without_skipping_5' value='100'/>"
+    "</achievements>";
 
 class MinigameBase : public MinigameTest {
 protected:
@@ -201,8 +207,20 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         const char* target;
         float timer;
         int skipped;
-    } cases[] = {{nullptr, 10.0f, 0}, {nullptr, 30.0f, 0}, {"skip_btn", 10.0f, 1}, {"skip_btn", 30.0f, 1}};
+        // Each family's award: before the skip had recharged (the timer
+        // alone decides), and without the skip.
+        int beforeSkip, withoutSkipping;
+    } cases[] = {{nullptr, 10.0f, 0, 1, 1},
+                 {nullptr, 30.0f, 0, 0, 1},
+                 {"skip_btn", 10.0f, 1, 1, 0},
+                 {"skip_btn", 30.0f, 1, 0, 0}};
+    auto* awards = dynamic_cast<cAchievementsState*>(g_GameStates[GAME_STATE_ACHIEVEMENTS]);
+    ASSERT_NE(awards, nullptr);
+    ASSERT_NE(awards->FindAward("award_mg_before_skip_5"), nullptr);
+    auto count = [&](const char* award) { return awards->FindAward(award)->count; };
     for (const auto& c : cases) {
+        const int before[] = {count("award_mg_before_skip_1"), count("award_mg_before_skip_5"),
+                              count("award_mg_without_skipping_1"), count("award_mg_without_skipping_5")};
         state->Reset();
         controller->SetFlag("minigame_tiles_shift_complete", false);
         controller->SetVar("completes", 0, 0);
@@ -232,6 +250,10 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         Call("StartMinigame");
         EXPECT_EQ(Var("completes"), 1);
         EXPECT_FALSE(state->IsStarted());
+        EXPECT_EQ(count("award_mg_before_skip_1") - before[0], c.beforeSkip) << c.timer;
+        EXPECT_EQ(count("award_mg_before_skip_5") - before[1], c.beforeSkip) << c.timer;
+        EXPECT_EQ(count("award_mg_without_skipping_1") - before[2], c.withoutSkipping) << c.timer;
+        EXPECT_EQ(count("award_mg_without_skipping_5") - before[3], c.withoutSkipping) << c.timer;
     }
 }
 
@@ -257,24 +279,46 @@ TEST_F(MinigameBase, ResetPulsesWhileStartedAndCommandsNeedAMinigame) {
 }
 
 TEST_F(MinigameBase, PanelFollowsItsSettings) {
+    ASSERT_EQ(cGoalsList::GetInstance().GetPanel(), Gui("goals"));
     const struct {
         const char* name;
         bool show;
-        const char* seen;  // hint, skip, help, reset
+        bool hasGoal;
+        const char* seen;  // hint, skip, help, reset, goals
     } cases[] = {
-        {"other", true, "0111"}, {"other", false, "1000"},   {"quiet", true, "1011"},
-        {"quiet", false, "1000"}, {"no_panel", true, "0100"},
+        {"other", true, true, "01110"},    {"other", false, true, "10001"},  {"other", false, false, "10000"},
+        {"quiet", true, false, "10110"},   {"quiet", false, true, "10001"},  {"no_panel", true, true, "01000"},
     };
     for (const auto& c : cases) {
+        cGoalsList::GetInstance().Clear();
+        if (c.hasGoal) cGoalsList::GetInstance().Add("find_key", false);
+        Gui("goals")->SetVisible(c.show, 0.0f, false);
         cMinigameState minigame(c.name);
         minigame.OnEnter();
         minigame.ShowMinigameGUI(c.show);
         std::string seen;
-        for (const char* name : {"hint", "minigame_skip", "help", "minigame_reset"})
+        for (const char* name : {"hint", "minigame_skip", "help", "minigame_reset", "goals"})
             seen += Gui(name)->IsVisible() ? '1' : '0';
-        EXPECT_EQ(seen, c.seen) << c.name << ' ' << c.show;
+        EXPECT_EQ(seen, c.seen) << c.name << ' ' << c.show << ' ' << c.hasGoal;
         minigame.OnLeave();
     }
+    // A game reset of a minigame off screen leaves the empty list's panel be.
+    cGoalsList::GetInstance().Clear();
+    Gui("goals")->SetVisible(true, 0.0f, false);
+    cMinigameState idle("other");
+    idle.Reset();
+    EXPECT_TRUE(Gui("goals")->IsVisible());
+}
+
+TEST_F(MinigameBase, ShowHintIsThePlayScreensUnlessTheSkipIsUp) {
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 1) << "not started: the ordinary hint";
+    Call("StartMinigame");
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 1) << "the skip stands in for the hint";
+    Call("CompleteMinigame");
+    Call("ShowHint");
+    EXPECT_EQ(Var("hints"), 2) << "complete: the ordinary hint again";
 }
 
 TEST_F(MinigameBase, SavesItsFlagsUnlessUnderTheGallery) {

@@ -51,8 +51,11 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_EQ(debug.find("duplicated"), std::string::npos) << debug;
 
     // The candle asks for the second place.
-    EXPECT_EQ(ChildNames(*hall), (std::vector<std::string>{"garden", "candle", "lamp", "curtain", "key", "sparks", "study",
-                                                            "hint_text", "sign", "crate_corner", "coin"}));
+    EXPECT_EQ(ChildNames(*hall),
+              (std::vector<std::string>{"garden", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
+                                        "lamp_reset", "curtain", "key", "sparks", "study", "hint_text",
+                                        "tutorial_steps", "sign", "crate_corner", "coin", "gold_coin",
+                                        "map_piece_1"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);
@@ -75,8 +78,10 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    // The hall's own first-entry page of the journal, then the lamp's timer.
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "StartTimer:"}));
+    // The hall's own first entry (the journal's page, the explorer's award),
+    // then the lamp's timer; the slider holds the glow's fade at its value.
+    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "IncAwardValue:award_explorer",
+                                                       "StartTimer:", "StartTransform:", "SyncTransform:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.
@@ -153,15 +158,16 @@ TEST_F(DemoLocations, GlintsSparkleInTheHallAndTheMillTurnsInTheGarden) {
     glints.Reset();
     ResetControllerLibraryForTests();
 
-    // The door's own glint, and the key's and the coin's from the game
-    // file's default.
+    // The door's own glint, and the key's, the coin's and the map piece's
+    // from the game file's default.
     auto hall = LoadLocation("locations/hall.xml");
     glints.BuildLocationLists();
     cGraphics* door = hall->FindChild("garden", false)->FindGraphics("glint");
     cGraphics* key = hall->FindChild("key", false)->FindGraphics("glint");
     cGraphics* coin = hall->FindChild("coin", false)->FindGraphics("glint");
-    ASSERT_TRUE(door && key && coin);
-    EXPECT_EQ(*glints.GetList(hall.get()), (std::vector<cGraphics*>{door, key, coin}));
+    cGraphics* piece = hall->FindChild("map_piece_1", false)->FindGraphics("glint");
+    ASSERT_TRUE(door && key && coin && piece);
+    EXPECT_EQ(*glints.GetList(hall.get()), (std::vector<cGraphics*>{door, key, coin, piece}));
     EXPECT_EQ(hall->FindChild("candle", false)->GetGraphics().size(), 1u);
     hall->LoadResources();
     host.location = hall.get();

@@ -23,11 +23,25 @@ public:
     // "update", "draw", "SaveFlags", "LoadFlags", "LoadSavedData",
     // "ContinueGame 0/1", "RaiseAward <name>".
     std::vector<std::string> calls;
+    // Set, the frame's four steps run as well as being logged.
+    bool realFrame = false;
 
-    void UpdateScene(float) override { calls.push_back("scene"); }
-    void UpdateLocation(float) override { calls.push_back(IsInLocationUpdate() ? "location in" : "location"); }
-    void Update(float) override { calls.push_back("update"); }
-    void Draw(bool) override { calls.push_back("draw"); }
+    void UpdateScene(float dt) override {
+        calls.push_back("scene");
+        if (realFrame) cTestController::UpdateScene(dt);
+    }
+    void UpdateLocation(float dt) override {
+        calls.push_back(IsInLocationUpdate() ? "location in" : "location");
+        if (realFrame) cTestController::UpdateLocation(dt);
+    }
+    void Update(float dt) override {
+        calls.push_back("update");
+        if (realFrame) cTestController::Update(dt);
+    }
+    void Draw(bool drawItemOnPointer) override {
+        calls.push_back("draw");
+        if (realFrame) cTestController::Draw(drawItemOnPointer);
+    }
     bool SaveFlags() override {
         calls.push_back("SaveFlags");
         return true;
