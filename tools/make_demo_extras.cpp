@@ -1,7 +1,7 @@
 // Writes the demo's extras under <assets>/extras/: the wallpapers (JPEG, a
 // 4:3 picture and a "_wide" 16:9 twin of each), the calendar's pictures and
-// two short MP3 tracks of silence, plus the concept art and the gallery and
-// credits pictures under <assets>/graphics/extras/.
+// two short MP3 tracks of silence, plus the concept art, the credits' and the
+// video collector's pictures under <assets>/graphics/extras/.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
     ok &= Save(a + "/extras/calendar/cell.png", 120, 90, int(Argb(255, 40, 90, 160)), Solid);
     ok &= Save(a + "/graphics/extras/badge.png", 96, 64, int(Argb(255, 200, 160, 60)), Solid);
     ok &= Save(a + "/graphics/extras/plate.png", 320, 40, int(Argb(160, 30, 20, 10)), Solid);
+    // The credits' and the video collector's backs, and the two thumbnails.
+    ok &= Save(a + "/graphics/extras/credits_back.png", 600, 700, int(Argb(255, 25, 20, 35)), Solid);
+    ok &= Save(a + "/graphics/extras/videos_back.png", 520, 210, int(Argb(235, 45, 30, 20)), Solid);
+    ok &= Save(a + "/graphics/extras/thumb_pond.png", 160, 90, 2, Wallpaper);
+    ok &= Save(a + "/graphics/extras/thumb_painting.png", 160, 90, 1, Wallpaper);
     ok &= WriteMp3(a + "/extras/music/track_1.mp3", 40);
     ok &= WriteMp3(a + "/extras/music/track_2.mp3", 60);
     return ok ? 0 : 1;

@@ -1495,3 +1495,46 @@ TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     EXPECT_FALSE(track.empty());
     EXPECT_EQ(track, hoe_test::ReadFile(HOE_SOURCE_DIR "/demo/assets/extras/music/track_2.mp3"));
 }
+
+// The credits from the menu's extras: the first block's picture stands at the
+// top of "credits_content" (212, 40), centred on its 600-pixel width, before
+// the scroll starts.
+TEST_F(EngineRun, DemoCreditsStackTheirFirstBlockAtTheTop) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "170 move 930 42; 171 down 930 42; 172 up 930 42;"
+        "190 move 120 702; 191 down 120 702; 192 up 120 702";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Game state credits entered"})) << run.output;
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) < 12 && std::abs(int((pixel >> 8) & 0xFF) - g) < 12 &&
+               std::abs(int(pixel & 0xFF) - b) < 12;
+    };
+    // The badge (96 x 64) centred at x = 212 + 300, from y = 40; the content's
+    // back beside it.
+    EXPECT_TRUE(near(PixelAt(shot, 512, 72), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 72);
+    EXPECT_TRUE(near(PixelAt(shot, 512, 100), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 100);
+    EXPECT_TRUE(near(PixelAt(shot, 452, 72), 25, 20, 35)) << std::hex << PixelAt(shot, 452, 72);
+}
+
+// The study's note unlocks the pond's video: the walk's saved game keeps it in
+// the video collector's record.
+TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
+    MakeDemoProfile();
+    auto env = Headless(450);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = kDemoWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const PG50::TPrefsDB database(true);
+    auto videos = DecodeRecord(database, "game_video_collector");
+    ASSERT_TRUE(videos);
+    const rapidjson::Value& record = (*videos)["game_video_collector"];
+    ASSERT_TRUE(record.IsObject());
+    EXPECT_EQ(record.MemberCount(), 1u);
+    ASSERT_TRUE(record.HasMember("0") && record["0"].IsString());
+    EXPECT_STREQ(record["0"].GetString(), "thumb_pond");
+}

@@ -63,7 +63,8 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     ASSERT_TRUE(controller->LoadConfiguration());
     std::vector<std::string> ids;
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
-    EXPECT_EQ(ids, (std::vector<std::string>{"cellar_board", "garden", "hall", "main_menu", "study"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"cellar_board", "credits", "garden", "hall", "hocollector", "main_menu",
+                                             "mgcollector", "study"}));
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     for (const char* id : {"garden", "hall", "study"}) {
         EXPECT_EQ(controller->GetLocationStateType(id), GAME_STATE_PLAY) << id;
