@@ -392,6 +392,9 @@ public:
     // The pointer's item: "KeepItemOnCursor" (the click keeps what is on the
     // pointer once) and "ShowItemOnCursor" (on at start).
     bool IsKeepItemOnCursor() const { return m_keepItemOnCursor; }
+    // A screen uses up the pointer's item: one unit off the inventory, as the
+    // "RemoveFromInventory" action with keep_instance does.
+    void UseUpInventoryItem(const std::string& item) { RemoveFromInventory(item, true); }
     void SetKeepItemOnCursor(bool keep) { m_keepItemOnCursor = keep; }
     bool IsShowItemOnCursor() const { return m_showItemOnCursor; }
     void SetShowItemOnCursor(bool show) { m_showItemOnCursor = show; }
@@ -445,6 +448,24 @@ public:
     // The award's count grows by one up to its target, with its message when
     // it reaches it (the achievements screen's IncAwardValue).
     virtual void RaiseAward(const std::string& award);
+
+    // One unit (or all) of the item leaves the inventory; when it was the
+    // item on the pointer, the pointer lets go of it and, with keepInstance,
+    // it stays the held ability while units remain ("RemoveFromInventory").
+    virtual void RemoveFromInventory(const std::string& item, bool keepInstance);
+
+    // --- The misclick penalty, as the hidden-object scenes switch it ---
+
+    // Whether clicking around may start the penalty; a scene turns it off
+    // while it is complete. StopClickPenalty ends a running penalty at once.
+    // Not built yet: false, nothing.
+    virtual bool IsClickPenaltyEnabled();
+    virtual void SetClickPenaltyEnabled(bool enabled);
+    virtual void StopClickPenalty();
+    // The names of the location roots in which the penalty has started; the
+    // penalty appends while a hidden-object scene is current, the scenes'
+    // resets empty it.
+    std::vector<std::string>& GetMisclickList() { return m_misclickList; }
 
     // --- The frame of the play screens (game_controller_frame.cpp) ---
     // A play-like screen calls, every frame: UpdateScene, UpdateLocation,
@@ -702,7 +723,6 @@ protected:
     virtual void EnableAbility(const std::string& name);
     virtual void TakeToInventory(const std::string& item, int32_t count, const std::string& notifyMessage,
                                  bool autoTake, bool showName, cObject* sender);
-    virtual void RemoveFromInventory(const std::string& item, bool keepInstance);
     virtual void DropAbility();
     virtual void AddToHOPanel(const std::string& panel, const std::string& slot, const std::string& targetObject,
                               const std::string& targetGraphic, const std::string& dropSource);
@@ -1047,6 +1067,7 @@ private:
     // Cancelled while a flight may be updating; deleted by the next scene
     // update.
     std::vector<std::unique_ptr<cAnimator>> m_cancelledItemFlights;
+    std::vector<std::string> m_misclickList;
     std::unique_ptr<cInventory> m_inventory;
     cAbilityList m_abilities;
     std::unique_ptr<cMessagePopups> m_popups;

@@ -23,6 +23,7 @@
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
+#include "game/minigame_host.h"
 #include "game/overlay_screens.h"
 #include "objects/editbox.h"
 #include "objects/pager_object.h"
@@ -197,8 +198,8 @@ void cGameController::RunScript(const std::string& script) {
     PG50::TWindowManager::GetInstance()->GetScript()->RunScript(script);
 }
 
-void cGameController::SelectCustomMinigame(const std::string&, const std::string&) {
-    HOE_NOT_BUILT_YET("cCustomMGState::SelectMinigame");
+void cGameController::SelectCustomMinigame(const std::string& name, const std::string& templateName) {
+    if (cMinigameHost* host = GetMinigameHost()) host->CreateMinigame(name, templateName);
 }
 
 void cGameController::IncAwardValue(const std::string& award, int32_t value, bool showMessage) {

@@ -27,6 +27,19 @@ cObject* cGameController::GetClickPenaltyEffect() {
     return nullptr;
 }
 
+bool cGameController::IsClickPenaltyEnabled() {
+    HOE_NOT_BUILT_YET("cMultiClick enabled flag");
+    return false;
+}
+
+void cGameController::SetClickPenaltyEnabled(bool) {
+    HOE_NOT_BUILT_YET("cMultiClick::SetEnabled");
+}
+
+void cGameController::StopClickPenalty() {
+    HOE_NOT_BUILT_YET("cMultiClick::StopPenalty");
+}
+
 // --- Abilities ---
 
 bool cGameController::IsAbility(cGraphics* item) {

@@ -106,10 +106,19 @@ cCutsceneHost* GetCutsceneHost() {
     return dynamic_cast<cCutsceneHost*>(g_GameStates[GAME_STATE_CUTSCENE]);
 }
 
+cMinigameHost* GetMinigameHost() {
+    return AsMinigameHost(g_GameStates[GAME_STATE_CUSTOM_MG]);
+}
+
 void RefreshAllSkipTimes() {
-    // The custom-minigame host's held minigames join in once it holds any.
     for (cGameState* state : g_GameStates) {
-        if (auto* screen = dynamic_cast<cMinigameScreen*>(state)) screen->RefreshSkipTime();
+        if (cMinigameHost* host = AsMinigameHost(state)) {
+            for (cGameState* held : host->GetHeldMinigames()) {
+                if (auto* screen = dynamic_cast<cMinigameScreen*>(held)) screen->RefreshSkipTime();
+            }
+        } else if (auto* screen = dynamic_cast<cMinigameScreen*>(state)) {
+            screen->RefreshSkipTime();
+        }
     }
 }
 

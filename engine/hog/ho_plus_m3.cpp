@@ -6,6 +6,10 @@ void cHoPlusM3::Reset() {
     HOE_NOT_BUILT_YET("cHoPlusM3::Reset");
 }
 
+void cHoPlusM3::Step(float) {
+    HOE_NOT_BUILT_YET("cHoPlusM3::Step");
+}
+
 void cHoPlusM3::SetLevelRate(int, float) {
     HOE_NOT_BUILT_YET("cHoPlusM3::SetLevelRate");
 }

@@ -6,8 +6,11 @@
 
 class cHoPlusM3 {
 public:
-    // A won level clears the banked picks and the counted targets.
+    // A won level clears the banked picks and the counted targets; so does a
+    // completed or reset hidden-object scene.
     void Reset();
+    // A hidden-object scene's frame: banked picks are spent on its objects.
+    void Step(float dt);
     // A board is built: the cap of the bank and the exchange rate ("targets",
     // "persentage") of its level.
     void SetLevelRate(int targets, float persentage);

@@ -104,11 +104,7 @@ void cPlayState::OnEnter() {
 
 void cPlayState::OnLeave() {
     if (!m_active) return;
-    if (m_report && m_controller) {
-        for (const auto& [name, value] : m_controller->GetMainFlags()) {
-            if (!name.empty() && name[0] != '$') PG50::pfWriteDbg("Flag %s = %d", name.c_str(), value ? 1 : 0);
-        }
-    }
+    if (m_report) WritePlayReportFlags(m_controller);
     cGameState::OnLeave();
 }
 
@@ -131,8 +127,18 @@ void cPlayState::Update(float dt) {
 }
 
 void cPlayState::OnClick(int button, cObject* target) {
-    if (!m_report) return;
+    if (m_report) WritePlayReportClick(button, target);
+}
+
+void WritePlayReportClick(int button, cObject* target) {
     PG50::pfWriteDbg("Play screen: click %d on %s", button, target ? target->GetName().c_str() : "nothing");
+}
+
+void WritePlayReportFlags(cGameController* controller) {
+    if (!controller) return;
+    for (const auto& [name, value] : controller->GetMainFlags()) {
+        if (!name.empty() && name[0] != '$') PG50::pfWriteDbg("Flag %s = %d", name.c_str(), value ? 1 : 0);
+    }
 }
 
 bool cPlayState::CmdShowHint(int, cObject*) {

@@ -47,6 +47,11 @@ private:
 // on; nothing without a controller, a location or a root.
 void DrawCurrentLocation(cGameController* controller);
 
+// The test run's report of a play-like screen: each click, and on leaving
+// every flag not beginning with "$".
+void WritePlayReportClick(int button, cObject* target);
+void WritePlayReportFlags(cGameController* controller);
+
 // The "ExitGame" callback: the accessibility keys go back as they were and
 // the run ends; shut-down then saves when the current screen may.
 bool CmdExitGame(int eventKind, cObject* target);

@@ -5,8 +5,6 @@
 cStandInState::cStandInState(int id, const char* name, stAnswers answers)
     : m_id(id), m_name(name), m_answers(answers) {}
 
-cStandInHostState::cStandInHostState() : cStandInState(GAME_STATE_CUSTOM_MG, "custom_mg_state", {}) {}
-
 namespace {
 
 // The menus, overlays, galleries and start-up screens never save.
@@ -18,22 +16,10 @@ cGameState* StandIn(int id, const char* name, cStandInState::stAnswers answers =
 
 }  // namespace
 
-cGameState* NewHogState() {
-    return StandIn(GAME_STATE_HOG, "hog");
-}
 cGameState* NewHogByFormState() {
     return StandIn(GAME_STATE_HOG_BY_FORM, "hog_by_form");
 }
 cGameState* NewHogPairsState() {
     return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
 }
-cGameState* NewCustomMGState() {
-    return new cStandInHostState();
-}
 
-cGameState* NewMinigameStones() {
-    return StandIn(GAME_STATE_MINIGAME_STONES, "minigame_stones");
-}
-cGameState* NewMinigameCoatOfArms() {
-    return StandIn(GAME_STATE_MINIGAME_COAT_OF_ARMS, "minigame_coat_of_arms");
-}

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "game/game_state.h"
-#include "game/minigame_host.h"
 
 class cStandInState : public cGameState {
 public:
@@ -29,14 +28,4 @@ private:
     int m_id;
     const char* m_name;
     stAnswers m_answers;
-};
-
-// The custom-minigame host with nothing selected: it holds no minigame, so
-// selecting by name changes nothing.
-class cStandInHostState : public cStandInState, public cMinigameHost {
-public:
-    cStandInHostState();
-
-    void SelectMinigameByName(const char* name) override {}
-    cGameState* GetSelectedMinigame() const override { return nullptr; }
 };

@@ -24,6 +24,7 @@
 #include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/xml.h"
 #include "support/process.h"
 #include "support/test_util.h"
 
@@ -1144,6 +1145,143 @@ TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
     EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
 }
 
+// A click at (x, y): the move at the frame, the press and the release after it.
+std::string ClickAt(int frame, int x, int y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
+                  frame + 2, x, y);
+    return text;
+}
+
+// The guide opened from its button in the bottom-left corner and turned
+// once, then closed; the study's lamp gives the lantern, the key opens the
+// garden, and the lantern taken from the abilities strip lights the dark
+// shed.
+TEST_F(EngineRun, DemoGuideTurnsAndTheLanternLightsTheShed) {
+    MakeDemoProfile();
+    auto env = Headless(520);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 36, 636) + ClickAt(130, 752, 512) +
+                        ClickAt(150, 772, 170) + ClickAt(190, 30, 400) + ClickAt(250, 518, 348) +
+                        ClickAt(270, 980, 400) + ClickAt(330, 880, 650) + ClickAt(370, 204, 728) +
+                        ClickAt(380, 700, 420) + ClickAt(440, 84, 636) + ClickAt(460, 144, 640) +
+                        ClickAt(480, 660, 350) + "500 move 600 200;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on guide_btn", "click 0 on guide_next", "click 0 on guide_close",
+                                     "Location study entered", "click 0 on lamp_stand", "Location garden entered",
+                                     "click 0 on abilities_btn", "click 0 on inv_lantern", "click 0 on shed"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag shed_lit = 1"), std::string::npos) << run.output;
+    // The shed's open door glows yellow.
+    const uint32_t door = PixelAt(shot, 660, 375);
+    EXPECT_GT(int((door >> 16) & 0xFF), 220) << std::hex << door;
+    EXPECT_GT(int((door >> 8) & 0xFF), 180) << std::hex << door;
+
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("guide_page") && keys["guide_page"].IsInt());
+    EXPECT_EQ(keys["guide_page"].GetInt(), 1);
+}
+
+// Goals start with the first look at the tasks board: the hall's two. The
+// key completes its goal with the interface's popup, which its OK button
+// closes; the game keeps the garden's goal and the board's two tasks. A
+// second process continues the profile: the study adds its two goals, and
+// the board opens on its last page with the coins' task and its picture. A
+// third turns the board back: the key's task is struck through, and both
+// records still hold.
+TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
+    const std::string toTheKey = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 728, 202) +
+                                 ClickAt(170, 880, 650) + "180 move 600 200;";
+    {
+        const hoe_test::ScopedEnv scoped("XDG_DATA_HOME", (work + "/popup").c_str());
+        MakeDemoProfile();
+        auto env = Headless(200);
+        env["XDG_DATA_HOME"] = work + "/popup";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = toTheKey;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on board_close", "click 0 on key"}))
+            << run.output;
+        // The popup's pale green paper.
+        const uint32_t band = PixelAt(shot, 362, 314);
+        EXPECT_GT(int((band >> 8) & 0xFF), int((band >> 16) & 0xFF) + 15) << std::hex << band;
+        EXPECT_GT(int((band >> 8) & 0xFF), int(band & 0xFF) + 20) << std::hex << band;
+    }
+
+    const std::string data = work + "/goals";
+    const hoe_test::ScopedEnv scoped("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    const auto records = [] {
+        const PG50::TPrefsDB database(true);
+        return std::pair{DecodeRecord(database, "game_goals"), DecodeRecord(database, "game_goals_list")};
+    };
+    const auto taskIs = [](const rapidjson::Value& tasks, int index, const char* text, bool completed) {
+        const std::string at = std::to_string(index);
+        const std::string textKey = at + ".text", doneKey = at + ".completed";
+        if (!tasks.HasMember(textKey.c_str()) || !tasks[textKey.c_str()].IsString() ||
+            !tasks.HasMember(doneKey.c_str()) || !tasks[doneKey.c_str()].IsBool())
+            return testing::AssertionFailure() << "no task " << index;
+        if (std::string(tasks[textKey.c_str()].GetString()) != text || tasks[doneKey.c_str()].GetBool() != completed)
+            return testing::AssertionFailure() << "task " << index << " is " << tasks[textKey.c_str()].GetString();
+        return testing::AssertionSuccess();
+    };
+    auto env = Headless(240);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = toTheKey + ClickAt(210, 512, 426) + "220 move 600 200;";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on key", "click 0 on ok_btn"})) << run.output;
+    // The popup closed: the hall's wall behind where it was.
+    const uint32_t wall = PixelAt(shot, 362, 314);
+    EXPECT_GT(int((wall >> 16) & 0xFF), int((wall >> 8) & 0xFF) + 20) << std::hex << wall;
+    {
+        auto [goals, tasks] = records();
+        ASSERT_TRUE(goals && tasks);
+        const rapidjson::Value& list = (*goals)["game_goals"];
+        ASSERT_EQ(list.MemberCount(), 1u);
+        ASSERT_TRUE(list.HasMember("0") && list["0"].IsString());
+        EXPECT_STREQ(list["0"].GetString(), "goal_garden");
+        const rapidjson::Value& board = (*tasks)["game_goals_list"];
+        EXPECT_EQ(board.MemberCount(), 4u);
+        EXPECT_TRUE(taskIs(board, 0, "goal_key", true));
+        EXPECT_TRUE(taskIs(board, 1, "goal_garden", false));
+    }
+
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, 30, 400) + ClickAt(190, 36, 684) + "200 move 600 120;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location study entered", "click 0 on tasks_btn"})) << run.output;
+    // Row 0 of the last page: the coins' picture, a gold coin on the cork.
+    const uint32_t coin = PixelAt(shot, 316, 236);
+    EXPECT_GT(int((coin >> 16) & 0xFF), 220) << std::hex << coin;
+    EXPECT_GT(int((coin >> 8) & 0xFF), 200) << std::hex << coin;
+
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 36, 684) + ClickAt(130, 316, 508) + "140 move 600 120;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on task_prev"})) << run.output;
+    // Row 0 of the first page: the key's task, struck through in red.
+    const uint32_t strike = PixelAt(shot, 600, 238);
+    EXPECT_GT(int((strike >> 16) & 0xFF), 170) << std::hex << strike;
+    EXPECT_LT(int((strike >> 8) & 0xFF), 80) << std::hex << strike;
+
+    auto [goals, tasks] = records();
+    ASSERT_TRUE(goals && tasks);
+    const rapidjson::Value& list = (*goals)["game_goals"];
+    ASSERT_EQ(list.MemberCount(), 3u);
+    EXPECT_STREQ(list["0"].GetString(), "goal_garden");
+    const rapidjson::Value& rows = (*tasks)["game_goals_list"];
+    EXPECT_EQ(rows.MemberCount(), 8u);
+    EXPECT_TRUE(taskIs(rows, 0, "goal_key", true));
+    EXPECT_TRUE(taskIs(rows, 3, "goal_coins", false));
+}
+
 // The hint's ring tints what it sits on: its middle is a translucent cyan.
 testing::AssertionResult Ringed(const std::string& path, int x, int y) {
     const uint32_t pixel = PixelAt(path, x, y);
@@ -1447,6 +1585,78 @@ TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
     EXPECT_EQ(result.output.find("Play screen: click 0 on nothing", result.output.find("click 0 on coin")),
               std::string::npos)
         << "the click that closes the popup goes nowhere else";
+}
+
+// A click on the middle of a cellar object, read from the cellar's own file
+// (its position and area): "frame move; down; up" at frames f, f+1, f+2.
+std::string ClickCellarObject(int frame, const std::string& name) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar.xml")) return std::string();
+    const PG50::TiXmlElement* found = nullptr;
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+        for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
+             child = child->NextSiblingElement("object")) {
+            if (const char* own = child->Attribute("name"); own && name == own) found = child;
+            self(child, self);
+        }
+    };
+    walk(document.RootElement(), walk);
+    if (!found) return std::string();
+    const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
+    const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
+    const PG50::TiXmlElement* area = found->FirstChildElement("area");
+    if (!position || !area) return std::string();
+    const int x = std::atoi(position->Attribute("x")) + std::atoi(area->Attribute("w")) / 2;
+    const int y = std::atoi(position->Attribute("y")) + std::atoi(area->Attribute("h")) / 2;
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
+    return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
+           std::to_string(frame + 2) + " up " + at;
+}
+
+// The cellar's word list played by clicks from a test start there, on a
+// profile: the bottles, the jug, the bell and the horseshoe; the hook taken
+// and hung on the shelf; then the lantern that comes out once the rest is
+// found. The scene completes and leads back to the hall, and the saved game
+// keeps the flag, the found things and the scene's record.
+TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
+    MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "cellar";
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    int frame = 90;
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}) {
+        const std::string click = ClickCellarObject(frame, name);
+        ASSERT_FALSE(click.empty()) << name;
+        input += click;
+        frame += 12;
+    }
+    input += ClickCellarObject(300, "lantern");
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location cellar entered", "Play screen: click 0 on bottle_1",
+                                     "Play screen: click 0 on hook", "Play screen: click 0 on shelf",
+                                     "Play screen: click 0 on lantern", "Location hall entered",
+                                     "Flag complete_cellar = 1", "Game state play entered"}))
+        << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    EXPECT_TRUE(set.HasMember("complete_cellar") && set["complete_cellar"].IsBool() &&
+                set["complete_cellar"].GetBool());
+    auto cellar = DecodeRecord(database, "cellar");
+    ASSERT_TRUE(cellar);
+    const rapidjson::Value& record = (*cellar)["cellar"];
+    ASSERT_TRUE(record.HasMember("cellar") && record["cellar"].IsObject());
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "lantern"}) {
+        const rapidjson::Value& objects = record["cellar"];
+        ASSERT_TRUE(objects.HasMember(name)) << name;
+        const rapidjson::Value& object = objects[name];
+        EXPECT_TRUE(object.HasMember("picked") && object["picked"].IsBool() && object["picked"].GetBool()) << name;
+    }
+    EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
 }
 
 }  // namespace

@@ -59,13 +59,19 @@ TEST_F(HintTest, ALinkToAHiddenObjectSceneWinsOverTheLocation) {
                        "<location id='scene' source='scene.xml' game_state='hog'/>",
                        "room");
     EXPECT_EQ(controller->FindHintTarget(), Find("scene"));
-    // A minigame's progress is not known yet: its link is no hint.
+    // A puzzle's location with nothing to do in it is no way to a hint; one
+    // with a target is.
     WriteLocation("room", Target("lamp", 100, 100) + Link("puzzle", 500, 100) + kHidden, "name='room'");
-    WriteLocation("puzzle", Target("piece", 100, 100) + kHidden);
+    WriteLocation("puzzle", kHidden);
     ConfigureLocations("<location id='room' source='room.xml' game_state='play'/>"
                        "<location id='puzzle' source='puzzle.xml' game_state='minigame_stones'/>",
                        "room");
     EXPECT_EQ(controller->FindHintTarget(), Find("lamp"));
+    WriteLocation("puzzle", Target("piece", 100, 100) + kHidden);
+    ConfigureLocations("<location id='room' source='room.xml' game_state='play'/>"
+                       "<location id='puzzle' source='puzzle.xml' game_state='minigame_stones'/>",
+                       "room");
+    EXPECT_EQ(controller->FindHintTarget(), Find("puzzle"));
 }
 
 TEST_F(HintTest, ATargetOutOfViewGivesTheScrollerTowardsIt) {

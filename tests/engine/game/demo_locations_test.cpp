@@ -63,9 +63,10 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     ASSERT_TRUE(controller->LoadConfiguration());
     std::vector<std::string> ids;
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
-    EXPECT_EQ(ids, (std::vector<std::string>{"cellar_board", "credits", "garden", "hall", "hocollector", "main_menu",
-                                             "mgcollector", "study"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "credits", "garden", "hall", "hocollector",
+                                             "main_menu", "mgcollector", "study"}));
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_HOG);
     for (const char* id : {"garden", "hall", "study"}) {
         EXPECT_EQ(controller->GetLocationStateType(id), GAME_STATE_PLAY) << id;
         controller->LoadLocationById(id);
@@ -131,6 +132,25 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     for (const cLocationRecord* record : controller->GetRecentlyVisited()) recent.push_back(record->id);
     EXPECT_EQ(recent, (std::vector<std::string>{"garden", "study", "hall"}));
     for (const char* id : {"garden", "hall", "study"}) EXPECT_TRUE(controller->FindLocation(id)->started) << id;
+}
+
+// The hall's trapdoor to the cellar stays out of sight (and out of the
+// hint's way) until the study's box is open.
+TEST_F(DemoGame, TheCellarsTrapdoorShowsOnceTheBoxIsOpen) {
+    ASSERT_TRUE(controller->LoadConfiguration());
+    controller->GoToLocation("hall", 0.0f, 0.0f, 0);
+    Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
+    cObject* trapdoor = Root("hall")->FindChild("cellar", false);
+    ASSERT_NE(trapdoor, nullptr);
+    EXPECT_FALSE(trapdoor->IsVisible());
+    Root("hall")->FireEvent(EventKind::OnEnterLocation, true);
+    EXPECT_FALSE(trapdoor->IsVisible());
+    controller->SetFlag("box_opened", true);
+    Root("hall")->FireEvent(EventKind::OnEnterLocation, true);
+    EXPECT_TRUE(trapdoor->IsVisible());
+    Click("cellar");
+    EXPECT_EQ(moves, (std::vector<std::string>{"cellar"}));
 }
 
 TEST_F(DemoGame, HallScriptsCountSignalReorderAndCallThePlayScreen) {

@@ -151,6 +151,8 @@ public:
         if (m_held == name) m_selected = true;
     }
     cGameState* GetSelectedMinigame() const override { return m_selected ? &m_minigame : nullptr; }
+    void CreateMinigame(const std::string&, const std::string&) override {}
+    std::vector<cGameState*> GetHeldMinigames() const override { return {&m_minigame}; }
 
     std::vector<std::string> asked;
 

@@ -263,6 +263,8 @@ public:
     const char* GetName() const override { return "custom_mg_state"; }
     void SelectMinigameByName(const char*) override {}
     cGameState* GetSelectedMinigame() const override { return m_held; }
+    void CreateMinigame(const std::string&, const std::string&) override {}
+    std::vector<cGameState*> GetHeldMinigames() const override { return {m_held}; }
 
 private:
     cGameState* m_held;

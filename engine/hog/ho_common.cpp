@@ -1,0 +1,254 @@
+#include "hog/ho_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "aids/inventory.h"
+#include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/state_services.h"
+#include "hog/ho_plus_m3.h"
+#include "hog/match_three_state.h"
+#include "pg50/platform.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "script/event.h"
+
+// --- stHoGroup ---
+
+bool stHoGroup::IsAllPicked() const {
+    return std::all_of(objects.begin(), objects.end(), [](const cObject* o) { return o->IsPicked(); });
+}
+
+int stHoGroup::IndexOf(const cObject* object) const {
+    const auto it = std::find(objects.begin(), objects.end(), object);
+    return it == objects.end() ? -1 : int(it - objects.begin());
+}
+
+int stHoGroup::CountUnpicked() const {
+    return int(std::count_if(objects.begin(), objects.end(), [](const cObject* o) { return !o->IsPicked(); }));
+}
+
+bool stHoGroup::HasShownObject() const {
+    return std::any_of(objects.begin(), objects.end(),
+                       [](const cObject* o) { return o->IsVisible() && o->IsEnabled(); });
+}
+
+const std::string& HoGroupKey(const cObject* object) {
+    return object->GetPickableGroup().empty() ? object->GetName() : object->GetPickableGroup();
+}
+
+bool IsUniqueHoKey(const std::string& key) {
+    return key.find("unique_") != std::string::npos;
+}
+
+// --- cHeldTools ---
+
+namespace {
+
+constexpr float kToolTravelPerSecond = 8.0f;
+constexpr float kFlyHomeRate = 12.0f;
+constexpr float kLandingDistance = 5.0f;
+
+}  // namespace
+
+bool cHeldTools::Take(cObject* tool) {
+    const std::string* item = tool ? tool->GetClickItemName() : nullptr;
+    if (!item || item->empty()) return false;
+    m_held.Clear();
+    m_held.sceneObject = tool;
+    m_held.itemName = *item;
+    m_held.cursorObject = tool->ResolveObject(tool->GetName() + "_on_cursor");
+    if (!m_held.cursorObject && !tool->GetGraphics().empty()) m_held.graphic = tool->GetGraphics().front();
+    if (m_held.cursorObject) {
+        m_held.start = m_held.cursorObject->GetPosition();
+    } else if (m_held.graphic) {
+        const PG50::TRect& rect = m_held.graphic->GetBoundingRect();
+        m_held.start = PG50::TVec2(float(rect.left), float(rect.top));
+    }
+    m_held.position = m_held.start;
+    tool->SetVisible(false, 0.0f, false);
+    if (m_held.cursorObject && !m_held.cursorObject->IsVisible()) m_held.cursorObject->SetVisible(true, 0.0f, false);
+    return true;
+}
+
+void cHeldTools::Update(float dt, cGameController* controller) {
+    if (m_held.IsHeld() && controller) {
+        PG50::TVec2 anchor;
+        if (m_held.cursorObject) {
+            anchor = m_held.cursorObject->GetPivot();
+        } else {
+            const stItemDefinition* definition = controller->GetInventory().FindDefinition(m_held.itemName);
+            if (!definition || !controller->GetInventory().GetItemOffset(definition->item, anchor)) {
+                anchor = m_held.graphic ? PG50::TVec2(float(m_held.graphic->GetWidth()) * 0.5f,
+                                                      float(m_held.graphic->GetHeight()) * 0.5f)
+                                        : PG50::TVec2();
+            }
+        }
+        PG50::TPoint pointer;
+        controller->GetPointerPosition(pointer);
+        const PG50::TVec2 target = PG50::TVec2(float(pointer.x), float(pointer.y)) - anchor;
+        if (!m_held.arrived) {
+            m_held.progress += dt * kToolTravelPerSecond;
+            if (m_held.progress >= 1.0f) m_held.arrived = true;
+        }
+        m_held.position = m_held.arrived ? target : m_held.start + (target - m_held.start) * m_held.progress;
+        if (m_held.cursorObject) m_held.cursorObject->SetPosition(m_held.position);
+    }
+    const float fade = controller ? controller->GetDefaultFadeTime() : 0.0f;
+    for (size_t i = 0; i < m_flying.size();) {
+        stHeldItem& item = m_flying[i];
+        const PG50::TVec2 d = item.start - item.position;
+        const float distance = std::sqrt(d.x * d.x + d.y * d.y);
+        if (distance >= kLandingDistance) {
+            const float step = std::min(dt * kFlyHomeRate * distance, distance);
+            item.position = item.position + d * (step / distance);
+            if (item.cursorObject) item.cursorObject->SetPosition(item.position);
+            ++i;
+            continue;
+        }
+        if (item.sceneObject) item.sceneObject->SetVisible(true, 0.0f, false);
+        if (item.cursorObject) item.cursorObject->SetVisible(false, fade, false);
+        m_flying.erase(m_flying.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void cHeldTools::SendHome(cGameController* controller) {
+    if (controller) controller->RemoveFromInventory(m_held.itemName, true);
+    m_flying.push_back(m_held);
+}
+
+void cHeldTools::OnClick(int button, cObject* target, cGameController* controller,
+                         const std::function<void(cObject*)>& found) {
+    if (!m_held.IsHeld() || !controller) return;
+    const bool stillHeld = controller->GetInventory().FindSlotGraphic(m_held.itemName) != nullptr;
+    if (button == 1) {
+        if (stillHeld) SendHome(controller);
+    } else if (button == 0 && target != m_held.sceneObject && !controller->IsKeepItemOnCursor()) {
+        if (stillHeld) {
+            if (m_held.sceneObject) m_held.sceneObject->FireEvent(EventKind::OnFail, false);
+            SendHome(controller);
+        } else {
+            if (found) found(m_held.sceneObject);
+            if (m_held.cursorObject) m_held.cursorObject->SetVisible(false, controller->GetDefaultFadeTime(), false);
+        }
+    } else {
+        return;
+    }
+    m_held.Clear();
+}
+
+void cHeldTools::PutBack(cGameController* controller) {
+    if (m_held.IsHeld()) {
+        if (controller) controller->RemoveFromInventory(m_held.itemName, true);
+        if (m_held.sceneObject) m_held.sceneObject->SetVisible(true, 0.0f, false);
+        if (m_held.cursorObject) m_held.cursorObject->SetVisible(false, 0.0f, false);
+    }
+    for (const stHeldItem& item : m_flying) {
+        if (item.sceneObject) item.sceneObject->SetVisible(true, 0.0f, false);
+        if (item.cursorObject) item.cursorObject->SetVisible(false, 0.0f, false);
+    }
+    m_flying.clear();
+    m_held.Clear();
+}
+
+void cHeldTools::SyncCursorObject(cGameController* controller) {
+    if (!m_held.cursorObject || !controller) return;
+    const bool show = controller->IsShowItemOnCursor();
+    if (m_held.cursorObject->IsVisible() != show) m_held.cursorObject->SetVisible(show, 0.0f, false);
+}
+
+void cHeldTools::Draw(cGameController* controller) {
+    if (controller && controller->IsShowItemOnCursor()) {
+        if (m_held.graphic) m_held.graphic->DrawAt(m_held.position);
+        if (m_held.cursorObject) m_held.cursorObject->Draw();
+    }
+    for (const stHeldItem& item : m_flying) {
+        if (item.graphic) item.graphic->DrawAt(item.position);
+    }
+}
+
+void cHeldTools::Forget() {
+    m_held.Clear();
+    m_flying.clear();
+}
+
+// --- Quick picks ---
+
+void cFastPicking::Pick(uint32_t windowMs, cGameController* controller) {
+    static const char* const kAwards[] = {"award_ho_fast_picking", "award_ho_fast_picking_2",
+                                          "award_ho_fast_picking_3", "award_ho_fast_picking_4"};
+    const uint32_t now = PG50::TPlatform::GetTime();
+    const uint32_t gap = PG50::TPlatform::ElapsedMs(m_lastPick, now);
+    m_lastPick = now;
+    if (gap <= 100 || gap >= windowMs) {
+        m_count = 0;
+        return;
+    }
+    ++m_count;
+    if (m_count >= 2 && m_count <= 5) {
+        if (controller) controller->RaiseAward(kAwards[m_count - 2]);
+    } else if (m_count > 1) {
+        m_count = 0;
+    }
+}
+
+// --- Scenes, awards and switches ---
+
+std::string CurrentHoRootName(cGameController* controller) {
+    cObject* root = controller ? controller->GetCurrentLocationRoot() : nullptr;
+    return root ? root->GetName() : std::string();
+}
+
+bool IsOpenedFromHoGallery() {
+    const std::vector<cGameState*>* history = GetAppStateHistory();
+    return history && !history->empty() && history->back() && history->back()->GetId() == GAME_STATE_HO_COLLECTOR;
+}
+
+void RaiseEndOfSceneAwards(cGameController* controller, const std::vector<std::string>& usedHintRoots) {
+    if (!controller) return;
+    const std::vector<cGameState*>* history = GetAppStateHistory();
+    if (!history || history->empty() || !history->back() || IsOpenedFromHoGallery()) return;
+    const std::string root = CurrentHoRootName(controller);
+    if (std::find(usedHintRoots.begin(), usedHintRoots.end(), root) == usedHintRoots.end()) {
+        for (const char* award : {"award_ho_without_hint_1", "award_ho_without_hint_2", "award_ho_without_hint_3",
+                                  "award_ho_without_hint_4", "award_ho_without_hint_5"}) {
+            controller->RaiseAward(award);
+        }
+    }
+    const std::vector<std::string>& misclicks = controller->GetMisclickList();
+    if ((controller->IsAdvancedMode() || controller->IsExpertMode()) &&
+        std::find(misclicks.begin(), misclicks.end(), root) == misclicks.end()) {
+        for (const char* award : {"award_ho_without_missclick", "award_ho_without_missclick_2",
+                                  "award_ho_without_missclick_3", "award_ho_without_missclick_4"}) {
+            controller->RaiseAward(award);
+        }
+    }
+}
+
+void SwitchClickPenalty(cGameController* controller, bool complete) {
+    if (!controller) return;
+    const bool off = controller->IsCustomMode() && !controller->GetGameplaySettings().penaltyOn;
+    const bool enabled = !complete && !off;
+    const bool was = controller->IsClickPenaltyEnabled();
+    controller->SetClickPenaltyEnabled(enabled);
+    if (was && !enabled) controller->StopClickPenalty();
+}
+
+void ClearMatchThreeBridge() {
+    GetHoPlusM3().Reset();
+}
+
+void ShowMatchThreeButton(cGameController* controller, std::vector<stMatchThreeScene>& scenes) {
+    const std::string name = CurrentHoRootName(controller);
+    if (name.empty() || !cMatchThreeState::HasLevel(name)) return;
+    controller->SendMessageWithFlag(controller->GetGuiRoot(), "$match3_btn_show", false);
+    const bool known = std::any_of(scenes.begin(), scenes.end(), [&](const auto& s) { return s.name == name; });
+    if (!known) scenes.push_back({name, false});
+}
+
+void MarkMatchThreeDone(std::vector<stMatchThreeScene>& scenes, const std::string& rootName) {
+    for (stMatchThreeScene& scene : scenes) {
+        if (scene.name == rootName) scene.done = true;
+    }
+}

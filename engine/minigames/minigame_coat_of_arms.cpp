@@ -1,0 +1,469 @@
+#include "minigames/minigame_coat_of_arms.h"
+
+#include <algorithm>
+#include <fmt/printf.h>
+#include <optional>
+
+#include "aids/hint.h"
+#include "aids/inventory.h"
+#include "core/save_archive.h"
+#include "core/xml_document.h"
+#include "game/game_controller.h"
+#include "game/game_state_table.h"
+#include "minigames/object_sounds_off.h"
+#include "pg50/debug.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "script/event.h"
+#include "states/play_state.h"
+
+namespace {
+
+constexpr float kHandTime = 0.1f;
+constexpr float kSkipTime = 0.3f;
+constexpr const char* kSpringsName = "minigame_springs";
+
+std::string CoupleKey(size_t index, const char* field) {
+    return fmt::sprintf("item_%02d.%s", int(index), field);
+}
+
+bool IsMoving(const cObject* object) {
+    return object && object->GetController() && object->IsControllerRunning();
+}
+
+cMinigameCoatOfArms* CurrentCoat() {
+    return dynamic_cast<cMinigameCoatOfArms*>(GetCurrentPlayableState());
+}
+
+}  // namespace
+
+cMinigameCoatOfArms::cMinigameCoatOfArms() : cMinigameState("minigame_coat_of_arms") {
+    RegisterBoundCallback("ClickOnArea", &cMinigameCoatOfArms::CmdClickOnArea);
+    RegisterBoundCallback("OnDrop", &cMinigameCoatOfArms::CmdOnDrop);
+    RegisterBoundCallback("MouseEnter", &cMinigameCoatOfArms::CmdMouseEnter);
+    RegisterBoundCallback("MouseLeave", &cMinigameCoatOfArms::CmdMouseLeave);
+    RegisterStaticCallback("CompleteMinigame", CmdCompleteMinigame);
+    RegisterStaticCallback("ShowHint", CmdShowHint);
+}
+
+cGameState* NewMinigameCoatOfArms() {
+    return new cMinigameCoatOfArms();
+}
+
+float cMinigameCoatOfArms::FadeTime() const {
+    cGameController* controller = Controller();
+    return controller ? controller->GetDefaultFadeTime() : 0.0f;
+}
+
+void cMinigameCoatOfArms::OnControllerGoing(const cGameController* controller) {
+    // The couples point into the going controller's location trees.
+    if (controller == m_controller) m_couples.clear();
+    cMinigameState::OnControllerGoing(controller);
+}
+
+// --- The level ---
+
+void cMinigameCoatOfArms::OnEnter() {
+    if (m_active) return;
+    cMinigameState::OnEnter();
+    if (m_entered) return;
+    cGameController* controller = Controller();
+    const cXmlDocument* file = controller ? controller->GetGameFile() : nullptr;
+    if (file && file->IsLoaded()) {
+        m_couples.clear();
+        if (const PG50::TiXmlElement* settings = GetSettingsElement()) {
+            int itemsCount = 4;
+            XmlGetInt(settings, "items_count", itemsCount);
+            m_couples.reserve(size_t(std::clamp(itemsCount, 0, 256)));
+            for (const PG50::TiXmlElement* couple = settings->FirstChildElement("couple"); couple;
+                 couple = couple->NextSiblingElement("couple")) {
+                ReadCouple(couple);
+            }
+        }
+    }
+    if (!m_savedPlacement.empty()) {
+        cObject* window = GetPuzzleWindow();
+        for (stCoatOfArmsCouple& couple : m_couples) couple.current = nullptr;
+        for (stCoatOfArmsCouple& couple : m_couples) {
+            if (!couple.place) continue;
+            auto saved = m_savedPlacement.find(couple.place->GetName());
+            if (saved == m_savedPlacement.end()) continue;
+            cObject* item = window ? window->FindChild(saved->second, true) : nullptr;
+            if (!item) {
+                PG50::pfWriteDbg("%s: the saved item %s is not on the board", m_name.c_str(), saved->second.c_str());
+                continue;
+            }
+            // One item stands on one place: the first place naming it wins.
+            if (FindCoupleHolding(item)) {
+                PG50::pfWriteDbg("%s: the saved board names %s twice; the first place keeps it", m_name.c_str(),
+                                 saved->second.c_str());
+                continue;
+            }
+            couple.current = item;
+            BringTo(item, couple.place, 0.0f);
+        }
+        m_savedPlacement.clear();
+    }
+    if (DoesAutoCheckApply()) {
+        bool solved = false;
+        {
+            cObjectSoundsOff quiet;
+            solved = CheckPlaces(true);
+        }
+        if (solved && m_started && !m_complete) CompleteMinigame(EventKind::None, nullptr);
+    }
+    m_entered = true;
+}
+
+void cMinigameCoatOfArms::ReadCouple(const PG50::TiXmlElement* element) {
+    cObject* window = GetPuzzleWindow();
+    auto find = [window](const char* attribute, const PG50::TiXmlElement* from) -> cObject* {
+        std::string name;
+        if (!window || !XmlGetString(from, attribute, name) || name.empty()) return nullptr;
+        return window->FindChild(name, true);
+    };
+    stCoatOfArmsCouple couple;
+    couple.place = find("place", element);
+    couple.right = find("item", element);
+    couple.current = find("current", element);
+    XmlGetBool(element, couple.background, "background");
+    if (couple.current) BringTo(couple.current, couple.place, 0.0f);
+    m_couples.push_back(couple);
+}
+
+bool cMinigameCoatOfArms::DoesAutoCheckApply() const {
+    return CurrentCoat() == this && m_name != kSpringsName;
+}
+
+// --- The board ---
+
+stCoatOfArmsCouple* cMinigameCoatOfArms::FindCoupleOfPlace(const cObject* place) {
+    if (!place) return nullptr;
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        if (couple.place == place) return &couple;
+    }
+    return nullptr;
+}
+
+stCoatOfArmsCouple* cMinigameCoatOfArms::FindCoupleHolding(const cObject* item) {
+    if (!item) return nullptr;
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        if (couple.current == item) return &couple;
+    }
+    return nullptr;
+}
+
+void cMinigameCoatOfArms::BringTo(cObject* item, const cObject* place, float time) {
+    if (!item || !place) return;
+    const PG50::TVec2 position = place->GetPosition();
+    if (!item->IsVisible()) {
+        item->SetVisible(true, FadeTime(), false);
+        time = 0.0f;
+    }
+    cTransformation::AnimateProperty(item, kPropertyPosition, time, false, false, false, position.x, position.y);
+}
+
+void cMinigameCoatOfArms::Pulse(cObject* object, const char* flag, int32_t eventKind) {
+    cGameController* controller = Controller();
+    if (!controller) return;
+    controller->SetFlag(flag, true);
+    if (object) object->FireEvent(eventKind, false);
+    controller->SetFlag(flag, false);
+}
+
+bool cMinigameCoatOfArms::CheckPlaces(bool marks) {
+    bool result = true;
+    cGameController* controller = Controller();
+    cObject* carried = controller ? controller->GetCursorObject() : nullptr;
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        const bool match = couple.current == couple.right;
+        if (!match) {
+            result = false;
+            if (marks && couple.current) couple.current->FireEvent(EventKind::OnMessage, false);
+        } else if (marks && couple.current) {
+            couple.current->FireEvent(EventKind::OnSuccess, false);
+            if (couple.place) couple.place->FireEvent(EventKind::OnSuccess, false);
+        }
+        if (couple.current && couple.background && couple.current != carried) {
+            if (cObject* parent = couple.current->GetParent()) parent->MoveChildToBottom(couple.current);
+        }
+        if (couple.place) couple.place->SetCursor(couple.current ? "hand" : "gears");
+    }
+    return result;
+}
+
+cObject* cMinigameCoatOfArms::HeldBoardObject() const {
+    cGameController* controller = Controller();
+    if (!controller) return nullptr;
+    if (cGraphics* item = controller->GetSelectedItem()) {
+        cObject* window = GetPuzzleWindow();
+        return window ? window->FindChild(item->GetName(), true) : nullptr;
+    }
+    return controller->GetCursorObject();
+}
+
+bool cMinigameCoatOfArms::IsHandEmpty() const {
+    cGameController* controller = Controller();
+    return !controller || (!controller->GetSelectedItem() && !controller->GetCursorObject());
+}
+
+void cMinigameCoatOfArms::Take(cObject* item) {
+    cGameController* controller = Controller();
+    if (!item || !controller) return;
+    if (cObject* parent = item->GetParent()) parent->MoveChildToTop(item);
+    controller->SetCursorObject(item, kHandTime, true, nullptr, false, false, nullptr);
+    item->FireEvent(EventKind::OnMouseLeave, false);
+    Pulse(item->GetParent(), "$take", EventKind::OnMessage);
+    item->FireEvent(EventKind::OnMessage, false);
+}
+
+bool cMinigameCoatOfArms::PutHeldItem(stCoatOfArmsCouple& couple) {
+    cGameController* controller = Controller();
+    cObject* item = HeldBoardObject();
+    if (!item || !controller) return false;
+    BringTo(item, couple.place, kHandTime);
+    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    for (stCoatOfArmsCouple& other : m_couples) {
+        if (other.current == item) other.current = nullptr;
+    }
+    if (cObject* old = couple.current) {
+        if (cGraphics* inventoryItem = controller->GetSelectedItem()) {
+            controller->UseUpInventoryItem(inventoryItem->GetName());
+        }
+        if (cObject* parent = old->GetParent()) parent->MoveChildToTop(old);
+        controller->SetCursorObject(old, kHandTime, true, nullptr, false, false, nullptr);
+        old->FireEvent(EventKind::OnMouseLeave, false);
+        old->FireEvent(EventKind::OnMessage, false);
+        // The click that made the swap must not drop the new load again.
+        controller->SetKeepItemOnCursor(true);
+    }
+    couple.current = item;
+    if (item == couple.right) {
+        item->FireEvent(EventKind::OnSuccess, false);
+        if (couple.place) couple.place->FireEvent(EventKind::OnSuccess, false);
+    } else {
+        item->FireEvent(EventKind::OnFail, false);
+    }
+    Pulse(item->GetParent(), "$swap", EventKind::OnMessage);
+    return true;
+}
+
+void cMinigameCoatOfArms::PutHeldItemInFreePlace() {
+    cGameController* controller = Controller();
+    if (!controller || IsHandEmpty()) return;
+    auto free = std::find_if(m_couples.begin(), m_couples.end(),
+                             [](const stCoatOfArmsCouple& couple) { return !couple.current; });
+    if (free == m_couples.end()) return;
+    cObject* item = HeldBoardObject();
+    if (!item) return;
+    // The place it came from lets go of it: one item stands on one place.
+    for (stCoatOfArmsCouple& other : m_couples) {
+        if (other.current == item) other.current = nullptr;
+    }
+    BringTo(item, free->place, kHandTime);
+    free->current = item;
+    if (free->place) {
+        free->place->SetCursor("hand");
+        free->place->FireEvent(EventKind::OnDrop, false);
+    }
+    if (item == free->right) {
+        item->FireEvent(EventKind::OnSuccess, false);
+        if (free->place) free->place->FireEvent(EventKind::OnSuccess, false);
+    } else {
+        item->FireEvent(EventKind::OnFail, false);
+    }
+    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+}
+
+void cMinigameCoatOfArms::ReturnHeldItem() {
+    cGameController* controller = Controller();
+    cObject* carried = controller ? controller->GetCursorObject() : nullptr;
+    stCoatOfArmsCouple* home = FindCoupleHolding(carried);
+    if (!home) return;
+    BringTo(carried, home->place, kHandTime);
+    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+}
+
+void cMinigameCoatOfArms::PutDownHeldItem() {
+    PutHeldItemInFreePlace();
+    ReturnHeldItem();
+    cGameController* controller = Controller();
+    cObject* carried = controller ? controller->GetCursorObject() : nullptr;
+    if (!carried || FindCoupleHolding(carried)) return;
+    // Swapped out for an inventory item on a full board: no place lists it,
+    // so it goes to the inventory rather than out of the game.
+    if (!controller->GetInventory().AddItem(carried->GetName(), 1, false)) {
+        PG50::pfWriteDbg("%s: %s is on no place and no inventory item; it stays in the hand", m_name.c_str(),
+                         carried->GetName().c_str());
+        return;
+    }
+    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    carried->SetVisible(false, 0.0f, false);
+}
+
+// --- The commands ---
+
+bool cMinigameCoatOfArms::CmdClickOnArea(int, cObject* target) {
+    if (stCoatOfArmsCouple* couple = FindCoupleOfPlace(target)) {
+        const bool handEmpty = IsHandEmpty();
+        if (handEmpty && !couple->current) {
+            target->FireEvent(EventKind::OnFail, false);
+            return true;
+        }
+        if (handEmpty || !PutHeldItem(*couple)) {
+            if (couple->current) Take(couple->current);
+        }
+    } else if (!IsHandEmpty()) {
+        ReturnHeldItem();
+        PutHeldItemInFreePlace();
+    }
+    if (CheckPlaces(false)) CompleteMinigame(EventKind::None, nullptr);
+    return true;
+}
+
+bool cMinigameCoatOfArms::CmdOnDrop(int, cObject* target) {
+    if (!target || !target->IsVisible() || IsMoving(target)) return true;
+    if (stCoatOfArmsCouple* home = FindCoupleHolding(target)) {
+        BringTo(target, home->place, kHandTime);
+    } else {
+        auto free = std::find_if(m_couples.begin(), m_couples.end(),
+                                 [](const stCoatOfArmsCouple& couple) { return !couple.current; });
+        if (free != m_couples.end()) {
+            free->current = target;
+            BringTo(target, free->place, kHandTime);
+        }
+    }
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        if (!couple.current || couple.current != target) continue;
+        if (couple.current == couple.right) {
+            target->FireEvent(EventKind::OnSuccess, false);
+            if (couple.place) {
+                couple.place->FireEvent(EventKind::OnSuccess, false);
+                couple.place->SetCursor("hand");
+            }
+            if (couple.background) {
+                if (cObject* parent = target->GetParent()) parent->MoveChildToBottom(target);
+            }
+        }
+        if (cGameController* controller = Controller()) {
+            controller->SetFlag(target->GetName(), true);
+            if (couple.place) couple.place->FireEvent(EventKind::OnDrop, false);
+            controller->SetFlag(target->GetName(), false);
+        }
+    }
+    if (DoesAutoCheckApply() && CheckPlaces(false)) CompleteMinigame(EventKind::None, nullptr);
+    return true;
+}
+
+bool cMinigameCoatOfArms::CmdMouseEnter(int, cObject* target) {
+    cGameController* controller = Controller();
+    cObject* carried = controller ? controller->GetCursorObject() : nullptr;
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        if (couple.place == target && couple.current && couple.current != carried) {
+            couple.current->FireEvent(EventKind::OnMouseEnter, false);
+        }
+    }
+    return true;
+}
+
+bool cMinigameCoatOfArms::CmdMouseLeave(int, cObject* target) {
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        if (couple.place == target && couple.current) couple.current->FireEvent(EventKind::OnMouseLeave, false);
+    }
+    return true;
+}
+
+void cMinigameCoatOfArms::ShowSkipSolution() {
+    // A carried item goes back where it came from before the board is set.
+    if (cGameController* controller = Controller(); controller && controller->GetCursorObject()) {
+        controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    }
+    std::optional<cObjectSoundsOff> quiet;
+    for (stCoatOfArmsCouple& couple : m_couples) {
+        cObject* item = couple.right;
+        if (item) {
+            if (!item->IsVisible()) item->SetVisible(true, 0.0f, false);
+            couple.current = item;
+            BringTo(item, couple.place, kSkipTime);
+            item->FireEvent(EventKind::OnSuccess, false);
+        }
+        couple.current = item;
+        if (couple.place) couple.place->FireEvent(EventKind::OnSuccess, false);
+        if (item && couple.background) {
+            if (cObject* parent = item->GetParent()) parent->MoveChildToBottom(item);
+        }
+        // Only the first place is heard.
+        if (!quiet) quiet.emplace();
+    }
+}
+
+bool cMinigameCoatOfArms::CmdCompleteMinigame(int eventKind, cObject* target) {
+    cMinigameCoatOfArms* coat = CurrentCoat();
+    if (coat && target) coat->ShowSkipSolution();
+    return cMinigameState::CmdCompleteMinigame(eventKind, target);
+}
+
+bool cMinigameCoatOfArms::CmdShowHint(int eventKind, cObject* target) {
+    cMinigameCoatOfArms* coat = CurrentCoat();
+    cGameController* controller = coat ? coat->Controller() : nullptr;
+    if (coat && controller && controller->GetHint().IsReady() && coat->m_started && !coat->m_complete) {
+        for (const stCoatOfArmsCouple& couple : coat->m_couples) {
+            if (!couple.place || !couple.place->IsVisible() || !couple.place->IsEnabled()) continue;
+            if (!couple.current || couple.current == couple.right) continue;
+            const auto owner = std::find_if(coat->m_couples.begin(), coat->m_couples.end(),
+                                            [&](const stCoatOfArmsCouple& c) { return c.right == couple.current; });
+            controller->StartHint(couple.current, owner != coat->m_couples.end() ? owner->place : nullptr);
+            return true;
+        }
+    }
+    cPlayState::CmdShowHint(eventKind, target);
+    return true;
+}
+
+// --- Leaving, saving, resetting ---
+
+void cMinigameCoatOfArms::OnLeave() {
+    if (!m_active) return;
+    cMinigameState::OnLeave();
+    PutDownHeldItem();
+}
+
+void cMinigameCoatOfArms::Save(cSaveArchive& archive) {
+    cGameController* controller = Controller();
+    // An inventory item on the pointer is the inventory's to keep.
+    if (m_active && controller && !controller->GetSelectedItem()) PutDownHeldItem();
+    cMinigameState::Save(archive);
+    archive.PutInt("PLACES_CNT", int32_t(m_couples.size()));
+    for (size_t i = 0; i < m_couples.size(); ++i) {
+        const stCoatOfArmsCouple& couple = m_couples[i];
+        if (!couple.current || !couple.place) continue;
+        archive.PutString(CoupleKey(i, "place"), couple.place->GetName());
+        archive.PutString(CoupleKey(i, "item"), couple.current->GetName());
+    }
+}
+
+void cMinigameCoatOfArms::Load(cSaveArchive& archive) {
+    cMinigameState::Load(archive);
+    int32_t count = 0;
+    archive.GetInt("PLACES_CNT", count);
+    count = std::clamp(count, 0, archive.GetMemberCount());
+    m_savedPlacement.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        std::string place;
+        std::string item;
+        if (!archive.GetString(CoupleKey(size_t(i), "place"), place) ||
+            !archive.GetString(CoupleKey(size_t(i), "item"), item)) {
+            continue;
+        }
+        if (!m_savedPlacement.emplace(place, item).second) {
+            PG50::pfWriteDbg("%s: the saved board names place %s twice; the first entry is kept", m_name.c_str(),
+                             place.c_str());
+        }
+    }
+}
+
+void cMinigameCoatOfArms::Reset() {
+    m_savedPlacement.clear();
+    m_couples.clear();
+    cMinigameState::Reset();
+}

@@ -1,0 +1,83 @@
+// cMinigameCoatOfArms: couples of a place and the item that belongs there.
+// The player takes an item into the hand (the pointer's object), puts it on
+// another place, swapping with what lay there, brings items from the
+// inventory bar, or drags and drops them; the board is solved when every
+// place holds its own item. The level named "minigame_springs" runs without
+// the checks on entry and on drop. Leaving or saving puts a held item back on
+// the board, so no item is ever lost.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "minigames/minigame_state.h"
+
+struct stCoatOfArmsCouple {
+    cObject* place = nullptr;
+    // An item taken into the hand stays here until it is put somewhere.
+    cObject* current = nullptr;
+    cObject* right = nullptr;
+    // The current item is drawn first among its siblings.
+    bool background = false;
+};
+
+class cMinigameCoatOfArms : public cMinigameState {
+public:
+    cMinigameCoatOfArms();
+
+    int GetId() const override { return GAME_STATE_MINIGAME_COAT_OF_ARMS; }
+    // The couples on the first entry, then a saved placement, then the check.
+    void OnEnter() override;
+    // Puts a held item back on the board before the base leave.
+    void OnLeave() override;
+    void Save(cSaveArchive& archive) override;
+    void Load(cSaveArchive& archive) override;
+    void Reset() override;
+
+    // Bound commands on a place object (ClickOnArea, MouseEnter, MouseLeave)
+    // or the dropped item (OnDrop).
+    bool CmdClickOnArea(int eventKind, cObject* target);
+    bool CmdOnDrop(int eventKind, cObject* target);
+    bool CmdMouseEnter(int eventKind, cObject* target);
+    bool CmdMouseLeave(int eventKind, cObject* target);
+    // The skip puts every right item on its place; then the base completion.
+    static bool CmdCompleteMinigame(int eventKind, cObject* target);
+    // Points the hint at the first wrong item, else the play screen's hint.
+    static bool CmdShowHint(int eventKind, cObject* target);
+
+    // Whether every place holds its right item; with marks the items tell
+    // the player which are right.
+    bool CheckPlaces(bool marks);
+    const std::vector<stCoatOfArmsCouple>& GetCouples() const { return m_couples; }
+    const std::map<std::string, std::string>& GetSavedPlacement() const { return m_savedPlacement; }
+
+protected:
+    void OnControllerGoing(const cGameController* controller) override;
+
+private:
+    void ReadCouple(const PG50::TiXmlElement* element);
+    bool PutHeldItem(stCoatOfArmsCouple& couple);
+    void PutHeldItemInFreePlace();
+    void ReturnHeldItem();
+    // Puts a held item down (leave, save): the first free place, else back
+    // where it came from, else (an inventory item swapped out on a full
+    // board) back to the inventory.
+    void PutDownHeldItem();
+    void Take(cObject* item);
+    // The board object in the hand: the window's object named like the
+    // pointer's inventory item, else the carried object.
+    cObject* HeldBoardObject() const;
+    bool IsHandEmpty() const;
+    bool DoesAutoCheckApply() const;
+    stCoatOfArmsCouple* FindCoupleOfPlace(const cObject* place);
+    stCoatOfArmsCouple* FindCoupleHolding(const cObject* item);
+    // A visible item slides there; a hidden one shows and stands there at once.
+    void BringTo(cObject* item, const cObject* place, float time);
+    void ShowSkipSolution();
+    void Pulse(cObject* object, const char* flag, int32_t eventKind);
+    float FadeTime() const;
+
+    std::vector<stCoatOfArmsCouple> m_couples;
+    std::map<std::string, std::string> m_savedPlacement;
+};
