@@ -161,6 +161,8 @@ void cMinigameCoatOfArms::BringTo(cObject* item, const cObject* place, float tim
         time = 0.0f;
     }
     cTransformation::AnimateProperty(item, kPropertyPosition, time, false, false, false, position.x, position.y);
+    // Set at once, the pointer's tests must see the new place too.
+    if (time <= 0.0f) item->InvalidateTransform();
 }
 
 void cMinigameCoatOfArms::Pulse(cObject* object, const char* flag, int32_t eventKind) {

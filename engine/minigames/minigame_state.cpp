@@ -19,6 +19,7 @@
 #include "hog/match_three_state.h"
 #include "objects/cooldown.h"
 #include "pg50/debug.h"
+#include "pg50/platform.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -196,6 +197,12 @@ void cMinigameState::OnControllerGoing(const cGameController* controller) {
 
 void cMinigameState::Draw() {
     cPlayState::DrawPlayScreen(m_controller);
+}
+
+void cMinigameState::OnClick(int button, cObject* target) {
+    if (PG50::TPlatform::IsTestMode() || !PG50::TPlatform::GetTestStartLocation().empty()) {
+        WritePlayReportClick(button, target);
+    }
 }
 
 void cMinigameState::Update(float dt) {

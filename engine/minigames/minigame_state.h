@@ -49,6 +49,8 @@ public:
     void Draw() override;
     // The skip's recharge, then the controller's frame.
     void Update(float dt) override;
+    // Test runs and test starts report the click as the play screen does.
+    void OnClick(int button, cObject* target) override;
     void Save(cSaveArchive& archive) override;
     void Load(cSaveArchive& archive) override;
     // Back to the start: settings, skip widgets and flags read again at the

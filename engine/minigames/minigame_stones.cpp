@@ -34,6 +34,8 @@ void MoveTo(cObject* item, const cObject* place, float time) {
     if (!item || !place) return;
     const PG50::TVec2 position = place->GetPosition();
     cTransformation::AnimateProperty(item, kPropertyPosition, time, false, false, false, position.x, position.y);
+    // Set at once, the pointer's tests must see the new place too.
+    if (time <= 0.0f) item->InvalidateTransform();
 }
 
 // Whether the mask is a format with exactly one integer conversion and

@@ -1587,6 +1587,111 @@ TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
         << "the click that closes the popup goes nowhere else";
 }
 
+// The stones court, entered from a test start (a click skips the splash) below the hall's grate: every
+// stone starts one place to the right of its own (one free place, so the
+// shuffle always deals the same start). Six moves to the left complete the
+// puzzle, and the court leads back up to the hall; the saved game holds the
+// puzzle as complete.
+constexpr const char* kStonesWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 272 360; 131 down 272 360; 132 up 272 360;"
+    "140 move 152 360; 141 down 152 360; 142 up 152 360;"
+    "160 move 392 360; 161 down 392 360; 162 up 392 360;"
+    "170 move 272 360; 171 down 272 360; 172 up 272 360;"
+    "190 move 512 360; 191 down 512 360; 192 up 512 360;"
+    "200 move 392 360; 201 down 392 360; 202 up 392 360;"
+    "220 move 632 360; 221 down 632 360; 222 up 632 360;"
+    "230 move 512 360; 231 down 512 360; 232 up 512 360;"
+    "250 move 752 360; 251 down 752 360; 252 up 752 360;"
+    "260 move 632 360; 261 down 632 360; 262 up 632 360;"
+    "280 move 872 360; 281 down 872 360; 282 up 872 360;"
+    "290 move 752 360; 291 down 752 360; 292 up 752 360;"
+    "390 move 600 300;";
+
+TEST_F(EngineRun, DemoStonesCourtIsSolvedByClicks) {
+    MakeDemoProfile();
+    auto env = Headless(460);
+    env["PG50_START_LOCATION"] = "court";
+    env["PG50_INPUT"] = kStonesWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on stone_0",
+                                     "Play screen: click 0 on p0", "Play screen: click 0 on stone_5",
+                                     "Play screen: click 0 on p5", "Location hall entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_stones_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto stones = DecodeRecord(database, "minigame_stones");
+    ASSERT_TRUE(stones) << run.output;
+    const rapidjson::Value& record = (*stones)["minigame_stones"];
+    EXPECT_TRUE(record.HasMember("complete") && record["complete"].IsBool() && record["complete"].GetBool());
+}
+
+// The crest behind the study's chest, from a test start: the three shields
+// hang on the wrong hooks. Taking the blue one, hanging it on its hook (which
+// hands over the green), the green on its own (which hands over the red) and
+// the red on the first hook completes the crest, which leads back to the
+// study; the saved game holds the puzzle as complete.
+constexpr const char* kCrestWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 248 356; 131 down 248 356; 132 up 248 356;"
+    "150 move 508 356; 151 down 508 356; 152 up 508 356;"
+    "170 move 768 356; 171 down 768 356; 172 up 768 356;"
+    "190 move 248 356; 191 down 248 356; 192 up 248 356;"
+    "270 move 600 100;";
+
+TEST_F(EngineRun, DemoCrestIsSolvedByClicks) {
+    MakeDemoProfile();
+    auto env = Headless(300);
+    env["PG50_START_LOCATION"] = "crest";
+    env["PG50_INPUT"] = kCrestWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_coat_of_arms entered", "Play screen: click 0 on hook_a",
+                                     "Play screen: click 0 on hook_b", "Play screen: click 0 on hook_c",
+                                     "Play screen: click 0 on hook_a", "Location study entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_coat_of_arms_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto crest = DecodeRecord(database, "minigame_coat_of_arms");
+    ASSERT_TRUE(crest) << run.output;
+    const rapidjson::Value& record = (*crest)["minigame_coat_of_arms"];
+    EXPECT_TRUE(record.HasMember("complete") && record["complete"].IsBool() && record["complete"].GetBool());
+    ASSERT_TRUE(record.HasMember("item_00.item") && record["item_00.item"].IsString());
+    EXPECT_STREQ(record["item_00.item"].GetString(), "shield_red");
+}
+
+// The garden's lever box, from a test start: entering it makes the plain
+// minigame "minigame_levers" in the custom-minigame host; its three levers
+// complete it and it ends, back to the garden. The host's record holds it as
+// a plain minigame (type 24) with its own record inside.
+constexpr const char* kLeversWalk =
+    "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+    "130 move 354 368; 131 down 354 368; 132 up 354 368;"
+    "145 move 504 368; 146 down 504 368; 147 up 504 368;"
+    "160 move 654 368; 161 down 654 368; 162 up 654 368;"
+    "240 move 600 100;";
+
+TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
+    MakeDemoProfile();
+    auto env = Headless(270);
+    env["PG50_START_LOCATION"] = "lever_box";
+    env["PG50_INPUT"] = kLeversWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_levers entered", "Location garden entered"})) << run.output;
+    EXPECT_NE(run.output.find("Flag minigame_levers_complete = 1"), std::string::npos) << run.output;
+    const PG50::TPrefsDB database(true);
+    auto host = DecodeRecord(database, "custom_mg_state");
+    ASSERT_TRUE(host) << run.output;
+    const rapidjson::Value& record = (*host)["custom_mg_state"];
+    ASSERT_TRUE(record.HasMember("type_0") && record["type_0"].IsInt());
+    EXPECT_EQ(record["type_0"].GetInt(), 24);
+    ASSERT_TRUE(record.HasMember("minigame_levers") && record["minigame_levers"].IsObject());
+    const rapidjson::Value& levers = record["minigame_levers"];
+    EXPECT_TRUE(levers.HasMember("complete") && levers["complete"].GetBool());
+}
+
 // A click on the middle of a cellar object, read from the cellar's own file
 // (its position and area): "frame move; down; up" at frames f, f+1, f+2.
 std::string ClickCellarObject(int frame, const std::string& name) {

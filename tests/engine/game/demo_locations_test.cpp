@@ -63,8 +63,8 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     ASSERT_TRUE(controller->LoadConfiguration());
     std::vector<std::string> ids;
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
-    EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "credits", "garden", "hall", "hocollector",
-                                             "main_menu", "mgcollector", "study"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "court", "credits", "crest", "garden", "hall",
+                                             "hocollector", "lever_box", "main_menu", "mgcollector", "study"}));
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_HOG);
     for (const char* id : {"garden", "hall", "study"}) {
