@@ -354,6 +354,11 @@ public:
     // The rest of the saved game, then the move to the saved location (the
     // start location without a save).
     virtual void ContinueGame(bool collectorsEdition);
+    // A test start: the saved game read as ContinueGame reads it, then at
+    // once into the given location in place of the saved one (no saved
+    // state resumes). Reading it first keeps the run's saves from writing
+    // an empty bar, tutorial or state over what the profile holds.
+    void ContinueGameIn(const std::string& location);
     // Every text graphic that holds constants, in every location tree and
     // the GUI, takes them anew.
     void RefreshTextConstants();
@@ -850,6 +855,8 @@ private:
     void LoadLocationRecord(cLocationRecord& record);
     void StoreAidRecord(const std::string& recordName);
     void ReadAidRecord(const std::string& recordName);
+    // ContinueGame's body; a non-empty location overrides the saved one.
+    void ResumeGame(bool collectorsEdition, const std::string& location, float fade);
 
     // game_controller_map.cpp
     bool HasObjective(const cLocationRecord& record, cObject* map);

@@ -396,13 +396,21 @@ bool cGameController::LoadStateRecords() {
 }
 
 void cGameController::ContinueGame(bool collectorsEdition) {
+    ResumeGame(collectorsEdition, std::string(), 0.3f);
+}
+
+void cGameController::ContinueGameIn(const std::string& location) {
+    ResumeGame(false, location, 0.0f);
+}
+
+void cGameController::ResumeGame(bool collectorsEdition, const std::string& startIn, float fade) {
     if (collectorsEdition && !m_collectorsEditionLocationList.empty()) {
         LoadLocationList(m_collectorsEditionLocationList, true);
         LoadLocationStates(true, true);
     }
     LoadGameplaySettings();
     m_collectorsEdition = collectorsEdition;
-    std::string location = collectorsEdition ? m_startLocationCe : m_startLocation;
+    std::string location = !startIn.empty() ? startIn : collectorsEdition ? m_startLocationCe : m_startLocation;
     m_savedCurrentState = GAME_STATE_NONE;
     m_allowInputAfterMove = true;
     m_notificationShown = false;
@@ -421,26 +429,30 @@ void cGameController::ContinueGame(bool collectorsEdition) {
         RefreshModifyMarks();
         cSaveArchive record;
         if (ReadRecord(kControllerRecord + suffix, record)) {
-            record.GetString("current_location", location);
-            int32_t state = GAME_STATE_NONE;
-            if (record.GetInt("current_state", state)) {
-                if (IsSavedStateId(state)) {
-                    m_savedCurrentState = state;
-                } else {
-                    PG50::pfWriteDbg("cGameController::ContinueGame: the saved state %d is no state", state);
+            // A test start goes elsewhere: where the game was saved, and that
+            // moment's input lock and hidden GUI (a cutscene's), stay behind.
+            if (startIn.empty()) {
+                record.GetString("current_location", location);
+                int32_t state = GAME_STATE_NONE;
+                if (record.GetInt("current_state", state)) {
+                    if (IsSavedStateId(state)) {
+                        m_savedCurrentState = state;
+                    } else {
+                        PG50::pfWriteDbg("cGameController::ContinueGame: the saved state %d is no state", state);
+                    }
                 }
+                record.GetBool("allow_input", m_allowInputAfterMove);
+                record.GetBool("auto_resume_input", m_autoResumeInput);
+                record.GetFloat("auto_unlock_full_time", m_autoUnlockTime);
+                record.GetFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+                record.GetBool("gui_visibility", guiVisible);
             }
             bool notifier = false, canHide = true, showName = false;
             int32_t page = 0;
             record.GetBool("diary_notifier", notifier);
             record.GetInt("guide_page", page);
             record.GetBool("gui_panel_can_hide", canHide);
-            record.GetBool("allow_input", m_allowInputAfterMove);
             record.GetBool("notify_msg_shown", m_notificationShown);
-            record.GetBool("auto_resume_input", m_autoResumeInput);
-            record.GetFloat("auto_unlock_full_time", m_autoUnlockTime);
-            record.GetFloat("auto_unlock_current_time", m_autoUnlockElapsed);
-            record.GetBool("gui_visibility", guiVisible);
             if (!IsExpertMode() || (IsCustomMode() && m_gameplaySettings.hintOn)) {
                 float charge = 0.0f;
                 bool known = GetHintRechargeTime(charge);
@@ -468,7 +480,7 @@ void cGameController::ContinueGame(bool collectorsEdition) {
         }
     }
     if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);
-    GoToLocation(location, 0.3f, 0.3f, 0);
+    GoToLocation(location, fade, fade, 0);
     if (!saved) return;
     ReadAidRecord("game_tutorial");
     cSaveArchive music;

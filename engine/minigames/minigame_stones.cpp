@@ -208,9 +208,13 @@ void cMinigameStones::DealBoard(cObject* grid, cObject* items, const PG50::TiXml
         m_started = true;
         {
             cObjectSoundsOff quiet;
+            // Each item stands on one place only, so its report concerns that
+            // place alone.
             for (stStonesPlace& place : m_places) {
                 place.starting = place.current;
-                ItemOnPlace(EventKind::None, place.current);
+                if (!place.Needs(place.current)) continue;
+                place.current->FireEvent(EventKind::OnComplete, false);
+                if (place.place) place.place->FireEvent(EventKind::OnComplete, false);
             }
         }
         m_started = wasStarted;
@@ -300,7 +304,9 @@ void cMinigameStones::Shuffle() {
         for (stStonesPlace& place : m_places) work.push_back(&place);
         for (;;) {
             const size_t before = work.size();
-            for (size_t i = 0; i < work.size();) {
+            // A place that moved leaves the list; the others keep their order.
+            size_t kept = 0;
+            for (size_t i = 0; i < work.size(); ++i) {
                 stStonesPlace* from = work[i];
                 candidates.clear();
                 for (stStonesPlace* neighbour : from->neighbours) {
@@ -309,7 +315,7 @@ void cMinigameStones::Shuffle() {
                     }
                 }
                 if (candidates.empty()) {
-                    ++i;
+                    work[kept++] = from;
                     continue;
                 }
                 const int32_t pick =
@@ -318,8 +324,8 @@ void cMinigameStones::Shuffle() {
                 std::swap(from->current, to->current);
                 PutItemOnPlace(*from);
                 PutItemOnPlace(*to);
-                work.erase(work.begin() + std::ptrdiff_t(i));
             }
+            work.resize(kept);
             if (work.empty() || work.size() >= before) break;
         }
     }

@@ -227,7 +227,7 @@ void cMainMenuState::Update(float dt) {
     if (!controller) return;
     if (!m_testStart.empty() && !m_testStarted && !controller->GetMoveTarget()) {
         m_testStarted = true;
-        controller->GoToLocation(m_testStart, 0.0f, 0.0f, 0);
+        controller->ContinueGameIn(m_testStart);
     }
     controller->UpdateLocation(dt);
     controller->Update(dt);

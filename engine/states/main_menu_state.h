@@ -135,7 +135,8 @@ private:
     cObject* m_profilesDialog = nullptr;
     std::string m_lastValidatedName;
     // A test run's start location (PG50::TPlatform::GetTestStartLocation):
-    // the menu moves there once, as soon as no move is pending.
+    // the menu continues the saved game there once, as soon as no move is
+    // pending.
     std::string m_testStart;
     bool m_testStarted = false;
 };

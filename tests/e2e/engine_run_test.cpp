@@ -1020,6 +1020,39 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     EXPECT_TRUE(set.HasMember("box_opened") && set["box_opened"].IsBool() && set["box_opened"].GetBool());
 }
 
+// A test start continues the profile's saved game: the key taken in the first
+// run is in the bar of the second, which takes nothing, and its save keeps it.
+TEST_F(EngineRun, DemoTestStartKeepsTheSavedBar) {
+    MakeDemoProfile();
+    const auto runFromTheHall = [this](int frames, const std::string& input) {
+        auto env = Headless(frames);
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + input;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    const auto savedKeys = [] {
+        const PG50::TPrefsDB database(true);
+        auto bar = DecodeRecord(database, "game_inventory");
+        const rapidjson::Value* items = bar ? &(*bar)["game_inventory"] : nullptr;
+        return items && items->HasMember("inv_key") && (*items)["inv_key"].IsInt() ? (*items)["inv_key"].GetInt()
+                                                                                  : 0;
+    };
+    stRun run = runFromTheHall(150, "90 move 880 650; 91 down 880 650; 92 up 880 650; 100 move 600 300;");
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key"})) << run.output;
+    ASSERT_EQ(savedKeys(), 1);
+
+    run = runFromTheHall(100, "60 move 600 300;");
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Game state play entered"})) << run.output;
+    // The key's gold in the middle of the first slot.
+    const uint32_t key = PixelAt(shot, 210, 728);
+    EXPECT_NEAR(int((key >> 16) & 0xFF), 220, 6) << std::hex << key;
+    EXPECT_NEAR(int((key >> 8) & 0xFF), 180, 6) << std::hex << key;
+    EXPECT_NEAR(int(key & 0xFF), 40, 6) << std::hex << key;
+    EXPECT_EQ(savedKeys(), 1) << "the second run's save wrote its bar over the saved one";
+}
+
 // The study's safe and calendar and the hall's lamp slider, played by the
 // input script from a test start in the study with a profile: the dial
 // pressed straight above its centre and turned clockwise around it, a step

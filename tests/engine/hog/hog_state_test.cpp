@@ -371,6 +371,9 @@ TEST_F(HogScene, SaveAndLeavePutACarriedToolHome) {
     EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
     EXPECT_FALSE(state->GetHeldTools().IsBusy());
+    state->OnLeave();
+    state->OnEnter();
+    EXPECT_EQ(state->GetTools().size(), 1u) << "collected anew at each entry";
 
     Click("gaff");
     state->OnClick(1, nullptr);
@@ -437,6 +440,16 @@ TEST_F(HogMusic, MusicStaysPausedForLoadingAndPuzzles) {
         app->SetPendingState(GAME_STATE_NONE);
         state->OnEnter();
     }
+}
+
+TEST_F(HogMusic, WithoutStrokeTexturesAStrokeRunsUnseenAndStillRefills) {
+    EnterScene("quick", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d"));
+    EXPECT_EQ(state->GetStrokeTextureCount(), 0u);
+    Click("a");
+    ASSERT_EQ(state->GetStrokes().size(), 1u);
+    EXPECT_EQ(state->GetStrokes()[0].visibleWidth, 0);
+    Frames(0.6f);
+    EXPECT_EQ(SlotText(0), "d");
 }
 
 // A game file without "root/hog": no panel is bound, picks still count and
