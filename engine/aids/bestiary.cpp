@@ -25,12 +25,12 @@ void cBestiary::Clear() {
     }
     // A page's handler may change the tree: walk a copy.
     const std::vector<cObject*> pages = children.front()->GetChildren();
-    m_host.SetFlag("$lock", true);
+    if (m_host) m_host->SetFlag("$lock", true);
     for (cObject* page : pages) {
         page->FireEvent(EventKind::OnMessage, false);
         m_pages.push_back(page->GetName());
     }
-    m_host.SetFlag("$lock", false);
+    if (m_host) m_host->SetFlag("$lock", false);
     m_currentPage = 0;
     MovePage(0);
 }
@@ -41,7 +41,7 @@ bool cBestiary::UnlockPage(const std::string& name) {
     if (std::find(m_unlocked.begin(), m_unlocked.end(), index) != m_unlocked.end()) return false;
     cObject* page = FindPage(name);
     if (!page) return false;
-    m_host.SendMessageWithFlag(page, "$unlock", false);
+    if (m_host) m_host->SendMessageWithFlag(page, "$unlock", false);
     m_unlocked.push_back(index);
     m_currentPage = index;
     MovePage(0);

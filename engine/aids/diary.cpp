@@ -98,7 +98,7 @@ void cDiary::HideButtons() {
 void cDiary::Clear() {
     HideNamed(m_pages);
     HideButtons();
-    if (m_object) m_host.SendMessageWithFlag(m_object, "$clear", false);
+    if (m_object && m_host) m_host->SendMessageWithFlag(m_object, "$clear", false);
     m_pages.clear();
     m_currentPage = -1;
 }
@@ -137,7 +137,7 @@ void cDiaryMultipleNarratives::Clear() {
     HideNamed(m_pages);
     HideNamed(m_narratives);
     HideButtons();
-    if (m_object) m_host.SendMessageWithFlag(m_object, "$clear", false);
+    if (m_object && m_host) m_host->SendMessageWithFlag(m_object, "$clear", false);
     m_pages.clear();
     m_narratives.clear();
     m_currentPage = -1;

@@ -24,7 +24,7 @@ class cSaveArchive;
 
 class cDiary {
 public:
-    explicit cDiary(cAidHost& host) : m_host(host) {}
+    explicit cDiary(cAidHost& host) : m_host(&host) {}
     virtual ~cDiary() = default;
     cDiary(const cDiary&) = delete;
     cDiary& operator=(const cDiary&) = delete;
@@ -64,7 +64,11 @@ protected:
     void HideNamed(const std::vector<std::string>& names);
     void HideButtons();
 
-    cAidHost& m_host;
+    // Diaries without a host of their own (the video collector, made before
+    // any game) get one later or do without: every use checks.
+    cDiary() = default;
+
+    cAidHost* m_host = nullptr;
     cObject* m_object = nullptr;
     int32_t m_currentPage = -1;
     cObject* m_nextButton = nullptr;

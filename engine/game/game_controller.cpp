@@ -12,6 +12,7 @@
 #include "aids/multi_click.h"
 #include "aids/tasks_board.h"
 #include "aids/tutorial.h"
+#include "aids/video_collector.h"
 #include "core/xml_document.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
@@ -66,6 +67,7 @@ cGameController::~cGameController() {
     // Screens outlive any number of controllers; none may keep this one.
     cGameState::ForgetController(this);
     cTasksBoard::GetInstance().ForgetHost(this);
+    cVideoCollector::GetInstance().ForgetHost(this);
     // Flights own the objects they carry; those go while the controller can
     // still forget them.
     m_itemFlights.clear();

@@ -199,6 +199,11 @@ public:
     void UpdateRandomFlags();
 
     void SetUseSecondPair(bool on) { m_useSecondPair = on; }
+    // Empties the replay pair (a gallery's replay starts from nothing).
+    void ClearSecondPair() {
+        m_secondFlags.clear();
+        m_secondVars.clear();
+    }
     bool IsUsingSecondPair() const { return m_useSecondPair; }
     // The main pair, whatever the switch says (the save reads these).
     const FlagMap& GetMainFlags() const { return m_flags; }

@@ -15,10 +15,14 @@
 #include "aids/inventory.h"
 #include "aids/tasks_board.h"
 #include "aids/tutorial.h"
+#include "aids/video_collector.h"
 #include "core/app_services.h"
 #include "core/profile_store.h"
 #include "core/not_built_yet.h"
+#include "game/credits_screen.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
 #include "game/match_three_link.h"
 #include "game/minigame_host.h"
 #include "game/overlay_screens.h"
@@ -50,16 +54,19 @@ void cGameController::LoadGuide(const std::string& fileName, cObject* guide) {
     GetGuide().Load(fileName, guide);
 }
 
-void cGameController::LoadCreditsDescription(const std::string&) {
-    HOE_NOT_BUILT_YET("cCreditsState::LoadDescription");
+void cGameController::LoadCreditsDescription(const std::string& fileName) {
+    auto* credits = dynamic_cast<cCreditsScreen*>(g_GameStates[GAME_STATE_CREDITS]);
+    if (credits) credits->ReadDescription(fileName);
 }
 
 void cGameController::BindDiaries(cObject* diaryRoot) {
     BuildDiaries(*this, diaryRoot);
 }
 
-void cGameController::AttachVideoCollector(cObject*) {
-    HOE_NOT_BUILT_YET("cVideoCollector");
+void cGameController::AttachVideoCollector(cObject* page) {
+    cVideoCollector& collector = cVideoCollector::GetInstance();
+    collector.SetHost(this);
+    collector.Load(page);
 }
 
 void cGameController::BindGoals(cObject* goalsPanel, cObject* tasksBoard) {
@@ -100,6 +107,10 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
         if (link) link->SaveLink(record);
         return link != nullptr;
     }
+    if (recordName == "game_video_collector") {
+        cVideoCollector::GetInstance().Save(record);
+        return true;
+    }
     static std::set<std::string> said;
     if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
     return false;
@@ -125,6 +136,10 @@ void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive&
     }
     if (recordName == "game_goals_list") {
         cTasksBoard::GetInstance().Load(record);
+        return;
+    }
+    if (recordName == "game_video_collector") {
+        cVideoCollector::GetInstance().Load(record);
         return;
     }
     static std::set<std::string> said;
@@ -179,8 +194,7 @@ void cGameController::IncAwardValue(const std::string& award, int32_t value, boo
 }
 
 cObject* cGameController::GetVideoSubtitlesObject() {
-    HOE_NOT_BUILT_YET("cVideoCollector subtitles object");
-    return nullptr;
+    return cVideoCollector::GetInstance().GetSubtitlesObject();
 }
 
 void cGameController::RaiseAward(const std::string& award) {
@@ -277,16 +291,16 @@ void cGameController::ClearAllDiaries() {
     ::ClearAllDiaries();
 }
 
-void cGameController::MoveVideoCollectorPage(int32_t) {
-    HOE_NOT_BUILT_YET("cVideoCollector::GetInstance");
+void cGameController::MoveVideoCollectorPage(int32_t step) {
+    cVideoCollector::GetInstance().StepPage(step);
 }
 
-void cGameController::SetVideoCollectorPage(int32_t) {
-    HOE_NOT_BUILT_YET("cVideoCollector::SetPage");
+void cGameController::SetVideoCollectorPage(int32_t index) {
+    cVideoCollector::GetInstance().SetPage(index);
 }
 
 void cGameController::ClearVideoCollector() {
-    HOE_NOT_BUILT_YET("cVideoCollector::GetInstance");
+    cVideoCollector::GetInstance().Clear();
 }
 
 void cGameController::SetStaticText(cObject* target, const std::string& text, bool lookUp) {

@@ -5,6 +5,7 @@
 // replace the bodies.
 #include "aids/diary.h"
 #include "aids/goals_list.h"
+#include "aids/video_collector.h"
 #include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
@@ -23,9 +24,7 @@ cObject* cGameController::GetGoalsPanel() {
 }
 
 bool cGameController::IsDiaryOrVideoPageVisible() {
-    if (IsAnyDiaryVisible()) return true;
-    HOE_NOT_BUILT_YET("cVideoCollector page shown");
-    return false;
+    return IsAnyDiaryVisible() || cVideoCollector::GetInstance().IsShown();
 }
 
 bool cGameController::IsAutoplayOn() {
@@ -37,9 +36,8 @@ void cGameController::StepAutoplay(float) {
     HOE_NOT_BUILT_YET("cAutoGame::Step");
 }
 
-bool cGameController::UnlockVideoInCollector(const std::string&) {
-    HOE_NOT_BUILT_YET("cVideoCollector unlock");
-    return false;
+bool cGameController::UnlockVideoInCollector(const std::string& name) {
+    return cVideoCollector::GetInstance().Unlock(name);
 }
 
 void cGameController::IncreaseAward(const std::string& award, int32_t amount) {

@@ -11,6 +11,7 @@
 #include "aids/message_popups.h"
 #include "aids/tasks_board.h"
 #include "aids/tutorial.h"
+#include "aids/video_collector.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -104,6 +105,7 @@ void cGameController::ForgetObject(cObject* object) {
     GetHintTeleportWindow().ForgetObject(object);
     cGoalsList::GetInstance().ForgetObject(object);
     cTasksBoard::GetInstance().ForgetObject(object);
+    cVideoCollector::GetInstance().ForgetObject(object);
     ForgetQueuedActions(object);
     for (auto& entry : m_locations) {
         if (entry.second.root == object) entry.second.root = nullptr;

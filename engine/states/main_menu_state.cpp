@@ -21,6 +21,7 @@
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "states/menu_extras.h"
 #include "states/play_state.h"
 
 namespace {
@@ -74,25 +75,6 @@ bool CmdValidatePlayerName(int, cObject*) {
     return true;
 }
 
-// The menu extras (concept art, wallpapers, music export) come with their own
-// screen code; until then each name answers and says so once.
-template <const char* kName>
-bool CmdExtraNotBuilt(int, cObject*) {
-    static bool said = false;
-    if (!said) {
-        said = true;
-        PG50::pfWriteDbg("%s: not built yet", kName);
-    }
-    return true;
-}
-
-constexpr char kNextConceptArt[] = "NextConceptArt";
-constexpr char kPrevConceptArt[] = "PrevConceptArt";
-constexpr char kNextWallpaper[] = "NextWallpaper";
-constexpr char kPrevWallpaper[] = "PrevWallpaper";
-constexpr char kSetWallpaper[] = "SetWallpaper";
-constexpr char kSaveMusic[] = "SaveMusic";
-
 }  // namespace
 
 cMainMenuState::cMainMenuState() : m_testStart(PG50::TPlatform::GetTestStartLocation()) {
@@ -106,12 +88,12 @@ cMainMenuState::cMainMenuState() : m_testStart(PG50::TPlatform::GetTestStartLoca
     RegisterStaticCallback("ProfileSelect", CmdProfileSelect);
     RegisterStaticCallback("ProfileDelete", CmdProfileDelete);
     RegisterStaticCallback("ValidatePlayerName", CmdValidatePlayerName);
-    RegisterStaticCallback(kNextConceptArt, CmdExtraNotBuilt<kNextConceptArt>);
-    RegisterStaticCallback(kPrevConceptArt, CmdExtraNotBuilt<kPrevConceptArt>);
-    RegisterStaticCallback(kNextWallpaper, CmdExtraNotBuilt<kNextWallpaper>);
-    RegisterStaticCallback(kPrevWallpaper, CmdExtraNotBuilt<kPrevWallpaper>);
-    RegisterStaticCallback(kSetWallpaper, CmdExtraNotBuilt<kSetWallpaper>);
-    RegisterStaticCallback(kSaveMusic, CmdExtraNotBuilt<kSaveMusic>);
+    RegisterStaticCallback("NextConceptArt", CmdNextConceptArt);
+    RegisterStaticCallback("PrevConceptArt", CmdPrevConceptArt);
+    RegisterStaticCallback("NextWallpaper", CmdNextWallpaper);
+    RegisterStaticCallback("PrevWallpaper", CmdPrevWallpaper);
+    RegisterStaticCallback("SetWallpaper", CmdSetWallpaper);
+    RegisterStaticCallback("SaveMusic", CmdSaveMusic);
 }
 
 // ---- Life cycle ----

@@ -22,13 +22,4 @@ cGameState* NewHogByFormState() {
 cGameState* NewHogPairsState() {
     return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
 }
-cGameState* NewMGCollector() {
-    return StandIn(GAME_STATE_MG_COLLECTOR, "mgcollector", kNoSave);
-}
-cGameState* NewHOCollector() {
-    return StandIn(GAME_STATE_HO_COLLECTOR, "hocollector", kNoSave);
-}
-cGameState* NewCreditsState() {
-    return StandIn(GAME_STATE_CREDITS, "credits", kNoSave);
-}
 

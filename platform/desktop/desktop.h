@@ -1,6 +1,7 @@
 // What the desktop tells and does for the engine: its size and work area, the
 // window frame, the screen saver, the error box, the sound outputs, the
-// accessibility keys and the browser opener.
+// accessibility keys, the browser opener, the documents folder and the
+// wallpaper.
 //
 // Tests set the desktop through the environment (see docs/DECISIONS.md):
 // PG50_DESKTOP_SIZE, PG50_WORK_AREA and PG50_DISPLAY_MODES replace what the
@@ -64,6 +65,39 @@ bool OpenUrl(const std::string& url);
 // The run loop calls it once a frame.
 void ReapOpeners(bool wait);
 
+// --- Files the player takes home (wallpapers, music) ---
+
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user-dirs.dirs file
+// in $XDG_CONFIG_HOME (else ~/.config), else $HOME/Documents. No trailing
+// '/'. Created when missing; empty when there is no home to put it in.
+std::string GetDocumentsFolder();
+// The game's own folder in the documents folder: the kGameName setting with
+// its path separators replaced, as for "user:". Not created here.
+std::string GetDocumentsGameFolder();
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool CreateFolder(const std::string& path);
+// Copies the file byte for byte, replacing the destination. Names go through
+// TFile::ResolvePath (any case, "user:"). False, with the destination left
+// as it was, when the source cannot be read or the copy cannot be written.
+bool CopyFileOver(const std::string& source, const std::string& destination);
+// Removes the file; false when there was none or it cannot go.
+bool DeleteFileAt(const std::string& path);
+
+// Points the desktop's wallpaper at the picture. The setter (PG50_WALLPAPER_
+// SETTER with the path as its one argument, else gsettings with GNOME's
+// picture-uri) is started without a shell and waited for; false when it
+// cannot start or exits with an error. In test mode the path is recorded and
+// nothing starts. The desktop is told of the change by the setter itself.
+bool SetWallpaper(const std::string& path);
+
+// The local date: PG50_DATE (YYYY-MM-DD) when set and valid, else the clock.
+struct stDate {
+    int year = 1970;
+    int month = 1;  // 1 .. 12
+    int day = 1;    // 1 .. 31
+};
+stDate GetLocalDate();
+
 // Test-mode records, oldest first.
 struct stErrorBox {
     std::string caption;
@@ -71,6 +105,7 @@ struct stErrorBox {
 };
 const std::vector<stErrorBox>& GetRecordedErrorBoxes();
 const std::vector<std::string>& GetRecordedUrls();
+const std::vector<std::string>& GetRecordedWallpapers();
 void ClearRecords();
 
 }  // namespace PG50::desktop

@@ -12,6 +12,15 @@ std::vector<std::string>& records::Urls() {
     return urls;
 }
 
+std::vector<std::string>& records::Wallpapers() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+const std::vector<std::string>& GetRecordedWallpapers() {
+    return records::Wallpapers();
+}
+
 const std::vector<stErrorBox>& GetRecordedErrorBoxes() {
     return records::ErrorBoxes();
 }
@@ -23,6 +32,7 @@ const std::vector<std::string>& GetRecordedUrls() {
 void ClearRecords() {
     records::ErrorBoxes().clear();
     records::Urls().clear();
+    records::Wallpapers().clear();
 }
 
 }  // namespace PG50::desktop

@@ -11,5 +11,6 @@ namespace PG50::desktop::records {
 
 std::vector<stErrorBox>& ErrorBoxes();
 std::vector<std::string>& Urls();
+std::vector<std::string>& Wallpapers();
 
 }  // namespace PG50::desktop::records

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <boost/weak_ptr.hpp>
@@ -198,6 +200,38 @@ bool TTexture::GetQuad(const TDrawParams& params, TVec2 corners[4], TVec2& uvTop
 
 void TTexture::Draw(const TDrawParams& params) {
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->DrawTexture(*this, params);
+}
+
+}  // namespace PG50
+
+namespace PG50 {
+
+bool TTexture::Save(const std::string& name) {
+    uint32_t pitch = 0;
+    const uint32_t* pixels = Lock(&pitch, kLockRead);
+    if (!pixels) return false;
+    const std::string path = TFile::ResolvePath(name);
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), int(m_width), int(m_height), 32,
+                                           int(pitch * 4), SDL_PIXELFORMAT_ARGB8888);
+    bool saved = false;
+    if (surface) {
+        std::string lower = path;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto endsWith = [&lower](const char* suffix) {
+            const size_t n = std::strlen(suffix);
+            return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
+        };
+        saved = (endsWith(".jpg") || endsWith(".jpeg")) ? IMG_SaveJPG(surface, path.c_str(), 90) == 0
+                                                        : IMG_SavePNG(surface, path.c_str()) == 0;
+        if (!saved) pfWriteDbg("TTexture::Save: %s: %s", path.c_str(), IMG_GetError());
+        SDL_FreeSurface(surface);
+    }
+    Unlock();
+    return saved;
 }
 
 }  // namespace PG50

@@ -66,6 +66,12 @@ public:
     uint32_t* Lock(uint32_t* pitch, int mode = kLockReadWrite);
     // Ends a lock; after a writing lock the pixels go to the device.
     void Unlock();
+    // Writes the pixels (what was drawn into it included) to a file: JPEG
+    // (quality 90) for a name ending in ".jpg" or ".jpeg", PNG otherwise.
+    // The name goes through TFile::ResolvePath ("user:" included); missing
+    // folders are made. False when the texture cannot be read or the file
+    // cannot be written.
+    bool Save(const std::string& name);
     bool IsLocked() const { return m_locked; }
 
     // Draws the texture as a quad through the renderer: the source rectangle

@@ -2079,4 +2079,90 @@ TEST_F(TowerPuzzles, TheGardensGateOpensWithTheBox) {
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location hall entered", "Location garden entered",
                                      "Play screen: click 0 on tower", "Location tower entered"}))
         << run.output;
+// The menu's extras on a 1920x1080 desktop in March 2024, with the test's own
+// home and documents: the first wallpaper goes out with the calendar drawn on
+// it and is handed to the desktop, and the second track is copied as it is.
+TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
+    const std::string home = work + "/home";
+    auto env = Headless(300);
+    env["HOME"] = home;
+    env["XDG_CONFIG_HOME"] = work + "/config";
+    env["PG50_DESKTOP_SIZE"] = "1920x1080";
+    env["PG50_DATE"] = "2024-03-10";
+    // The full-screen game is scaled to the desktop's height and centred.
+    const auto click = [](int frame, int x, int y) {
+        const std::string at = std::to_string(240 + x * 1080 / 768) + " " + std::to_string(y * 1080 / 768);
+        return std::to_string(frame) + " move " + at + "; " + std::to_string(frame + 1) + " down " + at + "; " +
+               std::to_string(frame + 2) + " up " + at + ";";
+    };
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;" + click(140, 412, 452) +
+                        click(170, 930, 42) + click(190, 632, 422) + click(200, 472, 422) + click(220, 800, 265) +
+                        click(230, 840, 322);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+
+    const std::string wallpaper = home + "/Documents/hoengine_demo/Wallpapers/1_wide.jpg";
+    EXPECT_EQ(hoe_test::CountOf(run.output, "SetWallpaper (test mode, nothing set): " + wallpaper), 1u) << run.output;
+    const stPicture picture = ReadPicture(wallpaper);
+    EXPECT_EQ(picture.width, 960);
+    EXPECT_EQ(picture.height, 540);
+    // The calendar's last cell (empty in March 2024) shows the grid's backdrop:
+    // the sheet at (1000, 300), the cell's corner at (820, 680) inside it, all
+    // halved for a 960-pixel picture.
+    const uint32_t cell = PixelAt(wallpaper, (1000 + 820) / 2, (300 + 680) / 2);
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) < 16 && std::abs(int((pixel >> 8) & 0xFF) - g) < 16 &&
+               std::abs(int(pixel & 0xFF) - b) < 16;
+    };
+    EXPECT_TRUE(near(cell, 40, 90, 160)) << std::hex << cell;
+    EXPECT_FALSE(near(PixelAt(wallpaper, 100, 60), 40, 90, 160)) << "the sky outside the sheet";
+    const std::string userFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo/";
+    EXPECT_FALSE(std::filesystem::exists(userFolder + "1_wide.jpg")) << "the calendar's intermediate is deleted";
+
+    const std::string track = hoe_test::ReadFile(home + "/Documents/hoengine_demo/Music/track_2.mp3");
+    EXPECT_FALSE(track.empty());
+    EXPECT_EQ(track, hoe_test::ReadFile(HOE_SOURCE_DIR "/demo/assets/extras/music/track_2.mp3"));
+}
+
+// The credits from the menu's extras: the first block's picture stands at the
+// top of "credits_content" (212, 40), centred on its 600-pixel width, before
+// the scroll starts.
+TEST_F(EngineRun, DemoCreditsStackTheirFirstBlockAtTheTop) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "170 move 930 42; 171 down 930 42; 172 up 930 42;"
+        "190 move 120 702; 191 down 120 702; 192 up 120 702";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Game state credits entered"})) << run.output;
+    const auto near = [](uint32_t pixel, int r, int g, int b) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) < 12 && std::abs(int((pixel >> 8) & 0xFF) - g) < 12 &&
+               std::abs(int(pixel & 0xFF) - b) < 12;
+    };
+    // The badge (96 x 64) centred at x = 212 + 300, from y = 40; the content's
+    // back beside it.
+    EXPECT_TRUE(near(PixelAt(shot, 512, 72), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 72);
+    EXPECT_TRUE(near(PixelAt(shot, 512, 100), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 100);
+    EXPECT_TRUE(near(PixelAt(shot, 452, 72), 25, 20, 35)) << std::hex << PixelAt(shot, 452, 72);
+}
+
+// The study's note unlocks the pond's video: the walk's saved game keeps it in
+// the video collector's record.
+TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
+    MakeDemoProfile();
+    auto env = Headless(450);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = kDemoWalk;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    const PG50::TPrefsDB database(true);
+    auto videos = DecodeRecord(database, "game_video_collector");
+    ASSERT_TRUE(videos);
+    const rapidjson::Value& record = (*videos)["game_video_collector"];
+    ASSERT_TRUE(record.IsObject());
+    EXPECT_EQ(record.MemberCount(), 1u);
+    ASSERT_TRUE(record.HasMember("0") && record["0"].IsString());
+    EXPECT_STREQ(record["0"].GetString(), "thumb_pond");
 }
