@@ -2079,6 +2079,8 @@ TEST_F(TowerPuzzles, TheGardensGateOpensWithTheBox) {
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location hall entered", "Location garden entered",
                                      "Play screen: click 0 on tower", "Location tower entered"}))
         << run.output;
+}
+
 // The menu's extras on a 1920x1080 desktop in March 2024, with the test's own
 // home and documents: the first wallpaper goes out with the calendar drawn on
 // it and is handed to the desktop, and the second track is copied as it is.
