@@ -1905,6 +1905,20 @@ std::string ClickCellarObject(int frame, const std::string& name) {
 // keeps the flag, the found things and the scene's record.
 TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
     MakeDemoProfile();
+    // The scene gallery's cellar card, then its way in: locked until the
+    // cellar is complete in the main game.
+    const auto replayFromGallery = [this] {
+        auto env = Headless(200);
+        env["PG50_START_LOCATION"] = "hocollector";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 712, 322) +
+                            ClickAt(120, 512, 512);
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    const stRun locked = replayFromGallery();
+    ExpectClean(locked);
+    EXPECT_NE(locked.output.find("Game state hocollector entered"), std::string::npos) << locked.output;
+    EXPECT_EQ(locked.output.find("Location cellar entered"), std::string::npos) << locked.output;
+
     auto env = Headless(480);
     env["PG50_START_LOCATION"] = "cellar";
     std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
@@ -1942,6 +1956,12 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
         EXPECT_TRUE(object.HasMember("picked") && object["picked"].IsBool() && object["picked"].GetBool()) << name;
     }
     EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
+
+    const stRun replay = replayFromGallery();
+    ExpectClean(replay);
+    EXPECT_TRUE(InOrder(replay.output,
+                        {"Game state hocollector entered", "Location cellar entered", "Game state hog entered"}))
+        << replay.output;
 }
 
 }  // namespace
