@@ -19,7 +19,4 @@ cGameState* StandIn(int id, const char* name, cStandInState::stAnswers answers =
 cGameState* NewHogByFormState() {
     return StandIn(GAME_STATE_HOG_BY_FORM, "hog_by_form");
 }
-cGameState* NewHogPairsState() {
-    return StandIn(GAME_STATE_HOG_PAIRS, "hog_pairs");
-}
 
