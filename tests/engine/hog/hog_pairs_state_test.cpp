@@ -1,0 +1,270 @@
+// The pairs scene: sets at entry, the strip and its judgement, the timer's
+// second step, the pictures, the final slot, completion, the hint and saving.
+#include "hog/hog_pairs_state.h"
+
+#include <cmath>
+#include <vector>
+
+#include "aids/hint.h"
+#include "core/save_archive.h"
+#include "engine/states/screen_fixture.h"
+#include "game/game_state_table.h"
+#include "objects/static_text.h"
+#include "pg50/text_graphic.h"
+#include "scene/graphics.h"
+#include "scene/object.h"
+#include "script/event.h"
+#include "support/png_writer.h"
+
+namespace hoe_test {
+namespace {
+
+// A set member; its "OnSuccess" and "OnFail" count into variables.
+std::string Member(const std::string& name, const std::string& group, const std::string& extra = "") {
+    return "<object name='" + name + "' pickable='true' pickable_group='" + group + "' " + extra +
+           "><graphics name='g' source='pic.png'/>"
+           "<event type='OnMouseClick'><action type='CallFunction' function='PickObject'/></event>"
+           "<event type='OnSuccess'><action type='SetVar' expr='" + name + "_ok += 1'/></event>"
+           "<event type='OnFail'><action type='SetVar' expr='" + name + "_fail += 1'/></event></object>";
+}
+
+// Default fade 0.2 s: a judged strip locks input for 0.5 s.
+class PairsTest : public ScreenTest {
+protected:
+    PairsTest()
+        : ScreenTest("<root><game_controller gui='gui.xml' default_fade_time='0.2'/>"
+                     "<hog_pairs><pick_effect effect='fly.xml'/><pick_pair_object_effect effect='fly.xml'/>"
+                     "</hog_pairs></root>") {
+        WritePng("pic.png", 20, 10, std::vector<uint32_t>(200, 0xFF8040C0u));
+        WritePng("cup.png", 20, 10, std::vector<uint32_t>(200, 0xFF0000FFu));
+        WritePng("cup_b.png", 20, 10, std::vector<uint32_t>(200, 0xFF00FF00u));
+        dir.Write("fly.xml", "<root duration='1'/>");
+        dir.Write("gui.xml",
+                  "<root><object name='gui'><object name='inventory'/>"
+                  "<object name='panel'><event type='OnDisabled'><action type='SetVar' expr='panel_off += 1'/>"
+                  "</event></object>"
+                  "<object name='ho_list_pairs' visible='false'>"
+                  "<object type='text' name='info'><text width='100' height='20' size='12'/></object>"
+                  "<object name='silhouets'><graphics name='p0' source='pic.png'/>"
+                  "<graphics name='p1' source='pic.png'/></object></object>"
+                  "<object name='ho_list_final' visible='false'><object name='final_slot'>"
+                  "<area x='400' y='600' w='100' h='50'/></object></object>"
+                  "</object></root>");
+        controller->LoadConfiguration();
+    }
+
+    static std::string Container() {
+        return "<object name='container'><graphics name='cup' source='cup.png'/>"
+               "<graphics name='cup_cup_b' source='cup_b.png'/><graphics name='unique_key' source='pic.png'/>"
+               "</object>";
+    }
+
+    void Enter(const std::string& objects) {
+        EnterFirst({{"pantry", "hog_pairs",
+                     "<object name='pantry'><event type='OnComplete'><action type='SetVar' expr='completes += 1'/>"
+                     "</event>" + Container() + objects + "</object>"},
+                    {"hall", "play", "<object name='hall'/>"}});
+        for (int id : {int(GAME_STATE_PLAY), int(GAME_STATE_HOG_PAIRS)}) {
+            app->SetPendingState(id);
+            app->ApplyPendingState();
+        }
+        state = dynamic_cast<cHogPairsState*>(app->GetCurrentState());
+        ASSERT_NE(state, nullptr);
+    }
+    void Click(const std::string& name) {
+        cObject* object = Obj(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->FireEvent(EventKind::OnMouseClick, false);
+    }
+    void Frames(float seconds) {
+        for (int i = 0, n = int(std::lround(seconds / 0.04f)); i < n; ++i) Frame(0.04f);
+    }
+    cObject* Obj(const std::string& name) const {
+        cObject* root = controller->GetCurrentLocationRoot();
+        return root ? root->FindChild(name, true) : nullptr;
+    }
+    int Var(const std::string& name) const { return controller->GetVar(name); }
+    std::string Info() const {
+        auto* text = dynamic_cast<GUI::cStaticText*>(state->GetInfoText());
+        return text && text->GetTextGraphic() ? std::string(text->GetTextGraphic()->GetText()) : std::string();
+    }
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> keys;
+        for (const stHoGroup& group : state->GetGroups()) keys.push_back(group.key);
+        return keys;
+    }
+    const std::vector<cGraphics*>& Places() const { return state->GetSilhouettes()->GetGraphics(); }
+
+    cHogPairsState* state = nullptr;
+};
+
+const std::string kThreeSets = Member("key", "unique_key") + Member("cup_a", "cup") +
+                               Member("cup_b", "cup") + Member("jar_a", "jar") +
+                               Member("jar_b", "jar") + Member("pan_a", "pan") +
+                               Member("pan_b", "pan");
+
+TEST_F(PairsTest, EntrySortsOutTheSetsAndBindsThePanels) {
+    Enter(kThreeSets + Member("lone", "spoon") + Member("jar_c", "jar", "picked='true'") +
+          "<object name='plain' pickable='true'/>");
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"cup", "jar", "pan", "unique_key"}))
+        << "the lone object and the ungrouped one drop out, the unique set goes last";
+    EXPECT_EQ(state->GetPairsTotal(), 3);
+    EXPECT_EQ(state->GetPickEffect(), "fly.xml");
+    EXPECT_EQ(state->GetPairObjectEffect(), "fly.xml");
+    EXPECT_EQ(Info(), "pantry_pick_3");
+    EXPECT_TRUE(state->GetPairsPanel()->IsVisible());
+    EXPECT_FALSE(Obj("container")->IsVisible());
+    EXPECT_FALSE(Obj("container")->IsEnabled());
+    EXPECT_FALSE(controller->FindGuiObject("panel")->IsEnabled());
+    EXPECT_EQ(state->CheckSelection(), -2) << "an empty strip is never judged";
+
+    // Re-entry with one set found: the found set drops out.
+    Obj("cup_a")->SetPicked(true);
+    Obj("cup_b")->SetPicked(true);
+    state->OnLeave();
+    state->OnEnter();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"jar", "pan", "unique_key"}));
+    EXPECT_EQ(Info(), "pantry_pick_2");
+}
+
+TEST_F(PairsTest, AMatchIsTakenAtOnceAndFinishedAfterTheTimer) {
+    Enter(kThreeSets);
+    Click("cup_a");
+    EXPECT_FALSE(Obj("cup_a")->IsEnabled());
+    EXPECT_EQ(state->CheckSelection(), -2);
+    Click("cup_b");
+    for (const char* name : {"cup_a", "cup_b"}) {
+        EXPECT_TRUE(Obj(name)->IsPicked()) << name;
+        EXPECT_FALSE(Obj(name)->IsVisible()) << name;
+        EXPECT_EQ(Var(std::string(name) + "_ok"), 0) << "no event in the first step";
+    }
+    EXPECT_EQ(state->GetAnimators().size(), 2u);
+    EXPECT_EQ(state->GetPairsDone(), 1);
+    EXPECT_FLOAT_EQ(state->GetPairTimer(), 0.5f);
+    EXPECT_FALSE(controller->IsInputAllowed());
+
+    Frames(0.44f);
+    EXPECT_FALSE(controller->IsInputAllowed());
+    Frames(0.1f);
+    EXPECT_TRUE(controller->IsInputAllowed());
+    Frame(0.04f);
+    EXPECT_EQ(Var("cup_a_ok"), 1);
+    EXPECT_EQ(Var("cup_b_ok"), 1);
+    EXPECT_TRUE(state->GetSelection().empty());
+    EXPECT_EQ(Info(), "pantry_pick_2");
+    for (cGraphics* place : Places()) EXPECT_FALSE(place->IsVisible()) << "the slide ends hidden";
+}
+
+TEST_F(PairsTest, AMixedStripFailsAndAnOversizedSetIsNeverJudged) {
+    Enter(kThreeSets + Member("pot_a", "pot") + Member("pot_b", "pot") + Member("pot_c", "pot"));
+    Click("cup_a");
+    Click("jar_a");
+    EXPECT_EQ(state->CheckSelection(), -1);
+    Frames(0.6f);
+    for (const char* name : {"cup_a", "jar_a"}) {
+        EXPECT_EQ(Var(std::string(name) + "_fail"), 1) << name;
+        EXPECT_FALSE(Obj(name)->IsPicked()) << name;
+        EXPECT_FALSE(Obj(name)->IsEnabled()) << "the scene's own handlers restore it";
+    }
+    EXPECT_TRUE(state->GetSelection().empty());
+    EXPECT_TRUE(controller->IsInputAllowed());
+
+    Click("pot_a");
+    Click("pot_b");
+    EXPECT_EQ(state->CheckSelection(), -2);
+    Frames(1.0f);
+    EXPECT_EQ(state->GetSelection().size(), 2u);
+    EXPECT_EQ(Var("pot_a_fail") + Var("pot_a_ok"), 0);
+}
+
+TEST_F(PairsTest, TheStripShowsTheNamedPictureElseTheSetsOwn) {
+    Enter(kThreeSets);
+    Click("cup_b");
+    Frame(0.04f);
+    EXPECT_EQ(Places()[0]->GetSource(), "cup_b.png") << "<key>_<name> wins";
+    EXPECT_TRUE(state->GetSilhouettes()->IsVisible());
+    state->OnLeave();
+    state->OnEnter();
+    Click("cup_a");
+    Frame(0.04f);
+    EXPECT_EQ(Places()[0]->GetSource(), "cup.png");
+    Click("jar_a");
+    EXPECT_EQ(Places()[1]->GetSource(), "pic.png") << "no picture for the jar: the place keeps its own";
+}
+
+TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
+    Enter(kThreeSets);
+    for (const char* set : {"cup", "jar", "pan"}) {
+        Click(std::string(set) + "_a");
+        Click(std::string(set) + "_b");
+        Frames(0.6f);
+    }
+    Click("key");
+    EXPECT_FALSE(Obj("key")->IsPicked()) << "not before the flights end";
+    EXPECT_FALSE(state->GetFinalPanel()->IsVisible());
+    Frames(1.0f);
+    cObject* slot = state->GetFinalPanel()->FindChild("final_slot", true);
+    EXPECT_TRUE(state->GetFinalPanel()->IsVisible());
+    EXPECT_FALSE(state->GetPairsPanel()->IsVisible());
+    ASSERT_EQ(slot->GetGraphics().size(), 1u);
+    EXPECT_EQ(slot->GetGraphics()[0]->GetSource(), "pic.png");
+    EXPECT_TRUE(Obj("key")->IsEnabled());
+
+    Click("key");
+    EXPECT_TRUE(Obj("key")->IsPicked());
+    ASSERT_EQ(state->GetAnimators().size(), 1u);
+    Frame(0.04f);
+    EXPECT_EQ(controller->GetVar("hog_locked"), 1) << "completion waits for the flight";
+    EXPECT_FALSE(controller->GetFlag("complete_pantry"));
+    Frames(1.1f);
+    EXPECT_TRUE(controller->GetFlag("complete_pantry"));
+    EXPECT_EQ(Var("completes"), 1);
+    EXPECT_EQ(controller->GetVar("hog_locked"), 0);
+    Frames(0.2f);
+    EXPECT_EQ(Var("completes"), 1) << "the scene's update stops until the next entry";
+}
+
+TEST_F(PairsTest, WithoutAUniqueSetTheLastPairsFlightsEndTheScene) {
+    Enter(Member("cup_a", "cup") + Member("cup_b", "cup"));
+    Click("cup_a");
+    Click("cup_b");
+    Frames(0.6f);
+    EXPECT_FALSE(controller->GetFlag("complete_pantry"));
+    Frames(0.5f);
+    EXPECT_TRUE(controller->GetFlag("complete_pantry"));
+}
+
+TEST_F(PairsTest, SavingFinishesAPendingStripKeepingAMatch) {
+    Enter(kThreeSets);
+    Click("cup_a");
+    Click("cup_b");
+    cSaveArchive record;
+    state->Save(record);
+    EXPECT_TRUE(Obj("cup_a")->IsPicked()) << "a counted pair stays taken";
+    EXPECT_FALSE(Obj("cup_b")->IsVisible());
+    EXPECT_EQ(Var("cup_a_ok"), 1);
+    EXPECT_TRUE(state->GetSelection().empty());
+    EXPECT_EQ(state->GetPairsDone(), 1);
+    Frames(0.6f);
+    EXPECT_TRUE(controller->IsInputAllowed()) << "the timer still unlocks";
+
+    Click("jar_a");
+    Click("pan_a");
+    state->Save(record);
+    EXPECT_EQ(Var("jar_a_fail"), 1);
+    EXPECT_TRUE(state->GetSelection().empty());
+    EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+TEST_F(PairsTest, TheHintPointsAtTheRestOfTheSelectedSet) {
+    Enter(kThreeSets);
+    cHint& hint = controller->GetHint();
+    hint.Refill();
+    Click("jar_b");
+    EXPECT_FALSE(cHogPairsState::CmdShowHint(EventKind::None, nullptr));
+    EXPECT_EQ(hint.GetTarget(), Obj("jar_a"));
+    EXPECT_TRUE(state->GetUsedHintRoots().empty());
+}
+
+}  // namespace
+}  // namespace hoe_test
