@@ -70,6 +70,8 @@ protected:
         }
         state = dynamic_cast<cHogPairsState*>(app->GetCurrentState());
         ASSERT_NE(state, nullptr);
+        // The strip's slide runs on the scene's own update.
+        controller->realFrame = true;
     }
     void Click(const std::string& name) {
         cObject* object = Obj(name);
@@ -98,7 +100,7 @@ protected:
     cHogPairsState* state = nullptr;
 };
 
-const std::string kThreeSets = Member("key", "unique_key") + Member("cup_a", "cup") +
+const std::string kThreeSets = Member("key", "unique_key", "enabled='false'") + Member("cup_a", "cup") +
                                Member("cup_b", "cup") + Member("jar_a", "jar") +
                                Member("jar_b", "jar") + Member("pan_a", "pan") +
                                Member("pan_b", "pan");
@@ -179,17 +181,17 @@ TEST_F(PairsTest, AMixedStripFailsAndAnOversizedSetIsNeverJudged) {
 
 TEST_F(PairsTest, TheStripShowsTheNamedPictureElseTheSetsOwn) {
     Enter(kThreeSets);
-    Click("cup_b");
+    Click("jar_a");
     Frame(0.04f);
-    EXPECT_EQ(Places()[0]->GetSource(), "cup_b.png") << "<key>_<name> wins";
     EXPECT_TRUE(state->GetSilhouettes()->IsVisible());
-    state->OnLeave();
-    state->OnEnter();
+    EXPECT_EQ(Places()[0]->GetSource(), "pic.png") << "no picture for the jar: the place keeps its own";
+    EXPECT_EQ(Places()[1]->GetSource(), "") << "a place beyond the selection is cleared";
+    Click("cup_b");
+    EXPECT_EQ(Places()[1]->GetSource(), "cup_b.png") << "<key>_<name> wins";
+    Frames(0.6f);
     Click("cup_a");
     Frame(0.04f);
     EXPECT_EQ(Places()[0]->GetSource(), "cup.png");
-    Click("jar_a");
-    EXPECT_EQ(Places()[1]->GetSource(), "pic.png") << "no picture for the jar: the place keeps its own";
 }
 
 TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
@@ -199,8 +201,7 @@ TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
         Click(std::string(set) + "_b");
         Frames(0.6f);
     }
-    Click("key");
-    EXPECT_FALSE(Obj("key")->IsPicked()) << "not before the flights end";
+    EXPECT_FALSE(Obj("key")->IsEnabled()) << "not before the flights end";
     EXPECT_FALSE(state->GetFinalPanel()->IsVisible());
     Frames(1.0f);
     cObject* slot = state->GetFinalPanel()->FindChild("final_slot", true);
@@ -214,12 +215,12 @@ TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
     EXPECT_TRUE(Obj("key")->IsPicked());
     ASSERT_EQ(state->GetAnimators().size(), 1u);
     Frame(0.04f);
-    EXPECT_EQ(controller->GetVar("hog_locked"), 1) << "completion waits for the flight";
+    EXPECT_TRUE(controller->GetFlag("hog_locked")) << "completion waits for the flight";
     EXPECT_FALSE(controller->GetFlag("complete_pantry"));
     Frames(1.1f);
     EXPECT_TRUE(controller->GetFlag("complete_pantry"));
     EXPECT_EQ(Var("completes"), 1);
-    EXPECT_EQ(controller->GetVar("hog_locked"), 0);
+    EXPECT_FALSE(controller->GetFlag("hog_locked"));
     Frames(0.2f);
     EXPECT_EQ(Var("completes"), 1) << "the scene's update stops until the next entry";
 }
