@@ -17,6 +17,7 @@
 #include "scene/object.h"
 #include "scene/transform_controller.h"
 #include "scene/transformation.h"
+#include "script/action_record.h"
 
 namespace hoe_test {
 namespace {
@@ -230,6 +231,8 @@ TEST_F(HintTest, AnItemUsableOnTheTargetAimsTheToolFromItsSlotAndLocksThePanelOu
         controller->wholeItems.insert("inv_key");
         Bar().AddItem("inv_key", 1, false);
         EnterScreen(c.screen);
+        // A pairs scene disables the panel on entry; only the hint's lock counts here.
+        controller->SetVar("panel_off", 0, VarOperation::Set);
         if (c.screen == GAME_STATE_PLAY) {
             Hint().Use(Find("lock"), true);
         } else {
