@@ -11,6 +11,7 @@
 #include "game/game_state_table.h"
 #include "objects/static_text.h"
 #include "pg50/text_graphic.h"
+#include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -214,6 +215,12 @@ TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
     Click("key");
     EXPECT_TRUE(Obj("key")->IsPicked());
     ASSERT_EQ(state->GetAnimators().size(), 1u);
+    // Over the top right, back in from the left, into the centre of the slot
+    // (its area united with the picture it now holds).
+    const PG50::TRect r = slot->GetBoundingRect();
+    const PG50::TVec2 target(float(r.left) + float(r.Width() - 20) / 2, float(r.top) + float(r.Height() - 10) / 2);
+    EXPECT_EQ(state->GetAnimators()[0]->GetPositionPath(),
+              (std::vector<PG50::TVec2>{{0.0f, 0.0f}, {1024.0f, 0.0f}, {-100.0f, target.y}, target}));
     Frame(0.04f);
     EXPECT_TRUE(controller->GetFlag("hog_locked")) << "completion waits for the flight";
     EXPECT_FALSE(controller->GetFlag("complete_pantry"));
@@ -233,6 +240,37 @@ TEST_F(PairsTest, WithoutAUniqueSetTheLastPairsFlightsEndTheScene) {
     EXPECT_FALSE(controller->GetFlag("complete_pantry"));
     Frames(0.5f);
     EXPECT_TRUE(controller->GetFlag("complete_pantry"));
+}
+
+TEST_F(PairsTest, UnderTheGalleryNothingIsRecordedAndTheGalleryReturns) {
+    Enter(Member("cup_a", "cup") + Member("cup_b", "cup"));
+    app->SetPendingState(GAME_STATE_HO_COLLECTOR);
+    app->ApplyPendingState();
+    app->SetPendingState(GAME_STATE_HOG_PAIRS);
+    app->ApplyPendingState();
+    ASSERT_EQ(app->GetCurrentState(), state);
+    EXPECT_FALSE(state->CanSave());
+    Click("cup_a");
+    Click("cup_b");
+    Frames(1.2f);
+    EXPECT_FALSE(controller->GetFlag("complete_pantry"));
+    EXPECT_EQ(Var("completes"), 0);
+    EXPECT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HO_COLLECTOR);
+}
+
+TEST_F(PairsTest, LeavingRestoresTheInterface) {
+    Enter(kThreeSets);
+    Click("cup_a");
+    state->OnLeave();
+    EXPECT_FALSE(state->GetPairsPanel()->IsVisible());
+    EXPECT_FALSE(state->GetFinalPanel()->IsVisible());
+    EXPECT_TRUE(controller->FindGuiObject("inventory")->IsVisible());
+    EXPECT_TRUE(controller->FindGuiObject("panel")->IsEnabled());
+    EXPECT_TRUE(state->GetSelection().empty());
+    EXPECT_TRUE(state->GetGroups().empty());
+    state->Reset();
+    EXPECT_EQ(state->GetPairsPanel(), nullptr);
+    EXPECT_EQ(state->GetFinalPanel(), nullptr);
 }
 
 TEST_F(PairsTest, SavingFinishesAPendingStripKeepingAMatch) {
