@@ -625,6 +625,10 @@ void cHogPairsState::Draw() {
     DrawPairAnimators();
 }
 
+void cHogPairsState::OnClick(int button, cObject* target) {
+    if (m_report) WritePlayReportClick(button, target);
+}
+
 // --- The hint ---
 
 bool cHogPairsState::CmdShowHint(int eventKind, cObject* target) {

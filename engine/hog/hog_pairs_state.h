@@ -48,6 +48,8 @@ public:
     void OnLeave() override;
     void Draw() override;
     void Update(float dt) override;
+    // Only the test run's report: the objects' own handlers do the picking.
+    void OnClick(int button, cObject* target) override;
     // Writes an empty record; a strip judged a match is finished as a match,
     // any other pending strip as a failure.
     void Save(cSaveArchive& archive) override;

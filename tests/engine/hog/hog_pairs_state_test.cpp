@@ -3,10 +3,12 @@
 #include "hog/hog_pairs_state.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "aids/hint.h"
 #include "core/save_archive.h"
+#include "media/music_player.h"
 #include "engine/states/screen_fixture.h"
 #include "game/game_state_table.h"
 #include "objects/static_text.h"
@@ -32,9 +34,10 @@ std::string Member(const std::string& name, const std::string& group, const std:
 // Default fade 0.2 s: a judged strip locks input for 0.5 s.
 class PairsTest : public ScreenTest {
 protected:
-    PairsTest()
+    // attributes: of "root/hog_pairs".
+    explicit PairsTest(const std::string& attributes = std::string())
         : ScreenTest("<root><game_controller gui='gui.xml' default_fade_time='0.2'/>"
-                     "<hog_pairs><pick_effect effect='fly.xml'/><pick_pair_object_effect effect='fly.xml'/>"
+                     "<hog_pairs " + attributes + "><pick_effect effect='fly.xml'/><pick_pair_object_effect effect='fly.xml'/>"
                      "</hog_pairs></root>") {
         WritePng("pic.png", 20, 10, std::vector<uint32_t>(200, 0xFF8040C0u));
         WritePng("cup.png", 20, 10, std::vector<uint32_t>(200, 0xFF0000FFu));
@@ -303,6 +306,32 @@ TEST_F(PairsTest, TheHintPointsAtTheRestOfTheSelectedSet) {
     EXPECT_FALSE(cHogPairsState::CmdShowHint(EventKind::None, nullptr));
     EXPECT_EQ(hint.GetTarget(), Obj("jar_a"));
     EXPECT_TRUE(state->GetUsedHintRoots().empty());
+}
+
+class PairsMusic : public PairsTest {
+protected:
+    PairsMusic() : PairsTest("stop_playing_music='true'") {}
+};
+
+TEST_F(PairsMusic, MusicStaysPausedForPuzzlesOnly) {
+    auto player = std::make_unique<cMusicPlayer>();
+    cMusicPlayer* music = player.get();
+    app->SetMusicPlayer(std::move(player));
+    Enter(kThreeSets);
+    EXPECT_TRUE(state->IsMusicStopped());
+    const struct {
+        int pending;
+        bool paused;
+    } cases[] = {{GAME_STATE_MINIGAME_FIFTEEN, true}, {GAME_STATE_PLAY, false}};
+    for (const auto& c : cases) {
+        state->PreInit();
+        EXPECT_TRUE(music->IsPaused());
+        app->SetPendingState(c.pending);
+        state->OnLeave();
+        EXPECT_EQ(music->IsPaused(), c.paused) << "leaving to " << c.pending;
+        app->SetPendingState(GAME_STATE_NONE);
+        state->OnEnter();
+    }
 }
 
 }  // namespace
