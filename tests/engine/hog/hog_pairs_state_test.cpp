@@ -298,14 +298,32 @@ TEST_F(PairsTest, SavingFinishesAPendingStripKeepingAMatch) {
     EXPECT_TRUE(controller->IsInputAllowed());
 }
 
-TEST_F(PairsTest, TheHintPointsAtTheRestOfTheSelectedSet) {
-    Enter(kThreeSets);
+TEST_F(PairsTest, TheHintPointsIntoTheSetsAndOnlyTheDialogPathCounts) {
+    Enter(Member("key", "unique_key", "enabled='false' visible='false'") + Member("cup_a", "cup") +
+          Member("cup_b", "cup") + "<object name='dialog' modal='true' visible='false'/>");
     cHint& hint = controller->GetHint();
+    auto ask = [] { return cHogPairsState::CmdShowHint(EventKind::None, nullptr); };
+
     hint.Refill();
-    Click("jar_b");
-    EXPECT_FALSE(cHogPairsState::CmdShowHint(EventKind::None, nullptr));
-    EXPECT_EQ(hint.GetTarget(), Obj("jar_a"));
+    Click("cup_b");
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(hint.GetTarget(), Obj("cup_a")) << "the rest of the selected set";
+
+    // None selected: any unpicked object, the hidden unique one included.
+    hint.Refill();
+    Obj("cup_a")->SetPicked(true);
+    Obj("cup_b")->SetPicked(true);
+    state->OnLeave();
+    state->OnEnter();
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(hint.GetTarget(), Obj("key"));
     EXPECT_TRUE(state->GetUsedHintRoots().empty());
+
+    hint.Refill();
+    Obj("dialog")->SetVisible(true, 0.0f, false);
+    ASSERT_FALSE(controller->GetModalStack().empty());
+    EXPECT_TRUE(ask());
+    EXPECT_EQ(state->GetUsedHintRoots(), (std::vector<std::string>{"pantry"}));
 }
 
 class PairsMusic : public PairsTest {
