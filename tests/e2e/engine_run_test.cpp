@@ -1964,6 +1964,217 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
         << replay.output;
 }
 
+// The cellar's board as the last report of a run shows it: each cell's kind
+// and chip kind (-1 for none), row by row.
+struct stBoardReport {
+    int width = 0;
+    int height = 0;
+    std::vector<int> kinds;
+    std::vector<int> chips;
+    // Dirt layers left: a cell of kind 5 holds two, of kind 4 one.
+    int DirtLayers() const {
+        int layers = 0;
+        for (int kind : kinds) layers += kind == 5 ? 2 : kind == 4 ? 1 : 0;
+        return layers;
+    }
+};
+
+std::vector<stBoardReport> BoardReports(const std::string& output, const std::string& level) {
+    std::vector<stBoardReport> reports;
+    const std::string head = "Match-three board " + level + " ";
+    for (size_t at = output.find(head); at != std::string::npos; at = output.find(head, at + 1)) {
+        stBoardReport report;
+        if (std::sscanf(output.c_str() + at + head.size(), "%dx%d:", &report.width, &report.height) != 2) continue;
+        size_t line = output.find('\n', at);
+        for (int y = 0; y < report.height && line != std::string::npos; ++y) {
+            const size_t next = output.find('\n', line + 1);
+            const std::string row = output.substr(line + 1, next == std::string::npos ? std::string::npos
+                                                                                      : next - line - 1);
+            size_t pos = 0;
+            for (int x = 0; x < report.width; ++x) {
+                const size_t colon = row.find(':', pos);
+                if (colon == std::string::npos) break;
+                report.kinds.push_back(std::atoi(row.c_str() + pos));
+                report.chips.push_back(row[colon + 1] == '-' ? -1 : std::atoi(row.c_str() + colon + 1));
+                pos = row.find(' ', colon);
+                pos = pos == std::string::npos ? row.size() : pos + 1;
+            }
+            line = next;
+        }
+        if (report.kinds.size() == size_t(report.width) * size_t(report.height)) reports.push_back(report);
+    }
+    return reports;
+}
+
+// The best swap on the board by the game's rules (a plain cell's chip with a
+// neighbour that takes chips, making a run of three of a chip kind): most
+// cells in the new runs, a cell of dirt or a goal kind worth more. Indices
+// into the report; false when none.
+bool ChooseSwap(const stBoardReport& board, int chipKinds, const std::vector<int>& goalKinds, int& from, int& to) {
+    const auto swapKind = [](int kind) { return kind == 1 || kind == 4 || kind == 5; };
+    int best = 0;
+    for (int y = 0; y < board.height; ++y) {
+        for (int x = 0; x < board.width; ++x) {
+            const int source = y * board.width + x;
+            if (board.kinds[size_t(source)] != 1) continue;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{0, -1}}) {
+                const int tx = x + dx;
+                const int ty = y + dy;
+                if (tx < 0 || ty < 0 || tx >= board.width || ty >= board.height) continue;
+                const int target = ty * board.width + tx;
+                if (!swapKind(board.kinds[size_t(target)])) continue;
+                std::vector<int> chips = board.chips;
+                std::swap(chips[size_t(source)], chips[size_t(target)]);
+                int score = 0;
+                for (int cell : {source, target}) {
+                    const int kind = chips[size_t(cell)];
+                    if (kind < 0 || kind >= chipKinds) continue;
+                    const int cx = cell % board.width;
+                    const int cy = cell / board.width;
+                    for (const auto& [sx, sy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                        std::vector<int> run{cell};
+                        for (int k = 1; cx + k * sx < board.width && cy + k * sy < board.height &&
+                                        chips[size_t((cy + k * sy) * board.width + cx + k * sx)] == kind;
+                             ++k)
+                            run.push_back((cy + k * sy) * board.width + cx + k * sx);
+                        for (int k = 1; cx - k * sx >= 0 && cy - k * sy >= 0 &&
+                                        chips[size_t((cy - k * sy) * board.width + cx - k * sx)] == kind;
+                             ++k)
+                            run.push_back((cy - k * sy) * board.width + cx - k * sx);
+                        if (run.size() < 3) continue;
+                        const bool goal = std::find(goalKinds.begin(), goalKinds.end(), kind) != goalKinds.end();
+                        for (int at : run) {
+                            const int cellKind = board.kinds[size_t(at)];
+                            score += 2 + (goal ? 2 : 0) + (cellKind == 4 || cellKind == 5 ? 3 : 0);
+                        }
+                    }
+                }
+                if (score > best) {
+                    best = score;
+                    from = source;
+                    to = target;
+                }
+            }
+        }
+    }
+    return best > 0;
+}
+
+// The cellar's board, reached from the scene by the interface's button after
+// two finds, played by clicks on chips at their cells. A run's input is fixed
+// before it starts, so every run replays the swaps chosen so far from the
+// board reports and adds one; the fixed step and the start-up seed give every
+// run the same board. Won, the board goes back to the cellar; the saved game
+// keeps the win and the bridge's record with the level's cap, its counters
+// cleared by the win.
+TEST_F(EngineRun, DemoCellarBoardIsWonFromTheScene) {
+    PG50::TiXmlDocument game;
+    ASSERT_TRUE(game.LoadFile(HOE_SOURCE_DIR "/demo/assets/game.xml"));
+    const PG50::TiXmlElement* matchThree = game.RootElement()->FirstChildElement("matchthree");
+    ASSERT_NE(matchThree, nullptr);
+    const PG50::TiXmlElement* level = matchThree->FirstChildElement("scene");
+    while (level && std::string(level->Attribute("name")) != "cellar") level = level->NextSiblingElement("scene");
+    ASSERT_NE(level, nullptr);
+    int chipKinds = 0;
+    for (auto* chip = matchThree->FirstChildElement("chip"); chip; chip = chip->NextSiblingElement("chip")) ++chipKinds;
+    std::vector<int> goalKinds;
+    {
+        std::string goals = level->Attribute("goal_chips_number") ? level->Attribute("goal_chips_number") : "";
+        int kind = 0;
+        for (size_t at = 0; at <= goals.size(); ++kind) {
+            if (std::atoi(goals.c_str() + at) > 0) goalKinds.push_back(kind);
+            const size_t comma = goals.find(',', at);
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+    }
+    const int cap = level->Attribute("targets") ? std::atoi(level->Attribute("targets")) : 1000;
+    const float cell = level->Attribute("cell_size") ? float(std::atof(level->Attribute("cell_size"))) : 64.0f;
+
+    PG50::TiXmlDocument boardFile;
+    ASSERT_TRUE(boardFile.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar_board.xml"));
+    const PG50::TiXmlElement* field = boardFile.RootElement()->FirstChildElement("object")->FirstChildElement("object");
+    while (field && std::string(field->Attribute("name")) != "game_field") field = field->NextSiblingElement("object");
+    ASSERT_NE(field, nullptr);
+    const PG50::TiXmlElement* position = field->FirstChildElement("transform")->FirstChildElement("position");
+    const int fieldX = std::atoi(position->Attribute("x"));
+    const int fieldY = std::atoi(position->Attribute("y"));
+
+    PG50::TiXmlDocument gui;
+    ASSERT_TRUE(gui.LoadFile(HOE_SOURCE_DIR "/demo/assets/gui/interface.xml"));
+    const PG50::TiXmlElement* button = gui.RootElement()->FirstChildElement("object")->FirstChildElement("object");
+    while (button && std::string(button->Attribute("name")) != "match3_btn") button = button->NextSiblingElement("object");
+    ASSERT_NE(button, nullptr);
+    const PG50::TiXmlElement* at = button->FirstChildElement("transform")->FirstChildElement("position");
+    const PG50::TiXmlElement* area = button->FirstChildElement("area");
+    const int buttonX = std::atoi(at->Attribute("x")) + std::atoi(area->Attribute("w")) / 2;
+    const int buttonY = std::atoi(at->Attribute("y")) + std::atoi(area->Attribute("h")) / 2;
+
+    // Two finds, then the button; the board is at rest well before frame 300.
+    const std::string start = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickCellarObject(90, "bottle_1") +
+                              ClickCellarObject(102, "jug") + ClickAt(130, buttonX, buttonY);
+    const int firstSwap = 300;
+    const int swapFrames = 150;
+    std::vector<std::pair<int, int>> swaps;
+    stRun run;
+    std::vector<stBoardReport> reports;
+    bool won = false;
+    for (int attempt = 0; attempt < 8 && !won; ++attempt) {
+        // A profile of each run's own: the finds are saved as they happen.
+        hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/m3-" + std::to_string(attempt)).c_str());
+        MakeDemoProfile();
+        std::string input = start;
+        int frame = firstSwap;
+        for (const auto& [from, to] : swaps) {
+            for (int index : {from, to}) {
+                const int width = reports.front().width;
+                input += ClickAt(frame, fieldX + int(float(index % width) * cell + cell / 2),
+                                 fieldY + int(float(index / width) * cell + cell / 2));
+                frame += 10;
+            }
+            frame += swapFrames - 20;
+        }
+        auto env = Headless(frame + 60);
+        env["XDG_DATA_HOME"] = work + "/m3-" + std::to_string(attempt);
+        env["PG50_START_LOCATION"] = "cellar";
+        env["PG50_INPUT"] = input;
+        run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        reports = BoardReports(run.output, "cellar");
+        ASSERT_FALSE(reports.empty()) << run.output;
+        won = run.output.find("Flag cellar_board_won = 1") != std::string::npos;
+        if (won) {
+            const PG50::TPrefsDB database(true);
+            auto flags = DecodeRecord(database, "game_flags");
+            ASSERT_TRUE(flags);
+            const rapidjson::Value& set = (*flags)["game_flags"];
+            EXPECT_TRUE(set.HasMember("cellar_board_won") && set["cellar_board_won"].IsBool() &&
+                        set["cellar_board_won"].GetBool());
+            auto bridge = DecodeRecord(database, "hoplusm3");
+            ASSERT_TRUE(bridge) << run.output;
+            const rapidjson::Value& keys = (*bridge)["hoplusm3"];
+            ASSERT_TRUE(keys.HasMember("mTargetMax_InHoPlusM3") && keys["mTargetMax_InHoPlusM3"].IsInt());
+            EXPECT_EQ(keys["mTargetMax_InHoPlusM3"].GetInt(), cap);
+            for (const char* key : {"mTargetsDone_InHoPlusM3", "mTargetsDoneForHo_InHoPlusM3"}) {
+                ASSERT_TRUE(keys.HasMember(key) && keys[key].IsNumber()) << key;
+                EXPECT_EQ(keys[key].GetDouble(), 0.0) << key;
+            }
+            break;
+        }
+        int from = -1;
+        int to = -1;
+        ASSERT_TRUE(ChooseSwap(reports.back(), chipKinds, goalKinds, from, to)) << run.output;
+        swaps.emplace_back(from, to);
+    }
+    ASSERT_TRUE(won) << swaps.size() << " swaps\n" << run.output;
+    // The two finds swept two of the form's five dirt layers at the build.
+    EXPECT_EQ(reports.front().DirtLayers(), 3);
+    EXPECT_TRUE(InOrder(run.output, {"Location cellar entered", "Play screen: click 0 on bottle_1",
+                                     "Play screen: click 0 on jug", "Game state matchthree entered",
+                                     "Flag cellar_board_won = 1", "Game state hog entered"}))
+        << run.output;
+}
+
 }  // namespace
 
 // The tower's four puzzles, each played by clicks from a test start on a

@@ -33,11 +33,12 @@ protected:
         PG50::TRenderer::DestroyInstance();
     }
 
-    // Frames until the board rests; false at the limit.
+    // Frames until the board rests or is won (a won board goes back to its
+    // scene and stops); false at the limit.
     bool Rest(cMatchThreeState& screen) {
         for (int i = 0; i < 600; ++i) {
             Frame();
-            if (screen.IsAtRest()) return true;
+            if (screen.IsAtRest() || screen.IsFinished()) return true;
         }
         return false;
     }
