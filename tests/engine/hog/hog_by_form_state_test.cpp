@@ -256,6 +256,12 @@ TEST_F(ByFormTest, CellsAreCentredAndAFormWithoutEnabledObjectsTakesNone) {
     EXPECT_EQ(state->GetStripPosition(Form("hammer")), 0);
     EXPECT_EQ(state->GetStripPosition(Form("saw")), 1);
     EXPECT_EQ(state->CountShownForms(), 2);
+
+    // Automatic play takes the first object the player could pick.
+    EXPECT_EQ(state->FindAutoPick(), Obj("hammer"));
+    Obj("hammer")->SetPicked(true);
+    Obj("saw")->SetVisible(false, 0.0f, false);
+    EXPECT_EQ(state->FindAutoPick(), nullptr);
 }
 
 TEST_F(ByFormTest, TheStripDrawsFramesSilhouettesOwnPicturesAndCounters) {
