@@ -30,10 +30,10 @@ using hoe_e2e::DecodeRecord;
 using hoe_e2e::RunEngine;
 using hoe_e2e::stRun;
 
-// A segment: odd, so a segment's end never falls on the step's 1.1 s beat
-// in the same place twice.
-constexpr int kSegmentFrames = 1499;
-constexpr int kMaxSegments = 10;
+// A segment (about 10 s of play after the start-up): odd, so its end falls
+// at a different point of the step's 1.1 s beat each time.
+constexpr int kSegmentFrames = 257;
+constexpr int kMaxSegments = 24;
 // Steps in a row that act on nothing new before the run counts as stuck.
 constexpr int kStallSteps = 40;
 
@@ -133,6 +133,11 @@ TEST(DemoPlaythrough, PlaysItselfToTheCreditsAcrossRestartsWithoutLosingProgress
     std::set<std::string> actedOn;
     std::deque<std::string> recentSteps;
     int stalled = 0;
+    const auto lastSteps = [&recentSteps] {
+        std::string text;
+        for (const std::string& line : recentSteps) text += line + "\n";
+        return text;
+    };
     std::string output;  // every segment's, in order
     bool done = false;
     for (int segment = 0; segment < kMaxSegments && !done; ++segment) {
@@ -156,11 +161,7 @@ TEST(DemoPlaythrough, PlaysItselfToTheCreditsAcrossRestartsWithoutLosingProgress
             if (recentSteps.size() > size_t(kStallSteps)) recentSteps.pop_front();
             const std::string object = StepObject(step);
             stalled = object != "none" && actedOn.insert(object).second ? 0 : stalled + 1;
-            if (stalled >= kStallSteps) {
-                std::string last;
-                for (const std::string& line : recentSteps) last += line + "\n";
-                FAIL() << kStallSteps << " steps act on nothing new:\n" << last;
-            }
+            if (stalled >= kStallSteps) FAIL() << kStallSteps << " steps act on nothing new:\n" << lastSteps();
         }
 
         const PG50::TPrefsDB database(true);
@@ -203,7 +204,8 @@ TEST(DemoPlaythrough, PlaysItselfToTheCreditsAcrossRestartsWithoutLosingProgress
         }
         done = progress.count("demo_complete") && output.find("Game state credits entered") != std::string::npos;
     }
-    ASSERT_TRUE(done) << "the demo was not finished in " << kMaxSegments << " segments\n" << output;
+    ASSERT_TRUE(done) << "the demo was not finished in " << kMaxSegments << " segments; the last steps:\n"
+                      << lastSteps();
 
     // Every progress flag was reached, every location and state entered.
     for (const char* flag : kProgressFlags) EXPECT_TRUE(progress.count(flag)) << flag;
