@@ -1970,6 +1970,24 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
         << replay.output;
 }
 
+// The garden's green door into the pantry waits for the study's box: the
+// items' walk from the hall clicks where it will be while the garden is
+// visited before the box opens, and nothing is there; once the box is open,
+// back through the hall into the garden, the door leads into the pantry.
+TEST_F(EngineRun, DemoPantryDoorOpensWithTheBox) {
+    auto env = Headless(840);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(410, 352, 378) +
+                        ClickAt(620, 980, 400) + ClickAt(680, 700, 420) + ClickAt(760, 352, 378);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on box",
+                                     "Location garden entered", "Play screen: click 0 on pantry",
+                                     "Location pantry entered", "Game state hog_pairs entered"}))
+        << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "click 0 on pantry"), 1u) << run.output;
+}
+
 // The leftmost pixel of the pairs panel's info line lit in its text colour,
 // in the run's screenshot; -1 while the line is empty.
 int InfoLineStart(const std::string& path) {
