@@ -53,6 +53,7 @@ const char* const kProgressFlags[] = {
     "minigame_fifteen_complete",
     "minigame_moons_complete",
     "minigame_rounds_chain_complete",
+    "pantry_done",
     "demo_complete",
 };
 
