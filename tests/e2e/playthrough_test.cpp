@@ -192,7 +192,7 @@ TEST(DemoPlaythrough, PlaysItselfToTheCreditsAcrossRestartsWithoutLosingProgress
         const rapidjson::Value& set = (*flags)["game_flags"];
         for (const char* flag : kProgressFlags) {
             const bool on = set.HasMember(flag) && set[flag].IsBool() && set[flag].GetBool();
-            if (progress.count(flag)) EXPECT_TRUE(on) << flag << " was lost";
+            EXPECT_TRUE(on || !progress.count(flag)) << flag << " was lost";
             if (on) progress.insert(flag);
         }
         for (auto [name, counts] : {std::pair{"game_awards", &awards}, std::pair{"game_collections", &collections}}) {
