@@ -79,7 +79,8 @@ void cHogByFormState::RebuildCounterGraphics() {
     while (!m_counterPanel->GetGraphics().empty()) {
         cGraphics* old = m_counterPanel->GetGraphics().back();
         m_counterPanel->RemoveGraphics(old);
-        old->Release();
+        // The model's own reference is given back once it is re-appended.
+        if (old != model) old->Release();
     }
     for (int u = 0; u < m_visibleNumber; ++u) {
         auto* copy = new cGraphics();
