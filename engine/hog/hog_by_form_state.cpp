@@ -229,6 +229,19 @@ int cHogByFormState::CountUnpickedTotal() const {
     return count;
 }
 
+cObject* cHogByFormState::FindAutoPick() const {
+    for (const auto& form : m_forms) {
+        for (cObject* object : form->objects) {
+            cObject* parent = object->GetParent();
+            if (!object->IsPicked() && object->IsEnabled() && object->IsVisibleInHierarchy() &&
+                object->GetHintPriority() != 0 && (!parent || parent->IsVisibleInHierarchy())) {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void cHogByFormState::SwitchPenalty() {
     SwitchClickPenalty(m_controller, m_forms.empty());
 }

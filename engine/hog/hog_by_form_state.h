@@ -141,6 +141,11 @@ public:
 
     // --- What tests and automatic play read ---
 
+    // Over the forms in order, the first object automatic play may pick: not
+    // found, enabled, shown with its ancestors and with a hint priority.
+    // None when none; changes nothing.
+    cObject* FindAutoPick() const;
+
     const std::vector<std::unique_ptr<stPickableObject>>& GetForms() const { return m_forms; }
     const std::vector<cObject*>& GetTools() const { return m_toolObjects; }
     const cHeldTools& GetHeldTools() const { return m_tools; }

@@ -75,11 +75,9 @@ void cHogByFormState::RebuildCounterGraphics() {
     m_counterPanel = m_stripPanel ? m_stripPanel->FindChild("ho_form_counters", true) : nullptr;
     cGraphics* model = m_counterPanel ? m_counterPanel->FindGraphics("ho_form_counter_") : nullptr;
     if (!model) return;
-    model->AddRef();
     while (!m_counterPanel->GetGraphics().empty()) {
         cGraphics* old = m_counterPanel->GetGraphics().back();
         m_counterPanel->RemoveGraphics(old);
-        // The model's own reference is given back once it is re-appended.
         if (old != model) old->Release();
     }
     for (int u = 0; u < m_visibleNumber; ++u) {
@@ -93,7 +91,6 @@ void cHogByFormState::RebuildCounterGraphics() {
     }
     // The model goes last, so copy u stays graphic u.
     m_counterPanel->AddGraphics(model);
-    model->Release();
     model->SetVisible(false, 0.0f);
 }
 
