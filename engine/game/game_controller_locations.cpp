@@ -379,10 +379,13 @@ void cGameController::ProcessLocationChange() {
         const cGameState* locationState = GetStateById(m_currentLocation->stateType);
         if (locationState && locationState->CanSave()) {
             UnlockInput();
-            // The menu is no place to continue from: the save records the
-            // location being left instead.
+            // The menu and the credits are no place to continue from (the
+            // credits end the game, and Play would only show them again):
+            // the save records the location being left instead.
             cLocationRecord* target = m_moveTarget;
-            if (target && target->stateType == kMainMenuState) m_moveTarget = nullptr;
+            if (target && (target->stateType == kMainMenuState || target->stateType == GAME_STATE_CREDITS)) {
+                m_moveTarget = nullptr;
+            }
             SaveGame();
             m_moveTarget = target;
         }

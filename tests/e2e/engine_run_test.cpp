@@ -2540,3 +2540,96 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
                                         "Game state hog_by_form entered", "Game state hocollector entered"}))
         << replay.output;
 }
+
+namespace {
+
+// The saved flags the demo's ending waits for: the terms of the music box's
+// condition, the one list the ending's template keeps.
+std::vector<std::string> EndingFlags() {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/templates/ending.xml")) return {};
+    const PG50::TiXmlElement* object = document.RootElement()->FirstChildElement("object");
+    for (const PG50::TiXmlElement* event = object ? object->FirstChildElement("event") : nullptr; event;
+         event = event->NextSiblingElement("event")) {
+        const char* type = event->Attribute("type");
+        const PG50::TiXmlElement* condition = event->FirstChildElement("if");
+        if (!type || std::string(type) != "OnEnterLocation" || !condition) continue;
+        std::vector<std::string> flags;
+        std::string text = condition->Attribute("condition") ? condition->Attribute("condition") : "";
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t next = text.find(" and ", at);
+            flags.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+            at = next == std::string::npos ? next : next + 5;
+        }
+        return flags;
+    }
+    return {};
+}
+
+// A demo profile whose saved game holds the flags, set.
+void MakeDemoProfileWithFlags(const std::vector<std::string>& flags) {
+    MakeDemoProfile();
+    cProfileStore store;
+    store.Load();
+    cSaveArchive archive;
+    for (const std::string& flag : flags) archive.PutBool(flag, true);
+    ASSERT_TRUE(store.WriteArchive("game_flags", &archive));
+    store.GetDatabase()->SetInt("save", 1);
+    store.Save();
+}
+
+}  // namespace
+
+// The demo's ending, from a test start in the hall on a profile whose saved
+// game has everything done: the music box has come out, its click plays the
+// last cutscene, skipped by its button, whose end
+// saves "demo_complete" and moves on to the credits; their Back returns to the
+// main menu. The saved game continues in the hall, not in the credits. With
+// any one flag missing the box stays away and its place takes no click.
+TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMenu) {
+    const std::vector<std::string> flags = EndingFlags();
+    ASSERT_GE(flags.size(), 10u);
+    for (const std::string& flag : flags) EXPECT_EQ(flag.find_first_of(" ()"), std::string::npos) << flag;
+    const std::string clickBox = ClickAt(120, 920, 476);
+    {
+        std::vector<std::string> missing(flags.begin() + 1, flags.end());
+        const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/partial").c_str());
+        MakeDemoProfileWithFlags(missing);
+        auto env = Headless(200);
+        env["XDG_DATA_HOME"] = work + "/partial";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + clickBox;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("on music_box"), std::string::npos) << flags.front() << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Flag demo_complete"), std::string::npos) << run.output;
+    }
+
+    MakeDemoProfileWithFlags(flags);
+    auto env = Headless(420);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + clickBox + ClickAt(200, 932, 40) +
+                        ClickAt(330, 512, 722);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on music_box",
+                                     "Game state cutscene entered",
+                                     "Location credits entered", "Game state credits entered",
+                                     "Game state main_menu entered"}))
+        << run.output;
+
+    const PG50::TPrefsDB database(true);
+    auto saved = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(saved);
+    const rapidjson::Value& set = (*saved)["game_flags"];
+    EXPECT_EQ(RecordInt(set, "demo_complete"), 1);
+    for (const std::string& flag : flags) EXPECT_EQ(RecordInt(set, flag.c_str()), 1) << flag;
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+    EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+}

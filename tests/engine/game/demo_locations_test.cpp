@@ -14,6 +14,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/action_record.h"
+#include "script/conditional_block.h"
 #include "script/event.h"
 
 namespace {
@@ -156,6 +157,48 @@ TEST_F(DemoGame, TheCellarsTrapdoorShowsOnceTheBoxIsOpen) {
     EXPECT_TRUE(trapdoor->IsVisible());
     Click("cellar");
     EXPECT_EQ(moves, (std::vector<std::string>{"cellar"}));
+}
+
+// The ending's music box in the hall: it comes out only once every flag of
+// its condition is set (the ending's one list), is then the hint's answer
+// over the finished cellar's trapdoor, and drops out of the hint once the
+// ending has been seen.
+TEST_F(DemoGame, TheMusicBoxComesOutOnceEverythingIsDoneAndIsHinted) {
+    ASSERT_TRUE(controller->LoadConfiguration());
+    controller->GoToLocation("hall", 0.0f, 0.0f, 0);
+    Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
+    cObject* hall = Root("hall");
+    cObject* box = hall->FindChild("music_box", false);
+    ASSERT_NE(box, nullptr);
+    const cEvent* entry = box->GetHandler(EventKind::OnEnterLocation);
+    ASSERT_TRUE(entry && !entry->GetBlocks().empty());
+    std::vector<std::string> flags;
+    for (const stConditionTerm& term : entry->GetBlocks().front()->GetTerms()) {
+        EXPECT_FALSE(term.negated) << term.name;
+        flags.push_back(term.name);
+    }
+    ASSERT_GE(flags.size(), 10u);
+    hall->FindChild("key", false)->SetVisible(false, 0.0f, false);
+    // The game builds every location; the trapdoor's link needs its cellar.
+    controller->LoadLocationById("cellar");
+    ASSERT_NE(Root("cellar"), nullptr);
+
+    for (size_t missing = 0; missing < flags.size(); ++missing) {
+        for (size_t i = 0; i < flags.size(); ++i) controller->SetFlag(flags[i], i != missing);
+        hall->FireEvent(EventKind::OnEnterLocation, true);
+        EXPECT_FALSE(box->IsVisible()) << flags[missing] << " is not set";
+    }
+    controller->SetFlag(flags.back(), true);
+    hall->FireEvent(EventKind::OnEnterLocation, true);
+    ASSERT_TRUE(box->IsVisible());
+    EXPECT_TRUE(hall->FindChild("cellar", false)->IsVisible());
+    EXPECT_EQ(controller->FindHintTarget(), box);
+
+    controller->SetFlag("demo_complete", true);
+    hall->FireEvent(EventKind::OnEnterLocation, true);
+    EXPECT_TRUE(box->IsVisible()) << "kept for another listen";
+    EXPECT_NE(controller->FindHintTarget(), box);
 }
 
 TEST_F(DemoGame, HallScriptsCountSignalReorderAndCallThePlayScreen) {

@@ -319,6 +319,14 @@ TEST_F(ByFormTest, APickFliesIntoItsCellAndTheLastOneUsesTheNextCentring) {
               (std::vector<PG50::TVec2>{{110, 105}, {1024, 0}, {-100, end.y}, end}));
     EXPECT_EQ(first.GetScalePath(), (std::vector<PG50::TVec2>{{1, 1}, {1, 1}}));
 
+    // While the flight lands (its end controller) the cup's cell is kept
+    // empty: the jug stays in cell 1.
+    Frames(0.2f);
+    Form("cup")->flyAnimator->SetState(cAnimator::kStateEnd);
+    const std::vector<stQuad> quads = DrawStrip();
+    EXPECT_FALSE(Has(quads, strip + PG50::TVec2(22, 31), strip + PG50::TVec2(42, 41), 0xFF000000u));
+    EXPECT_TRUE(Has(quads, strip + PG50::TVec2(94, 31), strip + PG50::TVec2(114, 41), 0xFF000000u));
+
     // The jug's only object: the pick effect, into cell 1 centred for the
     // two forms shown before the pick (the jug counts no longer but is
     // added back).

@@ -55,7 +55,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
               (std::vector<std::string>{"garden", "candle", "lamp", "lamp_glow", "lamp_percent", "lamp_slider",
                                         "lamp_reset", "curtain", "key", "sparks", "study", "hint_text",
                                         "tutorial_steps", "sign", "crate_corner", "coin", "gold_coin",
-                                        "map_piece_1", "cellar", "court"}));
+                                        "map_piece_1", "cellar", "court", "music_box"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);
