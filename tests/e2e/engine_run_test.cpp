@@ -22,6 +22,7 @@
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "e2e/engine_run.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "pg50/xml.h"
@@ -30,36 +31,9 @@
 
 namespace {
 
-struct stRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs the engine in the folder with the test's environment plus the given
-// variables (an empty value removes one).
-stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& variables) {
-    hoe_test::stSpawn spawn;
-    spawn.args = {HOE_ENGINE_BINARY};
-    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
-    spawn.environment = hoe_test::EnvironmentWith(variables);
-    spawn.folder = folder;
-    const std::string log = hoe_test::MakeTempDir("hoe-e2e-log-") + "/output.txt";
-    spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    stRun run;
-    std::string error;
-    const pid_t pid = hoe_test::Spawn(spawn, &error);
-    close(spawn.output);
-    if (pid < 0) {
-        run.output = error;
-        return run;
-    }
-    run.exitCode = hoe_test::WaitExit(pid);
-    run.output = hoe_test::ReadFile(log);
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);
-    return run;
-}
+using hoe_e2e::DecodeRecord;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
 
 // Size of a PNG and whether every pixel is opaque black.
 struct stPicture {
@@ -342,28 +316,6 @@ void MakeDemoProfile() {
     store.Load();
     ASSERT_TRUE(store.CreateUser("tester"));
     store.Save();
-}
-
-// The record's JSON, decoded by hand from the profile's chunks: the 4-byte
-// size, then one zlib stream of {"<record>":{...}}. Null when it is missing.
-std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name) {
-    const int chunks = database.GetInt(name + "_size", 0, 0);
-    if (chunks != 1) return nullptr;
-    const long size = database.GetBinary(name + "_0", nullptr, 0, 0);
-    if (size <= 4) return nullptr;
-    std::vector<uint8_t> bytes(size_t(size), 0);
-    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), 0) != 0) return nullptr;
-    int32_t textSize = 0;
-    std::memcpy(&textSize, bytes.data(), 4);
-    if (textSize <= 0) return nullptr;
-    std::string text(size_t(textSize), '\0');
-    const int length = UncompressBuffer(text.data(), text.size(), bytes.data() + 4, bytes.size() - 4);
-    if (length < 0) return nullptr;
-    text.resize(size_t(length));
-    auto document = std::make_unique<rapidjson::Document>();
-    document->Parse(text.c_str());
-    if (document->HasParseError() || !document->IsObject() || !document->HasMember(name.c_str())) return nullptr;
-    return document;
 }
 
 // The walk again, with a profile: every completed move and the end of the run
