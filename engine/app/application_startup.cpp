@@ -28,6 +28,7 @@
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "script/event.h"
+#include "states/auto_game.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ bool cApplication::Initialize(const char* commandLine) {
     ApplyOptions();
 
     CreateAllGameStates();
+    GetAutoGame().SetEnabled(PG50::TPlatform::IsAutoplayRun());
 
     if (commandLine && *commandLine)
         ProcessCommandLine(commandLine);

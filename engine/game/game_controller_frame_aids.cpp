@@ -1,12 +1,9 @@
 // cGameController: what the frame, the clicks and the overlays call of the
-// player aids (abilities,
-// goals, diaries, autoplay, video collector, awards). Each says
-// once that it is not built yet and answers its failure value; their owners
-// replace the bodies.
+// player aids (abilities, goals, diaries, autoplay, video collector, awards).
 #include "aids/diary.h"
 #include "aids/goals_list.h"
 #include "aids/video_collector.h"
-#include "core/not_built_yet.h"
+#include "game/autoplay_driver.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
 #include "scene/object.h"
@@ -28,12 +25,12 @@ bool cGameController::IsDiaryOrVideoPageVisible() {
 }
 
 bool cGameController::IsAutoplayOn() {
-    HOE_NOT_BUILT_YET("cAutoGame switch");
-    return false;
+    const cAutoplayDriver* driver = GetAutoplayDriver();
+    return driver && driver->IsAutoplayOn();
 }
 
-void cGameController::StepAutoplay(float) {
-    HOE_NOT_BUILT_YET("cAutoGame::Step");
+void cGameController::StepAutoplay(float argument) {
+    if (cAutoplayDriver* driver = GetAutoplayDriver()) driver->StepAutoplay(argument);
 }
 
 bool cGameController::UnlockVideoInCollector(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "aids/tasks_board.h"
 #include "aids/tutorial.h"
 #include "aids/video_collector.h"
+#include "game/autoplay_driver.h"
 #include "game/game_controller.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -103,6 +104,7 @@ void cGameController::ForgetObject(cObject* object) {
     GetGuide().ForgetObject(object);
     if (m_hint) m_hint->ForgetObject(object);
     GetHintTeleportWindow().ForgetObject(object);
+    if (cAutoplayDriver* driver = GetAutoplayDriver()) driver->ForgetObject(object);
     cGoalsList::GetInstance().ForgetObject(object);
     cTasksBoard::GetInstance().ForgetObject(object);
     cVideoCollector::GetInstance().ForgetObject(object);

@@ -61,7 +61,7 @@ bool cHoPlusM3::Step(float dt) {
 }
 
 bool cHoPlusM3::AutoPick(float sinceLastAct) {
-    return cAutoGame::Step(sinceLastAct);
+    return GetAutoGame().Step(sinceLastAct);
 }
 
 void cHoPlusM3::SetLevelRate(int targets, float persentage) {

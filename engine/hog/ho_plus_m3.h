@@ -43,7 +43,7 @@ public:
     float mPickTimer = 0.0f;
 
 protected:
-    // The autoplay driver's step (cAutoGame::Step).
+    // The autoplay driver's step.
     virtual bool AutoPick(float sinceLastAct);
 };
 

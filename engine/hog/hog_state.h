@@ -29,12 +29,13 @@
 #include "pg50/math.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
+#include "states/auto_pick_scene.h"
 
 class cAnimator;
 class cGraphics;
 class cObject;
 
-class cHogState : public cGameState {
+class cHogState : public cGameState, public cAutoPickScene {
 public:
     // One strike-through over a text slot; it waits while time is negative
     // and reveals left to right while time runs up to the stroke duration.
@@ -72,6 +73,10 @@ public:
     void Save(cSaveArchive& archive) override;
     void Reset() override;
     bool CanSave() const override;
+
+    // The automatic play's pick: over the groups in order, the first object
+    // that can be found now and has a hint priority.
+    cObject* FindAutoPick() override;
 
     // Collects the tools of a tree, parents first.
     virtual void AddTool(cObject* object);

@@ -195,6 +195,15 @@ void cHogState::UpdateCounter(bool setText) {
 
 // --- Picking ---
 
+cObject* cHogState::FindAutoPick() {
+    for (const stHoGroup& group : m_groups) {
+        for (cObject* object : group.objects) {
+            if (IsAutoPickable(object)) return object;
+        }
+    }
+    return nullptr;
+}
+
 void cHogState::PickObject(cObject* object) {
     // Found already: counting it again would finish the scene early.
     if (!object || object->IsPicked()) return;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/not_built_yet.h"
 #include "core/save_archive.h"
 #include "game/minigame_screen.h"
 #include "core/xml_document.h"
@@ -12,6 +11,7 @@
 #include "game/game_controller.h"
 #include "hog/ho_common.h"
 #include "hog/ho_plus_m3.h"
+#include "hog/hog_by_form_state.h"
 #include "hog/hog_state.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
@@ -98,8 +98,8 @@ void cMatchThreeState::PreInit() {
 void cMatchThreeState::MarkSceneEntryDone(int sceneStateId) {
     if (sceneStateId == GAME_STATE_HOG) {
         ::MarkMatchThreeDone(cHogState::GetMatchThreeScenes(), CurrentHoRootName(Controller()));
-    } else {
-        HOE_NOT_BUILT_YET("The silhouette scene's match-three list");
+    } else if (sceneStateId == GAME_STATE_HOG_BY_FORM) {
+        ::MarkMatchThreeDone(cHogByFormState::GetMatchThreeScenes(), CurrentHoRootName(Controller()));
     }
 }
 

@@ -79,6 +79,11 @@ bool TPlatform::IsTestMode() {
     return v && std::strcmp(v, "0") != 0 && *v;
 }
 
+bool TPlatform::IsAutoplayRun() {
+    const char* v = std::getenv("PG50_AUTOPLAY");
+    return v && std::strcmp(v, "0") != 0 && *v;
+}
+
 std::string TPlatform::GetTestStartLocation() {
     const char* v = std::getenv("PG50_START_LOCATION");
     return v ? std::string(v) : std::string();

@@ -82,6 +82,8 @@ public:
     // and the play screen and the main menu write their clicks (the play
     // screen also its flags) to the debug output.
     static bool IsTestMode();
+    // Automatic play for the run (environment PG50_AUTOPLAY=1).
+    static bool IsAutoplayRun();
     // The location a test run starts in (environment PG50_START_LOCATION),
     // empty when none is asked for. The main menu moves there once, and the
     // play screen then writes its clicks and flags as in test mode.

@@ -1872,11 +1872,13 @@ TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
     EXPECT_TRUE(levers.HasMember("complete") && levers["complete"].GetBool());
 }
 
-// A click on the middle of a cellar object, read from the cellar's own file
-// (its position and area): "frame move; down; up" at frames f, f+1, f+2.
-std::string ClickCellarObject(int frame, const std::string& name) {
+// A click on the middle of a location's object, read from the location's own
+// file (its position and area): "frame move; down; up" at frames f, f+1, f+2.
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
     PG50::TiXmlDocument document;
-    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar.xml")) return std::string();
+    if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml")) {
+        return std::string();
+    }
     const PG50::TiXmlElement* found = nullptr;
     const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
         for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
@@ -1896,6 +1898,10 @@ std::string ClickCellarObject(int frame, const std::string& name) {
     const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
     return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
            std::to_string(frame + 2) + " up " + at;
+}
+
+std::string ClickCellarObject(int frame, const std::string& name) {
+    return ClickLocationObject("cellar", frame, name);
 }
 
 // The cellar's word list played by clicks from a test start there, on a
@@ -1961,6 +1967,151 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output,
                         {"Game state hocollector entered", "Location cellar entered", "Game state hog entered"}))
+        << replay.output;
+}
+
+// The garden's green door into the pantry waits for the study's box: the
+// items' walk from the hall clicks where it will be while the garden is
+// visited before the box opens, and nothing is there; once the box is open,
+// back through the hall into the garden, the door leads into the pantry.
+TEST_F(EngineRun, DemoPantryDoorOpensWithTheBox) {
+    auto env = Headless(840);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(410, 352, 378) +
+                        ClickAt(620, 980, 400) + ClickAt(680, 700, 420) + ClickAt(760, 352, 378);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on box",
+                                     "Location garden entered", "Play screen: click 0 on pantry",
+                                     "Location pantry entered", "Game state hog_pairs entered"}))
+        << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "click 0 on pantry"), 1u) << run.output;
+}
+
+// The leftmost pixel of the pairs panel's info line lit in its text colour,
+// in the run's screenshot; -1 while the line is empty.
+int InfoLineStart(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!argb || argb->w < 828 || argb->h < 744) {
+        if (argb) SDL_FreeSurface(argb);
+        return -1;
+    }
+    int start = -1;
+    for (int x = 228; x < 828 && start < 0; ++x) {
+        for (int y = 712; y < 744 && start < 0; ++y) {
+            const uint32_t pixel =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+            if (((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 185) start = x;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return start;
+}
+
+// The pantry's pairs played by clicks from test starts there, on a profile,
+// each run continuing the last one's save. A jar and a cheese make no pair:
+// both are put back and clickable again; the ladle takes no click before its
+// slot shows. The jars are then taken (the info line changes from three pairs
+// left to two), and the last run, re-entering with two sets to find, takes
+// the cheeses, the apples and the ladle: the pantry completes and leads back
+// to the garden. The scene gallery's pantry card opens only after that.
+TEST_F(EngineRun, DemoPantryPairsArePlayedToTheEnd) {
+    MakeDemoProfile();
+    const auto replayFromGallery = [this] {
+        auto env = Headless(200);
+        env["PG50_START_LOCATION"] = "hocollector";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 512, 242) +
+                            ClickAt(120, 512, 512);
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    const stRun locked = replayFromGallery();
+    ExpectClean(locked);
+    EXPECT_NE(locked.output.find("Game state hocollector entered"), std::string::npos) << locked.output;
+    EXPECT_EQ(locked.output.find("Location pantry entered"), std::string::npos) << locked.output;
+
+    // clicks: {frame, object} in the pantry.
+    const auto play = [this](int frames, const std::vector<std::pair<int, std::string>>& clicks) {
+        auto env = Headless(frames);
+        env["PG50_START_LOCATION"] = "pantry";
+        std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+        for (const auto& [frame, name] : clicks) {
+            const std::string click = ClickLocationObject("pantry", frame, name);
+            EXPECT_FALSE(click.empty()) << name;
+            input += click;
+        }
+        env["PG50_INPUT"] = input;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    const auto savedPantry = [] {
+        const PG50::TPrefsDB database(true);
+        return DecodeRecord(database, "pantry");
+    };
+    const auto objectIs = [](const rapidjson::Document& saved, const char* name, const char* key) {
+        const rapidjson::Value& objects = saved["pantry"]["pantry"];
+        return objects.HasMember(name) && objects[name].HasMember(key) && objects[name][key].IsBool() &&
+               objects[name][key].GetBool();
+    };
+
+    const stRun mismatch = play(220, {{60, "ladle"}, {90, "jar_1"}, {100, "cheese_1"}});
+    ExpectClean(mismatch);
+    EXPECT_TRUE(InOrder(mismatch.output, {"Game state hog_pairs entered", "Play screen: click 0 on jar_1",
+                                          "Play screen: click 0 on cheese_1", "Flag pantry_mismatch = 1"}))
+        << mismatch.output;
+    EXPECT_EQ(mismatch.output.find("click 0 on ladle"), std::string::npos) << "the ladle waits for its slot";
+    const int threeLeft = InfoLineStart(shot);
+    auto saved = savedPantry();
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE((*saved)["pantry"].HasMember("pantry"));
+    for (const char* name : {"jar_1", "cheese_1"}) {
+        EXPECT_TRUE(objectIs(*saved, name, "enabled")) << name << ": its OnFail enables it again";
+        EXPECT_FALSE(objectIs(*saved, name, "picked")) << name;
+    }
+    EXPECT_FALSE(objectIs(*saved, "ladle", "picked"));
+
+    const stRun jars = play(220, {{90, "jar_1"}, {100, "jar_2"}});
+    ExpectClean(jars);
+    EXPECT_TRUE(InOrder(jars.output, {"Play screen: click 0 on jar_1", "Play screen: click 0 on jar_2"}))
+        << jars.output;
+    const int twoLeft = InfoLineStart(shot);
+    EXPECT_GT(threeLeft, 0);
+    EXPECT_GT(twoLeft, threeLeft) << "\"2 pairs left\" is a shorter line than the first";
+    saved = savedPantry();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(objectIs(*saved, "jar_1", "picked") && objectIs(*saved, "jar_2", "picked"));
+    EXPECT_FALSE(objectIs(*saved, "cheese_1", "picked"));
+
+    const stRun rest = play(440, {{90, "cheese_1"},
+                                  {100, "cheese_2"},
+                                  {170, "apple_red"},
+                                  {180, "apple_green"},
+                                  {270, "ladle"}});
+    ExpectClean(rest);
+    EXPECT_TRUE(InOrder(rest.output, {"Location pantry entered", "Play screen: click 0 on cheese_2",
+                                      "Play screen: click 0 on apple_green", "Play screen: click 0 on ladle",
+                                      "Location garden entered", "Flag complete_pantry = 1", "Flag pantry_done = 1",
+                                      "Game state play entered"}))
+        << rest.output;
+
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    for (const char* flag : {"complete_pantry", "pantry_done", "pantry_mismatch"}) {
+        EXPECT_TRUE(set.HasMember(flag) && set[flag].IsBool() && set[flag].GetBool()) << flag;
+    }
+    saved = savedPantry();
+    ASSERT_TRUE(saved);
+    for (const char* name : {"jar_1", "jar_2", "cheese_1", "cheese_2", "apple_red", "apple_green", "ladle"}) {
+        EXPECT_TRUE(objectIs(*saved, name, "picked")) << name;
+    }
+    EXPECT_TRUE(DecodeRecord(database, "hog_pairs")) << "the scene's own record, empty";
+
+    const stRun replay = replayFromGallery();
+    ExpectClean(replay);
+    EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location pantry entered",
+                                        "Game state hog_pairs entered"}))
         << replay.output;
 }
 

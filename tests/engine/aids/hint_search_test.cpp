@@ -1,7 +1,7 @@
 // What a hint asked for in a location screen points at: the pager slot, an
 // open window's own targets, links to scenes, what is in view or the scroller
-// towards it, the item maker, and distant work through the teleport window;
-// and the play screen's "ShowHint".
+// towards it, the item maker, and distant work through the teleport window
+// (which the automatic play accepts); and the play screen's "ShowHint".
 #include <gtest/gtest.h>
 
 #include "aids/hint.h"
@@ -15,6 +15,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "states/auto_game.h"
 #include "states/play_state.h"
 
 namespace hoe_test {
@@ -195,6 +196,17 @@ TEST_F(HintTeleportTest, TheWindowsButtonsTravelOrPointAtTheWay) {
 
     // Accepted: off to the location offered.
     EXPECT_TRUE(call("HintTeleportOk"));
+    ASSERT_TRUE(controller->GetMoveTarget());
+    EXPECT_EQ(controller->GetMoveTarget()->id, "far");
+}
+
+TEST_F(HintTeleportTest, AutoplayTravelsToTheOfferedLocationInsteadOfOfferingItForEver) {
+    Start();
+    controller->FindLocation("far")->started = true;
+    EnterScreen(GAME_STATE_PLAY);
+    cAutoGame driver;
+    EXPECT_FALSE(driver.Step(5.0f));
+    EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible());
     ASSERT_TRUE(controller->GetMoveTarget());
     EXPECT_EQ(controller->GetMoveTarget()->id, "far");
 }

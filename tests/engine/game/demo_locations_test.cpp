@@ -66,8 +66,9 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     for (const auto& entry : controller->GetLocations()) ids.push_back(entry.first);
     EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "chains", "chess", "court", "credits",
                                              "crest", "cupboard", "dusty_mirror", "fifteen", "garden", "hall",
-                                             "hocollector", "lever_box", "main_menu", "mgcollector", "moons", "study",
-                                             "tower"}));
+                                             "hocollector", "lever_box", "main_menu", "mgcollector", "moons", "pantry",
+                                             "study", "tower"}));
+    EXPECT_EQ(controller->GetLocationStateType("pantry"), GAME_STATE_HOG_PAIRS);
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_HOG);
     EXPECT_EQ(controller->GetLocationStateType("cupboard"), GAME_STATE_MINIGAME_TILES_SHIFT);
