@@ -229,14 +229,11 @@ int cHogByFormState::CountUnpickedTotal() const {
     return count;
 }
 
-cObject* cHogByFormState::FindAutoPick() const {
+cObject* cHogByFormState::FindAutoPick() {
     for (const auto& form : m_forms) {
         for (cObject* object : form->objects) {
-            cObject* parent = object->GetParent();
-            if (!object->IsPicked() && object->IsEnabled() && object->IsVisibleInHierarchy() &&
-                object->GetHintPriority() != 0 && (!parent || parent->IsVisibleInHierarchy())) {
-                return object;
-            }
+            const cObject* parent = object->GetParent();
+            if (IsAutoPickable(object) && (!parent || parent->IsVisibleInHierarchy())) return object;
         }
     }
     return nullptr;

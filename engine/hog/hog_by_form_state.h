@@ -27,12 +27,13 @@
 #include "pg50/math.h"
 #include "pg50/texture.h"
 #include "pg50/xml.h"
+#include "states/auto_pick_scene.h"
 
 class cAnimator;
 class cGraphics;
 class cObject;
 
-class cHogByFormState : public cGameState {
+class cHogByFormState : public cGameState, public cAutoPickScene {
 public:
     // One form of the strip: the objects that share an outline.
     struct stPickableObject {
@@ -142,9 +143,10 @@ public:
     // --- What tests and automatic play read ---
 
     // Over the forms in order, the first object automatic play may pick: not
-    // found, enabled, shown with its ancestors and with a hint priority.
-    // None when none; changes nothing.
-    cObject* FindAutoPick() const;
+    // found, enabled, shown with its ancestors and with a hint priority, its
+    // parent missing or shown with its ancestors. None when none; changes
+    // nothing.
+    cObject* FindAutoPick() override;
 
     const std::vector<std::unique_ptr<stPickableObject>>& GetForms() const { return m_forms; }
     const std::vector<cObject*>& GetTools() const { return m_toolObjects; }

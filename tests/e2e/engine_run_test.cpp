@@ -1988,6 +1988,24 @@ TEST_F(EngineRun, DemoPantryDoorOpensWithTheBox) {
     EXPECT_EQ(hoe_test::CountOf(run.output, "click 0 on pantry"), 1u) << run.output;
 }
 
+// Automatic play in the pantry: the things are its hint targets one set after
+// the other, so it takes the three pairs and the ladle without a mismatch and
+// completes the pantry.
+TEST_F(EngineRun, DemoPantryIsPlayedByAutomaticPlay) {
+    auto env = Headless(1000);
+    env["PG50_START_LOCATION"] = "pantry";
+    env["PG50_AUTOPLAY"] = "1";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    // Each step's report: "Autoplay: <screen> step <n> <object> <answer>".
+    EXPECT_TRUE(InOrder(run.output, {"Autoplay: hog_pairs step", " jar_1 true", " jar_2 true", " cheese_2 true",
+                                     " apple_green true", " ladle true", "Location garden entered",
+                                     "Flag pantry_done = 1"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Flag pantry_mismatch = 1"), std::string::npos) << run.output;
+}
+
 // The leftmost pixel of the pairs panel's info line lit in its text colour,
 // in the run's screenshot; -1 while the line is empty.
 int InfoLineStart(const std::string& path) {

@@ -21,6 +21,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "states/auto_game.h"
 #include "support/png_writer.h"
 
 namespace hoe_test {
@@ -259,7 +260,9 @@ TEST_F(ByFormTest, CellsAreCentredAndAFormWithoutEnabledObjectsTakesNone) {
 
     // Automatic play takes the first object the player could pick.
     EXPECT_EQ(state->FindAutoPick(), Obj("hammer"));
-    Obj("hammer")->SetPicked(true);
+    cAutoGame driver;
+    EXPECT_TRUE(driver.Step(5.0f));
+    EXPECT_TRUE(Obj("hammer")->IsPicked()) << "the driver clicks the scene's pick";
     Obj("saw")->SetVisible(false, 0.0f, false);
     EXPECT_EQ(state->FindAutoPick(), nullptr);
 }
