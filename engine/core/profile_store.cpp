@@ -333,6 +333,12 @@ bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* ar
         const size_t offset = i * kChunkSize;
         m_database->SetBinary(ChunkKey(recordName, i), data + offset, std::min(kChunkSize, size - offset));
     }
+    // A test run reads each record back as it is written, so a record that
+    // would not load is seen the moment it is saved.
+    if (PG50::TPlatform::IsTestMode()) {
+        cSaveArchive check;
+        if (!ReadArchive(recordName, &check)) PG50::pfWriteDbg("Save check failed: %s", recordName.c_str());
+    }
     return true;
 }
 

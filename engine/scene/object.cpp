@@ -419,6 +419,10 @@ PG50::TRect cObject::ComputeBoundingRect(bool includeChildren) {
             Unite(rect, child->GetBoundingRect(true));
         }
     }
+    // Nothing shown to bound (hidden pictures, hidden children): empty, like
+    // an object without any, rather than the inverted start value, whose
+    // width overflows in any caller's arithmetic.
+    if (rect.left > rect.right || rect.top > rect.bottom) return PG50::TRect();
     return rect;
 }
 

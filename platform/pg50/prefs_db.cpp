@@ -214,6 +214,14 @@ void TPrefsDB::Store(std::string_view key, stValue value, int user, bool saveNow
     if (saveNow) SavePrefs();
 }
 
+std::vector<std::string> TPrefsDB::GetKeys(int user) const {
+    std::vector<std::string> keys;
+    if (const Area* area = FindArea(user)) {
+        for (const auto& entry : *area) keys.push_back(entry.first);
+    }
+    return keys;
+}
+
 int TPrefsDB::GetInt(std::string_view key, int def, int user) const {
     const stValue* v = Find(key, user, kInt);
     return v ? v->number : def;

@@ -68,6 +68,8 @@ public:
     // block (-1) or the buffer is too small (-2, nothing copied); the caller
     // sees that answer, so nothing is written to the debug output.
     long GetBinary(std::string_view key, void* buffer, size_t capacity, int user = kCurrentUser) const;
+    // The keys an area holds, in order; none for an area that does not exist.
+    std::vector<std::string> GetKeys(int user = kCurrentUser) const;
     // Writes the whole database; false (and the old file kept) on failure.
     bool SavePrefs();
 

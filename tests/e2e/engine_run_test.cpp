@@ -22,6 +22,7 @@
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "e2e/engine_run.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "pg50/xml.h"
@@ -30,36 +31,9 @@
 
 namespace {
 
-struct stRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs the engine in the folder with the test's environment plus the given
-// variables (an empty value removes one).
-stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& variables) {
-    hoe_test::stSpawn spawn;
-    spawn.args = {HOE_ENGINE_BINARY};
-    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
-    spawn.environment = hoe_test::EnvironmentWith(variables);
-    spawn.folder = folder;
-    const std::string log = hoe_test::MakeTempDir("hoe-e2e-log-") + "/output.txt";
-    spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    stRun run;
-    std::string error;
-    const pid_t pid = hoe_test::Spawn(spawn, &error);
-    close(spawn.output);
-    if (pid < 0) {
-        run.output = error;
-        return run;
-    }
-    run.exitCode = hoe_test::WaitExit(pid);
-    run.output = hoe_test::ReadFile(log);
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);
-    return run;
-}
+using hoe_e2e::DecodeRecord;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
 
 // Size of a PNG and whether every pixel is opaque black.
 struct stPicture {
@@ -342,28 +316,6 @@ void MakeDemoProfile() {
     store.Load();
     ASSERT_TRUE(store.CreateUser("tester"));
     store.Save();
-}
-
-// The record's JSON, decoded by hand from the profile's chunks: the 4-byte
-// size, then one zlib stream of {"<record>":{...}}. Null when it is missing.
-std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name) {
-    const int chunks = database.GetInt(name + "_size", 0, 0);
-    if (chunks != 1) return nullptr;
-    const long size = database.GetBinary(name + "_0", nullptr, 0, 0);
-    if (size <= 4) return nullptr;
-    std::vector<uint8_t> bytes(size_t(size), 0);
-    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), 0) != 0) return nullptr;
-    int32_t textSize = 0;
-    std::memcpy(&textSize, bytes.data(), 4);
-    if (textSize <= 0) return nullptr;
-    std::string text(size_t(textSize), '\0');
-    const int length = UncompressBuffer(text.data(), text.size(), bytes.data() + 4, bytes.size() - 4);
-    if (length < 0) return nullptr;
-    text.resize(size_t(length));
-    auto document = std::make_unique<rapidjson::Document>();
-    document->Parse(text.c_str());
-    if (document->HasParseError() || !document->IsObject() || !document->HasMember(name.c_str())) return nullptr;
-    return document;
 }
 
 // The walk again, with a profile: every completed move and the end of the run
@@ -1872,29 +1824,36 @@ TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
     EXPECT_TRUE(levers.HasMember("complete") && levers["complete"].GetBool());
 }
 
-// A click on the middle of a location's object, read from the location's own
-// file (its position and area): "frame move; down; up" at frames f, f+1, f+2.
-std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
+// A click on the middle of a scene object's area, read from its location's
+// own file (its position and area), the first of that name, or the first
+// under the holder when one is named: "frame move; down; up" at frames f,
+// f+1, f+2. Empty when the object or its placement is missing.
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name,
+                                const std::string& holder = std::string()) {
     PG50::TiXmlDocument document;
-    if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml")) {
+    if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml"))
         return std::string();
-    }
     const PG50::TiXmlElement* found = nullptr;
-    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+    const auto walk = [&](const PG50::TiXmlElement* element, bool inside, const auto& self) -> void {
         for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
              child = child->NextSiblingElement("object")) {
-            if (const char* own = child->Attribute("name"); own && name == own) found = child;
-            self(child, self);
+            const char* own = child->Attribute("name");
+            if (own && inside && name == own) found = child;
+            self(child, inside || (own && holder == own), self);
         }
     };
-    walk(document.RootElement(), walk);
+    walk(document.RootElement(), holder.empty(), walk);
     if (!found) return std::string();
     const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
     const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
     const PG50::TiXmlElement* area = found->FirstChildElement("area");
     if (!position || !area) return std::string();
-    const int x = std::atoi(position->Attribute("x")) + std::atoi(area->Attribute("w")) / 2;
-    const int y = std::atoi(position->Attribute("y")) + std::atoi(area->Attribute("h")) / 2;
+    const auto number = [](const PG50::TiXmlElement* element, const char* key) {
+        const char* text = element->Attribute(key);
+        return text ? std::atoi(text) : 0;
+    };
+    const int x = number(position, "x") + number(area, "x") + number(area, "w") / 2;
+    const int y = number(position, "y") + number(area, "y") + number(area, "h") / 2;
     const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
     return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
            std::to_string(frame + 2) + " up " + at;
@@ -2567,6 +2526,134 @@ TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
     EXPECT_EQ(record.MemberCount(), 1u);
     ASSERT_TRUE(record.HasMember("0") && record["0"].IsString());
     EXPECT_STREQ(record["0"].GetString(), "thumb_pond");
+}
+
+// The workshop's finds, each clicked where the workshop's own file puts it,
+// 15 frames apart from the given frame: the gears and the screws (two objects
+// of one name, each in its holder), the hammer, the crowbar taken and used on
+// the crate, and the saw that the crate gave up.
+std::string PlayTheWorkshop(int frame) {
+    std::string input;
+    const std::pair<const char*, const char*> finds[] = {
+        {"gear_1", ""}, {"gear_2", ""}, {"screw", "pegboard"}, {"gear_3", ""}, {"screw", "bench"},
+        {"hammer", ""}, {"crowbar", ""}, {"crate", ""}};
+    for (const auto& [name, holder] : finds) {
+        input += ClickLocationObject("workshop", frame, name, holder);
+        frame += 15;
+    }
+    // The saw once the crate's lid is off and it has faded in.
+    return input + ClickLocationObject("workshop", frame + 30, "saw");
+}
+
+// The workshop's silhouette strip (three cells from (112, 688), 80 apart, 64
+// wide). A new game started there: two gears and both screws found, and once
+// their flights are in, the screws' shape has left, the hammer's outline has
+// moved up into the middle cell and the saw's (still in its crate) fills the
+// last one, while the brass cog of the gears waits in the first.
+TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
+    auto env = Headless(230);
+    env["XDG_DATA_HOME"] = work + "/new";  // no profile: nothing saved
+    env["PG50_START_LOCATION"] = "workshop";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" +
+                        ClickLocationObject("workshop", 90, "gear_2") +
+                        ClickLocationObject("workshop", 105, "screw", "pegboard") +
+                        ClickLocationObject("workshop", 120, "gear_3") +
+                        ClickLocationObject("workshop", 135, "screw", "bench") + "180 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on gear_2", "click 0 on screw",
+                                     "click 0 on gear_3", "click 0 on screw"}))
+        << run.output;
+    const auto black = [](uint32_t pixel) {
+        return ((pixel >> 16) & 0xFF) < 40 && ((pixel >> 8) & 0xFF) < 40 && (pixel & 0xFF) < 40;
+    };
+    const uint32_t cog = PixelAt(shot, 158, 728);
+    EXPECT_GT(int((cog >> 16) & 0xFF), 180) << std::hex << cog;
+    EXPECT_LT(int(cog & 0xFF), 120) << std::hex << cog;
+    EXPECT_TRUE(black(PixelAt(shot, 224, 728))) << "the hammer's handle " << std::hex << PixelAt(shot, 224, 728);
+    EXPECT_TRUE(black(PixelAt(shot, 320, 728))) << "the saw's blade " << std::hex << PixelAt(shot, 320, 728);
+    // The last cell's left half, where the hammer's head was: the saw's handle
+    // is open there.
+    EXPECT_FALSE(black(PixelAt(shot, 282, 700))) << std::hex << PixelAt(shot, 282, 700);
+}
+
+// The workshop played by clicks on a profile, from the hall: the items' walk
+// opens the study's box, and the study's low door shows on the next entry.
+// In the workshop four quick clicks on the bare wall hide the pointer for two
+// seconds: a gear clicked then meets nothing and stays. Then every find: the
+// scene completes and leads back to the study; the saved game keeps both
+// flags, every find picked (both screws in their holders) and the scene's
+// record, and the study's door is gone. The scene gallery's card opens only
+// after that, and the replay goes back to the gallery when its scene is
+// complete.
+TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
+    MakeDemoProfile();
+    const auto replayFromGallery = [this] {
+        auto env = Headless(200);
+        env["PG50_START_LOCATION"] = "hocollector";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 912, 322) +
+                            ClickAt(120, 512, 512);
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    const stRun locked = replayFromGallery();
+    ExpectClean(locked);
+    EXPECT_NE(locked.output.find("Game state hocollector entered"), std::string::npos) << locked.output;
+    EXPECT_EQ(locked.output.find("Location workshop entered"), std::string::npos) << locked.output;
+
+    auto env = Headless(1300);
+    env["PG50_START_LOCATION"] = "hall";
+    std::string input = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(600, 980, 400) +
+                        ClickAt(660, 30, 400) + ClickLocationObject("study", 720, "workshop");
+    for (int frame = 790; frame <= 826; frame += 12) input += ClickAt(frame, 640, 250);
+    input += ClickLocationObject("workshop", 860, "gear_1") + PlayTheWorkshop(970);
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output,
+                        {"click 0 on box", "Location study entered", "Play screen: click 0 on workshop",
+                         "Game state hog_by_form entered", "Play screen: click 0 on workshop",
+                         "Play screen: click 0 on workshop", "Play screen: click 0 on workshop",
+                         "Play screen: click 0 on nothing", "Play screen: click 0 on gear_1",
+                         "Play screen: click 0 on screw", "Play screen: click 0 on screw",
+                         "Play screen: click 0 on hammer", "Play screen: click 0 on crowbar",
+                         "Play screen: click 0 on crate", "Play screen: click 0 on saw", "Location study entered",
+                         "Flag complete_workshop = 1", "Game state play entered"}))
+        << run.output;
+    // The gear clicked during the penalty was not found then.
+    EXPECT_EQ(hoe_test::CountOf(run.output, "click 0 on gear_1"), 1u) << run.output;
+    // Back in the study the low door is gone: the floor shows where it stood.
+    const uint32_t floor = PixelAt(shot, 176, 650);
+    EXPECT_LT(int((floor >> 16) & 0xFF), 90) << std::hex << floor;
+
+    const PG50::TPrefsDB database(true);
+    auto flags = DecodeRecord(database, "game_flags");
+    ASSERT_TRUE(flags);
+    const rapidjson::Value& set = (*flags)["game_flags"];
+    for (const char* flag : {"complete_workshop", "workshop_done"})
+        EXPECT_TRUE(set.HasMember(flag) && set[flag].IsBool() && set[flag].GetBool()) << flag;
+    auto workshop = DecodeRecord(database, "workshop");
+    ASSERT_TRUE(workshop);
+    const rapidjson::Value& record = (*workshop)["workshop"];
+    ASSERT_TRUE(record.HasMember("workshop") && record["workshop"].IsObject());
+    const rapidjson::Value& root = record["workshop"];
+    const auto picked = [](const rapidjson::Value& objects, const char* name) {
+        return objects.HasMember(name) && objects[name].IsObject() && objects[name].HasMember("picked") &&
+               objects[name]["picked"].IsBool() && objects[name]["picked"].GetBool();
+    };
+    for (const char* name : {"gear_1", "gear_2", "gear_3", "hammer", "saw"}) EXPECT_TRUE(picked(root, name)) << name;
+    for (const char* holder : {"pegboard", "bench"}) {
+        ASSERT_TRUE(root.HasMember(holder) && root[holder].IsObject()) << holder;
+        EXPECT_TRUE(picked(root[holder], "screw")) << holder;
+    }
+    EXPECT_TRUE(DecodeRecord(database, "hog_by_form")) << "the scene's own record";
+
+    // The replay keeps the scene's saved finds, so it is over at once: a scene
+    // completed under the gallery goes back there.
+    const stRun replay = replayFromGallery();
+    ExpectClean(replay);
+    EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location workshop entered",
+                                        "Game state hog_by_form entered", "Game state hocollector entered"}))
+        << replay.output;
 }
 
 namespace {

@@ -67,10 +67,11 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     EXPECT_EQ(ids, (std::vector<std::string>{"cellar", "cellar_board", "chains", "chess", "court", "credits",
                                              "crest", "cupboard", "dusty_mirror", "fifteen", "garden", "hall",
                                              "hocollector", "lever_box", "main_menu", "mgcollector", "moons", "pantry",
-                                             "study", "tower"}));
+                                             "study", "tower", "workshop"}));
     EXPECT_EQ(controller->GetLocationStateType("pantry"), GAME_STATE_HOG_PAIRS);
     EXPECT_EQ(controller->GetLocationStateType("main_menu"), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(controller->GetLocationStateType("cellar"), GAME_STATE_HOG);
+    EXPECT_EQ(controller->GetLocationStateType("workshop"), GAME_STATE_HOG_BY_FORM);
     EXPECT_EQ(controller->GetLocationStateType("cupboard"), GAME_STATE_MINIGAME_TILES_SHIFT);
     EXPECT_EQ(controller->GetLocationStateType("dusty_mirror"), GAME_STATE_MINIGAME_ERASING);
     for (const char* id : {"garden", "hall", "study"}) {

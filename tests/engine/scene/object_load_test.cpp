@@ -152,6 +152,9 @@ TEST_F(ObjectLoad, AttributesSettingsAndArea) {
 TEST_F(ObjectLoad, BoundingRectangles) {
     auto empty = Load("<object/>");
     EXPECT_EQ(empty->GetBoundingRect(), PG50::TRect());
+    // Only hidden things inside: as empty, not inverted.
+    auto nothingShown = Load("<object><object name='h' visible='false'><area x='5' y='5' w='5' h='5'/></object></object>");
+    EXPECT_EQ(nothingShown->GetBoundingRect(true), PG50::TRect());
     auto area = Load(
         "<object><area x='10' y='20' w='30' h='40'/>"
         "<object name='c'><area x='100' y='100' w='5' h='5'/></object>"

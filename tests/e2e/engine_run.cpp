@@ -1,0 +1,60 @@
+#include "e2e/engine_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/save_archive.h"
+#include "pg50/prefs_db.h"
+#include "support/process.h"
+#include "support/test_util.h"
+
+namespace hoe_e2e {
+
+stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& variables) {
+    hoe_test::stSpawn spawn;
+    spawn.args = {HOE_ENGINE_BINARY};
+    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
+    spawn.environment = hoe_test::EnvironmentWith(variables);
+    spawn.folder = folder;
+    const std::string log = hoe_test::MakeTempDir("hoe-e2e-log-") + "/output.txt";
+    spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    stRun run;
+    std::string error;
+    const pid_t pid = hoe_test::Spawn(spawn, &error);
+    close(spawn.output);
+    if (pid < 0) {
+        run.output = error;
+        return run;
+    }
+    run.exitCode = hoe_test::WaitExit(pid);
+    run.output = hoe_test::ReadFile(log);
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);
+    return run;
+}
+
+std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name) {
+    const int chunks = database.GetInt(name + "_size", 0, 0);
+    if (chunks != 1) return nullptr;
+    const long size = database.GetBinary(name + "_0", nullptr, 0, 0);
+    if (size <= 4) return nullptr;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), 0) != 0) return nullptr;
+    int32_t textSize = 0;
+    std::memcpy(&textSize, bytes.data(), 4);
+    if (textSize <= 0) return nullptr;
+    std::string text(size_t(textSize), '\0');
+    const int length = UncompressBuffer(text.data(), text.size(), bytes.data() + 4, bytes.size() - 4);
+    if (length < 0) return nullptr;
+    text.resize(size_t(length));
+    auto document = std::make_unique<rapidjson::Document>();
+    document->Parse(text.c_str());
+    if (document->HasParseError() || !document->IsObject() || !document->HasMember(name.c_str())) return nullptr;
+    return document;
+}
+
+}  // namespace hoe_e2e
