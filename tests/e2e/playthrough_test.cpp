@@ -54,6 +54,7 @@ const char* const kProgressFlags[] = {
     "minigame_moons_complete",
     "minigame_rounds_chain_complete",
     "pantry_done",
+    "workshop_done",
     "demo_complete",
 };
 
