@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "desktop/cursor.h"
@@ -134,6 +137,25 @@ void RequestExit(int code) {
     detail::RunState().exitCode = code;
 }
 
+// Resident memory in kB (Linux's /proc/self/statm); 0 when it cannot be read.
+long ResidentKb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    static const long pageKb = sysconf(_SC_PAGESIZE) / 1024;
+    return resident * pageKb;
+}
+
+// One line per frame for timed runs: the frame, the microseconds its update
+// and drawing took, the resident memory after it.
+void ReportFrame(uint32_t frame, std::chrono::steady_clock::duration work) {
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(work).count();
+    pfWriteDbg("Frame %u %lld us %ld kB", frame, us, ResidentKb());
+}
+
 }  // namespace
 
 bool pfPGInit() {
@@ -215,9 +237,11 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const uint32_t now = TPlatform::GetTime();
         const float seconds = frame == 0 ? 0.0f : float(TPlatform::ElapsedMs(lastTime, now)) * 0.001f;
         lastTime = now;
+        const auto workStart = std::chrono::steady_clock::now();
         if (update) update(seconds);
         if (s.exitRequested) break;
         if (draw) draw();
+        if (controls.frameReport) ReportFrame(frame, std::chrono::steady_clock::now() - workStart);
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
 
         ++frame;
