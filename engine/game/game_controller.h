@@ -23,8 +23,8 @@
 //   game_controller_tooltips.cpp   object and location tooltips, modal order
 //   game_controller_diaries.cpp    diary actions and flights into the diary
 //   game_controller_save.cpp       saving and continuing the game
-//   game_controller_aids.cpp       the calls into the player aids and the
-//                                  frame's operations that are not built yet
+//   game_controller_aids.cpp       the calls into the player aids, widgets
+//                                  and services the actions reach
 //   game_controller_frame.cpp      the per-frame update, input lock and idle
 //   game_controller_modal.cpp      the modal stack's removal, the object on
 //                                  the pointer, GUI messages
@@ -32,7 +32,7 @@
 //   game_controller_overlays.cpp   the scene update and overlays of the play
 //                                  screens, item flights
 //   game_controller_frame_aids.cpp what the frame calls of the aids and the
-//                                  executor, not built yet
+//                                  executor
 //   game_controller_hint.cpp       the hint: what the controller and the
 //                                  frame ask of it
 //   game_controller_hint_search.cpp  what the hint points at in a location
@@ -446,7 +446,8 @@ public:
     // --- The video collector, built elsewhere ---
 
     // The object that shows the running video's subtitles; a cutscene
-    // writes each subtitle into its graphic "text". Not built yet: none.
+    // writes each subtitle into its graphic "text": the video collector's
+    // "subtitles_diary", none without one.
     virtual cObject* GetVideoSubtitlesObject();
 
     // --- Awards ---
@@ -714,8 +715,8 @@ public:
 
 protected:
     // --- Player aids, screens, widgets and services the actions reach ---
-    // Not built yet (game_controller_aids.cpp): each says so once and answers
-    // its failure value; its owner replaces the body.
+    // (game_controller_aids.cpp): each hands the call to its owner; virtual so
+    // the script tests can record them.
 
     // Screens and extras.
     virtual void RunScript(const std::string& script);
@@ -773,13 +774,14 @@ protected:
     // The hint.
     virtual void CancelHint();
 
-    // What the saved game reads of the aids and extras. Not built yet: each
-    // says so once and answers its failure value (nothing is stored).
-    // SaveAidRecord fills the record of that name ("game_inventory",
-    // "inventory_objects" (+ suffix), "game_goals", "game_goals_list",
-    // "game_video_collector", "hoplusm3", "game_tutorial"); false stores none.
+    // What the saved game keeps of the aids and extras. SaveAidRecord fills
+    // the record of that name ("game_inventory", "inventory_objects" (+
+    // suffix), "game_goals", "game_goals_list", "game_video_collector",
+    // "hoplusm3", "game_tutorial"); false stores none. LoadAidRecord hands the
+    // record to its owner; false when none took it. A name no aid keeps
+    // answers false with one debug line per name.
     virtual bool SaveAidRecord(const std::string& recordName, cSaveArchive& record);
-    virtual void LoadAidRecord(const std::string& recordName, cSaveArchive& record);
+    virtual bool LoadAidRecord(const std::string& recordName, cSaveArchive& record);
     // Every diary as its own record.
     virtual void SaveDiaries();
     virtual void LoadDiaries();
@@ -802,7 +804,7 @@ public:
     // the value and the handle too. Nothing for anything that is no slider.
     virtual void SetSliderValue(cObject* slider, int32_t value, bool atOnce);
     // Whether the inventory's helper slot or clues container shows the item
-    // (the handler queries' item-use candidates). Not built yet: false.
+    // (the handler queries' item-use candidates).
     virtual bool HasItemInInventorySlots(const std::string& name);
 
 private:
@@ -951,7 +953,7 @@ private:
     void UpdateHint(float dt);
     void DrawHint();
 
-    // game_controller_frame_aids.cpp: the aids (not built yet).
+    // game_controller_frame_aids.cpp: the aids.
     bool IsClickPenaltyRunning();
     void UpdateClickPenalty(float dt);
     cObject* GetClickPenaltyEffect();

@@ -1,10 +1,7 @@
 // cGameController: the calls into the player aids (popups, tutorial,
-// guide, diaries, goals, abilities), the screens' extras,
-// the widgets and services the actions reach, and the controller's own
-// operations that are not built yet. Each of them still says once that it is
-// not built yet and answers its failure value; their owners replace the
-// bodies. The glints manager's answers, the inventory's records and the aids'
-// part of the game reset are real. What the frame calls of the aids is in
+// guide, diaries, goals, abilities), the screens' extras, and the widgets and
+// services the actions reach, each handed to its owner; the aids' records of
+// the saved game and their part of the game reset. What the frame calls of the aids is in
 // game_controller_frame_aids.cpp; the inventory's side of the controller is
 // in game_controller_items.cpp, the hint's in game_controller_hint.cpp.
 #include <set>
@@ -18,7 +15,6 @@
 #include "aids/video_collector.h"
 #include "core/app_services.h"
 #include "core/profile_store.h"
-#include "core/not_built_yet.h"
 #include "game/credits_screen.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
@@ -112,38 +108,48 @@ bool cGameController::SaveAidRecord(const std::string& recordName, cSaveArchive&
         return true;
     }
     static std::set<std::string> said;
-    if (said.insert(recordName).second) PG50::pfWriteDbg("The save of \"%s\": not built yet", recordName.c_str());
+    if (said.insert(recordName).second) {
+        PG50::pfWriteDbg("cGameController::SaveAidRecord: no aid keeps a record \"%s\"", recordName.c_str());
+    }
     return false;
 }
 
-void cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
+bool cGameController::LoadAidRecord(const std::string& recordName, cSaveArchive& record) {
     if (recordName == "game_tutorial") {
         GetTutorial().Load(record);
-        return;
+        return true;
     }
     const std::string suffix = GetRecordSuffix();
     if (recordName == "game_inventory" + suffix) {
         m_inventory->Load(record);
-        return;
+        return true;
     }
     if (recordName == "inventory_objects" + suffix) {
         m_inventory->LoadItemMakerPanel(record);
-        return;
+        return true;
     }
     if (recordName == "game_goals") {
         cGoalsList::GetInstance().Load(record);
-        return;
+        return true;
     }
     if (recordName == "game_goals_list") {
         cTasksBoard::GetInstance().Load(record);
-        return;
+        return true;
+    }
+    if (recordName == "hoplusm3") {
+        cMatchThreeLink* link = FindMatchThreeLink();
+        if (link) link->LoadLink(record);
+        return link != nullptr;
     }
     if (recordName == "game_video_collector") {
         cVideoCollector::GetInstance().Load(record);
-        return;
+        return true;
     }
     static std::set<std::string> said;
-    if (said.insert(recordName).second) PG50::pfWriteDbg("The load of \"%s\": not built yet", recordName.c_str());
+    if (said.insert(recordName).second) {
+        PG50::pfWriteDbg("cGameController::LoadAidRecord: no aid keeps a record \"%s\"", recordName.c_str());
+    }
+    return false;
 }
 
 void cGameController::SaveDiaries() {

@@ -8,7 +8,6 @@
 
 #include "aids/goals_list.h"
 #include "aids/hint.h"
-#include "core/not_built_yet.h"
 #include "core/save_archive.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"

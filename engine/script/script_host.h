@@ -7,8 +7,8 @@
 //
 // cGameController implements it and installs itself. While no controller
 // exists, the built-in host answers: each operation of the controller's world
-// writes "<name>: not built yet" once and gives the failure value noted
-// below. Unit tests may install a double with SetScriptHost.
+// writes "<name>: there is no game controller" once and gives the failure
+// value noted below. Unit tests may install a double with SetScriptHost.
 //
 // The scene-object queries (ResolveObject ... GetObjectArea), the glints and
 // the controller-library operations have bodies in the scene layer

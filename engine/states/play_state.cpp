@@ -4,7 +4,6 @@
 #include "aids/hint_teleport_window.h"
 #include "aids/inventory.h"
 #include "core/accessibility_keys.h"
-#include "core/not_built_yet.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"

@@ -2717,7 +2717,8 @@ TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMen
         env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + clickBox;
         const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
-        ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
+        // The click reached the hall, and only its background took it.
+        ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on hall"})) << run.output;
         EXPECT_EQ(run.output.find("on music_box"), std::string::npos) << flags.front() << "\n" << run.output;
         EXPECT_EQ(run.output.find("Flag demo_complete"), std::string::npos) << run.output;
     }

@@ -132,7 +132,7 @@ TEST(Layers, VerdictsOnMadeUpLines) {
         {"engine/minigames/fifteen.cpp", "#include \"app/application.h\"", false},
         {"engine/core/profile_store.cpp", "#include \"media/sound_manager.h\"", false},
         // Platform is the lowest layer.
-        {"platform/pg50/debug.cpp", "#include \"core/not_built_yet.h\"", false},
+        {"platform/pg50/debug.cpp", "#include \"core/geometry.h\"", false},
         // A path that climbs, a file outside every layer folder, a folder
         // that is no layer.
         {"engine/scene/object.cpp", "#include \"../app/application.h\"", false},

@@ -1,6 +1,6 @@
 // The action tests: scripts run through the real executor for objects of a
-// location the test writes, with the player aids, screens and widgets that are
-// not built yet recording each call they receive.
+// location the test writes, with the player aids, screens and widgets the
+// actions reach recording each call they receive.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,7 @@
 
 namespace hoe_test {
 
-// Every call into a service not built yet, as "Name arg arg ..." (numbers
+// Every call into a recorded service, as "Name arg arg ..." (numbers
 // with %g, objects by name, "-" for none).
 class cActionController : public cTestController {
 public:

@@ -1,6 +1,6 @@
 // The actions that reach the game's services: each calls its service with
-// the record's parameters in the service's order; services not built yet
-// record what they receive.
+// the record's parameters in the service's order; the test controller's
+// services record what they receive.
 #include <gtest/gtest.h>
 
 #include "action_fixture.h"

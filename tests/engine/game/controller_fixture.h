@@ -1,6 +1,6 @@
 // The script language's tests run against the real game controller and its
 // executor. The controller records every list it runs (sender and event), and
-// the player aids it reaches, not built yet, record their calls.
+// the player aids it reaches record their calls.
 #pragma once
 
 #include <gtest/gtest.h>

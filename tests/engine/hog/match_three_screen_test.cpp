@@ -274,7 +274,7 @@ TEST_F(MatchThreeScreen, SavedCountersByLevelLocationAndGoalIcon) {
     EXPECT_EQ(screen->GetGoalCounters(), (Counters{9, 0, 0, 0, 0}));
 }
 
-TEST_F(MatchThreeScreen, TheSavedGameHoldsTheExchangeButNoBoard) {
+TEST_F(MatchThreeScreen, TheSavedGameHoldsTheExchangeButNoBoardAndAContinueReadsItBack) {
     Open("type='1' targets='12'",
          {.boardObjects = "<object name='vase'><event type='OnShow'><action type='IncM3LinkValue'/></event></object>"});
     cObject* vase = controller->GetCurrentLocationRoot()->FindChild("vase", false);
@@ -298,6 +298,11 @@ TEST_F(MatchThreeScreen, TheSavedGameHoldsTheExchangeButNoBoard) {
     EXPECT_TRUE(record.GetInt("mTargetMax_InHoPlusM3", cap));
     EXPECT_EQ(done, 2.0f);
     EXPECT_EQ(cap, 12);
+
+    // A continue reads the banked finds back.
+    GetHoPlusM3().mTargetsDone = 0.0f;
+    controller->LoadSavedData();
+    EXPECT_EQ(GetHoPlusM3().mTargetsDone, 2.0f);
 }
 
 TEST_F(MatchThreeScreen, AWonLevelClearsTheExchange) {
