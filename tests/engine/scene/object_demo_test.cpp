@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/pause_screen.h"
+#include "media/font_manager.h"
 #include "media/text_graphic.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
@@ -24,6 +25,9 @@ protected:
     // The demo's own screen: text is drawn only where the target can show it.
     void SetUp() override {
         ObjectTest::SetUp();
+        // Fonts are kept by name for the process, read from whatever folder
+        // was current then; these tests run from the demo's own.
+        cFontManager::GetInstance().Clear();
         auto device = std::make_unique<PG50::gl::TRecordingDevice>(1024, 768);
         dev = device.get();
         PG50::TRenderer::CreateInstance(std::move(device));
