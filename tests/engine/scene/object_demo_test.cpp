@@ -9,6 +9,7 @@
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
+#include "engine/app/app_doubles.h"
 #include "engine/scene/object_test_util.h"
 #include "scene/controller_library.h"
 #include "scene/glints_manager.h"
@@ -106,6 +107,8 @@ TEST_F(DemoLocations, HallTextsComeFromTheStringTable) {
     // Where the engine runs: asset names resolve under "assets/".
     ScopedChdir demo(std::string(HOE_SOURCE_DIR) + "/demo");
     ASSERT_TRUE(PG50::TPlatform::GetStringTable()->Load("assets/strings.xml"));
+    // Its own application, so the player it makes current goes with it.
+    hoe_test::cScopedApplication app;
     g_Application->GetProfileStore().Load();
     ASSERT_TRUE(g_Application->GetProfileStore().CreateUser("Ada"));
     PG50::pfDebugCaptureBegin();
