@@ -34,6 +34,9 @@ struct cTheoraVideo::stDecoder {
     bool infoReady;
     bool streamReady;
     bool stateReady;
+    // Whether a packet has decoded into a frame: until then the decoder's
+    // picture descriptors are not set and may hold stale pointers.
+    bool pictureReady;
 };
 
 cTheoraVideo::cTheoraVideo() : m_decoder(std::make_unique<stDecoder>()) {
@@ -198,7 +201,7 @@ int cTheoraVideo::DecodePacket(int32_t& frame, double& time) {
     stDecoder& d = *m_decoder;
     const int got = ogg_stream_packetout(&d.stream, &d.packet);
     if (got <= 0) return got;
-    theora_decode_packetin(&d.state, &d.packet);
+    if (theora_decode_packetin(&d.state, &d.packet) == 0) d.pictureReady = true;
     frame = int32_t(theora_granule_frame(&d.state, d.state.granulepos));
     time = theora_granule_time(&d.state, d.state.granulepos);
     return time < 0.0 ? -1 : 1;
@@ -297,7 +300,7 @@ bool cTheoraVideo::Advance(float dt) {
 
 bool cTheoraVideo::GetPicture(stYuvPicture& picture) {
     stDecoder& d = *m_decoder;
-    if (!m_file.IsOpen() || !d.stateReady) return false;
+    if (!m_file.IsOpen() || !d.stateReady || !d.pictureReady) return false;
     if (theora_decode_YUVout(&d.state, &d.picture) < 0) return false;
     const yuv_buffer& b = d.picture;
     picture.y = b.y;

@@ -57,7 +57,7 @@ public:
     void DecodeFrameToAlpha(const PG50::TTextureRef& texture);
 
     // The current picture as planes; false when nothing can be had (closed,
-    // or the decoder refuses).
+    // no frame decoded yet, or the decoder refuses).
     bool GetPicture(stYuvPicture& picture);
 
     // Written by the owner only: while set, Advance does nothing.

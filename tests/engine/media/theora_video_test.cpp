@@ -486,6 +486,35 @@ TEST_F(TheoraVideoTest, ConversionsIntoTextures) {
     EXPECT_FALSE(colour.IsPlaying());
 }
 
+// A clip whose first frame does not decode (its packet says it is a header):
+// there is no picture yet, so nothing is converted. The decoder's picture
+// before its first frame may point into memory another decoder freed.
+TEST_F(TheoraVideoTest, NoPictureIsConvertedBeforeAFrameDecodes) {
+    std::vector<std::string> pages = SplitOggPages(Steps(1));
+    ASSERT_EQ(pages.size(), 3u);
+    std::string& data = pages[2];
+    const size_t header = 27 + size_t(uint8_t(data[26]));
+    data[header] = char(0x80);
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(data.data());
+    page.header_len = long(header);
+    page.body = reinterpret_cast<unsigned char*>(data.data() + header);
+    page.body_len = long(data.size() - header);
+    ogg_page_checksum_set(&page);
+    dir.Write("assets/bad.ogv", pages[0] + pages[1] + pages[2]);
+
+    cTheoraVideo video;
+    ASSERT_TRUE(video.Open("bad.ogv", false, -1));
+    video.Advance(video.frameDuration);
+    stYuvPicture picture;
+    EXPECT_FALSE(video.GetPicture(picture));
+    PG50::TTextureRef texture = Solid(32, 32, 0x01020304u);
+    video.DecodeToTexture(texture, true, nullptr);
+    video.DecodeToTexture(texture, false, nullptr);
+    video.DecodeFrameToAlpha(texture);
+    for (uint32_t p : Pixels(texture)) ASSERT_EQ(p, 0x01020304u);
+}
+
 // Truncated and damaged clips open, play and convert without a fault (the
 // sanitizers watch) and every Advance ends.
 TEST_F(TheoraVideoTest, DamagedClipsNeverFault) {
