@@ -20,10 +20,14 @@
 // is the top of the picture; the screen's is copied to the window at present,
 // so the last frame stays readable for screenshots. Without a display (the
 // offscreen and dummy video drivers) nobody sees the window, and nothing is
-// copied to it.
+// copied to it; with no swap to pace it, each frame ends by handing its work
+// to the driver, and a new frame waits while two earlier ones are still being
+// drawn, as a swap chain would (a software driver otherwise queues frame upon
+// frame, and holds each one's memory until it gets round to it).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +136,8 @@ private:
     void ClearRecording();
     // The frame's recording leaves the screen as the last sent frame did.
     bool RepeatsSentFrame() const;
+    // The end of a frame without a display: see the top of this file.
+    void PaceHeadlessFrame();
     bool IsWholeScreenFrame() const;
 
     std::unique_ptr<TGLContext> m_context;
@@ -162,6 +168,8 @@ private:
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;
+    // Headless: fences (GLsync) of the frames the driver may still be drawing.
+    std::deque<void*> m_framesInFlight;
 };
 
 }  // namespace PG50::gl
