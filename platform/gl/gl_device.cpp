@@ -92,6 +92,7 @@ constexpr size_t kStreamBytes = size_t(1) << 22;
 // and how long a frame waits for the oldest (a driver that never signals
 // must not hang the run).
 constexpr size_t kFramesInFlight = 2;
+constexpr size_t kFramesUnpaced = 8;
 constexpr GLuint64 kFrameWaitNs = 5'000'000'000ull;
 
 bool SameCommand(const auto& a, const auto& b) {
@@ -320,7 +321,11 @@ void TGLDevice::EndFrame(bool present) {
         ClearRecording();
     }
     if (m_headless) {
-        PaceHeadlessFrame();
+        const auto& gl = GL();
+        if (GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_framesInFlight.push_back(fence);
+        gl.Flush();
+        // A caller that never paces still keeps the fences bounded.
+        WaitForFramesInFlight(kFramesUnpaced);
         return;
     }
     if (!present || !m_screen.framebuffer) return;
@@ -336,11 +341,14 @@ void TGLDevice::EndFrame(bool present) {
     m_context->Swap();
 }
 
-void TGLDevice::PaceHeadlessFrame() {
+void TGLDevice::WaitForFrames() {
+    WaitForFramesInFlight(kFramesInFlight);
+}
+
+void TGLDevice::WaitForFramesInFlight(size_t most) {
+    if (m_framesInFlight.size() <= most) return;
     const auto& gl = GL();
-    if (GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_framesInFlight.push_back(fence);
-    gl.Flush();
-    while (m_framesInFlight.size() > kFramesInFlight) {
+    while (m_framesInFlight.size() > most) {
         GLsync oldest = static_cast<GLsync>(m_framesInFlight.front());
         gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
         gl.DeleteSync(oldest);

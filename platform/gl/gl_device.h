@@ -21,9 +21,9 @@
 // so the last frame stays readable for screenshots. Without a display (the
 // offscreen and dummy video drivers) nobody sees the window, and nothing is
 // copied to it; with no swap to pace it, each frame ends by handing its work
-// to the driver, and a new frame waits while two earlier ones are still being
-// drawn, as a swap chain would (a software driver otherwise queues frame upon
-// frame, and holds each one's memory until it gets round to it).
+// to the driver, and WaitForFrames waits while two earlier frames are still
+// being drawn, as a swap chain would (a software driver otherwise queues frame
+// upon frame, and holds each one's memory until it gets round to it).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,7 @@ public:
     void GetScreenSize(int& width, int& height) override;
     bool BeginFrame() override;
     void EndFrame(bool present) override;
+    void WaitForFrames() override;
     bool SetTarget(uint32_t textureHandle) override;
     void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
                        const uint32_t* indices, uint32_t indexCount) override;
@@ -136,9 +137,9 @@ private:
     void ClearRecording();
     // The frame's recording leaves the screen as the last sent frame did.
     bool RepeatsSentFrame() const;
-    // The end of a frame without a display: see the top of this file.
-    void PaceHeadlessFrame();
     bool IsWholeScreenFrame() const;
+    // Waits for the oldest headless frames until at most `most` are drawing.
+    void WaitForFramesInFlight(size_t most);
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
