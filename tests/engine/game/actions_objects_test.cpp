@@ -42,6 +42,9 @@ const char* kControllers = R"(<root><objects>
 class ObjectActionTest : public ActionTest {
 protected:
     ObjectActionTest() {
+        // A run that shut down before frees the pool for good, and the
+        // library keeps files by path from other folders.
+        ResetControllerLibraryForTests();
         dir.Write("fx/moves.xml", kControllers);
         EnterHall(R"(<object name="sprite">
                        <graphics type="animation"/>

@@ -133,6 +133,9 @@ TEST_F(ModesTest, MinigameSkipTime) {
 }
 
 TEST(CustomModeSettings, DefaultsResetAndSet) {
+    // Both records are process-wide; a game file read before changes them.
+    cCustomModeSettings::GetDefaultRecord() = cCustomModeSettings();
+    cCustomModeSettings::GetEditRecord() = cCustomModeSettings();
     const cCustomModeSettings fresh;
     EXPECT_EQ(fresh.GetSwitches(), (std::array<bool, 8>{true, true, true, true, true, true, true, true}));
     EXPECT_EQ(fresh.GetTimes(), (std::array<float, 4>{60.0f, 60.0f, 0.5f, 5.0f}));
@@ -151,6 +154,7 @@ TEST(CustomModeSettings, DefaultsResetAndSet) {
     EXPECT_FLOAT_EQ(record.hintRechargeTime, 90.0f);
     EXPECT_TRUE(record.hintOn);
     EXPECT_FLOAT_EQ(cCustomModeSettings::GetEditRecord().hintRechargeTime, 60.0f) << "the edit record is its own";
+    cCustomModeSettings::GetDefaultRecord() = cCustomModeSettings();
 }
 
 }  // namespace

@@ -385,6 +385,9 @@ TEST_F(ByFormTest, FinishedFlightsLeaveTogetherAndTheSceneCompletesOnce) {
 }
 
 TEST_F(ByFormTest, TheCountsFollowThePicks) {
+    // The first pick is timed too: on the process's clock it could fall just
+    // before the quick run below.
+    PG50::TPlatform::UseTestClock(true, 0);
     Enter(Workshop());
     const int before = Var("messages");
     Frame();

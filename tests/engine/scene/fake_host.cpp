@@ -125,6 +125,13 @@ ScopedController::ScopedController(const std::string& gameFile, const std::strin
 
 ScopedController::~ScopedController() {
     SetGameController(nullptr);
+    // In the game the controller is the script host until it goes, so its
+    // interface's objects are forgotten by the aids that point into them (the
+    // video collector among them); it is made the host for its last moments.
+    cScriptHost& previous = GetScriptHost();
+    SetScriptHost(m_controller.get());
+    m_controller.reset();
+    SetScriptHost(&previous);
 }
 
 }  // namespace hoe_test

@@ -4,10 +4,12 @@
 
 #include "app/application.h"
 #include "app/pause_screen.h"
+#include "media/font_manager.h"
 #include "media/text_graphic.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
+#include "engine/app/app_doubles.h"
 #include "engine/scene/object_test_util.h"
 #include "scene/controller_library.h"
 #include "scene/glints_manager.h"
@@ -24,6 +26,9 @@ protected:
     // The demo's own screen: text is drawn only where the target can show it.
     void SetUp() override {
         ObjectTest::SetUp();
+        // Fonts are kept by name for the process, read from whatever folder
+        // was current then; these tests run from the demo's own.
+        cFontManager::GetInstance().Clear();
         auto device = std::make_unique<PG50::gl::TRecordingDevice>(1024, 768);
         dev = device.get();
         PG50::TRenderer::CreateInstance(std::move(device));
@@ -102,6 +107,8 @@ TEST_F(DemoLocations, HallTextsComeFromTheStringTable) {
     // Where the engine runs: asset names resolve under "assets/".
     ScopedChdir demo(std::string(HOE_SOURCE_DIR) + "/demo");
     ASSERT_TRUE(PG50::TPlatform::GetStringTable()->Load("assets/strings.xml"));
+    // Its own application, so the player it makes current goes with it.
+    hoe_test::cScopedApplication app;
     g_Application->GetProfileStore().Load();
     ASSERT_TRUE(g_Application->GetProfileStore().CreateUser("Ada"));
     PG50::pfDebugCaptureBegin();

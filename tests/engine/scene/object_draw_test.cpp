@@ -162,6 +162,8 @@ protected:
         ObjectTest::TearDown();
     }
     cOptions saved = cProfileStore::GlobalOptions();
+    // No player is current in its own application: the global options count.
+    hoe_test::cScopedApplication app;
 };
 
 TEST_F(Brightness, OneGraphicAtTheDistanceFromNeutral) {

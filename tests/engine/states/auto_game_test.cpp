@@ -122,6 +122,7 @@ TEST_F(AutoGameTest, TooSoonNothingHappensAndTheClockStepsEvery1Point1Seconds) {
     // The controller's frame steps through the driver it is given, on its
     // own timer.
     driver.SetEnabled(false);
+    cAutoplayDriver* const previous = GetAutoplayDriver();
     SetAutoplayDriver(&driver);
     controller->UpdateLocation(2.0f);
     EXPECT_EQ(controller->GetVar("rings"), 1) << "the switch is off";
@@ -130,7 +131,8 @@ TEST_F(AutoGameTest, TooSoonNothingHappensAndTheClockStepsEvery1Point1Seconds) {
     controller->UpdateLocation(0.6f);
     EXPECT_EQ(controller->GetVar("rings"), 2);
     EXPECT_EQ(driver.GetAccumulated(), 0.0f) << "the driver's own clock is not used";
-    SetAutoplayDriver(nullptr);
+    // The process's own driver registers itself once; it is given back.
+    SetAutoplayDriver(previous);
 }
 
 TEST_F(AutoGameTest, ACutsceneEndsAndPlayFollowsUnlessItsEndAskedForAnotherScreen) {

@@ -94,6 +94,8 @@ protected:
         Store().Load();
         Store().CreateUser("ann");
         ::CommonCallbacks::ResetDialogState();
+        // A game file read before may have changed the defaults.
+        cCustomModeSettings::GetDefaultRecord() = cCustomModeSettings();
         cCustomModeSettings::Reset(cCustomModeSettings::GetEditRecord());
     }
     ~CommonCallbacks() override {
