@@ -88,6 +88,12 @@ constexpr size_t kMaxRecordedVertices = 1u << 16;
 constexpr size_t kMaxRecordedIndices = 3u << 16;
 // The stream buffers' storage; specified again only when a send does not fit.
 constexpr size_t kStreamBytes = size_t(1) << 22;
+// Headless frames the driver may be drawing while the next one is recorded,
+// and how long a frame waits for the oldest (a driver that never signals
+// must not hang the run).
+constexpr size_t kFramesInFlight = 2;
+constexpr size_t kFramesUnpaced = 8;
+constexpr GLuint64 kFrameWaitNs = 5'000'000'000ull;
 
 bool SameCommand(const auto& a, const auto& b) {
     return a.fill == b.fill && a.target == b.target && a.targetWidth == b.targetWidth &&
@@ -202,6 +208,7 @@ TGLDevice::~TGLDevice() {
     if (m_ibo) gl.DeleteBuffers(1, &m_ibo);
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
     if (m_program) gl.DeleteProgram(m_program);
+    for (void* fence : m_framesInFlight) gl.DeleteSync(static_cast<GLsync>(fence));
 }
 
 // --- screen and targets ----------------------------------------------------------
@@ -313,7 +320,15 @@ void TGLDevice::EndFrame(bool present) {
         m_sent.textureChanges = m_textureChanges;
         ClearRecording();
     }
-    if (!present || !m_screen.framebuffer || m_headless) return;
+    if (m_headless) {
+        const auto& gl = GL();
+        if (GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_framesInFlight.push_back(fence);
+        gl.Flush();
+        // A caller that never paces still keeps the fences bounded.
+        WaitForFramesInFlight(kFramesUnpaced);
+        return;
+    }
+    if (!present || !m_screen.framebuffer) return;
     const auto& gl = GL();
     gl.Disable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_screen.framebuffer);
@@ -324,6 +339,21 @@ void TGLDevice::EndFrame(bool present) {
     m_bound.scissorOn = 0;
     m_bound.target = ~0u;
     m_context->Swap();
+}
+
+void TGLDevice::WaitForFrames() {
+    WaitForFramesInFlight(kFramesInFlight);
+}
+
+void TGLDevice::WaitForFramesInFlight(size_t most) {
+    if (m_framesInFlight.size() <= most) return;
+    const auto& gl = GL();
+    while (m_framesInFlight.size() > most) {
+        GLsync oldest = static_cast<GLsync>(m_framesInFlight.front());
+        gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        gl.DeleteSync(oldest);
+        m_framesInFlight.pop_front();
+    }
 }
 
 bool TGLDevice::SetTarget(uint32_t textureHandle) {

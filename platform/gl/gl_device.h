@@ -20,10 +20,14 @@
 // is the top of the picture; the screen's is copied to the window at present,
 // so the last frame stays readable for screenshots. Without a display (the
 // offscreen and dummy video drivers) nobody sees the window, and nothing is
-// copied to it.
+// copied to it; with no swap to pace it, each frame ends by handing its work
+// to the driver, and WaitForFrames waits while two earlier frames are still
+// being drawn, as a swap chain would (a software driver otherwise queues frame
+// upon frame, and holds each one's memory until it gets round to it).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +49,7 @@ public:
     void GetScreenSize(int& width, int& height) override;
     bool BeginFrame() override;
     void EndFrame(bool present) override;
+    void WaitForFrames() override;
     bool SetTarget(uint32_t textureHandle) override;
     void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
                        const uint32_t* indices, uint32_t indexCount) override;
@@ -133,6 +138,8 @@ private:
     // The frame's recording leaves the screen as the last sent frame did.
     bool RepeatsSentFrame() const;
     bool IsWholeScreenFrame() const;
+    // Waits for the oldest headless frames until at most `most` are drawing.
+    void WaitForFramesInFlight(size_t most);
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
@@ -162,6 +169,8 @@ private:
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;
+    // Headless: fences (GLsync) of the frames the driver may still be drawing.
+    std::deque<void*> m_framesInFlight;
 };
 
 }  // namespace PG50::gl

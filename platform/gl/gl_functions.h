@@ -18,6 +18,10 @@
     X(PFNGLCLEARCOLORPROC, ClearColor)                                  \
     X(PFNGLCLEARPROC, Clear)                                            \
     X(PFNGLFINISHPROC, Finish)                                          \
+    X(PFNGLFLUSHPROC, Flush)                                            \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                    \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                          \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                  \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                          \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                \

@@ -243,6 +243,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (draw) draw();
         if (controls.frameReport) ReportFrame(frame, std::chrono::steady_clock::now() - workStart);
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
+        if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);

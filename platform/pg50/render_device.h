@@ -43,6 +43,9 @@ public:
     virtual bool BeginFrame() = 0;
     // Ends the frame; present shows it.
     virtual void EndFrame(bool present) = 0;
+    // Between frames: waits while the device is too many frames behind what
+    // it was handed (the pacing a swap chain gives). Nothing by default.
+    virtual void WaitForFrames() {}
 
     // Makes a texture (handle != 0) or the screen (0) the target of later draws
     // and fills; false when the texture cannot be drawn into.

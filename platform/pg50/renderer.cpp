@@ -81,6 +81,10 @@ void TRenderer::EndDraw(bool present) {
     m_device->EndFrame(present);
 }
 
+void TRenderer::WaitForDevice() {
+    if (!m_inFrame) m_device->WaitForFrames();
+}
+
 bool TRenderer::Begin2d() {
     int w = 0, h = 0;
     TargetSize(w, h);

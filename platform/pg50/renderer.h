@@ -55,6 +55,9 @@ public:
     bool BeginDraw();
     void EndDraw(bool present = true);
     bool IsDrawing() const { return m_inFrame; }
+    // Between frames: lets the device catch up when it is too many frames
+    // behind (see TRenderDevice::WaitForFrames). Not part of a frame's work.
+    void WaitForDevice();
 
     // 2D mode around the draws of a frame or a render target. Begin2d fails
     // only when the device cannot draw.
