@@ -200,6 +200,11 @@ std::string CurrentHoRootName(cGameController* controller) {
     return root ? root->GetName() : std::string();
 }
 
+void ClearSceneMisclicks(cGameController* controller) {
+    if (!controller) controller = GetAppGameController();
+    if (controller) controller->GetMisclickList().clear();
+}
+
 bool IsOpenedFromHoGallery() {
     const std::vector<cGameState*>* history = GetAppStateHistory();
     return history && !history->empty() && history->back() && history->back()->GetId() == GAME_STATE_HO_COLLECTOR;

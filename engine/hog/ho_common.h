@@ -129,6 +129,10 @@ private:
 // Scenes remember roots by name: a location loaded again is the same scene.
 std::string CurrentHoRootName(cGameController* controller);
 
+// A scene's reset empties the controller's misclick list: the scene's own
+// controller, else the application's (a reset may come before entry).
+void ClearSceneMisclicks(cGameController* controller);
+
 // The scene was opened from the hidden-object gallery (the last screen left
 // is the gallery): it plays for show, without flags, events or awards.
 bool IsOpenedFromHoGallery();

@@ -506,9 +506,7 @@ bool cHogByFormState::CanSave() const {
 
 void cHogByFormState::Reset() {
     m_usedHint.clear();
-    if (cGameController* controller = m_controller ? m_controller : GetAppGameController()) {
-        controller->GetMisclickList().clear();
-    }
+    ClearSceneMisclicks(m_controller);
     m_toolObjects.clear();
     m_tools.Forget();
     m_finished = false;

@@ -692,9 +692,7 @@ bool cHogPairsState::CanSave() const {
 void cHogPairsState::Reset() {
     m_settingsRead = false;
     m_usedHint.clear();
-    if (cGameController* controller = m_controller ? m_controller : GetAppGameController()) {
-        controller->GetMisclickList().clear();
-    }
+    ClearSceneMisclicks(m_controller);
     m_pairTimer = 0.0f;
     m_selection.clear();
     m_complete = false;

@@ -440,9 +440,7 @@ void cHogState::Reset() {
     m_settingsRead = false;
     ClearMatchThreeBridge();
     m_usedHint.clear();
-    if (cGameController* controller = m_controller ? m_controller : GetAppGameController()) {
-        controller->GetMisclickList().clear();
-    }
+    ClearSceneMisclicks(m_controller);
     m_toolObjects.clear();
     m_tools.Forget();
     m_useUniqueTextPlace = false;
