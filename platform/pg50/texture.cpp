@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <boost/weak_ptr.hpp>
@@ -43,6 +47,43 @@ std::string WithPictureExtension(const std::string& file) {
     return file;
 }
 
+// File textures by when they were last asked for, oldest first. The list
+// holds a reference, so a picture stays loaded after its last user lets go;
+// only those no one else holds count against the budget.
+std::deque<TTextureRef>& Kept() {
+    static std::deque<TTextureRef> kept;
+    return kept;
+}
+
+size_t PixelBytes(const TTexture& texture) {
+    return size_t(texture.GetWidth()) * texture.GetHeight() * 4u;
+}
+
+bool IsKept(const TTexture* texture) {
+    const auto& kept = Kept();
+    return std::any_of(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+}
+
+// Takes the texture out of the kept pictures; null when it was not there.
+TTextureRef TakeKept(const TTexture* texture) {
+    auto& kept = Kept();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+    if (found == kept.end()) return TTextureRef();
+    TTextureRef taken = *found;
+    kept.erase(found);
+    return taken;
+}
+
+// What tells a changed file from the one a texture was decoded from: its
+// size and the CRC-32 of its bytes; 0 when it cannot be read.
+uint64_t FileStamp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
+}
+
 void DropExpired() {
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end();) {
@@ -62,6 +103,36 @@ TVec2 MapPoint(const TMat3& m, float x, float y) {
 
 }  // namespace
 
+void TTexture::KeepRecent(const TTextureRef& texture) {
+    auto& kept = Kept();
+    TakeKept(texture.get());
+    if (!texture->m_written) kept.push_back(texture);
+    // The newest idle pictures stay within the budget; the older ones go.
+    // An idle picture keeps only its pixels: the device copy is made again
+    // when it is drawn, which costs far less than decoding the file.
+    TRenderer* renderer = TRenderer::GetInstance();
+    size_t idle = 0;
+    for (auto it = kept.rbegin(); it != kept.rend();) {
+        TTexture& picture = **it;
+        const bool held = it->use_count() > 1;
+        if (held) {
+            ++it;
+            continue;
+        }
+        idle += PixelBytes(picture);
+        if (idle > kKeptIdleBytes) {
+            it = std::make_reverse_iterator(kept.erase(std::next(it).base()));
+            continue;
+        }
+        if (renderer && picture.m_deviceHandle && !picture.m_deviceNewer) renderer->ForgetTexture(picture);
+        ++it;
+    }
+}
+
+void TTexture::ForgetIdlePictures() {
+    Kept().clear();
+}
+
 TTextureRef TTexture::Get(const str& name) {
     std::string file = name;
     bool dynamic = false;
@@ -73,8 +144,18 @@ TTextureRef TTexture::Get(const str& name) {
     const std::string path = file.empty() ? std::string() : TFile::ResolvePath(WithPictureExtension(file));
     if (!dynamic && !path.empty()) {
         auto it = Cache().find(path);
-        if (it != Cache().end())
-            if (TTextureRef shared = it->second.lock()) return shared;
+        if (it != Cache().end()) {
+            if (TTextureRef shared = it->second.lock()) {
+                // Held by no one but the kept pictures: shared only while the
+                // file is still the one decoded.
+                const bool idle = shared.use_count() == 2 && IsKept(shared.get());
+                if (!idle || FileStamp(path) == shared->m_fileStamp) {
+                    KeepRecent(shared);
+                    return shared;
+                }
+                TakeKept(shared.get());
+            }
+        }
     }
 
     TTextureRef texture(new TTexture());
@@ -87,8 +168,10 @@ TTextureRef TTexture::Get(const str& name) {
     }
     texture->SetState(kLoaded);
     if (!dynamic) {
+        texture->m_fileStamp = FileStamp(path);
         DropExpired();
         Cache()[path] = texture;
+        KeepRecent(texture);
     }
     return texture;
 }
@@ -174,6 +257,13 @@ void TTexture::Unlock() {
     if (!m_locked) return;
     m_locked = false;
     if (m_lockMode == kLockRead) return;
+    // Written, it is no longer the file's picture and must not outlive its
+    // users; a kept reference lets go only after the upload below.
+    TTextureRef kept;
+    if (!m_written) {
+        m_written = true;
+        kept = TakeKept(this);
+    }
     m_cpuNewer = true;
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->UploadTexture(*this);
 }
