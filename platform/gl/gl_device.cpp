@@ -380,15 +380,24 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
         Flush();
 
     unsigned texture = m_white;
+    stTexture* sampled = nullptr;
     if (state.textureHandle) {
         auto it = m_textures.find(state.textureHandle);
-        if (it != m_textures.end()) texture = it->second.texture;
+        if (it != m_textures.end()) {
+            sampled = &it->second;
+            if (sampled->drawnInto && state.textureHandle != m_target) DetachDrawnTexture(it->first, *sampled);
+            texture = sampled->texture;
+        }
     }
     const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
     stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (!last || last->fill || last->target != m_target || last->texture != texture ||
         last->blendMode != state.blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
-        if (m_target != 0) ++m_textureChanges;
+        if (sampled) sampled->sampled = true;
+        if (m_target != 0) {
+            ++m_textureChanges;
+            if (auto it = m_textures.find(m_target); it != m_textures.end()) it->second.drawnInto = true;
+        }
         stCommand& c = m_commands.emplace_back();
         c.target = m_target;
         c.targetWidth = m_targetWidth;
@@ -416,6 +425,7 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (!PrepareTarget(targetHandle, w, h)) return;
     if (targetHandle != 0) {
         ++m_textureChanges;
+        if (auto it = m_textures.find(targetHandle); it != m_textures.end()) it->second.drawnInto = true;
     } else if (rect == TRect(0, 0, w, h)) {
         // Nothing samples the screen: what was recorded for it is covered.
         std::erase_if(m_commands, [](const stCommand& c) { return c.target == 0; });
@@ -617,11 +627,58 @@ void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t 
     // Draws recorded before the upload see the old pixels.
     Flush();
     ++m_textureChanges;
+    stTexture& t = it->second;
+    if ((t.sampled || t.drawnInto) && RenewStorage(handle, t, pixels)) return;
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
     m_bound.texture = it->second.texture;
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
+bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels) {
+    const auto& gl = GL();
+    GLuint fresh = 0;
+    gl.GenTextures(1, &fresh);
+    gl.BindTexture(GL_TEXTURE_2D, fresh);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &fresh);
+        m_bound.texture = ~0u;
+        return false;
+    }
+    m_bound.texture = fresh;
+    // What was recorded with the old storage is sent already; GL keeps it
+    // for those draws. A name GL may hand out again means other pixels now.
+    ++m_textureChanges;
+    gl.DeleteTextures(1, &t.texture);
+    t.texture = fresh;
+    t.sampled = false;
+    t.drawnInto = false;
+    if (t.framebuffer) {
+        gl.DeleteFramebuffers(1, &t.framebuffer);
+        t.framebuffer = 0;
+        if (m_bound.target == handle) m_bound.target = ~0u;
+        // Draws still to come into this target go to the new storage.
+        int w = 0, h = 0;
+        if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
+    }
+    return true;
+}
+
+void TGLDevice::DetachDrawnTexture(uint32_t handle, stTexture& t) {
+    Flush();
+    std::vector<uint32_t> pixels(size_t(t.width) * t.height);
+    const auto& gl = GL();
+    gl.BindTexture(GL_TEXTURE_2D, t.texture);
+    m_bound.texture = t.texture;
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    if (gl.GetError() != GL_NO_ERROR || !RenewStorage(handle, t, pixels.data())) {
+        // Sampled where it is: slower on some drivers, still right.
+        t.drawnInto = false;
+    }
 }
 
 bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {

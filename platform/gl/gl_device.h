@@ -16,6 +16,14 @@
 // frame sent, with no texture changed since, leaves the screen as it is: its
 // recording is not sent again.
 //
+// A texture's storage is never written while the driver may still hold it,
+// nor sampled once it was drawn into: an upload into storage something
+// already sampled or drew into goes to new storage, and a texture drawn into
+// is copied to new storage before the first draw that samples it. A software
+// driver otherwise waits at such an upload or draw until it has drawn every
+// frame it still holds (it keeps a finished frame's references until it
+// reuses that frame's memory, so the wait comes back frame after frame).
+//
 // Every target, the screen included, is a framebuffer object whose first row
 // is the top of the picture; the screen's is copied to the window at present,
 // so the last frame stays readable for screenshots. Without a display (the
@@ -72,6 +80,10 @@ private:
         unsigned framebuffer = 0;
         uint32_t width = 0;
         uint32_t height = 0;
+        // Since its storage was made: something sampled it, something drew
+        // into it.
+        bool sampled = false;
+        bool drawnInto = false;
     };
 
     // One recorded draw (a run of indices) or fill.
@@ -140,6 +152,12 @@ private:
     bool IsWholeScreenFrame() const;
     // Waits for the oldest headless frames until at most `most` are drawing.
     void WaitForFramesInFlight(size_t most);
+    // Gives the texture new storage holding the pixels, in place of storage
+    // the driver may still be using; false when GL refuses (the old storage
+    // stays).
+    bool RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels);
+    // A texture drawn into gets storage of its own before it is sampled.
+    void DetachDrawnTexture(uint32_t handle, stTexture& t);
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
