@@ -12,9 +12,12 @@
 // before it moot; it is not sent.
 //
 // A frame recorded whole (nothing sent before its end) that only draws on the
-// screen, starts by filling all of it, and records exactly what the last
-// frame sent, with no texture changed since, leaves the screen as it is: its
-// recording is not sent again.
+// screen and starts by filling all of it is compared with the last frame sent:
+// only the rectangle holding every draw that differs (in either frame: its
+// state, its vertices or the pixels of the texture it samples) is drawn again,
+// the rest of the screen keeps the last frame's pixels, and a frame that
+// differs nowhere is not sent at all. A software driver draws a frame's pixels
+// on the CPU, so an animation in a corner costs the corner.
 //
 // A texture's storage is never written while the driver may still hold it,
 // nor sampled once it was drawn into: an upload into storage something
@@ -84,6 +87,8 @@ private:
         // into it.
         bool sampled = false;
         bool drawnInto = false;
+        // Changes with the pixels, and is never the same for two storages.
+        uint64_t version = 0;
     };
 
     // One recorded draw (a run of indices) or fill.
@@ -94,6 +99,7 @@ private:
         int32_t targetHeight = 0;
         TRect rect;               // the scissor rectangle, or the filled one
         unsigned texture = 0;     // GL name
+        uint64_t version = 0;     // of the texture's pixels, when it is one of ours
         int blendMode = 0;
         int sampler = 0;
         uint32_t color = 0;       // fills
@@ -119,7 +125,6 @@ private:
     // What a frame sent, to tell the next identical frame by.
     struct stSentFrame {
         bool valid = false;
-        uint64_t textureChanges = 0;
         std::vector<stCommand> commands;
         std::vector<TTransformedLitVert> vertices;
         std::vector<uint32_t> indices;
@@ -144,11 +149,12 @@ private:
     // its offset in bytes.
     size_t Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes);
     void Replay(const stCommand& command, size_t indexOffset, int32_t baseVertex);
-    // Sends the recording, keeping it.
-    void Send();
+    // Sends the recording, keeping it; with a clip, only what falls inside it.
+    void Send(const TRect* clip = nullptr);
     void ClearRecording();
-    // The frame's recording leaves the screen as the last sent frame did.
-    bool RepeatsSentFrame() const;
+    // The rectangle of the screen where the frame's recording differs from
+    // the last frame sent (empty: nowhere); false when they cannot be compared.
+    bool ChangedRect(TRect& changed) const;
     bool IsWholeScreenFrame() const;
     // Waits for the oldest headless frames until at most `most` are drawing.
     void WaitForFramesInFlight(size_t most);
@@ -158,6 +164,7 @@ private:
     bool RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels);
     // A texture drawn into gets storage of its own before it is sampled.
     void DetachDrawnTexture(uint32_t handle, stTexture& t);
+    bool RecordedDrawsInto(uint32_t handle) const;
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
@@ -181,8 +188,10 @@ private:
     bool m_inFrame = false;
     bool m_frameWhole = false;  // nothing of the open frame was sent yet
     // Counts every change of any texture's pixels (uploads, draws into it,
-    // its end), so a frame can tell whether what it samples is unchanged.
+    // new storage, its end); the source of the textures' versions.
     uint64_t m_textureChanges = 0;
+    // Old storage still named by recorded draws, deleted once they are sent.
+    std::vector<unsigned> m_retired;
     stSentFrame m_sent;
     stRing m_vertexRing;
     stRing m_indexRing;

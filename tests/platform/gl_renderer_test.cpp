@@ -480,6 +480,79 @@ TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
     }
 }
 
+// Frame after frame only part of the scene changes: every frame's screen is
+// what drawing it whole gives, with nothing left of the frames before.
+TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
+    TTextureRef picture = TTexture::Create(8, 8, true, 0);
+    ASSERT_TRUE(picture);
+    auto paint = [&](uint32_t argb) {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 8; ++y) std::fill(p + y * pitch, p + y * pitch + 8, argb);
+        picture->Unlock();
+    };
+    struct Scene {
+        float redX = 10;           // a red 8x8 quad at (redX, 10)
+        bool popup = false;        // a white 20x10 quad at (100, 80)
+        TRect clip{0, 0, kWidth, kHeight};  // where the yellow band at row 60 shows
+    };
+    auto frame = [&](const Scene& scene) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        Rect(scene.redX, 10, 8, 8, TColor32(0xFFFF0000u));
+        TDrawParams params;
+        params.matrix = TMat3::Translation(50, 50);
+        picture->Draw(params);
+        if (scene.popup) Rect(100, 80, 20, 10, TColor32(0xFFFFFFFFu));
+        r->PushClippingRectangle(scene.clip);
+        Rect(0, 60, kWidth, 4, TColor32(0xFFFFFF00u));
+        r->PopClippingRectangle();
+        r->End2d();
+        r->EndDraw(true);
+    };
+    // The screen the scene should give, with the picture's colour.
+    auto expected = [&](const Scene& scene, uint32_t pictureColor) {
+        std::vector<uint32_t> e(size_t(kWidth) * kHeight, 0xFF000000u);
+        auto box = [&](int x0, int y0, int w, int h, uint32_t c, const TRect& clip) {
+            for (int y = std::max(y0, int(clip.top)); y < std::min(y0 + h, int(clip.bottom)); ++y)
+                for (int x = std::max(x0, int(clip.left)); x < std::min(x0 + w, int(clip.right)); ++x)
+                    e[size_t(y) * kWidth + size_t(x)] = c;
+        };
+        const TRect all(0, 0, kWidth, kHeight);
+        box(int(scene.redX), 10, 8, 8, 0xFFFF0000u, all);
+        box(50, 50, 8, 8, pictureColor, all);
+        if (scene.popup) box(100, 80, 20, 10, 0xFFFFFFFFu, all);
+        box(0, 60, kWidth, 4, 0xFFFFFF00u, scene.clip);
+        return e;
+    };
+
+    paint(0xFF00FF00u);
+    Scene scene;
+    frame(scene);
+    ASSERT_EQ(Screen(), expected(scene, 0xFF00FF00u));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint32_t pictureColor;
+    };
+    const Step steps[] = {
+        {"the red quad moves", [&] { scene.redX = 30; }, 0xFF00FF00u},
+        {"nothing changes", [] {}, 0xFF00FF00u},
+        {"the picture's pixels change", [&] { paint(0xFF0000FFu); }, 0xFF0000FFu},
+        {"a popup comes", [&] { scene.popup = true; }, 0xFF0000FFu},
+        {"the band is clipped", [&] { scene.clip = TRect(20, 0, 40, kHeight); }, 0xFF0000FFu},
+        {"the popup goes and the quad moves back", [&] { scene.popup = false; scene.redX = 10; }, 0xFF0000FFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        frame(scene);
+        ASSERT_EQ(Screen(), expected(scene, step.pictureColor));
+    }
+}
+
 // Frames of many vertices: the streamed vertex and index storage fills and
 // starts over several times, and every frame still shows its own quads.
 TEST_F(GLRendererTest, ManyFramesOfManyQuadsEachShowTheirOwn) {
