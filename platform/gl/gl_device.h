@@ -1,8 +1,8 @@
 // TGLDevice: the OpenGL 3.3 core device behind TRenderer.
 //
 // Draws and fills are recorded and sent to GL together at the next point that
-// needs the pixels or changes a texture (the end of the frame, an upload, a
-// read-back, a texture's end) or when the recorded vertices fill the stream.
+// needs the pixels (the end of the frame, a read-back, an upload into a target
+// they draw into, a texture's end) or when the recorded vertices fill the stream.
 // Consecutive triangles with the same target, texture, blend mode, texture-map
 // modes and scissor rectangle become one draw call. The vertices of a send go
 // to GL in one piece, into a ring of buffer storage that starts over at its
