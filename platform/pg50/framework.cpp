@@ -149,11 +149,15 @@ long ResidentKb() {
     return resident * pageKb;
 }
 
-// One line per frame for timed runs: the frame, the microseconds its update
-// and drawing took, the resident memory after it.
-void ReportFrame(uint32_t frame, std::chrono::steady_clock::duration work) {
-    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(work).count();
-    pfWriteDbg("Frame %u %lld us %ld kB", frame, us, ResidentKb());
+// One line per frame for timed runs: the frame, the microseconds the whole
+// frame took (from its start to the end of the wait for the driver: input,
+// queued loads, update, drawing and the rasterizer's share), the resident
+// memory after it, and the microseconds of update and drawing alone.
+void ReportFrame(uint32_t frame, std::chrono::steady_clock::duration whole, std::chrono::steady_clock::duration work) {
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    pfWriteDbg("Frame %u %lld us %ld kB %lld us work", frame, (long long)duration_cast<microseconds>(whole).count(),
+               ResidentKb(), (long long)duration_cast<microseconds>(work).count());
 }
 
 }  // namespace
@@ -219,6 +223,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
+        const auto wholeStart = std::chrono::steady_clock::now();
         desktop::ReapOpeners(false);
         desktop::AnimateCursor();
         detail::RunInputCommands(controls.input, &nextInput, frame, window.window);
@@ -241,9 +246,10 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (update) update(seconds);
         if (s.exitRequested) break;
         if (draw) draw();
-        if (controls.frameReport) ReportFrame(frame, std::chrono::steady_clock::now() - workStart);
+        const auto work = std::chrono::steady_clock::now() - workStart;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
+        if (controls.frameReport) ReportFrame(frame, std::chrono::steady_clock::now() - wholeStart, work);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
