@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 
 #include "gl/gl_context.h"
@@ -11,6 +12,21 @@
 namespace PG50::gl {
 
 namespace {
+
+TRect Intersection(const TRect& a, const TRect& b) {
+    return TRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom));
+}
+
+void Include(TRect& into, const TRect& r) {
+    if (r.IsEmpty()) return;
+    if (into.IsEmpty()) {
+        into = r;
+        return;
+    }
+    into = TRect(std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
+                 std::max(into.bottom, r.bottom));
+}
 
 const char* const kVertexShader = R"(#version 330 core
 in vec2 a_pos;
@@ -95,16 +111,48 @@ constexpr size_t kFramesInFlight = 2;
 constexpr size_t kFramesUnpaced = 8;
 constexpr GLuint64 kFrameWaitNs = 5'000'000'000ull;
 
-bool SameCommand(const auto& a, const auto& b) {
-    return a.fill == b.fill && a.target == b.target && a.targetWidth == b.targetWidth &&
-           a.targetHeight == b.targetHeight && a.rect == b.rect && a.texture == b.texture &&
-           a.blendMode == b.blendMode && a.sampler == b.sampler && a.color == b.color &&
-           a.firstIndex == b.firstIndex && a.indexCount == b.indexCount;
+// A recorded command with the vertices and indices it draws from.
+template <typename Command>
+struct stRecorded {
+    const Command& c;
+    const std::vector<TTransformedLitVert>& vertices;
+    const std::vector<uint32_t>& indices;
+};
+
+template <typename Command>
+bool SameCommand(const stRecorded<Command>& a, const stRecorded<Command>& b) {
+    const Command& x = a.c;
+    const Command& y = b.c;
+    if (x.fill != y.fill || x.target != y.target || x.targetWidth != y.targetWidth ||
+        x.targetHeight != y.targetHeight || !(x.rect == y.rect) || x.texture != y.texture || x.version != y.version ||
+        x.blendMode != y.blendMode || x.sampler != y.sampler || x.color != y.color || x.indexCount != y.indexCount)
+        return false;
+    for (uint32_t i = 0; i < x.indexCount; ++i) {
+        const TTransformedLitVert& u = a.vertices[a.indices[x.firstIndex + i]];
+        const TTransformedLitVert& v = b.vertices[b.indices[y.firstIndex + i]];
+        if (std::memcmp(&u, &v, sizeof(TTransformedLitVert)) != 0) return false;
+    }
+    return true;
 }
 
-template <typename T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+// The pixels a command may touch: its scissor rectangle, narrowed for a draw
+// to its vertices' bounds (a pixel more on each side, for rounding).
+template <typename Command>
+TRect CommandBounds(const stRecorded<Command>& r) {
+    const Command& c = r.c;
+    if (c.fill || c.indexCount == 0) return c.rect;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (uint32_t i = 0; i < c.indexCount; ++i) {
+        const TTransformedLitVert& v = r.vertices[r.indices[c.firstIndex + i]];
+        x0 = std::min(x0, v.pos.x);
+        y0 = std::min(y0, v.pos.y);
+        x1 = std::max(x1, v.pos.x);
+        y1 = std::max(y1, v.pos.y);
+    }
+    if (!(x0 >= -1e6f && y0 >= -1e6f && x1 <= 1e6f && y1 <= 1e6f)) return c.rect;
+    const TRect box(int32_t(std::floor(x0)) - 1, int32_t(std::floor(y0)) - 1, int32_t(std::ceil(x1)) + 1,
+                    int32_t(std::ceil(y1)) + 1);
+    return Intersection(box, c.rect);
 }
 
 // The bound texture keeps one level. Said before its storage is made: a
@@ -217,6 +265,7 @@ TGLDevice::~TGLDevice() {
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
     if (m_program) gl.DeleteProgram(m_program);
     for (void* fence : m_framesInFlight) gl.DeleteSync(static_cast<GLsync>(fence));
+    if (!m_retired.empty()) gl.DeleteTextures(GLsizei(m_retired.size()), m_retired.data());
 }
 
 // --- screen and targets ----------------------------------------------------------
@@ -317,16 +366,24 @@ void TGLDevice::EndFrame(bool present) {
     if (!whole) {
         Flush();
         m_sent.valid = false;
-    } else if (RepeatsSentFrame()) {
-        ClearRecording();
     } else {
-        Send();
-        std::swap(m_commands, m_sent.commands);
-        std::swap(m_vertices, m_sent.vertices);
-        std::swap(m_indices, m_sent.indices);
-        m_sent.valid = true;
-        m_sent.textureChanges = m_textureChanges;
-        ClearRecording();
+        TRect changed;
+        const bool compared = ChangedRect(changed);
+        if (compared && changed.IsEmpty()) {
+            ClearRecording();
+        } else {
+            const TRect& first = m_commands.front().rect;
+            // Most of the screen: drawn whole (a scissored draw is binned on a
+            // slower path).
+            const bool most = int64_t(changed.Width()) * changed.Height() * 4 >=
+                              int64_t(first.Width()) * first.Height() * 3;
+            Send(compared && !most ? &changed : nullptr);
+            std::swap(m_commands, m_sent.commands);
+            std::swap(m_vertices, m_sent.vertices);
+            std::swap(m_indices, m_sent.indices);
+            m_sent.valid = true;
+            ClearRecording();
+        }
     }
     if (m_headless) {
         const auto& gl = GL();
@@ -388,21 +445,34 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
         Flush();
 
     unsigned texture = m_white;
+    stTexture* sampled = nullptr;
     if (state.textureHandle) {
         auto it = m_textures.find(state.textureHandle);
-        if (it != m_textures.end()) texture = it->second.texture;
+        if (it != m_textures.end()) {
+            sampled = &it->second;
+            if (sampled->drawnInto && state.textureHandle != m_target) DetachDrawnTexture(it->first, *sampled);
+            texture = sampled->texture;
+        }
     }
     const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
     stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
-    if (!last || last->fill || last->target != m_target || last->texture != texture ||
+    const uint64_t version = sampled ? sampled->version : 0;
+    if (!last || last->fill || last->target != m_target || last->texture != texture || last->version != version ||
         last->blendMode != state.blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
-        if (m_target != 0) ++m_textureChanges;
+        if (sampled) sampled->sampled = true;
+        if (m_target != 0) {
+            if (auto it = m_textures.find(m_target); it != m_textures.end()) {
+                it->second.drawnInto = true;
+                it->second.version = ++m_textureChanges;
+            }
+        }
         stCommand& c = m_commands.emplace_back();
         c.target = m_target;
         c.targetWidth = m_targetWidth;
         c.targetHeight = m_targetHeight;
         c.rect = state.scissor;
         c.texture = texture;
+        c.version = version;
         c.blendMode = state.blendMode;
         c.sampler = sampler;
         c.firstIndex = uint32_t(m_indices.size());
@@ -423,7 +493,10 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     int w = 0, h = 0;
     if (!PrepareTarget(targetHandle, w, h)) return;
     if (targetHandle != 0) {
-        ++m_textureChanges;
+        if (auto it = m_textures.find(targetHandle); it != m_textures.end()) {
+            it->second.drawnInto = true;
+            it->second.version = ++m_textureChanges;
+        }
     } else if (rect == TRect(0, 0, w, h)) {
         // Nothing samples the screen: what was recorded for it is covered.
         std::erase_if(m_commands, [](const stCommand& c) { return c.target == 0; });
@@ -541,7 +614,7 @@ void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVerte
                               baseVertex);
 }
 
-void TGLDevice::Send() {
+void TGLDevice::Send(const TRect* clip) {
     if (m_commands.empty()) return;
     BindFixedState();
     size_t indexOffset = 0;
@@ -553,13 +626,27 @@ void TGLDevice::Send() {
         indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, m_indices.data(),
                              m_indices.size() * sizeof(uint32_t));
     }
-    for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
+    if (!clip) {
+        for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
+        return;
+    }
+    for (const stCommand& c : m_commands) {
+        stCommand inside = c;
+        inside.rect = Intersection(c.rect, *clip);
+        if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
+    }
 }
 
 void TGLDevice::ClearRecording() {
     m_commands.clear();
     m_vertices.clear();
     m_indices.clear();
+    if (!m_retired.empty()) {
+        for (unsigned name : m_retired)
+            if (m_bound.texture == name) m_bound.texture = ~0u;
+        GL().DeleteTextures(GLsizei(m_retired.size()), m_retired.data());
+        m_retired.clear();
+    }
 }
 
 void TGLDevice::Flush() {
@@ -587,12 +674,34 @@ bool TGLDevice::IsWholeScreenFrame() const {
     return true;
 }
 
-bool TGLDevice::RepeatsSentFrame() const {
-    if (!m_sent.valid || m_sent.textureChanges != m_textureChanges) return false;
-    if (m_commands.size() != m_sent.commands.size()) return false;
-    for (size_t i = 0; i < m_commands.size(); ++i)
-        if (!SameCommand(m_commands[i], m_sent.commands[i])) return false;
-    return SameBytes(m_vertices, m_sent.vertices) && SameBytes(m_indices, m_sent.indices);
+bool TGLDevice::ChangedRect(TRect& changed) const {
+    changed = TRect();
+    if (!m_sent.valid || m_sent.commands.empty() || !(m_sent.commands.front().rect == m_commands.front().rect))
+        return false;
+    using Recorded = stRecorded<stCommand>;
+    auto now = [&](size_t i) { return Recorded{m_commands[i], m_vertices, m_indices}; };
+    auto sent = [&](size_t i) { return Recorded{m_sent.commands[i], m_sent.vertices, m_sent.indices}; };
+    const size_t n = m_commands.size();
+    const size_t m = m_sent.commands.size();
+    if (n == m) {
+        // Command by command: a pixel outside every differing pair is drawn
+        // by the same commands in the same order in both frames.
+        for (size_t i = 0; i < n; ++i) {
+            if (SameCommand(now(i), sent(i))) continue;
+            Include(changed, CommandBounds(now(i)));
+            Include(changed, CommandBounds(sent(i)));
+        }
+        return true;
+    }
+    // Commands came or went: what lies between the common start and the
+    // common end differs.
+    size_t head = 0;
+    while (head < n && head < m && SameCommand(now(head), sent(head))) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && SameCommand(now(n - 1 - tail), sent(m - 1 - tail))) ++tail;
+    for (size_t i = head; i < n - tail; ++i) Include(changed, CommandBounds(now(i)));
+    for (size_t i = head; i < m - tail; ++i) Include(changed, CommandBounds(sent(i)));
+    return true;
 }
 
 // --- textures --------------------------------------------------------------------------
@@ -614,6 +723,7 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
         m_bound.texture = ~0u;
         return 0;
     }
+    t.version = ++m_textureChanges;
     const uint32_t handle = m_nextHandle++;
     m_textures[handle] = t;
     return handle;
@@ -622,14 +732,69 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
 void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) {
     auto it = m_textures.find(handle);
     if (it == m_textures.end() || it->second.width != width || it->second.height != height) return;
-    // Draws recorded before the upload see the old pixels.
-    Flush();
-    ++m_textureChanges;
+    stTexture& t = it->second;
+    // Draws recorded before the upload see the old pixels: those sampling it
+    // keep the old storage, those drawing into it (found by handle) go first.
+    if (t.sampled || t.drawnInto) {
+        if (RecordedDrawsInto(handle)) Flush();
+        if (RenewStorage(handle, t, pixels)) return;
+        Flush();
+    }
+    t.version = ++m_textureChanges;
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
     m_bound.texture = it->second.texture;
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
+bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels) {
+    const auto& gl = GL();
+    GLuint fresh = 0;
+    gl.GenTextures(1, &fresh);
+    gl.BindTexture(GL_TEXTURE_2D, fresh);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &fresh);
+        m_bound.texture = ~0u;
+        return false;
+    }
+    m_bound.texture = fresh;
+    // Draws recorded with the old storage still name it; GL keeps it for
+    // them once they are sent.
+    m_retired.push_back(t.texture);
+    t.texture = fresh;
+    t.version = ++m_textureChanges;
+    t.sampled = false;
+    t.drawnInto = false;
+    if (t.framebuffer) {
+        gl.DeleteFramebuffers(1, &t.framebuffer);
+        t.framebuffer = 0;
+        if (m_bound.target == handle) m_bound.target = ~0u;
+        // Draws still to come into this target go to the new storage.
+        int w = 0, h = 0;
+        if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
+    }
+    return true;
+}
+
+bool TGLDevice::RecordedDrawsInto(uint32_t handle) const {
+    return std::any_of(m_commands.begin(), m_commands.end(), [handle](const stCommand& c) { return c.target == handle; });
+}
+
+void TGLDevice::DetachDrawnTexture(uint32_t handle, stTexture& t) {
+    if (RecordedDrawsInto(handle)) Flush();
+    std::vector<uint32_t> pixels(size_t(t.width) * t.height);
+    const auto& gl = GL();
+    gl.BindTexture(GL_TEXTURE_2D, t.texture);
+    m_bound.texture = t.texture;
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    if (gl.GetError() != GL_NO_ERROR || !RenewStorage(handle, t, pixels.data())) {
+        // Sampled where it is: slower on some drivers, still right.
+        t.drawnInto = false;
+    }
 }
 
 bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {

@@ -1,8 +1,8 @@
 // TGLDevice: the OpenGL 3.3 core device behind TRenderer.
 //
 // Draws and fills are recorded and sent to GL together at the next point that
-// needs the pixels or changes a texture (the end of the frame, an upload, a
-// read-back, a texture's end) or when the recorded vertices fill the stream.
+// needs the pixels (the end of the frame, a read-back, an upload into a target
+// they draw into, a texture's end) or when the recorded vertices fill the stream.
 // Consecutive triangles with the same target, texture, blend mode, texture-map
 // modes and scissor rectangle become one draw call. The vertices of a send go
 // to GL in one piece, into a ring of buffer storage that starts over at its
@@ -12,9 +12,20 @@
 // before it moot; it is not sent.
 //
 // A frame recorded whole (nothing sent before its end) that only draws on the
-// screen, starts by filling all of it, and records exactly what the last
-// frame sent, with no texture changed since, leaves the screen as it is: its
-// recording is not sent again.
+// screen and starts by filling all of it is compared with the last frame sent:
+// only the rectangle holding every draw that differs (in either frame: its
+// state, its vertices or the pixels of the texture it samples) is drawn again,
+// the rest of the screen keeps the last frame's pixels, and a frame that
+// differs nowhere is not sent at all. A software driver draws a frame's pixels
+// on the CPU, so an animation in a corner costs the corner.
+//
+// A texture's storage is never written while the driver may still hold it,
+// nor sampled once it was drawn into: an upload into storage something
+// already sampled or drew into goes to new storage, and a texture drawn into
+// is copied to new storage before the first draw that samples it. A software
+// driver otherwise waits at such an upload or draw until it has drawn every
+// frame it still holds (it keeps a finished frame's references until it
+// reuses that frame's memory, so the wait comes back frame after frame).
 //
 // Every target, the screen included, is a framebuffer object whose first row
 // is the top of the picture; the screen's is copied to the window at present,
@@ -72,6 +83,12 @@ private:
         unsigned framebuffer = 0;
         uint32_t width = 0;
         uint32_t height = 0;
+        // Since its storage was made: something sampled it, something drew
+        // into it.
+        bool sampled = false;
+        bool drawnInto = false;
+        // Changes with the pixels, and is never the same for two storages.
+        uint64_t version = 0;
     };
 
     // One recorded draw (a run of indices) or fill.
@@ -82,6 +99,7 @@ private:
         int32_t targetHeight = 0;
         TRect rect;               // the scissor rectangle, or the filled one
         unsigned texture = 0;     // GL name
+        uint64_t version = 0;     // of the texture's pixels, when it is one of ours
         int blendMode = 0;
         int sampler = 0;
         uint32_t color = 0;       // fills
@@ -107,7 +125,6 @@ private:
     // What a frame sent, to tell the next identical frame by.
     struct stSentFrame {
         bool valid = false;
-        uint64_t textureChanges = 0;
         std::vector<stCommand> commands;
         std::vector<TTransformedLitVert> vertices;
         std::vector<uint32_t> indices;
@@ -132,14 +149,22 @@ private:
     // its offset in bytes.
     size_t Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes);
     void Replay(const stCommand& command, size_t indexOffset, int32_t baseVertex);
-    // Sends the recording, keeping it.
-    void Send();
+    // Sends the recording, keeping it; with a clip, only what falls inside it.
+    void Send(const TRect* clip = nullptr);
     void ClearRecording();
-    // The frame's recording leaves the screen as the last sent frame did.
-    bool RepeatsSentFrame() const;
+    // The rectangle of the screen where the frame's recording differs from
+    // the last frame sent (empty: nowhere); false when they cannot be compared.
+    bool ChangedRect(TRect& changed) const;
     bool IsWholeScreenFrame() const;
     // Waits for the oldest headless frames until at most `most` are drawing.
     void WaitForFramesInFlight(size_t most);
+    // Gives the texture new storage holding the pixels, in place of storage
+    // the driver may still be using; false when GL refuses (the old storage
+    // stays).
+    bool RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels);
+    // A texture drawn into gets storage of its own before it is sampled.
+    void DetachDrawnTexture(uint32_t handle, stTexture& t);
+    bool RecordedDrawsInto(uint32_t handle) const;
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
@@ -163,8 +188,10 @@ private:
     bool m_inFrame = false;
     bool m_frameWhole = false;  // nothing of the open frame was sent yet
     // Counts every change of any texture's pixels (uploads, draws into it,
-    // its end), so a frame can tell whether what it samples is unchanged.
+    // new storage, its end); the source of the textures' versions.
     uint64_t m_textureChanges = 0;
+    // Old storage still named by recorded draws, deleted once they are sent.
+    std::vector<unsigned> m_retired;
     stSentFrame m_sent;
     stRing m_vertexRing;
     stRing m_indexRing;

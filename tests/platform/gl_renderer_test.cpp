@@ -393,6 +393,166 @@ TEST_F(GLRendererTest, RepeatedFrameShowsChangedTexturesAndTargets) {
     }
 }
 
+// Textures the driver already sampled or drew into get new storage when
+// written; whatever moves, every draw still sees the pixels it was recorded
+// with.
+TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
+    TTextureRef picture = TTexture::Create(4, 4, true, 0);
+    TTextureRef target = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    TTextureRef other = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(picture && target && other);
+    auto paint = [&](uint32_t argb) {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 4; ++y) std::fill(p + y * pitch, p + y * pitch + 4, argb);
+        picture->Unlock();
+    };
+    auto fill = [&](const TTextureRef& t, TColor color) {
+        ASSERT_TRUE(r->BeginRenderTarget(t));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, 4, 4), color);
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+    };
+    auto draw = [&](TTexture& t, float x) {
+        TDrawParams params;
+        params.matrix = TMat3::Translation(x, 10);
+        t.Draw(params);
+    };
+    auto texel = [](const TTextureRef& t, int x, int y) {
+        uint32_t pitch = 0;
+        const uint32_t* p = t->Lock(&pitch, TTexture::kLockRead);
+        const uint32_t v = p ? p[size_t(y) * pitch + size_t(x)] : 0;
+        t->Unlock();
+        return v;
+    };
+
+    paint(0xFFFF0000u);
+    fill(target, TColor(0, 0, 1, 1));
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+    draw(*picture, 10);
+    draw(*target, 20);
+    // Written between two draws of the same frame: the first keeps red.
+    paint(0xFF00FF00u);
+    draw(*picture, 30);
+    fill(target, TColor(1, 1, 0, 1));
+    draw(*target, 40);
+    r->End2d();
+    r->EndDraw(true);
+    auto s = Screen();
+    EXPECT_EQ(At(s, 11, 11), 0xFFFF0000u);
+    EXPECT_EQ(At(s, 21, 11), 0xFF0000FFu);
+    EXPECT_EQ(At(s, 31, 11), 0xFF00FF00u);
+    EXPECT_EQ(At(s, 41, 11), 0xFFFFFF00u);
+    EXPECT_EQ(texel(target, 1, 1), 0xFFFFFF00u);
+
+    {
+        SCOPED_TRACE("a target written by hand between draws into it");
+        ASSERT_TRUE(r->BeginRenderTarget(target));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, 4, 4), TColor(1, 0, 0, 1));
+        uint32_t pitch = 0;
+        uint32_t* p = target->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        p[0] = 0xFF00FF00u;
+        target->Unlock();
+        Rect(2, 2, 2, 2, TColor32(0xFF0000FFu));
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+        EXPECT_EQ(texel(target, 0, 0), 0xFF00FF00u);
+        EXPECT_EQ(texel(target, 1, 1), 0xFFFF0000u);
+        EXPECT_EQ(texel(target, 3, 3), 0xFF0000FFu);
+    }
+    {
+        SCOPED_TRACE("a target drawn into another");
+        ASSERT_TRUE(r->BeginRenderTarget(other));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, 4, 4), TColor(1, 1, 1, 1));
+        TDrawParams params;
+        target->Draw(params);
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+        EXPECT_EQ(texel(other, 0, 0), 0xFF00FF00u);
+        EXPECT_EQ(texel(other, 3, 3), 0xFF0000FFu);
+    }
+}
+
+// Frame after frame only part of the scene changes: every frame's screen is
+// what drawing it whole gives, with nothing left of the frames before.
+TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
+    TTextureRef picture = TTexture::Create(8, 8, true, 0);
+    ASSERT_TRUE(picture);
+    auto paint = [&](uint32_t argb) {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 8; ++y) std::fill(p + y * pitch, p + y * pitch + 8, argb);
+        picture->Unlock();
+    };
+    struct Scene {
+        float redX = 10;           // a red 8x8 quad at (redX, 10)
+        bool popup = false;        // a white 20x10 quad at (100, 80)
+        TRect clip{0, 0, kWidth, kHeight};  // where the yellow band at row 60 shows
+    };
+    auto frame = [&](const Scene& scene) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        Rect(scene.redX, 10, 8, 8, TColor32(0xFFFF0000u));
+        TDrawParams params;
+        params.matrix = TMat3::Translation(50, 50);
+        picture->Draw(params);
+        if (scene.popup) Rect(100, 80, 20, 10, TColor32(0xFFFFFFFFu));
+        r->PushClippingRectangle(scene.clip);
+        Rect(0, 60, kWidth, 4, TColor32(0xFFFFFF00u));
+        r->PopClippingRectangle();
+        r->End2d();
+        r->EndDraw(true);
+    };
+    // The screen the scene should give, with the picture's colour.
+    auto expected = [&](const Scene& scene, uint32_t pictureColor) {
+        std::vector<uint32_t> e(size_t(kWidth) * kHeight, 0xFF000000u);
+        auto box = [&](int x0, int y0, int w, int h, uint32_t c, const TRect& clip) {
+            for (int y = std::max(y0, int(clip.top)); y < std::min(y0 + h, int(clip.bottom)); ++y)
+                for (int x = std::max(x0, int(clip.left)); x < std::min(x0 + w, int(clip.right)); ++x)
+                    e[size_t(y) * kWidth + size_t(x)] = c;
+        };
+        const TRect all(0, 0, kWidth, kHeight);
+        box(int(scene.redX), 10, 8, 8, 0xFFFF0000u, all);
+        box(50, 50, 8, 8, pictureColor, all);
+        if (scene.popup) box(100, 80, 20, 10, 0xFFFFFFFFu, all);
+        box(0, 60, kWidth, 4, 0xFFFFFF00u, scene.clip);
+        return e;
+    };
+
+    paint(0xFF00FF00u);
+    Scene scene;
+    frame(scene);
+    ASSERT_EQ(Screen(), expected(scene, 0xFF00FF00u));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint32_t pictureColor;
+    };
+    const Step steps[] = {
+        {"the red quad moves", [&] { scene.redX = 30; }, 0xFF00FF00u},
+        {"nothing changes", [] {}, 0xFF00FF00u},
+        {"the picture's pixels change", [&] { paint(0xFF0000FFu); }, 0xFF0000FFu},
+        {"a popup comes", [&] { scene.popup = true; }, 0xFF0000FFu},
+        {"the band is clipped", [&] { scene.clip = TRect(20, 0, 40, kHeight); }, 0xFF0000FFu},
+        {"the popup goes and the quad moves back", [&] { scene.popup = false; scene.redX = 10; }, 0xFF0000FFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        frame(scene);
+        ASSERT_EQ(Screen(), expected(scene, step.pictureColor));
+    }
+}
+
 // Frames of many vertices: the streamed vertex and index storage fills and
 // starts over several times, and every frame still shows its own quads.
 TEST_F(GLRendererTest, ManyFramesOfManyQuadsEachShowTheirOwn) {
