@@ -174,6 +174,14 @@ TRect CommandBounds(const stRecorded<Command>& r) {
     return Intersection(box, c.rect);
 }
 
+// The bound texture keeps one level. Said before its storage is made: a
+// texture made under the default mipmapped filter gets room for a whole
+// mipmap chain from the driver (a third more memory), which is never drawn.
+void SingleLevel() {
+    GL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    GL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 }  // namespace
 
 std::unique_ptr<TGLDevice> TGLDevice::Create(std::unique_ptr<TGLContext> context) {
@@ -246,8 +254,8 @@ bool TGLDevice::Init() {
     gl.GenTextures(1, &m_white);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_white);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -303,8 +311,8 @@ bool TGLDevice::EnsureScreen() {
         gl.GenFramebuffers(1, &m_screen.framebuffer);
     }
     gl.BindTexture(GL_TEXTURE_2D, m_screen.texture);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_screen.framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_screen.texture, 0);
     m_screen.width = uint32_t(w);
@@ -733,9 +741,9 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
     gl.GenTextures(1, &t.texture);
     gl.BindTexture(GL_TEXTURE_2D, t.texture);
     m_bound.texture = t.texture;
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &t.texture);
         m_bound.texture = ~0u;
