@@ -72,8 +72,27 @@ unsigned CompileShader(GLenum type, const char* source) {
     return shader;
 }
 
+// An opaque draw in a mode where an alpha of 1 leaves only the source: the
+// driver writes it without reading what is under it.
+constexpr int kBlendReplace = -100;
+
+bool KeepsOnlyOpaqueSource(int mode) {
+    return mode != 2 && mode != 3 && mode != 4;
+}
+
+bool AllOpaque(const uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if ((pixels[i] >> 24) != 0xFFu) return false;
+    return true;
+}
+
 void ApplyBlend(int mode) {
     const auto& gl = GL();
+    if (mode == kBlendReplace) {
+        gl.Disable(GL_BLEND);
+        return;
+    }
+    gl.Enable(GL_BLEND);
     switch (mode) {
     case 2:
         gl.BlendEquation(GL_FUNC_ADD);
@@ -155,6 +174,14 @@ TRect CommandBounds(const stRecorded<Command>& r) {
     return Intersection(box, c.rect);
 }
 
+// The bound texture keeps one level. Said before its storage is made: a
+// texture made under the default mipmapped filter gets room for a whole
+// mipmap chain from the driver (a third more memory), which is never drawn.
+void SingleLevel() {
+    GL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    GL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 }  // namespace
 
 std::unique_ptr<TGLDevice> TGLDevice::Create(std::unique_ptr<TGLContext> context) {
@@ -227,8 +254,8 @@ bool TGLDevice::Init() {
     gl.GenTextures(1, &m_white);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_white);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -284,8 +311,8 @@ bool TGLDevice::EnsureScreen() {
         gl.GenFramebuffers(1, &m_screen.framebuffer);
     }
     gl.BindTexture(GL_TEXTURE_2D, m_screen.texture);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_screen.framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_screen.texture, 0);
     m_screen.width = uint32_t(w);
@@ -449,12 +476,18 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
     const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
     stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
     const uint64_t version = sampled ? sampled->version : 0;
+    int blendMode = state.blendMode;
+    if (KeepsOnlyOpaqueSource(blendMode) && (!sampled || sampled->opaque) &&
+        std::all_of(vertices, vertices + vertexCount,
+                    [](const TTransformedLitVert& v) { return (v.color.argb >> 24) == 0xFFu; }))
+        blendMode = kBlendReplace;
     if (!last || last->fill || last->target != m_target || last->texture != texture || last->version != version ||
-        last->blendMode != state.blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
+        last->blendMode != blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
         if (sampled) sampled->sampled = true;
         if (m_target != 0) {
             if (auto it = m_textures.find(m_target); it != m_textures.end()) {
                 it->second.drawnInto = true;
+                it->second.opaque = false;
                 it->second.version = ++m_textureChanges;
             }
         }
@@ -465,7 +498,7 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
         c.rect = state.scissor;
         c.texture = texture;
         c.version = version;
-        c.blendMode = state.blendMode;
+        c.blendMode = blendMode;
         c.sampler = sampler;
         c.firstIndex = uint32_t(m_indices.size());
         last = &c;
@@ -487,6 +520,7 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (targetHandle != 0) {
         if (auto it = m_textures.find(targetHandle); it != m_textures.end()) {
             it->second.drawnInto = true;
+            it->second.opaque = false;
             it->second.version = ++m_textureChanges;
         }
     } else if (rect == TRect(0, 0, w, h)) {
@@ -707,9 +741,9 @@ uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
     gl.GenTextures(1, &t.texture);
     gl.BindTexture(GL_TEXTURE_2D, t.texture);
     m_bound.texture = t.texture;
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &t.texture);
         m_bound.texture = ~0u;
@@ -733,6 +767,7 @@ void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t 
         Flush();
     }
     t.version = ++m_textureChanges;
+    t.opaque = AllOpaque(pixels, size_t(width) * height);
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
     m_bound.texture = it->second.texture;
@@ -759,6 +794,7 @@ bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixe
     m_retired.push_back(t.texture);
     t.texture = fresh;
     t.version = ++m_textureChanges;
+    t.opaque = AllOpaque(pixels, size_t(t.width) * t.height);
     t.sampled = false;
     t.drawnInto = false;
     if (t.framebuffer) {

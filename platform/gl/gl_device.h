@@ -27,6 +27,11 @@
 // frame it still holds (it keeps a finished frame's references until it
 // reuses that frame's memory, so the wait comes back frame after frame).
 //
+// A draw that can only leave its source's pixels (an opaque texture, or none,
+// opaque colours, a mode where alpha 1 means the source alone) is sent with
+// blending off: a software driver then skips reading what is under it, and
+// what it covers before it.
+//
 // Every target, the screen included, is a framebuffer object whose first row
 // is the top of the picture; the screen's is copied to the window at present,
 // so the last frame stays readable for screenshots. Without a display (the
@@ -89,6 +94,8 @@ private:
         bool drawnInto = false;
         // Changes with the pixels, and is never the same for two storages.
         uint64_t version = 0;
+        // Every pixel's alpha is 1, as far as the device knows.
+        bool opaque = false;
     };
 
     // One recorded draw (a run of indices) or fill.

@@ -163,7 +163,7 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const TTextureR
     if (dst) {
         if (!dst->IsLoaded() || dst->IsLocked()) return;
         const TRect r = Intersect(rect, TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight())));
-        if (r.IsEmpty()) return;
+        if (r.IsEmpty() || !dst->RestorePixels(true)) return;
         if (dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle) {
             const uint32_t handle = PrepareTexture(*dst);
             if (!handle) return;
@@ -306,7 +306,7 @@ bool TRenderer::BeginRenderTarget(const TTextureRef& target) {
             pfWriteDbg("TRenderer::BeginRenderTarget: the texture is a render target already");
             return false;
         }
-    const uint32_t handle = PrepareTexture(*target);
+    const uint32_t handle = target->RestorePixels(true) ? PrepareTexture(*target) : 0;
     if (!handle || !m_device->SetTarget(handle)) {
         pfWriteDbg("TRenderer::BeginRenderTarget: the device cannot draw into the texture");
         m_device->SetTarget(m_targets.empty() ? 0 : m_targets.back().texture->m_deviceHandle);
@@ -338,8 +338,10 @@ bool TRenderer::EndRenderTarget() {
 // --- textures on the device ------------------------------------------------------
 
 uint32_t TRenderer::PrepareTexture(TTexture& texture) {
-    if (!texture.IsLoaded() || texture.m_pixels.empty()) return 0;
+    if (!texture.IsLoaded() || texture.m_width == 0) return 0;
     if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) {
+        // A texture that let its CPU copy go takes it from its file again.
+        if (!texture.RestorePixels(false)) return 0;
         texture.m_deviceHandle = m_device->CreateTexture(texture.m_width, texture.m_height);
         if (!texture.m_deviceHandle) return 0;
         texture.m_deviceSerial = m_device->Serial();
@@ -347,8 +349,10 @@ uint32_t TRenderer::PrepareTexture(TTexture& texture) {
         texture.m_deviceNewer = false;
     }
     if (texture.m_cpuNewer) {
+        if (texture.m_pixels.empty()) return 0;
         m_device->UploadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width, texture.m_height);
         texture.m_cpuNewer = false;
+        texture.ReleaseUploadedPixels();
     }
     return texture.m_deviceHandle;
 }
@@ -357,8 +361,19 @@ void TRenderer::UploadTexture(TTexture& texture) {
     if (texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle) PrepareTexture(texture);
 }
 
+bool TRenderer::ReadBackPixels(TTexture& texture) {
+    if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) return false;
+    texture.m_pixels.resize(size_t(texture.m_width) * texture.m_height);
+    if (m_device->DownloadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width,
+                                  texture.m_height))
+        return true;
+    std::vector<uint32_t>().swap(texture.m_pixels);
+    return false;
+}
+
 bool TRenderer::DownloadTexture(TTexture& texture) {
     if (!texture.m_deviceNewer) return true;
+    if (texture.m_pixels.empty()) return false;
     if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) {
         // Drawn on a device that is gone: the CPU copy is all there is.
         texture.m_deviceNewer = false;

@@ -114,6 +114,9 @@ public:
     void DrawTexture(TTexture& texture, const TDrawParams& params);
     void UploadTexture(TTexture& texture);
     bool DownloadTexture(TTexture& texture);
+    // Fills the empty CPU copy of a texture from its device copy; false when
+    // it has none on this device or the device cannot read it.
+    bool ReadBackPixels(TTexture& texture);
     void ForgetTexture(TTexture& texture);
 
 private:

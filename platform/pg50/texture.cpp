@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include <boost/weak_ptr.hpp>
 
@@ -94,6 +95,14 @@ void DropExpired() {
     }
 }
 
+bool StartsWithUserPrefix(const std::string& name) {
+    constexpr std::string_view kUser = "user:";
+    if (name.size() < kUser.size()) return false;
+    for (size_t i = 0; i < kUser.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kUser[i]) return false;
+    return true;
+}
+
 TVec2 MapPoint(const TMat3& m, float x, float y) {
     const float w = m.m[0][2] * x + m.m[1][2] * y + m.m[2][2];
     const TVec2 p = m.Transform({x, y});
@@ -108,24 +117,14 @@ void TTexture::KeepRecent(const TTextureRef& texture) {
     TakeKept(texture.get());
     if (!texture->m_written) kept.push_back(texture);
     // The newest idle pictures stay within the budget; the older ones go.
-    // An idle picture keeps only its pixels: the device copy is made again
-    // when it is drawn, which costs far less than decoding the file.
-    TRenderer* renderer = TRenderer::GetInstance();
     size_t idle = 0;
     for (auto it = kept.rbegin(); it != kept.rend();) {
-        TTexture& picture = **it;
-        const bool held = it->use_count() > 1;
-        if (held) {
-            ++it;
-            continue;
-        }
-        idle += PixelBytes(picture);
-        if (idle > kKeptIdleBytes) {
+        if (it->use_count() == 1) idle += PixelBytes(**it);
+        if (it->use_count() == 1 && idle > kKeptIdleBytes) {
             it = std::make_reverse_iterator(kept.erase(std::next(it).base()));
-            continue;
+        } else {
+            ++it;
         }
-        if (renderer && picture.m_deviceHandle && !picture.m_deviceNewer) renderer->ForgetTexture(picture);
-        ++it;
     }
 }
 
@@ -171,6 +170,9 @@ TTextureRef TTexture::Get(const str& name) {
         texture->m_fileStamp = FileStamp(path);
         DropExpired();
         Cache()[path] = texture;
+        // Pictures in the player's folder may be rewritten while shown (save
+        // thumbnails); they keep their pixels rather than come back changed.
+        if (!StartsWithUserPrefix(name)) texture->m_reloadPath = path;
         KeepRecent(texture);
     }
     return texture;
@@ -232,12 +234,36 @@ TTexture::~TTexture() {
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->ForgetTexture(*this);
 }
 
+bool TTexture::RestorePixels(bool keep) {
+    if (keep) m_keepPixels = true;
+    if (!m_pixels.empty()) return true;
+    if (!IsLoaded() || m_width == 0 || m_height == 0 || m_reloadPath.empty()) return false;
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer && renderer->ReadBackPixels(*this)) return true;
+    const uint32_t width = m_width;
+    const uint32_t height = m_height;
+    bool refused = false;
+    if (LoadImageFile(m_reloadPath, refused) && m_width == width && m_height == height) return true;
+    pfWriteDbg("TTexture: cannot read the pixels of \"%s\" again", m_name.c_str());
+    std::vector<uint32_t>().swap(m_pixels);
+    m_width = width;
+    m_height = height;
+    m_keepPixels = false;
+    return false;
+}
+
+void TTexture::ReleaseUploadedPixels() {
+    if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return;
+    std::vector<uint32_t>().swap(m_pixels);
+}
+
 uint32_t* TTexture::Lock(uint32_t* pitch, int mode) {
-    if (!IsLoaded() || m_pixels.empty()) return nullptr;
+    if (!IsLoaded() || m_width == 0) return nullptr;
     if (m_locked) {
         pfWriteDbg("TTexture::Lock: \"%s\" is locked already", m_name.c_str());
         return nullptr;
     }
+    if (!RestorePixels(true)) return nullptr;
     if (m_deviceNewer) {
         TRenderer* renderer = TRenderer::GetInstance();
         if (!renderer) {

@@ -1,9 +1,14 @@
 // TTexture: a picture the renderer can draw, shared through TTextureRef.
 //
-// Every texture keeps a CPU copy of its pixels (32-bit, 0xAARRGGBB, rows top
+// A texture keeps a CPU copy of its pixels (32-bit, 0xAARRGGBB, rows top
 // first). Lock hands out that copy; Unlock after a writing lock sends it to the
 // device. A texture drawn into as a render target is read back from the device
 // by the next Lock, so a lock always sees what was drawn or loaded.
+// A shared picture file that nothing has locked or drawn into lets its CPU
+// copy go once it is on the device: the device copy and the file hold the
+// same pixels. Its first Lock reads them back from the device (or decodes the
+// file again when the device is gone) and the copy stays from then on; a new
+// device gets them from the file.
 #pragma once
 
 #include <cstddef>
@@ -82,6 +87,8 @@ public:
     // cannot be written.
     bool Save(const std::string& name);
     bool IsLocked() const { return m_locked; }
+    // Whether the CPU copy of the pixels is held now (see above).
+    bool HoldsPixels() const { return !m_pixels.empty(); }
 
     // Draws the texture as a quad through the renderer: the source rectangle
     // (the whole texture unless kFlagSourceRect is set) at params.point in
@@ -107,6 +114,13 @@ private:
     bool LoadImageFile(const std::string& path, bool& refused);
     // Moves a file texture to the newest end of the kept pictures.
     static void KeepRecent(const TTextureRef& texture);
+    // The CPU copy for a texture that let it go: read back from the device,
+    // else decoded from its file again. False (with a debug line) when neither
+    // gives the pixels. `keep` holds the copy from then on (it is read or
+    // written by the engine, not only drawn).
+    bool RestorePixels(bool keep);
+    // After an upload: lets the CPU copy go when the file can give it back.
+    void ReleaseUploadedPixels();
 
     std::string m_name;
     uint32_t m_width = 0;
@@ -114,6 +128,10 @@ private:
     bool m_alpha = true;
     int m_type = kTypeEffect;
     std::vector<uint32_t> m_pixels;
+    // The resolved file of a shared picture whose pixels may be let go; empty
+    // for every other texture.
+    std::string m_reloadPath;
+    bool m_keepPixels = false;
     bool m_locked = false;
     int m_lockMode = kLockRead;
     // Written through Lock: no longer the file's picture.

@@ -147,6 +147,66 @@ TEST_F(GLRendererTest, BlendModesMatchTheTable) {
     target->Unlock();
 }
 
+// Opaque draws go without blending: only where nothing can show through.
+TEST_F(GLRendererTest, OnlyOpaqueDrawsHideWhatIsUnder) {
+    TTextureRef solid = TTexture::Create(4, 4, true, 0);
+    TTextureRef holed = TTexture::Create(4, 4, true, 0);
+    TTextureRef target = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(solid && holed && target);
+    auto paint = [](const TTextureRef& t, bool hole) {
+        uint32_t pitch = 0;
+        uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 4; ++y) std::fill(p + y * pitch, p + y * pitch + 4, 0xFFFF0000u);
+        if (hole) p[0] = 0x00FF0000u;
+        t->Unlock();
+    };
+    paint(solid, false);
+    paint(holed, true);
+    // Red everywhere but a transparent top-left texel, drawn by the device.
+    ASSERT_TRUE(r->BeginRenderTarget(target));
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, 4, 4), TColor(1, 0, 0, 1));
+    r->FillRect(TRect(0, 0, 1, 1), TColor(0, 0, 0, 0));
+    r->End2d();
+    ASSERT_TRUE(r->EndRenderTarget());
+
+    struct Case {
+        const char* what;
+        TTexture* texture;
+        int mode;
+        float alpha;
+        uint32_t inside, corner;  // a texel inside, the top-left one
+    };
+    const Case cases[] = {
+        {"opaque, normal", solid.get(), 0, 1.0f, 0xFFFF0000u, 0xFFFF0000u},
+        {"opaque, target mode", solid.get(), 6, 1.0f, 0xFFFF0000u, 0xFFFF0000u},
+        {"a transparent texel", holed.get(), 0, 1.0f, 0xFFFF0000u, 0xFF0000FFu},
+        {"drawn into, with a transparent texel", target.get(), 0, 1.0f, 0xFFFF0000u, 0xFF0000FFu},
+        {"half alpha", solid.get(), 0, 0.5f, 0xFF7F0080u, 0xFF7F0080u},
+        {"additive", solid.get(), 2, 1.0f, 0xFFFF00FFu, 0xFFFF00FFu},
+        {"multiply", solid.get(), 4, 1.0f, 0xFF000000u, 0xFF000000u},
+    };
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 1, 1));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TDrawParams params;
+        params.matrix = TMat3::Translation(float(i) * 10, 10);
+        params.alpha = cases[i].alpha;
+        params.blendMode = cases[i].mode;
+        cases[i].texture->Draw(params);
+    }
+    r->End2d();
+    r->EndDraw(true);
+    const auto s = Screen();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(Near(At(s, int(i) * 10 + 2, 12), cases[i].inside));
+        EXPECT_TRUE(Near(At(s, int(i) * 10, 10), cases[i].corner));
+    }
+}
+
 TEST_F(GLRendererTest, RenderTargetDrawnToScreenAndExactClipping) {
     TTextureRef target = TTexture::Create(32, 32, true, TTexture::kTypeRenderTarget);
     ASSERT_TRUE(target);

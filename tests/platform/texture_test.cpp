@@ -196,6 +196,75 @@ TEST_F(TextureTest, PicturesNoOneHoldsAreKeptWithinTheBudgetUnlessWritten) {
     EXPECT_TRUE(b.expired());
 }
 
+// A shared picture lets its CPU copy go once it is on the device; whatever
+// later needs the pixels (a lock, a new device, no device at all) gets the
+// same ones back, and once locked the copy stays.
+TEST_F(TextureTest, ADrawnPictureLetsItsCopyGoAndGivesTheSamePixelsBack) {
+    hoe_test::TempWorkDir dir;
+    const std::vector<uint32_t> picture = {0xFFFF0000u, 0x8000FF00u, 0x000000FFu, 0xFFFFFFFFu, 0x40102030u, 0u};
+    WritePng("pic.png", 3, 2, picture);
+    WritePng("other.png", 3, 2, picture);
+    auto locked = [](TTexture& t) {
+        uint32_t pitch = 0;
+        std::vector<uint32_t> pixels;
+        if (const uint32_t* p = t.Lock(&pitch, TTexture::kLockRead)) {
+            for (uint32_t y = 0; y < t.GetHeight(); ++y) pixels.insert(pixels.end(), p + y * pitch, p + y * pitch + 3);
+            t.Unlock();
+        }
+        return pixels;
+    };
+    auto drawnPixels = [](gl::TRecordingDevice& device) {
+        std::vector<uint32_t> pixels(6, 0xDEADBEEFu);
+        if (device.draws.empty() || !device.DownloadTexture(device.draws.back().state.textureHandle, pixels.data(), 3, 2))
+            pixels.clear();
+        return pixels;
+    };
+
+    TTextureRef t = TTexture::Get("pic.png");
+    TTextureRef dynamic = TTexture::Get("pic.png?dynamic");
+    EXPECT_TRUE(t->HoldsPixels());
+    t->Draw(TDrawParams());
+    dynamic->Draw(TDrawParams());
+    EXPECT_FALSE(t->HoldsPixels());
+    EXPECT_TRUE(dynamic->HoldsPixels());  // written by its owner: its copy stays
+    EXPECT_EQ(locked(*t), picture);       // read back from the device
+    t->Draw(TDrawParams());
+    EXPECT_TRUE(t->HoldsPixels());
+
+    // A new device gets the pixels from the file.
+    TTextureRef u = TTexture::Get("other.png");
+    u->Draw(TDrawParams());
+    ASSERT_FALSE(u->HoldsPixels());
+    auto second = std::make_unique<gl::TRecordingDevice>(64, 48);
+    gl::TRecordingDevice* device = second.get();
+    TRenderer::CreateInstance(std::move(second));
+    u->Draw(TDrawParams());
+    EXPECT_EQ(drawnPixels(*device), picture);
+    EXPECT_FALSE(u->HoldsPixels());
+    t->Draw(TDrawParams());
+    EXPECT_EQ(drawnPixels(*device), picture);
+
+    // Without a device a lock decodes the file again; with the file gone
+    // too the lock fails and nothing is drawn.
+    TRenderer::DestroyInstance();
+    EXPECT_EQ(locked(*u), picture);
+    TRenderer::CreateInstance(std::make_unique<gl::TRecordingDevice>(64, 48));
+    u.reset();
+    TTexture::ForgetIdlePictures();  // a texture of the file afresh
+    TTextureRef w = TTexture::Get("other.png");
+    w->Draw(TDrawParams());
+    ASSERT_FALSE(w->HoldsPixels());
+    TRenderer::DestroyInstance();
+    std::filesystem::remove("other.png");
+    EXPECT_TRUE(locked(*w).empty());
+    auto third = std::make_unique<gl::TRecordingDevice>(64, 48);
+    device = third.get();
+    TRenderer::CreateInstance(std::move(third));
+    w->Draw(TDrawParams());
+    EXPECT_TRUE(device->draws.empty());
+    EXPECT_EQ(w->GetWidth(), 3u);
+}
+
 TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
     hoe_test::TempWorkDir dir;
     std::filesystem::create_directories("rig");
