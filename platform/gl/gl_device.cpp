@@ -780,9 +780,9 @@ bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixe
     GLuint fresh = 0;
     gl.GenTextures(1, &fresh);
     gl.BindTexture(GL_TEXTURE_2D, fresh);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &fresh);
         m_bound.texture = ~0u;
