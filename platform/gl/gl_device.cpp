@@ -18,14 +18,37 @@ TRect Intersection(const TRect& a, const TRect& b) {
                  std::min(a.bottom, b.bottom));
 }
 
-void Include(TRect& into, const TRect& r) {
+TRect Union(const TRect& a, const TRect& b) {
+    return TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
+// Rectangles that changed, kept few: ones that overlap or nearly touch become
+// one. (Each is drawn from the frame's first fill up, so a pixel in two is
+// right, only drawn twice.)
+constexpr size_t kMaxChangedRects = 4;
+constexpr int32_t kMergeDistance = 16;
+
+void Include(std::vector<TRect>& region, TRect r) {
     if (r.IsEmpty()) return;
-    if (into.IsEmpty()) {
-        into = r;
-        return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        const TRect near(r.left - kMergeDistance, r.top - kMergeDistance, r.right + kMergeDistance,
+                         r.bottom + kMergeDistance);
+        for (size_t i = 0; i < region.size(); ++i) {
+            if (!near.Overlaps(region[i])) continue;
+            r = Union(r, region[i]);
+            region.erase(region.begin() + std::ptrdiff_t(i));
+            merged = true;
+            break;
+        }
     }
-    into = TRect(std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
-                 std::max(into.bottom, r.bottom));
+    region.push_back(r);
+    if (region.size() > kMaxChangedRects) {
+        TRect all = region.front();
+        for (const TRect& q : region) all = Union(all, q);
+        region.assign(1, all);
+    }
 }
 
 const char* const kVertexShader = R"(#version 330 core
@@ -386,16 +409,17 @@ void TGLDevice::EndFrame(bool present) {
         Flush();
         m_sent.valid = false;
     } else {
-        TRect changed;
-        const bool compared = ChangedRect(changed);
-        if (compared && changed.IsEmpty()) {
+        std::vector<TRect> changed;
+        const bool compared = ChangedRects(changed);
+        if (compared && changed.empty()) {
             ClearRecording();
         } else {
             const TRect& first = m_commands.front().rect;
             // Most of the screen: drawn whole (a scissored draw is binned on a
             // slower path).
-            const bool most = int64_t(changed.Width()) * changed.Height() * 4 >=
-                              int64_t(first.Width()) * first.Height() * 3;
+            int64_t area = 0;
+            for (const TRect& r : changed) area += int64_t(r.Width()) * r.Height();
+            const bool most = area * 4 >= int64_t(first.Width()) * first.Height() * 3;
             Send(compared && !most ? &changed : nullptr);
             std::swap(m_commands, m_sent.commands);
             std::swap(m_vertices, m_sent.vertices);
@@ -640,7 +664,7 @@ void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVerte
                               baseVertex);
 }
 
-void TGLDevice::Send(const TRect* clip) {
+void TGLDevice::Send(const std::vector<TRect>* clips) {
     if (m_commands.empty()) return;
     BindFixedState();
     size_t indexOffset = 0;
@@ -652,14 +676,16 @@ void TGLDevice::Send(const TRect* clip) {
         indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, m_indices.data(),
                              m_indices.size() * sizeof(uint32_t));
     }
-    if (!clip) {
+    if (!clips) {
         for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
         return;
     }
-    for (const stCommand& c : m_commands) {
-        stCommand inside = c;
-        inside.rect = Intersection(c.rect, *clip);
-        if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
+    for (const TRect& clip : *clips) {
+        for (const stCommand& c : m_commands) {
+            stCommand inside = c;
+            inside.rect = Intersection(c.rect, clip);
+            if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
+        }
     }
 }
 
@@ -700,8 +726,8 @@ bool TGLDevice::IsWholeScreenFrame() const {
     return true;
 }
 
-bool TGLDevice::ChangedRect(TRect& changed) const {
-    changed = TRect();
+bool TGLDevice::ChangedRects(std::vector<TRect>& changed) const {
+    changed.clear();
     if (!m_sent.valid || m_sent.commands.empty() || !(m_sent.commands.front().rect == m_commands.front().rect))
         return false;
     using Recorded = stRecorded<stCommand>;
