@@ -103,6 +103,24 @@ bool KeepsOnlyOpaqueSource(int mode) {
     return mode != 2 && mode != 3 && mode != 4;
 }
 
+// Every vertex sits where its texture coordinate's texel lies, moved by the
+// same whole pixels: each pixel's centre then samples a texel's centre, where
+// filtering has nothing to mix and the nearest texel is the same picture for
+// less work.
+bool TexelExact(const TTransformedLitVert* vertices, uint32_t count, float width, float height) {
+    constexpr float kTolerance = 1.0f / 1024.0f;
+    const float dx = vertices[0].pos.x - vertices[0].uv.x * width;
+    const float dy = vertices[0].pos.y - vertices[0].uv.y * height;
+    if (!(std::fabs(dx - std::round(dx)) <= kTolerance && std::fabs(dy - std::round(dy)) <= kTolerance)) return false;
+    for (uint32_t i = 1; i < count; ++i) {
+        const TTransformedLitVert& v = vertices[i];
+        if (!(std::fabs(v.pos.x - v.uv.x * width - dx) <= kTolerance &&
+              std::fabs(v.pos.y - v.uv.y * height - dy) <= kTolerance))
+            return false;
+    }
+    return true;
+}
+
 bool AllOpaque(const uint32_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i)
         if ((pixels[i] >> 24) != 0xFFu) return false;
@@ -265,10 +283,11 @@ bool TGLDevice::Init() {
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(offsetof(TTransformedLitVert, uv)));
 
-    gl.GenSamplers(4, m_samplers);
-    for (int i = 0; i < 4; ++i) {
-        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.GenSamplers(kSamplers, m_samplers);
+    for (int i = 0; i < kSamplers; ++i) {
+        const GLint filter = (i & kSamplerTexelExact) ? GL_NEAREST : GL_LINEAR;
+        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, filter);
         gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_S, (i & 1) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_T, (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     }
@@ -301,7 +320,7 @@ TGLDevice::~TGLDevice() {
     if (m_screen.framebuffer) gl.DeleteFramebuffers(1, &m_screen.framebuffer);
     if (m_screen.texture) gl.DeleteTextures(1, &m_screen.texture);
     if (m_white) gl.DeleteTextures(1, &m_white);
-    gl.DeleteSamplers(4, m_samplers);
+    gl.DeleteSamplers(kSamplers, m_samplers);
     if (m_vbo) gl.DeleteBuffers(1, &m_vbo);
     if (m_ibo) gl.DeleteBuffers(1, &m_ibo);
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
@@ -497,7 +516,9 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
             texture = sampled->texture;
         }
     }
-    const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
+    int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
+    if (!sampled || TexelExact(vertices, vertexCount, float(sampled->width), float(sampled->height)))
+        sampler |= kSamplerTexelExact;
     stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
     const uint64_t version = sampled ? sampled->version : 0;
     int blendMode = state.blendMode;

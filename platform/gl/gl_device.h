@@ -27,6 +27,10 @@
 // frame it still holds (it keeps a finished frame's references until it
 // reuses that frame's memory, so the wait comes back frame after frame).
 //
+// A draw that puts its texture's texels on the pixels one to one, moved by
+// whole pixels, samples the nearest texel: the same picture as filtering, for
+// a fraction of a software driver's work.
+//
 // A draw that can only leave its source's pixels (an opaque texture, or none,
 // opaque colours, a mode where alpha 1 means the source alone) is sent with
 // blending off: a software driver then skips reading what is under it, and
@@ -183,7 +187,10 @@ private:
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
     unsigned m_white = 0;
-    unsigned m_samplers[4] = {};
+    // Bit 0: repeat across, 1: repeat down, 2: nearest texel.
+    static constexpr int kSamplers = 8;
+    static constexpr int kSamplerTexelExact = 4;
+    unsigned m_samplers[kSamplers] = {};
     stTexture m_screen;
     std::unordered_map<uint32_t, stTexture> m_textures;
     uint32_t m_nextHandle = 1;

@@ -316,6 +316,39 @@ TEST_F(GLRendererTest, TextureMapModeRepeatsOrClamps) {
 
 // Same-side test of pixel centres against the triangles: pixels whose centre
 // lies on an edge are left to the rasteriser's tie rule and not checked.
+// Texels put on pixels one to one show as they are; drawn between pixels or
+// scaled, neighbouring texels still mix.
+TEST_F(GLRendererTest, TexelsMixOnlyOffTheirPixels) {
+    TTextureRef stripes = TTexture::Create(4, 4, true, 0);
+    ASSERT_TRUE(stripes);
+    uint32_t pitch = 0;
+    uint32_t* p = stripes->Lock(&pitch, TTexture::kLockWrite);
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) p[y * pitch + x] = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+    stripes->Unlock();
+
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 0, 0, 1));
+    TDrawParams params;
+    params.matrix = TMat3::Translation(10, 10);
+    stripes->Draw(params);
+    params.matrix = TMat3::Translation(20.5f, 10);
+    stripes->Draw(params);
+    r->SetWorldMatrix(TMat4::FromMat3(TMat3::Scale(2, 2)));
+    params.matrix = TMat3::Translation(15, 5);  // (30, 10), twice the size
+    stripes->Draw(params);
+    r->SetWorldMatrix(TMat4::Identity());
+    r->End2d();
+    r->EndDraw(true);
+
+    const auto s = Screen();
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(s, 10 + x, 11), (x % 2) ? 0xFFFFFFFFu : 0xFF000000u) << x;
+    EXPECT_TRUE(Near(At(s, 22, 11), 0xFF808080u));  // half of texel 1, half of texel 2
+    EXPECT_TRUE(Near(At(s, 31, 11), 0xFF404040u));  // a quarter of texel 1
+}
+
 TEST_F(GLRendererTest, TriangleListsAndFansFillExactlyTheirTriangles) {
     // A fan like the surface's: centre plus 12 rim points, indices (0, k, k+1).
     const float cx = 40, cy = 40, rx = 30, ry = 20;
