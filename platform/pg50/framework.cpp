@@ -152,12 +152,17 @@ long ResidentKb() {
 // One line per frame for timed runs: the frame, the microseconds the whole
 // frame took (from its start to the end of the wait for the driver: input,
 // queued loads, update, drawing and the rasterizer's share), the resident
-// memory after it, and the microseconds of update and drawing alone.
-void ReportFrame(uint32_t frame, std::chrono::steady_clock::duration whole, std::chrono::steady_clock::duration work) {
+// memory after it, the microseconds of update and drawing alone, and when it
+// started on the steady clock (a paced run's frames last from one start to
+// the next).
+void ReportFrame(uint32_t frame, std::chrono::steady_clock::time_point start,
+                 std::chrono::steady_clock::duration work) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    pfWriteDbg("Frame %u %lld us %ld kB %lld us work", frame, (long long)duration_cast<microseconds>(whole).count(),
-               ResidentKb(), (long long)duration_cast<microseconds>(work).count());
+    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us", frame,
+               (long long)duration_cast<microseconds>(std::chrono::steady_clock::now() - start).count(), ResidentKb(),
+               (long long)duration_cast<microseconds>(work).count(),
+               (long long)duration_cast<microseconds>(start.time_since_epoch()).count());
 }
 
 }  // namespace
@@ -249,14 +254,12 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const auto work = std::chrono::steady_clock::now() - workStart;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
-        if (controls.frameReport) ReportFrame(frame, std::chrono::steady_clock::now() - wholeStart, work);
+        if (controls.frameReport) ReportFrame(frame, wholeStart, work);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
-        if (controls.fixedStepMs)
-            TPlatform::AdvanceTestClock(controls.fixedStepMs);
-        else
-            PaceFrame(frameStart);
+        if (controls.fixedStepMs) TPlatform::AdvanceTestClock(controls.fixedStepMs);
+        if (!controls.fixedStepMs || controls.paced) PaceFrame(frameStart);
     }
 
     if (!controls.screenshot.empty() && TRenderer::GetInstance())

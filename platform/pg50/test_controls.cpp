@@ -188,6 +188,7 @@ stTestControls ReadTestControls() {
     ReadUnsignedEnv("PG50_FRAME_LIMIT", c.frameLimit);
     if (const char* v = std::getenv("PG50_SCREENSHOT")) c.screenshot = v;
     if (const char* v = std::getenv("PG50_FRAME_REPORT")) c.frameReport = std::string(v) == "1";
+    if (const char* v = std::getenv("PG50_PACED")) c.paced = std::string(v) == "1";
     std::string script;
     if (const char* path = std::getenv("PG50_INPUT_FILE"); path && *path) {
         std::ifstream file(path, std::ios::binary);

@@ -29,11 +29,12 @@ struct stTestControls {
     uint32_t frameLimit = 0;            // 0: no limit
     std::string screenshot;             // empty: none
     bool frameReport = false;           // each frame's work time and resident memory to the debug output
+    bool paced = false;                 // with a fixed step, frames still last the loop's least frame time
     std::vector<stInputCommand> input;  // ordered by frame, script order within a frame
 };
 
 // Reads PG50_FIXED_STEP_MS, PG50_FRAME_LIMIT, PG50_SCREENSHOT, PG50_FRAME_REPORT,
-// PG50_INPUT_FILE and PG50_INPUT. Bad values are ignored with a debug line.
+// PG50_PACED, PG50_INPUT_FILE and PG50_INPUT. Bad values are ignored with a debug line.
 stTestControls ReadTestControls();
 
 // Commands separated by newlines or ';'. Blank lines and lines starting with
