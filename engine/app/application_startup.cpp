@@ -19,6 +19,7 @@
 #include "objects/widget_kinds.h"
 #include "pg50/debug.h"
 #include "pg50/framework.h"
+#include "pg50/prefs_db.h"
 #include "pg50/random.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
@@ -284,4 +285,6 @@ void cApplication::OnShutdown() {
     // The cached frame skins hold textures: they go while the renderer is there.
     GUI::cFrame::ClearSkinCache();
     GetRenderTargetPool().Clear();
+    // The last save is on the disk before the game ends.
+    PG50::TPrefsDB::WaitForBackgroundSaves();
 }

@@ -26,6 +26,7 @@ std::string GameVersion() {
 
 // -1 when the file does not exist.
 long DatabaseFileSize() {
+    TPrefsDB::WaitForBackgroundSaves();
     PG50::TFile file;
     if (!file.Open(TPrefsDB::kFileName, PG50::TFile::kRead)) return -1;
     return file.Size();
@@ -97,11 +98,10 @@ void cProfileStore::Save() {
     if (!m_database) return;
     m_database->SetString(kVersionKey, GameVersion(), TPrefsDB::kGlobal);
     // The size key makes the saved file carry its own size already, so no
-    // moment exists at which the file and its recorded size disagree.
-    m_database->SavePrefs();
-    const long size = DatabaseFileSize();
-    if (size >= 0 && size != m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal))
-        m_database->SetInt(kSizeKey, int(size), TPrefsDB::kGlobal, true);
+    // moment exists at which the file and its recorded size disagree. The
+    // disk is left to the writer thread: a save on entering a location must
+    // not hold up the frame.
+    m_database->SavePrefsInBackground();
 }
 
 bool cProfileStore::IsSameGameVersion() const {

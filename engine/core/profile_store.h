@@ -37,7 +37,8 @@ public:
     // Drops the database object and empties the file. With the flag set, only
     // when the database holds no profile.
     void ResetDatabase(bool onlyWithoutProfiles);
-    // Records the game version and saves the database.
+    // Records the game version and saves the database; the file itself is
+    // written by the writer thread (TPrefsDB::SavePrefsInBackground).
     void Save();
     // False when the store is not valid or another version saved the file.
     bool IsSameGameVersion() const;

@@ -18,14 +18,37 @@ TRect Intersection(const TRect& a, const TRect& b) {
                  std::min(a.bottom, b.bottom));
 }
 
-void Include(TRect& into, const TRect& r) {
+TRect Union(const TRect& a, const TRect& b) {
+    return TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
+// Rectangles that changed, kept few: ones that overlap or nearly touch become
+// one. (Each is drawn from the frame's first fill up, so a pixel in two is
+// right, only drawn twice.)
+constexpr size_t kMaxChangedRects = 4;
+constexpr int32_t kMergeDistance = 16;
+
+void Include(std::vector<TRect>& region, TRect r) {
     if (r.IsEmpty()) return;
-    if (into.IsEmpty()) {
-        into = r;
-        return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        const TRect near(r.left - kMergeDistance, r.top - kMergeDistance, r.right + kMergeDistance,
+                         r.bottom + kMergeDistance);
+        for (size_t i = 0; i < region.size(); ++i) {
+            if (!near.Overlaps(region[i])) continue;
+            r = Union(r, region[i]);
+            region.erase(region.begin() + std::ptrdiff_t(i));
+            merged = true;
+            break;
+        }
     }
-    into = TRect(std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
-                 std::max(into.bottom, r.bottom));
+    region.push_back(r);
+    if (region.size() > kMaxChangedRects) {
+        TRect all = region.front();
+        for (const TRect& q : region) all = Union(all, q);
+        region.assign(1, all);
+    }
 }
 
 const char* const kVertexShader = R"(#version 330 core
@@ -72,8 +95,45 @@ unsigned CompileShader(GLenum type, const char* source) {
     return shader;
 }
 
+// An opaque draw in a mode where an alpha of 1 leaves only the source: the
+// driver writes it without reading what is under it.
+constexpr int kBlendReplace = -100;
+
+bool KeepsOnlyOpaqueSource(int mode) {
+    return mode != 2 && mode != 3 && mode != 4;
+}
+
+// Every vertex sits where its texture coordinate's texel lies, moved by the
+// same whole pixels: each pixel's centre then samples a texel's centre, where
+// filtering has nothing to mix and the nearest texel is the same picture for
+// less work.
+bool TexelExact(const TTransformedLitVert* vertices, uint32_t count, float width, float height) {
+    constexpr float kTolerance = 1.0f / 1024.0f;
+    const float dx = vertices[0].pos.x - vertices[0].uv.x * width;
+    const float dy = vertices[0].pos.y - vertices[0].uv.y * height;
+    if (!(std::fabs(dx - std::round(dx)) <= kTolerance && std::fabs(dy - std::round(dy)) <= kTolerance)) return false;
+    for (uint32_t i = 1; i < count; ++i) {
+        const TTransformedLitVert& v = vertices[i];
+        if (!(std::fabs(v.pos.x - v.uv.x * width - dx) <= kTolerance &&
+              std::fabs(v.pos.y - v.uv.y * height - dy) <= kTolerance))
+            return false;
+    }
+    return true;
+}
+
+bool AllOpaque(const uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if ((pixels[i] >> 24) != 0xFFu) return false;
+    return true;
+}
+
 void ApplyBlend(int mode) {
     const auto& gl = GL();
+    if (mode == kBlendReplace) {
+        gl.Disable(GL_BLEND);
+        return;
+    }
+    gl.Enable(GL_BLEND);
     switch (mode) {
     case 2:
         gl.BlendEquation(GL_FUNC_ADD);
@@ -223,10 +283,11 @@ bool TGLDevice::Init() {
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(offsetof(TTransformedLitVert, uv)));
 
-    gl.GenSamplers(4, m_samplers);
-    for (int i = 0; i < 4; ++i) {
-        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.GenSamplers(kSamplers, m_samplers);
+    for (int i = 0; i < kSamplers; ++i) {
+        const GLint filter = (i & kSamplerTexelExact) ? GL_NEAREST : GL_LINEAR;
+        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, filter);
         gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_S, (i & 1) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         gl.SamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_T, (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     }
@@ -259,7 +320,7 @@ TGLDevice::~TGLDevice() {
     if (m_screen.framebuffer) gl.DeleteFramebuffers(1, &m_screen.framebuffer);
     if (m_screen.texture) gl.DeleteTextures(1, &m_screen.texture);
     if (m_white) gl.DeleteTextures(1, &m_white);
-    gl.DeleteSamplers(4, m_samplers);
+    gl.DeleteSamplers(kSamplers, m_samplers);
     if (m_vbo) gl.DeleteBuffers(1, &m_vbo);
     if (m_ibo) gl.DeleteBuffers(1, &m_ibo);
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
@@ -367,16 +428,17 @@ void TGLDevice::EndFrame(bool present) {
         Flush();
         m_sent.valid = false;
     } else {
-        TRect changed;
-        const bool compared = ChangedRect(changed);
-        if (compared && changed.IsEmpty()) {
+        std::vector<TRect> changed;
+        const bool compared = ChangedRects(changed);
+        if (compared && changed.empty()) {
             ClearRecording();
         } else {
             const TRect& first = m_commands.front().rect;
             // Most of the screen: drawn whole (a scissored draw is binned on a
             // slower path).
-            const bool most = int64_t(changed.Width()) * changed.Height() * 4 >=
-                              int64_t(first.Width()) * first.Height() * 3;
+            int64_t area = 0;
+            for (const TRect& r : changed) area += int64_t(r.Width()) * r.Height();
+            const bool most = area * 4 >= int64_t(first.Width()) * first.Height() * 3;
             Send(compared && !most ? &changed : nullptr);
             std::swap(m_commands, m_sent.commands);
             std::swap(m_vertices, m_sent.vertices);
@@ -454,15 +516,23 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
             texture = sampled->texture;
         }
     }
-    const int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
+    int sampler = (state.repeatU ? 1 : 0) | (state.repeatV ? 2 : 0);
+    if (!sampled || TexelExact(vertices, vertexCount, float(sampled->width), float(sampled->height)))
+        sampler |= kSamplerTexelExact;
     stCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
     const uint64_t version = sampled ? sampled->version : 0;
+    int blendMode = state.blendMode;
+    if (KeepsOnlyOpaqueSource(blendMode) && (!sampled || sampled->opaque) &&
+        std::all_of(vertices, vertices + vertexCount,
+                    [](const TTransformedLitVert& v) { return (v.color.argb >> 24) == 0xFFu; }))
+        blendMode = kBlendReplace;
     if (!last || last->fill || last->target != m_target || last->texture != texture || last->version != version ||
-        last->blendMode != state.blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
+        last->blendMode != blendMode || last->sampler != sampler || !(last->rect == state.scissor)) {
         if (sampled) sampled->sampled = true;
         if (m_target != 0) {
             if (auto it = m_textures.find(m_target); it != m_textures.end()) {
                 it->second.drawnInto = true;
+                it->second.opaque = false;
                 it->second.version = ++m_textureChanges;
             }
         }
@@ -473,7 +543,7 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
         c.rect = state.scissor;
         c.texture = texture;
         c.version = version;
-        c.blendMode = state.blendMode;
+        c.blendMode = blendMode;
         c.sampler = sampler;
         c.firstIndex = uint32_t(m_indices.size());
         last = &c;
@@ -495,6 +565,7 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (targetHandle != 0) {
         if (auto it = m_textures.find(targetHandle); it != m_textures.end()) {
             it->second.drawnInto = true;
+            it->second.opaque = false;
             it->second.version = ++m_textureChanges;
         }
     } else if (rect == TRect(0, 0, w, h)) {
@@ -614,7 +685,7 @@ void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVerte
                               baseVertex);
 }
 
-void TGLDevice::Send(const TRect* clip) {
+void TGLDevice::Send(const std::vector<TRect>* clips) {
     if (m_commands.empty()) return;
     BindFixedState();
     size_t indexOffset = 0;
@@ -626,14 +697,16 @@ void TGLDevice::Send(const TRect* clip) {
         indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, m_indices.data(),
                              m_indices.size() * sizeof(uint32_t));
     }
-    if (!clip) {
+    if (!clips) {
         for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
         return;
     }
-    for (const stCommand& c : m_commands) {
-        stCommand inside = c;
-        inside.rect = Intersection(c.rect, *clip);
-        if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
+    for (const TRect& clip : *clips) {
+        for (const stCommand& c : m_commands) {
+            stCommand inside = c;
+            inside.rect = Intersection(c.rect, clip);
+            if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
+        }
     }
 }
 
@@ -674,8 +747,8 @@ bool TGLDevice::IsWholeScreenFrame() const {
     return true;
 }
 
-bool TGLDevice::ChangedRect(TRect& changed) const {
-    changed = TRect();
+bool TGLDevice::ChangedRects(std::vector<TRect>& changed) const {
+    changed.clear();
     if (!m_sent.valid || m_sent.commands.empty() || !(m_sent.commands.front().rect == m_commands.front().rect))
         return false;
     using Recorded = stRecorded<stCommand>;
@@ -741,6 +814,7 @@ void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t 
         Flush();
     }
     t.version = ++m_textureChanges;
+    t.opaque = AllOpaque(pixels, size_t(width) * height);
     const auto& gl = GL();
     gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
     m_bound.texture = it->second.texture;
@@ -753,9 +827,9 @@ bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixe
     GLuint fresh = 0;
     gl.GenTextures(1, &fresh);
     gl.BindTexture(GL_TEXTURE_2D, fresh);
+    SingleLevel();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &fresh);
         m_bound.texture = ~0u;
@@ -767,6 +841,7 @@ bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixe
     m_retired.push_back(t.texture);
     t.texture = fresh;
     t.version = ++m_textureChanges;
+    t.opaque = AllOpaque(pixels, size_t(t.width) * t.height);
     t.sampled = false;
     t.drawnInto = false;
     if (t.framebuffer) {

@@ -13,8 +13,8 @@
 //
 // A frame recorded whole (nothing sent before its end) that only draws on the
 // screen and starts by filling all of it is compared with the last frame sent:
-// only the rectangle holding every draw that differs (in either frame: its
-// state, its vertices or the pixels of the texture it samples) is drawn again,
+// only a few rectangles holding every draw that differs (in either frame: its
+// state, its vertices or the pixels of the texture it samples) are drawn again,
 // the rest of the screen keeps the last frame's pixels, and a frame that
 // differs nowhere is not sent at all. A software driver draws a frame's pixels
 // on the CPU, so an animation in a corner costs the corner.
@@ -26,6 +26,15 @@
 // driver otherwise waits at such an upload or draw until it has drawn every
 // frame it still holds (it keeps a finished frame's references until it
 // reuses that frame's memory, so the wait comes back frame after frame).
+//
+// A draw that puts its texture's texels on the pixels one to one, moved by
+// whole pixels, samples the nearest texel: the same picture as filtering, for
+// a fraction of a software driver's work.
+//
+// A draw that can only leave its source's pixels (an opaque texture, or none,
+// opaque colours, a mode where alpha 1 means the source alone) is sent with
+// blending off: a software driver then skips reading what is under it, and
+// what it covers before it.
 //
 // Every target, the screen included, is a framebuffer object whose first row
 // is the top of the picture; the screen's is copied to the window at present,
@@ -89,6 +98,8 @@ private:
         bool drawnInto = false;
         // Changes with the pixels, and is never the same for two storages.
         uint64_t version = 0;
+        // Every pixel's alpha is 1, as far as the device knows.
+        bool opaque = false;
     };
 
     // One recorded draw (a run of indices) or fill.
@@ -149,12 +160,14 @@ private:
     // its offset in bytes.
     size_t Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes);
     void Replay(const stCommand& command, size_t indexOffset, int32_t baseVertex);
-    // Sends the recording, keeping it; with a clip, only what falls inside it.
-    void Send(const TRect* clip = nullptr);
+    // Sends the recording, keeping it; with clips, only what falls inside
+    // them, clip by clip.
+    void Send(const std::vector<TRect>* clips = nullptr);
     void ClearRecording();
-    // The rectangle of the screen where the frame's recording differs from
-    // the last frame sent (empty: nowhere); false when they cannot be compared.
-    bool ChangedRect(TRect& changed) const;
+    // A few rectangles holding everywhere the frame's
+    // recording differs from the last frame sent (none: nowhere); false when
+    // the two cannot be compared.
+    bool ChangedRects(std::vector<TRect>& changed) const;
     bool IsWholeScreenFrame() const;
     // Waits for the oldest headless frames until at most `most` are drawing.
     void WaitForFramesInFlight(size_t most);
@@ -174,7 +187,10 @@ private:
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
     unsigned m_white = 0;
-    unsigned m_samplers[4] = {};
+    // Bit 0: repeat across, 1: repeat down, 2: nearest texel.
+    static constexpr int kSamplers = 8;
+    static constexpr int kSamplerTexelExact = 4;
+    unsigned m_samplers[kSamplers] = {};
     stTexture m_screen;
     std::unordered_map<uint32_t, stTexture> m_textures;
     uint32_t m_nextHandle = 1;

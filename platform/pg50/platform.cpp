@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "pg50/run_state.h"
 #include "pg50/string_table.h"
+#include "pg50/texture.h"
 
 namespace PG50 {
 
@@ -97,6 +98,7 @@ void TPlatform::ResetForTests() {
     state.testTime = 0;
     detail::ResetRunState();
     desktop::ClearRecords();
+    TTexture::ForgetIdlePictures();
 }
 
 }  // namespace PG50

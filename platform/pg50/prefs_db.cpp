@@ -7,8 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
@@ -139,13 +146,117 @@ bool WriteReplacing(const std::string& path, const std::string& data, int* step,
     return true;
 }
 
+// Writes background saves, one after another in the order they were asked
+// for. It is created on first use and never destroyed, so a save asked for
+// while static objects are destroyed still finds it; the process's normal
+// exit waits for it and then writes any later save at once.
+class SaveWriter {
+public:
+    // The process's writer; null when this process has queued nothing.
+    static SaveWriter* Find() { return g_writer && g_writer->m_owner == ::getpid() ? g_writer : nullptr; }
+    static SaveWriter& Get() {
+        // A forked child has none of its parent's threads: it starts its own.
+        if (!Find()) {
+            g_writer = new SaveWriter();
+            static const bool registered = (std::atexit(DrainAtExit), true);
+            (void)registered;
+        }
+        return *g_writer;
+    }
+
+    void Queue(const std::string& path, std::string data) {
+        std::unique_lock lock(m_mutex);
+        if (m_stopped) {
+            lock.unlock();
+            int step = 0, error = 0;
+            if (!WriteReplacing(path, data, &step, error)) SayFailure(error);
+            return;
+        }
+        // Each save holds the whole database: a newer one of the same file
+        // replaces one that has not started.
+        if (!m_jobs.empty() && m_jobs.back().first == path) {
+            m_jobs.back().second = std::move(data);
+        } else {
+            m_jobs.emplace_back(path, std::move(data));
+        }
+        if (!m_thread.joinable()) m_thread = std::thread(&SaveWriter::Run, this);
+        m_changed.notify_all();
+    }
+
+    // With wait set, blocks until nothing is queued or being written. Says
+    // every failure since the last call; false when there was one.
+    bool Collect(bool wait) {
+        std::vector<int> failures;
+        {
+            std::unique_lock lock(m_mutex);
+            if (wait) m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+            failures.swap(m_failures);
+        }
+        for (int error : failures) SayFailure(error);
+        return failures.empty();
+    }
+
+private:
+    static void SayFailure(int error) {
+        pfWriteDbg("TPrefsDB: could not save %s (%s); the previous file is kept", TPrefsDB::kFileName,
+                   std::strerror(error));
+    }
+
+    static void DrainAtExit() {
+        SaveWriter* writer = Find();
+        if (!writer) return;
+        writer->Collect(true);
+        {
+            std::lock_guard lock(writer->m_mutex);
+            writer->m_stopped = true;
+        }
+        writer->m_changed.notify_all();
+        if (writer->m_thread.joinable()) writer->m_thread.join();
+    }
+
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopped || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;
+            auto [path, data] = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            int step = 0, error = 0;
+            const bool ok = WriteReplacing(path, data, &step, error);
+            lock.lock();
+            m_busy = false;
+            if (!ok) m_failures.push_back(error);
+            m_changed.notify_all();
+        }
+    }
+
+    static inline SaveWriter* g_writer = nullptr;
+    const pid_t m_owner = ::getpid();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<std::string, std::string>> m_jobs;
+    std::vector<int> m_failures;
+    bool m_busy = false;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 TPrefsDB::TPrefsDB(bool load) {
     if (load) LoadFile();
 }
 
-TPrefsDB::~TPrefsDB() = default;
+TPrefsDB::~TPrefsDB() {
+    WaitForBackgroundSaves();
+}
+
+bool TPrefsDB::WaitForBackgroundSaves() {
+    SaveWriter* writer = SaveWriter::Find();
+    return !writer || writer->Collect(true);
+}
 
 void TPrefsDB::SetSaveStepHook(SaveStepHook hook) {
     g_saveStepHook = hook;
@@ -266,6 +377,7 @@ long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, in
 // ---- the file ----
 
 bool TPrefsDB::LoadFile() {
+    WaitForBackgroundSaves();
     std::string data;
     if (!TFile::ReadAll(kFileName, data) || data.empty()) return true;
     if (Decode(data)) return true;
@@ -287,6 +399,7 @@ bool TPrefsDB::LoadFile() {
 }
 
 std::string TPrefsDB::KeepFileCopy(std::string_view suffix, std::string& error) {
+    WaitForBackgroundSaves();
     const std::string path = TFile::ResolvePath(kFileName);
     const std::string kept = path + std::string(suffix);
     std::string data;
@@ -378,7 +491,7 @@ std::string TPrefsDB::Encode(size_t& sizeOffset) const {
     return out;
 }
 
-bool TPrefsDB::SavePrefs() {
+std::string TPrefsDB::SealedFile() {
     if (!m_sizeKey.empty()) {
         auto it = m_global.find(m_sizeKey);
         if (it == m_global.end() || it->second.type != kInt) SetInt(m_sizeKey, 0, kGlobal);
@@ -387,14 +500,21 @@ bool TPrefsDB::SavePrefs() {
     std::string data = Encode(sizeOffset);
     if (data.size() > size_t(INT_MAX)) {
         pfWriteDbg("TPrefsDB: the database has grown too large to save");
-        return false;
+        return std::string();
     }
     if (sizeOffset) {
         PatchU32(data, sizeOffset, uint32_t(data.size()));
         m_global.find(m_sizeKey)->second.number = int32_t(data.size());
     }
     PatchU32(data, 12, Checksum(data, kChecksumStart));
+    return data;
+}
 
+bool TPrefsDB::SavePrefs() {
+    // A queued older save must not land over this one.
+    WaitForBackgroundSaves();
+    const std::string data = SealedFile();
+    if (data.empty()) return false;
     int step = 0;
     int error = 0;
     if (!WriteReplacing(TFile::ResolvePath(kFileName), data, &step, error)) {
@@ -402,6 +522,14 @@ bool TPrefsDB::SavePrefs() {
         return false;
     }
     return true;
+}
+
+void TPrefsDB::SavePrefsInBackground() {
+    std::string data = SealedFile();
+    if (data.empty()) return;
+    SaveWriter& writer = SaveWriter::Get();
+    writer.Collect(false);
+    writer.Queue(TFile::ResolvePath(kFileName), std::move(data));
 }
 
 }  // namespace PG50

@@ -9,6 +9,10 @@
 // Changes live in memory until SavePrefs (or a setter with saveNow) writes the
 // whole database: into a temporary file, fsync, then an atomic rename over the
 // old file, so a crash at any moment leaves either the old file or the new one.
+// SavePrefsInBackground takes the database's bytes at once and leaves that
+// write to a writer thread, so the caller never waits on the disk; reading the
+// file, a direct save, a database's end and the process's normal exit all wait
+// for the writes still queued.
 // Integers are stored fixed-width, so changing one never changes the file's
 // size. The framework's encryption-key setting is accepted and not used: the
 // file is stored as it is.
@@ -72,6 +76,13 @@ public:
     std::vector<std::string> GetKeys(int user = kCurrentUser) const;
     // Writes the whole database; false (and the old file kept) on failure.
     bool SavePrefs();
+    // Takes the whole database now and has the writer thread write it in the
+    // same way. A newer save of the same file supersedes one still queued. A
+    // failure is said on the debug output by the next call that waits.
+    void SavePrefsInBackground();
+    // Waits until every queued background save has reached its file; false
+    // when one of them failed since the last wait.
+    static bool WaitForBackgroundSaves();
 
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.
@@ -89,7 +100,8 @@ public:
 
     // Test seam: called after each file-system step of a save (every write
     // call, the fsync, the rename, the folder's fsync) with the step's number
-    // from 1. A test's hook may end the process there to simulate a crash.
+    // from 1, on the writer thread for a background save. A test's hook may
+    // end the process there to simulate a crash.
     using SaveStepHook = void (*)(int step);
     static void SetSaveStepHook(SaveStepHook hook);
 
@@ -113,6 +125,9 @@ private:
     // The file's bytes; sizeOffset receives where the size key's value sits
     // (0 when there is none).
     std::string Encode(size_t& sizeOffset) const;
+    // The bytes a save writes, with the size key and checksum filled in;
+    // empty (said on the debug output) when the database is too large.
+    std::string SealedFile();
 
     Area m_global;
     std::vector<Area> m_users;

@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -47,6 +51,43 @@ std::string WithPictureExtension(const std::string& file) {
     return file;
 }
 
+// File textures by when they were last asked for, oldest first. The list
+// holds a reference, so a picture stays loaded after its last user lets go;
+// only those no one else holds count against the budget.
+std::deque<TTextureRef>& Kept() {
+    static std::deque<TTextureRef> kept;
+    return kept;
+}
+
+size_t PixelBytes(const TTexture& texture) {
+    return size_t(texture.GetWidth()) * texture.GetHeight() * 4u;
+}
+
+bool IsKept(const TTexture* texture) {
+    const auto& kept = Kept();
+    return std::any_of(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+}
+
+// Takes the texture out of the kept pictures; null when it was not there.
+TTextureRef TakeKept(const TTexture* texture) {
+    auto& kept = Kept();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+    if (found == kept.end()) return TTextureRef();
+    TTextureRef taken = *found;
+    kept.erase(found);
+    return taken;
+}
+
+// What tells a changed file from the one a texture was decoded from: its
+// size and the CRC-32 of its bytes; 0 when it cannot be read.
+uint64_t FileStamp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
+}
+
 void DropExpired() {
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end();) {
@@ -74,6 +115,26 @@ TVec2 MapPoint(const TMat3& m, float x, float y) {
 
 }  // namespace
 
+void TTexture::KeepRecent(const TTextureRef& texture) {
+    auto& kept = Kept();
+    TakeKept(texture.get());
+    if (!texture->m_written) kept.push_back(texture);
+    // The newest idle pictures stay within the budget; the older ones go.
+    size_t idle = 0;
+    for (auto it = kept.rbegin(); it != kept.rend();) {
+        if (it->use_count() == 1) idle += PixelBytes(**it);
+        if (it->use_count() == 1 && idle > kKeptIdleBytes) {
+            it = std::make_reverse_iterator(kept.erase(std::next(it).base()));
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TTexture::ForgetIdlePictures() {
+    Kept().clear();
+}
+
 TTextureRef TTexture::Get(const str& name) {
     std::string file = name;
     bool dynamic = false;
@@ -85,8 +146,18 @@ TTextureRef TTexture::Get(const str& name) {
     const std::string path = file.empty() ? std::string() : TFile::ResolvePath(WithPictureExtension(file));
     if (!dynamic && !path.empty()) {
         auto it = Cache().find(path);
-        if (it != Cache().end())
-            if (TTextureRef shared = it->second.lock()) return shared;
+        if (it != Cache().end()) {
+            if (TTextureRef shared = it->second.lock()) {
+                // Held by no one but the kept pictures: shared only while the
+                // file is still the one decoded.
+                const bool idle = shared.use_count() == 2 && IsKept(shared.get());
+                if (!idle || FileStamp(path) == shared->m_fileStamp) {
+                    KeepRecent(shared);
+                    return shared;
+                }
+                TakeKept(shared.get());
+            }
+        }
     }
 
     TTextureRef texture(new TTexture());
@@ -99,11 +170,13 @@ TTextureRef TTexture::Get(const str& name) {
     }
     texture->SetState(kLoaded);
     if (!dynamic) {
+        texture->m_fileStamp = FileStamp(path);
         DropExpired();
         Cache()[path] = texture;
         // Pictures in the player's folder may be rewritten while shown (save
         // thumbnails); they keep their pixels rather than come back changed.
         if (!StartsWithUserPrefix(name)) texture->m_reloadPath = path;
+        KeepRecent(texture);
     }
     return texture;
 }
@@ -237,6 +310,13 @@ void TTexture::Unlock() {
     if (!m_locked) return;
     m_locked = false;
     if (m_lockMode == kLockRead) return;
+    // Written, it is no longer the file's picture and must not outlive its
+    // users; a kept reference lets go only after the upload below.
+    TTextureRef kept;
+    if (!m_written) {
+        m_written = true;
+        kept = TakeKept(this);
+    }
     m_cpuNewer = true;
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->UploadTexture(*this);
 }

@@ -12,6 +12,7 @@
 // lets its now stale CPU copy go; a lock reads the drawing back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +50,15 @@ public:
     // lockable, draws nothing.
     // A name whose last component has no extension is looked up with ".png",
     // then ".jpg", then as it stands (part rigs name pictures by part id).
+    // Pictures no one holds any more stay loaded for a while, up to
+    // kKeptIdleBytes of pixels, most recently asked for first, so that a
+    // screen entered again does not decode its files again. A texture written
+    // through Lock is never kept that way, and a kept one whose file changed
+    // is decoded again.
     static TTextureRef Get(const str& name);
+    static constexpr size_t kKeptIdleBytes = 16u * 1024u * 1024u;
+    // Lets go of the pictures kept while no one holds them (tests, shut-down).
+    static void ForgetIdlePictures();
 
     // A new texture of transparent black (opaque black without alpha); null
     // when a side is 0 or above kMaxSize.
@@ -107,6 +116,8 @@ private:
     // `refused` is set (and the reason said) when the header alone rules the
     // picture out.
     bool LoadImageFile(const std::string& path, bool& refused);
+    // Moves a file texture to the newest end of the kept pictures.
+    static void KeepRecent(const TTextureRef& texture);
     // The CPU copy for a texture that let it go: read back from the device,
     // else decoded from its file again. False (with a debug line) when neither
     // gives the pixels. `keep` holds the copy from then on (it is read or
@@ -131,6 +142,10 @@ private:
     bool m_readBack = false;  // a lock read the device copy since it was last drawn into
     bool m_locked = false;
     int m_lockMode = kLockRead;
+    // Written through Lock: no longer the file's picture.
+    bool m_written = false;
+    // The file's stamp when it was decoded (see FileStamp).
+    uint64_t m_fileStamp = 0;
 
     // Device copy. cpuNewer: the pixels changed since the last upload;
     // deviceNewer: the device copy was drawn into since the last read-back.

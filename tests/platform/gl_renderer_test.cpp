@@ -147,6 +147,66 @@ TEST_F(GLRendererTest, BlendModesMatchTheTable) {
     target->Unlock();
 }
 
+// Opaque draws go without blending: only where nothing can show through.
+TEST_F(GLRendererTest, OnlyOpaqueDrawsHideWhatIsUnder) {
+    TTextureRef solid = TTexture::Create(4, 4, true, 0);
+    TTextureRef holed = TTexture::Create(4, 4, true, 0);
+    TTextureRef target = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(solid && holed && target);
+    auto paint = [](const TTextureRef& t, bool hole) {
+        uint32_t pitch = 0;
+        uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 4; ++y) std::fill(p + y * pitch, p + y * pitch + 4, 0xFFFF0000u);
+        if (hole) p[0] = 0x00FF0000u;
+        t->Unlock();
+    };
+    paint(solid, false);
+    paint(holed, true);
+    // Red everywhere but a transparent top-left texel, drawn by the device.
+    ASSERT_TRUE(r->BeginRenderTarget(target));
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, 4, 4), TColor(1, 0, 0, 1));
+    r->FillRect(TRect(0, 0, 1, 1), TColor(0, 0, 0, 0));
+    r->End2d();
+    ASSERT_TRUE(r->EndRenderTarget());
+
+    struct Case {
+        const char* what;
+        TTexture* texture;
+        int mode;
+        float alpha;
+        uint32_t inside, corner;  // a texel inside, the top-left one
+    };
+    const Case cases[] = {
+        {"opaque, normal", solid.get(), 0, 1.0f, 0xFFFF0000u, 0xFFFF0000u},
+        {"opaque, target mode", solid.get(), 6, 1.0f, 0xFFFF0000u, 0xFFFF0000u},
+        {"a transparent texel", holed.get(), 0, 1.0f, 0xFFFF0000u, 0xFF0000FFu},
+        {"drawn into, with a transparent texel", target.get(), 0, 1.0f, 0xFFFF0000u, 0xFF0000FFu},
+        {"half alpha", solid.get(), 0, 0.5f, 0xFF7F0080u, 0xFF7F0080u},
+        {"additive", solid.get(), 2, 1.0f, 0xFFFF00FFu, 0xFFFF00FFu},
+        {"multiply", solid.get(), 4, 1.0f, 0xFF000000u, 0xFF000000u},
+    };
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 1, 1));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TDrawParams params;
+        params.matrix = TMat3::Translation(float(i) * 10, 10);
+        params.alpha = cases[i].alpha;
+        params.blendMode = cases[i].mode;
+        cases[i].texture->Draw(params);
+    }
+    r->End2d();
+    r->EndDraw(true);
+    const auto s = Screen();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(Near(At(s, int(i) * 10 + 2, 12), cases[i].inside));
+        EXPECT_TRUE(Near(At(s, int(i) * 10, 10), cases[i].corner));
+    }
+}
+
 TEST_F(GLRendererTest, RenderTargetDrawnToScreenAndExactClipping) {
     TTextureRef target = TTexture::Create(32, 32, true, TTexture::kTypeRenderTarget);
     ASSERT_TRUE(target);
@@ -256,6 +316,39 @@ TEST_F(GLRendererTest, TextureMapModeRepeatsOrClamps) {
 
 // Same-side test of pixel centres against the triangles: pixels whose centre
 // lies on an edge are left to the rasteriser's tie rule and not checked.
+// Texels put on pixels one to one show as they are; drawn between pixels or
+// scaled, neighbouring texels still mix.
+TEST_F(GLRendererTest, TexelsMixOnlyOffTheirPixels) {
+    TTextureRef stripes = TTexture::Create(4, 4, true, 0);
+    ASSERT_TRUE(stripes);
+    uint32_t pitch = 0;
+    uint32_t* p = stripes->Lock(&pitch, TTexture::kLockWrite);
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) p[y * pitch + x] = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+    stripes->Unlock();
+
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 0, 0, 1));
+    TDrawParams params;
+    params.matrix = TMat3::Translation(10, 10);
+    stripes->Draw(params);
+    params.matrix = TMat3::Translation(20.5f, 10);
+    stripes->Draw(params);
+    r->SetWorldMatrix(TMat4::FromMat3(TMat3::Scale(2, 2)));
+    params.matrix = TMat3::Translation(15, 5);  // (30, 10), twice the size
+    stripes->Draw(params);
+    r->SetWorldMatrix(TMat4::Identity());
+    r->End2d();
+    r->EndDraw(true);
+
+    const auto s = Screen();
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(s, 10 + x, 11), (x % 2) ? 0xFFFFFFFFu : 0xFF000000u) << x;
+    EXPECT_TRUE(Near(At(s, 22, 11), 0xFF808080u));  // half of texel 1, half of texel 2
+    EXPECT_TRUE(Near(At(s, 31, 11), 0xFF404040u));  // a quarter of texel 1
+}
+
 TEST_F(GLRendererTest, TriangleListsAndFansFillExactlyTheirTriangles) {
     // A fan like the surface's: centre plus 12 rim points, indices (0, k, k+1).
     const float cx = 40, cy = 40, rx = 30, ry = 20;
@@ -506,6 +599,7 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
         params.matrix = TMat3::Translation(50, 50);
         picture->Draw(params);
         if (scene.popup) Rect(100, 80, 20, 10, TColor32(0xFFFFFFFFu));
+        Rect(0, 0, 60, 30, TColor32(0x80FFFFFFu));  // a veil that never changes
         r->PushClippingRectangle(scene.clip);
         Rect(0, 60, kWidth, 4, TColor32(0xFFFFFF00u));
         r->PopClippingRectangle();
@@ -524,14 +618,31 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
         box(int(scene.redX), 10, 8, 8, 0xFFFF0000u, all);
         box(50, 50, 8, 8, pictureColor, all);
         if (scene.popup) box(100, 80, 20, 10, 0xFFFFFFFFu, all);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) {
+                uint32_t& p = e[size_t(y) * kWidth + size_t(x)];
+                uint32_t veiled = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t c = (p >> shift) & 0xFF;
+                    veiled |= ((c * 127 + 255 * 128 + 127) / 255) << shift;
+                }
+                p = veiled;
+            }
         box(0, 60, kWidth, 4, 0xFFFFFF00u, scene.clip);
         return e;
+    };
+    auto matches = [&](const std::vector<uint32_t>& want) -> ::testing::AssertionResult {
+        const std::vector<uint32_t> got = Screen();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!Near(At(got, x, y), At(want, x, y))) return Near(At(got, x, y), At(want, x, y)) << " at " << x << "," << y;
+        return ::testing::AssertionSuccess();
     };
 
     paint(0xFF00FF00u);
     Scene scene;
     frame(scene);
-    ASSERT_EQ(Screen(), expected(scene, 0xFF00FF00u));
+    ASSERT_TRUE(matches(expected(scene, 0xFF00FF00u)));
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -539,6 +650,7 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
     };
     const Step steps[] = {
         {"the red quad moves", [&] { scene.redX = 30; }, 0xFF00FF00u},
+        {"the red quad moves a little, under the veil", [&] { scene.redX = 34; }, 0xFF00FF00u},
         {"nothing changes", [] {}, 0xFF00FF00u},
         {"the picture's pixels change", [&] { paint(0xFF0000FFu); }, 0xFF0000FFu},
         {"a popup comes", [&] { scene.popup = true; }, 0xFF0000FFu},
@@ -549,7 +661,7 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
         SCOPED_TRACE(step.what);
         step.change();
         frame(scene);
-        ASSERT_EQ(Screen(), expected(scene, step.pictureColor));
+        ASSERT_TRUE(matches(expected(scene, step.pictureColor)));
     }
 }
 

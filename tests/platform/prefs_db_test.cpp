@@ -1,8 +1,11 @@
 #include "pg50/prefs_db.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,20 +265,77 @@ TEST_F(PrefsDbTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsSaidOnce) {
 }
 
 TEST_F(PrefsDbTest, AFailedSaveKeepsThePreviousFile) {
-    TPrefsDB db(false);
-    db.SetInt("v", 1, TPrefsDB::kGlobal);
-    ASSERT_TRUE(db.SavePrefs());
-    const std::string before = hoe_test::ReadFile(DbPath());
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background save" : "direct save");
+        TPrefsDB db(false);
+        db.SetInt("v", 1, TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SavePrefs());
+        const std::string before = hoe_test::ReadFile(DbPath());
 
-    // The temporary file cannot be created where a folder stands.
-    std::filesystem::create_directories(DbPath() + ".tmp/blocker");
-    db.SetInt("v", 2, TPrefsDB::kGlobal);
-    PG50::pfDebugCaptureBegin();
-    EXPECT_FALSE(db.SavePrefs());
-    EXPECT_NE(PG50::pfDebugCaptureText().find("previous file is kept"), std::string::npos);
-    EXPECT_EQ(hoe_test::ReadFile(DbPath()), before);
-    EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 1);
-    std::filesystem::remove_all(DbPath() + ".tmp");
+        // The temporary file cannot be created where a folder stands.
+        std::filesystem::create_directories(DbPath() + ".tmp/blocker");
+        db.SetInt("v", 2, TPrefsDB::kGlobal);
+        PG50::pfDebugCaptureBegin();
+        if (background) {
+            db.SavePrefsInBackground();
+            EXPECT_FALSE(TPrefsDB::WaitForBackgroundSaves());
+            EXPECT_TRUE(TPrefsDB::WaitForBackgroundSaves());  // said once
+        } else {
+            EXPECT_FALSE(db.SavePrefs());
+        }
+        EXPECT_NE(PG50::pfDebugCaptureText().find("previous file is kept"), std::string::npos);
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::ReadFile(DbPath()), before);
+        EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 1);
+        std::filesystem::remove_all(DbPath() + ".tmp");
+    }
+}
+
+TEST_F(PrefsDbTest, BackgroundSavesLandInOrderAndBeforeAnyRead) {
+    TPrefsDB db(false);
+    db.SetSizeKey("file_size");
+    db.SetCurrentUser(0);
+    for (int v = 1; v <= 20; ++v) {
+        db.SetInt("v", v);
+        db.SetString("text", std::string(size_t(v) * 1000, 'x'));
+        db.SavePrefsInBackground();
+    }
+    // Reading the file waits for the queue: the last save is the one there.
+    TPrefsDB read(true);
+    EXPECT_EQ(read.GetInt("v", 0, 0), 20);
+    EXPECT_EQ(read.GetInt("file_size", -1, TPrefsDB::kGlobal), FileSize());
+
+    // A direct save after a background one is not overwritten by it.
+    db.SetInt("v", 21);
+    db.SavePrefsInBackground();
+    db.SetInt("v", 22);
+    ASSERT_TRUE(db.SavePrefs());
+    EXPECT_TRUE(TPrefsDB::WaitForBackgroundSaves());
+    EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, 0), 22);
+}
+
+TEST_F(PrefsDbTest, ABackgroundSaveSurvivesAnExitRightAfterIt) {
+    {
+        TPrefsDB db(false);
+        db.SetInt("v", 1, TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SavePrefs());
+        db.SetInt("v", 2, TPrefsDB::kGlobal);
+        db.SavePrefsInBackground();  // this process's writer exists before the fork
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Neither the database's end nor a wait: only the normal exit.
+        auto* db = new TPrefsDB(true);
+        db->SetInt("v", db->GetInt("v", 0, TPrefsDB::kGlobal) + 1, TPrefsDB::kGlobal);
+        db->SavePrefsInBackground();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 3);
 }
 
 }  // namespace

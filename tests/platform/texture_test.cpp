@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <boost/weak_ptr.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +43,7 @@ protected:
         pfDebugSetQuiet(true);
     }
     void TearDown() override {
+        TTexture::ForgetIdlePictures();
         TRenderer::DestroyInstance();
         pfDebugSetQuiet(false);
     }
@@ -140,6 +143,60 @@ TEST_F(TextureTest, GetSharesByFileAndDynamicIsPrivate) {
     EXPECT_TRUE(again->IsLoaded());
 }
 
+TEST_F(TextureTest, PicturesNoOneHoldsAreKeptWithinTheBudgetUnlessWritten) {
+    hoe_test::TempWorkDir dir;
+    TTexture::ForgetIdlePictures();  // none left by earlier tests
+    // Two of these fit the budget, three do not.
+    const uint32_t w = 2048;
+    const uint32_t h = uint32_t(TTexture::kKeptIdleBytes / 2 / 4 / w);
+    for (const char* name : {"a.png", "b.png", "c.png"}) WritePng(name, int(w), int(h), std::vector<uint32_t>(w * h, 0xFF102030u));
+    WritePng("small.png", 2, 1, {0xFF00FF00u, 0xFF0000FFu});
+
+    auto released = [](const char* name) { return boost::weak_ptr<TTexture>(TTexture::Get(name)); };
+    // The budget is kept each time a picture is asked for.
+    const auto a = released("a.png");
+    const auto b = released("b.png");
+    const auto c = released("c.png");
+    EXPECT_FALSE(a.expired());
+    released("small.png");
+    EXPECT_TRUE(a.expired());  // the oldest idle picture goes
+    ASSERT_FALSE(b.expired());
+    EXPECT_EQ(TTexture::Get("b.png"), b.lock());  // not decoded again
+    // Asking for b made it the newest: a new picture now pushes out c.
+    const auto a2 = released("a.png");
+    EXPECT_TRUE(c.expired());
+    EXPECT_FALSE(b.expired());
+    EXPECT_FALSE(a2.expired());
+
+    // A picture written through Lock is no longer the file's: it goes with
+    // its last user, and the file is read again.
+    boost::weak_ptr<TTexture> written;
+    {
+        TTextureRef small = TTexture::Get("small.png");
+        written = small;
+        uint32_t pitch = 0;
+        small->Lock(&pitch, TTexture::kLockWrite)[0] = 0xFFFFFFFFu;
+        small->Unlock();
+        EXPECT_EQ(TTexture::Get("small.png"), small);  // still shared while held
+    }
+    EXPECT_TRUE(written.expired());
+    TTextureRef fresh = TTexture::Get("small.png");
+    uint32_t pitch = 0;
+    EXPECT_EQ(fresh->Lock(&pitch, TTexture::kLockRead)[0], 0xFF00FF00u);
+    fresh->Unlock();
+
+    // A kept picture whose file changed is read again; one still held is shared.
+    fresh.reset();
+    WritePng("small.png", 2, 1, {0xFF0000FFu, 0xFF0000FFu});
+    TTextureRef changed = TTexture::Get("small.png");
+    EXPECT_EQ(changed->Lock(&pitch, TTexture::kLockRead)[0], 0xFF0000FFu);
+    changed->Unlock();
+    WritePng("small.png", 2, 1, {0xFF00FF00u, 0xFF00FF00u});
+    EXPECT_EQ(TTexture::Get("small.png"), changed);
+    TTexture::ForgetIdlePictures();
+    EXPECT_TRUE(b.expired());
+}
+
 // A shared picture lets its CPU copy go once it is on the device; whatever
 // later needs the pixels (a lock, a new device, no device at all) gets the
 // same ones back, and once locked the copy stays.
@@ -194,6 +251,7 @@ TEST_F(TextureTest, ADrawnPictureLetsItsCopyGoAndGivesTheSamePixelsBack) {
     EXPECT_EQ(locked(*u), picture);
     TRenderer::CreateInstance(std::make_unique<gl::TRecordingDevice>(64, 48));
     u.reset();
+    TTexture::ForgetIdlePictures();  // a texture of the file afresh
     TTextureRef w = TTexture::Get("other.png");
     w->Draw(TDrawParams());
     ASSERT_FALSE(w->HoldsPixels());
@@ -281,6 +339,7 @@ TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
     } cases[] = {{"rig/arm", 2}, {"RIG\\Arm", 2}, {"rig/leg", 3}, {"rig/hat", 5},
                  {"rig/leg.png", 0}, {"rig/none", 0}, {"rig.d/leg", 6}};
     for (const Case& c : cases) {
+        TTexture::ForgetIdlePictures();  // each name loads afresh
         TTextureRef t = TTexture::Get(c.name);
         ASSERT_TRUE(t) << c.name;
         EXPECT_EQ(t->GetState(), c.width ? TAsset::kLoaded : TAsset::kFailed) << c.name;

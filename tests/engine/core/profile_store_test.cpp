@@ -29,6 +29,7 @@ std::string DbPath() {
 }
 
 long FileSize() {
+    TPrefsDB::WaitForBackgroundSaves();
     std::error_code ec;
     const auto size = std::filesystem::file_size(DbPath(), ec);
     return ec ? -1 : long(size);
@@ -521,6 +522,7 @@ TEST_F(ProfileStoreTest, ACrashAtAnyStepOfASaveKeepsTheOldOrTheNewDatabase) {
             g_crashAtStep = step;
             TPrefsDB::SetSaveStepHook(CrashAtStep);
             store.Save();
+            TPrefsDB::WaitForBackgroundSaves();  // as the process's exit does
             _exit(0);
         }
         int status = 0;

@@ -90,6 +90,7 @@ protected:
     }
     int Marker(const char* name) { return store().GetDatabase()->GetInt(name, 0); }
     std::string FileBytes() {
+        PG50::TPrefsDB::WaitForBackgroundSaves();
         std::ifstream in(PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
