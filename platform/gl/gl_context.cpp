@@ -30,6 +30,14 @@ void KeepHeapBetweenFrames() {
 
 }  // namespace
 
+bool THeapReturn::AfterFrame(size_t releasedBytes) {
+    m_pending += releasedBytes;
+    if (releasedBytes != 0 || m_pending < kWorthReturning) return false;
+    m_pending = 0;
+    malloc_trim(0);
+    return true;
+}
+
 bool PrepareGL() {
     static int state = 0;  // 0 not tried, 1 ready, -1 failed
     if (state != 0) return state > 0;

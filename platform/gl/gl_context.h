@@ -5,6 +5,7 @@
 // ours. SDL's video subsystem is started for it and never shut down either.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 struct SDL_Window;
@@ -15,6 +16,25 @@ namespace PG50::gl {
 // OpenGL 3.3 core context with 8-bit RGBA. The run loop calls this before it
 // creates its window with SDL_WINDOW_OPENGL. False when GL is unavailable.
 bool PrepareGL();
+
+// Hands the heap's free pages back to the system after textures let go of a
+// lot. The heap is kept between frames (see PrepareGL), so what a left
+// location freed would otherwise stay resident for the rest of the run.
+class THeapReturn {
+public:
+    // About one left location's pictures; a trim walks the heap (a few ms).
+    static constexpr size_t kWorthReturning = 4u * 1024 * 1024;
+
+    // Between frames, with the bytes of texture memory let go in the frame
+    // that ended. Once they add up to kWorthReturning, the first frame that
+    // lets nothing more go hands the pages back (the driver frees a deleted
+    // texture's storage only when the frames drawing with it are done).
+    // True when it did.
+    bool AfterFrame(size_t releasedBytes);
+
+private:
+    size_t m_pending = 0;
+};
 
 class TGLContext {
 public:

@@ -19,6 +19,7 @@
 #include "pg50/renderer.h"
 #include "pg50/run_state.h"
 #include "pg50/sdl_input.h"
+#include "pg50/texture.h"
 #include "pg50/test_controls.h"
 #include "pg50/window_manager.h"
 
@@ -225,6 +226,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
     uint32_t frame = 0;
     size_t nextInput = 0;
+    gl::THeapReturn heapReturn;
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
@@ -254,6 +256,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const auto work = std::chrono::steady_clock::now() - workStart;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
+        heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
         if (controls.frameReport) ReportFrame(frame, wholeStart, work);
 
         ++frame;

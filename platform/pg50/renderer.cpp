@@ -163,14 +163,16 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const TTextureR
     if (dst) {
         if (!dst->IsLoaded() || dst->IsLocked()) return;
         const TRect r = Intersect(rect, TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight())));
-        if (r.IsEmpty() || !dst->RestorePixels(true)) return;
+        if (r.IsEmpty()) return;
         if (dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle) {
             const uint32_t handle = PrepareTexture(*dst);
             if (!handle) return;
             m_device->Fill(handle, r, c);
             dst->m_deviceNewer = true;
+            dst->DropStalePixels();
             return;
         }
+        if (!dst->RestorePixels(true)) return;
         for (int32_t y = r.top; y < r.bottom; ++y)
             std::fill_n(&dst->m_pixels[size_t(y) * dst->m_width + size_t(r.left)], size_t(r.Width()), c.argb);
         dst->m_cpuNewer = true;
@@ -306,7 +308,7 @@ bool TRenderer::BeginRenderTarget(const TTextureRef& target) {
             pfWriteDbg("TRenderer::BeginRenderTarget: the texture is a render target already");
             return false;
         }
-    const uint32_t handle = target->RestorePixels(true) ? PrepareTexture(*target) : 0;
+    const uint32_t handle = PrepareTexture(*target);
     if (!handle || !m_device->SetTarget(handle)) {
         pfWriteDbg("TRenderer::BeginRenderTarget: the device cannot draw into the texture");
         m_device->SetTarget(m_targets.empty() ? 0 : m_targets.back().texture->m_deviceHandle);
@@ -318,6 +320,7 @@ bool TRenderer::BeginRenderTarget(const TTextureRef& target) {
     m_clipStack.clear();
     m_world = TMat4::Identity();
     target->m_deviceNewer = true;
+    target->DropStalePixels();
     return true;
 }
 
@@ -365,8 +368,11 @@ bool TRenderer::ReadBackPixels(TTexture& texture) {
     if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) return false;
     texture.m_pixels.resize(size_t(texture.m_width) * texture.m_height);
     if (m_device->DownloadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width,
-                                  texture.m_height))
+                                  texture.m_height)) {
+        texture.m_readBack = texture.m_deviceNewer;
+        texture.m_deviceNewer = false;
         return true;
+    }
     std::vector<uint32_t>().swap(texture.m_pixels);
     return false;
 }
@@ -383,6 +389,7 @@ bool TRenderer::DownloadTexture(TTexture& texture) {
                                    texture.m_height))
         return false;
     texture.m_deviceNewer = false;
+    texture.m_readBack = true;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include <boost/weak_ptr.hpp>
 
@@ -27,6 +28,8 @@ namespace PG50 {
 namespace {
 
 constexpr const char kDynamicSuffix[] = "?dynamic";
+
+size_t g_releasedBytes = 0;
 
 // Shared textures by resolved path, so names differing only in case or
 // separators share one texture.
@@ -231,15 +234,28 @@ TTextureRef TTexture::Create(uint32_t width, uint32_t height, bool alpha, int ty
 }
 
 TTexture::~TTexture() {
+    g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
+    if (m_deviceHandle) g_releasedBytes += size_t(m_width) * m_height * sizeof(uint32_t);
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->ForgetTexture(*this);
+}
+
+size_t TTexture::TakeReleasedBytes() {
+    return std::exchange(g_releasedBytes, 0);
 }
 
 bool TTexture::RestorePixels(bool keep) {
     if (keep) m_keepPixels = true;
     if (!m_pixels.empty()) return true;
-    if (!IsLoaded() || m_width == 0 || m_height == 0 || m_reloadPath.empty()) return false;
+    if (!IsLoaded() || m_width == 0 || m_height == 0) return false;
     TRenderer* renderer = TRenderer::GetInstance();
     if (renderer && renderer->ReadBackPixels(*this)) return true;
+    if (m_reloadPath.empty()) {
+        // Drawn on a device that is gone: what was drawn went with it.
+        pfWriteDbg("TTexture: what was drawn into \"%s\" went with its device", m_name.c_str());
+        m_pixels.assign(size_t(m_width) * m_height, m_alpha ? 0u : 0xFF000000u);
+        m_deviceNewer = false;
+        return true;
+    }
     const uint32_t width = m_width;
     const uint32_t height = m_height;
     bool refused = false;
@@ -254,6 +270,17 @@ bool TTexture::RestorePixels(bool keep) {
 
 void TTexture::ReleaseUploadedPixels() {
     if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return;
+    g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
+    std::vector<uint32_t>().swap(m_pixels);
+}
+
+void TTexture::DropStalePixels() {
+    if (m_locked || !m_deviceNewer || m_pixels.empty()) return;
+    if (m_readBack) {
+        m_readBack = false;
+        return;
+    }
+    g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
     std::vector<uint32_t>().swap(m_pixels);
 }
 

@@ -8,7 +8,8 @@
 // copy go once it is on the device: the device copy and the file hold the
 // same pixels. Its first Lock reads them back from the device (or decodes the
 // file again when the device is gone) and the copy stays from then on; a new
-// device gets them from the file.
+// device gets them from the file. Likewise a texture drawn into on the device
+// lets its now stale CPU copy go; a lock reads the drawing back.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,9 @@ public:
     static TTextureRef Create(uint32_t width, uint32_t height, bool alpha, int type);
 
     ~TTexture() override;
+    // Bytes of pixel memory (CPU and device copies) textures let go since the
+    // last call; the run loop uses it to hand freed memory back.
+    static size_t TakeReleasedBytes();
     TTexture(const TTexture&) = delete;
     TTexture& operator=(const TTexture&) = delete;
 
@@ -121,6 +125,9 @@ private:
     bool RestorePixels(bool keep);
     // After an upload: lets the CPU copy go when the file can give it back.
     void ReleaseUploadedPixels();
+    // The device copy was just drawn into, so the CPU copy is stale: lets it
+    // go unless a lock read the last drawing back (it will read the next).
+    void DropStalePixels();
 
     std::string m_name;
     uint32_t m_width = 0;
@@ -132,6 +139,7 @@ private:
     // for every other texture.
     std::string m_reloadPath;
     bool m_keepPixels = false;
+    bool m_readBack = false;  // a lock read the device copy since it was last drawn into
     bool m_locked = false;
     int m_lockMode = kLockRead;
     // Written through Lock: no longer the file's picture.

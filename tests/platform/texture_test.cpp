@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "gl/gl_context.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -263,6 +264,59 @@ TEST_F(TextureTest, ADrawnPictureLetsItsCopyGoAndGivesTheSamePixelsBack) {
     w->Draw(TDrawParams());
     EXPECT_TRUE(device->draws.empty());
     EXPECT_EQ(w->GetWidth(), 3u);
+}
+
+// Drawing into a texture on the device makes its CPU copy stale: it goes,
+// unless locks read each drawing back, and a lock reads the drawing back.
+TEST_F(TextureTest, ATextureDrawnIntoLetsItsStaleCopyGo) {
+    TRenderer* r = TRenderer::GetInstance();
+    TTextureRef t = TTexture::Create(4, 4, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(t);
+    auto fill = [&](TColor color) {
+        ASSERT_TRUE(r->BeginRenderTarget(t));
+        r->FillRect(TRect(0, 0, 4, 4), color);
+        ASSERT_TRUE(r->EndRenderTarget());
+    };
+    auto texel = [&t]() {
+        uint32_t pitch = 0;
+        const uint32_t* p = t->Lock(&pitch, TTexture::kLockRead);
+        const uint32_t v = p ? p[pitch + 1] : 0xDEADBEEFu;
+        if (p) t->Unlock();
+        return v;
+    };
+    TTexture::TakeReleasedBytes();
+
+    fill(TColor(1, 0, 0, 1));
+    EXPECT_FALSE(t->HoldsPixels());
+    EXPECT_EQ(TTexture::TakeReleasedBytes(), 4u * 4u * 4u);
+    EXPECT_EQ(texel(), 0xFFFF0000u);
+    fill(TColor(0, 0, 1, 1));
+    EXPECT_TRUE(t->HoldsPixels());  // read after the last drawing: kept for the next read
+    EXPECT_EQ(texel(), 0xFF0000FFu);
+    fill(TColor(0, 1, 0, 1));
+    fill(TColor(0, 1, 0, 1));
+    EXPECT_FALSE(t->HoldsPixels());
+    EXPECT_EQ(texel(), 0xFF00FF00u);
+
+    // A device that is gone takes what was drawn with it.
+    fill(TColor(1, 1, 1, 1));
+    fill(TColor(1, 1, 1, 1));
+    TRenderer::DestroyInstance();
+    EXPECT_EQ(texel(), 0u);
+}
+
+// Freed texture memory is handed back once a lot went and a frame lets
+// nothing more go (the driver frees deleted storage a frame or two later).
+TEST(HeapReturnTest, ReturnsAfterALotWentAndAQuietFrame) {
+    constexpr size_t kLot = gl::THeapReturn::kWorthReturning;
+    const struct {
+        size_t released;
+        bool returned;
+    } frames[] = {{0, false},        {kLot / 2, false}, {0, false}, {kLot / 2, false}, {1, false},
+                  {0, true},         {0, false},        {kLot, false}, {kLot, false}, {0, true}, {0, false}};
+    gl::THeapReturn heap;
+    for (size_t i = 0; i < std::size(frames); ++i)
+        EXPECT_EQ(heap.AfterFrame(frames[i].released), frames[i].returned) << "frame " << i;
 }
 
 TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
