@@ -17,6 +17,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "pg50/str.h"
+#include "pg50/texture.h"
 #include "scene/glints_manager.h"
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
@@ -484,6 +485,7 @@ void cGameController::ProcessLocationChange() {
     if (cObject* gui = m_guiRoot) gui->FireEvent(EventKind::OnEnterLocation, true);
 
     GetRenderTargetPool().TrimFreeTextures();
+    PG50::TTexture::NoteSceneChange();
 }
 
 void cGameController::EnterRecentlyVisited(cLocationRecord& record) {

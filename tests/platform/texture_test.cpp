@@ -197,6 +197,33 @@ TEST_F(TextureTest, PicturesNoOneHoldsAreKeptWithinTheBudgetUnlessWritten) {
     EXPECT_TRUE(b.expired());
 }
 
+// Kept pictures follow the player: one neither asked for nor held during the
+// last kKeptSceneChanges scene changes goes, however small.
+TEST_F(TextureTest, KeptPicturesGoAfterScenesWithoutThem) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"left.png", "again.png", "held.png"}) WritePng(name, 2, 1, {0xFF00FF00u, 0xFF0000FFu});
+    const boost::weak_ptr<TTexture> left = TTexture::Get("left.png");
+    const boost::weak_ptr<TTexture> again = TTexture::Get("again.png");
+    TTextureRef held = TTexture::Get("held.png");
+    const boost::weak_ptr<TTexture> heldWeak = held;
+    for (uint32_t change = 1; change <= TTexture::kKeptSceneChanges; ++change) {
+        TTexture::NoteSceneChange();
+        ASSERT_FALSE(left.expired()) << change;
+        if (change == TTexture::kKeptSceneChanges - 1) TTexture::Get("again.png");  // asked for again
+    }
+    // Held through those changes, then let go: it counts from its release.
+    held.reset();
+    TTexture::NoteSceneChange();
+    EXPECT_TRUE(left.expired());
+    EXPECT_FALSE(again.expired());
+    EXPECT_FALSE(heldWeak.expired());
+    for (uint32_t change = 1; change < TTexture::kKeptSceneChanges; ++change) TTexture::NoteSceneChange();
+    EXPECT_TRUE(again.expired());
+    EXPECT_FALSE(heldWeak.expired());
+    TTexture::NoteSceneChange();
+    EXPECT_TRUE(heldWeak.expired());
+}
+
 // A shared picture lets its CPU copy go once it is on the device; whatever
 // later needs the pixels (a lock, a new device, no device at all) gets the
 // same ones back, and once locked the copy stays.
