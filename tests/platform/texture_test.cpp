@@ -346,6 +346,38 @@ TEST(HeapReturnTest, ReturnsAfterALotWentAndAQuietFrame) {
         EXPECT_EQ(heap.AfterFrame(frames[i].released), frames[i].returned) << "frame " << i;
 }
 
+// Other memory let go counts too: the heap in use, looked at every few
+// frames, fell a lot from its height since the last return.
+TEST(HeapReturnTest, ReturnsAfterTheHeapFellALot) {
+    constexpr size_t kLot = gl::THeapReturn::kWorthReturning;
+    constexpr uint32_t kLook = gl::THeapReturn::kFramesBetweenLooks;
+    static size_t inUse = 0;
+    gl::THeapReturn heap([] { return inUse; });
+    uint32_t frame = 0;
+    // Runs frames up to the next look, the last one letting `released` go;
+    // whether one of them returned.
+    auto run = [&](size_t bytes, size_t released = 0) {
+        inUse = bytes;
+        bool returned = false;
+        do returned |= heap.AfterFrame(++frame % kLook == 0 ? released : 0);
+        while (frame % kLook != 0);
+        return returned;
+    };
+    while (frame < gl::THeapReturn::kFramesBetweenDrops) ASSERT_FALSE(run(60 * kLot)) << frame;
+    EXPECT_FALSE(run(59 * kLot + 1));   // fell by less than a lot
+    EXPECT_FALSE(run(59 * kLot, 1));    // a lot, but textures still going
+    EXPECT_TRUE(run(59 * kLot));
+    // The height starts again after a return: a rise and fall soon after
+    // waits for the spacing, then goes.
+    const uint32_t returnedAt = frame;
+    EXPECT_FALSE(run(62 * kLot));
+    while (frame + kLook - returnedAt < gl::THeapReturn::kFramesBetweenDrops) ASSERT_FALSE(run(58 * kLot)) << frame;
+    EXPECT_TRUE(run(58 * kLot));
+    // Textures that went are handed back on the next quiet frame.
+    EXPECT_FALSE(run(70 * kLot, kLot));
+    EXPECT_TRUE(run(70 * kLot));
+}
+
 TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
     hoe_test::TempWorkDir dir;
     std::filesystem::create_directories("rig");
