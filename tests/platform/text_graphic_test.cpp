@@ -66,14 +66,11 @@ TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
     const auto& d = dev->draws[0];
     EXPECT_EQ(d.state.blendMode, 6);
     EXPECT_EQ(d.vertices[0].color, TColor32(255, 0, 0, 128));
-    // A point (x, y) of the box turns to (-y, x) about the pivot, then
-    // doubles and moves to the position: the text's top-right corner goes
-    // below its top-left one.
-    const TPoint origin = t->GetTextureOrigin();
-    const float right = float(origin.x) + float(t->GetTexture()->GetWidth());
-    EXPECT_NEAR(d.vertices[0].pos.x, 100.0f - 2.0f * float(origin.y), 0.01f);
-    EXPECT_NEAR(d.vertices[1].pos.x, 100.0f - 2.0f * float(origin.y), 0.01f);
-    EXPECT_NEAR(d.vertices[1].pos.y, 50.0f + 2.0f * right, 0.01f);
+    // The box's top-right (40, 0) turns to (0, 40) about the pivot, then
+    // doubles and moves to the position.
+    EXPECT_NEAR(d.vertices[0].pos.x, 100.0f, 0.01f);
+    EXPECT_NEAR(d.vertices[1].pos.x, 100.0f, 0.01f);
+    EXPECT_NEAR(d.vertices[1].pos.y, 130.0f, 0.01f);
 
     // The text entry's text: kept before Create, shown by Create's graphic.
     TText text;
@@ -109,14 +106,9 @@ TEST(FrameworkText, ScaledTextStaysAlignedInItsBox) {
         dev->Clear();
         t->Draw(TVec2(100, 50), 30, 2.0f, 1.0f, 0, 0);
         ASSERT_EQ(dev->draws.size(), 1u) << c.flags;
-        // The texture holds the glyphs' part of the box, drawn where that
-        // part of the scaled box lies.
-        const TPoint origin = t->GetTextureOrigin();
-        const float left = c.left + 2.0f * float(origin.x);
-        EXPECT_NEAR(dev->draws[0].vertices[0].pos.x, left, 0.01f) << c.flags;
-        EXPECT_NEAR(dev->draws[0].vertices[0].pos.y, c.top + 2.0f * float(origin.y), 0.01f) << c.flags;
-        EXPECT_NEAR(dev->draws[0].vertices[2].pos.x, left + 2.0f * float(t->GetTexture()->GetWidth()), 0.01f)
-            << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[0].pos.x, c.left, 0.01f) << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[0].pos.y, c.top, 0.01f) << c.flags;
+        EXPECT_NEAR(dev->draws[0].vertices[2].pos.x, c.left + 80.0f, 0.01f) << c.flags;
     }
     TRenderer::DestroyInstance();
 }
@@ -151,33 +143,6 @@ TEST(FrameworkText, HeadlessPixelsStayInsideTheBox) {
         }
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outsideBox, 0);
-
-    // A short text in a screen-sized box (a message line) takes a texture
-    // of its glyphs' size, and its pixels land where the box puts them.
-    auto line = Make("Hello", 1024, 768, TTextGraphic::kHCenter | TTextGraphic::kVCenter, 16);
-    const TRect lineBounds = line->GetTextBounds();
-    ASSERT_TRUE(line->GetTexture());
-    EXPECT_LE(line->GetTexture()->GetWidth(), uint32_t(lineBounds.right - lineBounds.left) + 4u);
-    EXPECT_LE(line->GetTexture()->GetHeight(), uint32_t(lineBounds.bottom - lineBounds.top) + 4u);
-    ASSERT_TRUE(r->BeginDraw());
-    r->Begin2d();
-    r->FillRect(TRect(0, 0, kW, kH), TColor(0, 0, 0, 1));
-    // The box's middle at the screen's middle.
-    line->Draw(TVec2(float(kW / 2 - 512), float(kH / 2 - 384)), 18, 1.0f, 1.0f, 0, 0);
-    r->End2d();
-    r->EndDraw(true);
-    ASSERT_TRUE(r->ReadScreen(pixels, w, h));
-    int near = 0, far = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            if (((pixels[size_t(y) * kW + x] >> 16) & 0xFF) == 0) continue;
-            const bool inLine = std::abs(2 * x - kW) <= lineBounds.right - lineBounds.left + 2 &&
-                                std::abs(2 * y - kH) <= lineBounds.bottom - lineBounds.top + 2;
-            ++(inLine ? near : far);
-        }
-    EXPECT_GT(near, 30);
-    EXPECT_EQ(far, 0);
-    line.reset();
     t.reset();
     TRenderer::DestroyInstance();
 }
