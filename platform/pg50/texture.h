@@ -60,6 +60,18 @@ public:
     // Lets go of the pictures kept while no one holds them (tests, shut-down).
     static void ForgetIdlePictures();
 
+    // Starts decoding the files of `names` (as Get takes them) on worker
+    // threads, so that the Get calls a screen makes while it loads find the
+    // pixels ready; a Get whose picture is still being decoded waits for it.
+    // Pictures loaded already and files in the player's folder are left out.
+    // What the Get calls give is the same with or without it, debug lines
+    // included. Pictures not taken stay until DropPrefetched, which the
+    // caller calls once the screen has loaded.
+    static void Prefetch(const std::vector<std::string>& names);
+    static void DropPrefetched();
+    // Pictures prefetched and not yet taken or dropped.
+    static size_t GetPrefetchedCount();
+
     // A new texture of transparent black (opaque black without alpha); null
     // when a side is 0 or above kMaxSize.
     static TTextureRef Create(uint32_t width, uint32_t height, bool alpha, int type);
@@ -114,8 +126,8 @@ private:
 
     TTexture() = default;
     // `refused` is set (and the reason said) when the header alone rules the
-    // picture out.
-    bool LoadImageFile(const std::string& path, bool& refused);
+    // picture out. A non-null `stamp` gets the file's stamp.
+    bool LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp = nullptr);
     // Moves a file texture to the newest end of the kept pictures.
     static void KeepRecent(const TTextureRef& texture);
     // The CPU copy for a texture that let it go: read back from the device,
@@ -144,7 +156,7 @@ private:
     int m_lockMode = kLockRead;
     // Written through Lock: no longer the file's picture.
     bool m_written = false;
-    // The file's stamp when it was decoded (see FileStamp).
+    // The file's stamp when it was decoded (size and CRC of its bytes).
     uint64_t m_fileStamp = 0;
 
     // Device copy. cpuNewer: the pixels changed since the last upload;
