@@ -215,7 +215,7 @@ void TTexture::Prefetch(const std::vector<std::string>& names) {
 }
 
 void TTexture::DropPrefetched() {
-    g_releasedBytes += detail::DropQueuedPictures();
+    detail::DropQueuedPictures();
 }
 
 size_t TTexture::GetPrefetchedCount() {

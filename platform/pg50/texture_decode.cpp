@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "pg50/image_size.h"
 
 namespace PG50::detail {
@@ -27,34 +29,66 @@ uint64_t FileStamp(const std::string& path) {
     return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
 }
 
-TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
-    TDecodedPicture picture;
-    if (path.empty()) return picture;
+namespace {
+
+// Decodes into the memory `allocate(texels)` gives; the picture's fields but
+// its pixels are filled in.
+template <typename Allocate>
+void DecodeInto(const std::string& path, uint32_t maxSide, TDecodedPicture& picture, Allocate allocate) {
+    if (path.empty()) return;
     // The decoder allocates what the header claims before it reads a pixel:
     // a picture that can never be a texture is refused by its header alone.
     if (ReadImageSize(path, picture.claimedWidth, picture.claimedHeight) &&
         (picture.claimedWidth > maxSide || picture.claimedHeight > maxSide)) {
         picture.refused = true;
-        return picture;
+        return;
     }
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return picture;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return picture;
-    if (argb->w > 0 && argb->h > 0 && uint32_t(argb->w) <= maxSide && uint32_t(argb->h) <= maxSide &&
-        SDL_LockSurface(argb) == 0) {
-        picture.width = uint32_t(argb->w);
-        picture.height = uint32_t(argb->h);
-        picture.pixels.resize(size_t(picture.width) * picture.height);
-        const auto* src = static_cast<const uint8_t*>(argb->pixels);
-        for (uint32_t y = 0; y < picture.height; ++y)
-            std::memcpy(&picture.pixels[size_t(y) * picture.width], src + size_t(y) * size_t(argb->pitch),
-                        picture.width * 4u);
-        SDL_UnlockSurface(argb);
-        picture.ok = true;
+    if (!loaded) return;
+    if (loaded->w <= 0 || loaded->h <= 0 || uint32_t(loaded->w) > maxSide || uint32_t(loaded->h) > maxSide) {
+        SDL_FreeSurface(loaded);
+        return;
     }
-    SDL_FreeSurface(argb);
+    const uint32_t width = uint32_t(loaded->w);
+    const uint32_t height = uint32_t(loaded->h);
+    // Straight into place when no colour key or palette asks for a whole
+    // surface conversion: the same blit, without a second copy.
+    if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) &&
+        !SDL_HasColorKey(loaded) && SDL_LockSurface(loaded) == 0) {
+        uint32_t* out = allocate(size_t(width) * height);
+        picture.ok = out && SDL_ConvertPixels(int(width), int(height), loaded->format->format, loaded->pixels,
+                                              loaded->pitch, SDL_PIXELFORMAT_ARGB8888, out, int(width * 4)) == 0;
+        SDL_UnlockSurface(loaded);
+        SDL_FreeSurface(loaded);
+    } else {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb) return;
+        if (SDL_LockSurface(argb) == 0) {
+            if (uint32_t* out = allocate(size_t(width) * height)) {
+                const auto* src = static_cast<const uint8_t*>(argb->pixels);
+                for (uint32_t y = 0; y < height; ++y)
+                    std::memcpy(out + size_t(y) * width, src + size_t(y) * size_t(argb->pitch), width * 4u);
+                picture.ok = true;
+            }
+            SDL_UnlockSurface(argb);
+        }
+        SDL_FreeSurface(argb);
+    }
+    if (!picture.ok) return;
+    picture.width = width;
+    picture.height = height;
+}
+
+}  // namespace
+
+TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
+    TDecodedPicture picture;
+    DecodeInto(path, maxSide, picture, [&](size_t texels) {
+        picture.pixels.resize(texels);
+        return picture.pixels.data();
+    });
+    if (!picture.ok) picture.pixels.clear();
     if (picture.ok && withStamp) picture.stamp = FileStamp(path);
     return picture;
 }
@@ -69,13 +103,54 @@ unsigned WorkerCount() {
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
 }
 
+// Pixels a worker decoded, in pages of their own: the picture's texture
+// copies them into its own memory when it takes them, and dropped or taken
+// they go straight back to the system. Left in the worker's own heap, the
+// largest set of pictures it ever held would stay resident for good.
+class TPixelBlock {
+public:
+    TPixelBlock() = default;
+    TPixelBlock(const TPixelBlock&) = delete;
+    TPixelBlock& operator=(const TPixelBlock&) = delete;
+    ~TPixelBlock() { Release(); }
+    uint32_t* Allocate(size_t texels) {
+        Release();
+        void* pages = mmap(nullptr, texels * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) return nullptr;
+        m_texels = static_cast<uint32_t*>(pages);
+        m_count = texels;
+        return m_texels;
+    }
+    void Release() {
+        if (m_texels) munmap(m_texels, m_count * sizeof(uint32_t));
+        m_texels = nullptr;
+        m_count = 0;
+    }
+    const uint32_t* Texels() const { return m_texels; }
+    size_t Count() const { return m_count; }
+
+private:
+    uint32_t* m_texels = nullptr;
+    size_t m_count = 0;
+};
+
 struct TJob {
     std::string path;
     uint32_t maxSide = 0;
     bool started = false;
     bool done = false;
-    TDecodedPicture picture;
+    TDecodedPicture picture;  // all but the pixels, which are in `block`
+    TPixelBlock block;
 };
+
+void DecodeJob(TJob& job) {
+    DecodeInto(job.path, job.maxSide, job.picture, [&](size_t texels) { return job.block.Allocate(texels); });
+    if (!job.picture.ok) {
+        job.block.Release();
+        return;
+    }
+    job.picture.stamp = FileStamp(job.path);
+}
 
 // Workers start on the first queue and wait for more until the program ends.
 class TDecodeQueue {
@@ -125,18 +200,17 @@ public:
             return true;
         }
         m_jobDone.wait(lock, [&] { return job->done; });
+        lock.unlock();
         picture = std::move(job->picture);
+        picture.pixels.assign(job->block.Texels(), job->block.Texels() + job->block.Count());
+        job->block.Release();
         return true;
     }
 
-    size_t Drop() {
+    void Drop() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        size_t bytes = 0;
-        for (const auto& [path, job] : m_jobs)
-            if (job->done) bytes += job->picture.pixels.size() * sizeof(uint32_t);
         m_waiting.clear();
         m_jobs.clear();
-        return bytes;
     }
 
     size_t Count() {
@@ -154,9 +228,8 @@ private:
             m_waiting.pop_front();
             job->started = true;
             lock.unlock();
-            TDecodedPicture picture = DecodePicture(job->path, job->maxSide, true);
+            DecodeJob(*job);
             lock.lock();
-            job->picture = std::move(picture);
             job->done = true;
             m_jobDone.notify_all();
             // A job dropped meanwhile is held by nothing else: its pixels go
@@ -193,8 +266,8 @@ bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture) {
     return DecodeQueue().Take(path, picture);
 }
 
-size_t DropQueuedPictures() {
-    return DecodeQueue().Drop();
+void DropQueuedPictures() {
+    DecodeQueue().Drop();
 }
 
 size_t QueuedPictureCount() {

@@ -38,9 +38,9 @@ void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide);
 // decodes it, decodes it here when no worker has started on it yet. False
 // when it was not queued.
 bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture);
-// Forgets every queued picture not taken; answers the bytes of decoded pixels
-// let go. A decode under way finishes on its worker and is thrown away.
-size_t DropQueuedPictures();
+// Forgets every queued picture not taken. A decode under way finishes on its
+// worker and is thrown away.
+void DropQueuedPictures();
 // Pictures queued and not yet taken or dropped.
 size_t QueuedPictureCount();
 
