@@ -265,7 +265,7 @@ bool TTexture::RestorePixels(bool keep) {
     bool refused = false;
     if (LoadImageFile(m_reloadPath, refused) && m_width == width && m_height == height) return true;
     pfWriteDbg("TTexture: cannot read the pixels of \"%s\" again", m_name.c_str());
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
     m_width = width;
     m_height = height;
     m_keepPixels = false;
@@ -275,7 +275,7 @@ bool TTexture::RestorePixels(bool keep) {
 void TTexture::ReleaseUploadedPixels() {
     if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return;
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
 }
 
 void TTexture::DropStalePixels() {
@@ -285,7 +285,7 @@ void TTexture::DropStalePixels() {
         return;
     }
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
 }
 
 uint32_t* TTexture::Lock(uint32_t* pitch, int mode) {

@@ -22,6 +22,7 @@
 #include "pg50/asset.h"
 #include "pg50/draw_params.h"
 #include "pg50/math.h"
+#include "pg50/pixel_memory.h"
 #include "pg50/str.h"
 
 namespace PG50 {
@@ -146,7 +147,7 @@ private:
     uint32_t m_height = 0;
     bool m_alpha = true;
     int m_type = kTypeEffect;
-    std::vector<uint32_t> m_pixels;
+    TPixels m_pixels;
     // The resolved file of a shared picture whose pixels may be let go; empty
     // for every other texture.
     std::string m_reloadPath;

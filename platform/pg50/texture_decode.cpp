@@ -13,9 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
-
-#include <sys/mman.h>
+#include <vector>
 
 #include "pg50/image_size.h"
 
@@ -29,130 +27,77 @@ uint64_t FileStamp(const std::string& path) {
     return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
 }
 
-namespace {
-
-// Decodes into the memory `allocate(texels)` gives; the picture's fields but
-// its pixels are filled in.
-template <typename Allocate>
-void DecodeInto(const std::string& path, uint32_t maxSide, TDecodedPicture& picture, Allocate allocate) {
-    if (path.empty()) return;
+TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
+    TDecodedPicture picture;
+    if (path.empty()) return picture;
     // The decoder allocates what the header claims before it reads a pixel:
     // a picture that can never be a texture is refused by its header alone.
     if (ReadImageSize(path, picture.claimedWidth, picture.claimedHeight) &&
         (picture.claimedWidth > maxSide || picture.claimedHeight > maxSide)) {
         picture.refused = true;
-        return;
+        return picture;
     }
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return;
+    if (!loaded) return picture;
     if (loaded->w <= 0 || loaded->h <= 0 || uint32_t(loaded->w) > maxSide || uint32_t(loaded->h) > maxSide) {
         SDL_FreeSurface(loaded);
-        return;
+        return picture;
     }
     const uint32_t width = uint32_t(loaded->w);
     const uint32_t height = uint32_t(loaded->h);
+    const uint32_t format = loaded->format->format;
     // Straight into place when no colour key or palette asks for a whole
     // surface conversion: the same blit, without a second copy.
-    if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) &&
-        !SDL_HasColorKey(loaded) && SDL_LockSurface(loaded) == 0) {
-        uint32_t* out = allocate(size_t(width) * height);
-        picture.ok = out && SDL_ConvertPixels(int(width), int(height), loaded->format->format, loaded->pixels,
-                                              loaded->pitch, SDL_PIXELFORMAT_ARGB8888, out, int(width * 4)) == 0;
+    if (!SDL_ISPIXELFORMAT_INDEXED(format) && SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_HasColorKey(loaded) &&
+        SDL_LockSurface(loaded) == 0) {
+        picture.pixels.resize(size_t(width) * height);
+        picture.ok = SDL_ConvertPixels(int(width), int(height), format, loaded->pixels, loaded->pitch,
+                                       SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(), int(width * 4)) == 0;
         SDL_UnlockSurface(loaded);
         SDL_FreeSurface(loaded);
     } else {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(loaded);
-        if (!argb) return;
+        if (!argb) return picture;
         if (SDL_LockSurface(argb) == 0) {
-            if (uint32_t* out = allocate(size_t(width) * height)) {
-                const auto* src = static_cast<const uint8_t*>(argb->pixels);
-                for (uint32_t y = 0; y < height; ++y)
-                    std::memcpy(out + size_t(y) * width, src + size_t(y) * size_t(argb->pitch), width * 4u);
-                picture.ok = true;
-            }
+            picture.pixels.resize(size_t(width) * height);
+            const auto* src = static_cast<const uint8_t*>(argb->pixels);
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(&picture.pixels[size_t(y) * width], src + size_t(y) * size_t(argb->pitch), width * 4u);
             SDL_UnlockSurface(argb);
+            picture.ok = true;
         }
         SDL_FreeSurface(argb);
     }
-    if (!picture.ok) return;
+    if (!picture.ok) {
+        TPixels().swap(picture.pixels);
+        return picture;
+    }
     picture.width = width;
     picture.height = height;
-}
-
-}  // namespace
-
-TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
-    TDecodedPicture picture;
-    DecodeInto(path, maxSide, picture, [&](size_t texels) {
-        picture.pixels.resize(texels);
-        return picture.pixels.data();
-    });
-    if (!picture.ok) picture.pixels.clear();
-    if (picture.ok && withStamp) picture.stamp = FileStamp(path);
+    if (withStamp) picture.stamp = FileStamp(path);
     return picture;
 }
 
 namespace {
 
-// Enough threads to matter, few enough to leave the main thread its core;
-// one even on a single or unknown core count, since the main thread mostly
-// waits for the device meanwhile.
-unsigned WorkerCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-}
-
-// Pixels a worker decoded, in pages of their own: the picture's texture
-// copies them into its own memory when it takes them, and dropped or taken
-// they go straight back to the system. Left in the worker's own heap, the
-// largest set of pictures it ever held would stay resident for good.
-class TPixelBlock {
-public:
-    TPixelBlock() = default;
-    TPixelBlock(const TPixelBlock&) = delete;
-    TPixelBlock& operator=(const TPixelBlock&) = delete;
-    ~TPixelBlock() { Release(); }
-    uint32_t* Allocate(size_t texels) {
-        Release();
-        void* pages = mmap(nullptr, texels * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) return nullptr;
-        m_texels = static_cast<uint32_t*>(pages);
-        m_count = texels;
-        return m_texels;
-    }
-    void Release() {
-        if (m_texels) munmap(m_texels, m_count * sizeof(uint32_t));
-        m_texels = nullptr;
-        m_count = 0;
-    }
-    const uint32_t* Texels() const { return m_texels; }
-    size_t Count() const { return m_count; }
-
-private:
-    uint32_t* m_texels = nullptr;
-    size_t m_count = 0;
-};
+// One worker: a location's pictures are decoded while the one before it
+// fades out, which one thread keeps up with, and the main thread decodes any
+// picture it asks for before a worker has started on it. Each worker's heap
+// keeps its largest decode resident (the decoder's own copy of a full-screen
+// picture), so more workers would cost memory for little.
+constexpr size_t kWorkers = 1;
 
 struct TJob {
     std::string path;
     uint32_t maxSide = 0;
     bool started = false;
     bool done = false;
-    TDecodedPicture picture;  // all but the pixels, which are in `block`
-    TPixelBlock block;
+    TDecodedPicture picture;
 };
 
-void DecodeJob(TJob& job) {
-    DecodeInto(job.path, job.maxSide, job.picture, [&](size_t texels) { return job.block.Allocate(texels); });
-    if (!job.picture.ok) {
-        job.block.Release();
-        return;
-    }
-    job.picture.stamp = FileStamp(job.path);
-}
-
-// Workers start on the first queue and wait for more until the program ends.
+// Workers start with the first queued picture and wait for more until the
+// program ends.
 class TDecodeQueue {
 public:
     ~TDecodeQueue() {
@@ -162,7 +107,7 @@ public:
             m_waiting.clear();
         }
         m_workAvailable.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
+        for (SDL_Thread* thread : m_threads) SDL_WaitThread(thread, nullptr);
     }
 
     void Queue(const std::vector<std::string>& paths, uint32_t maxSide) {
@@ -177,12 +122,18 @@ public:
                 m_waiting.push_back(job);
             }
             if (m_waiting.empty()) return;
-            // The loaders set themselves up at their first use; do that here,
-            // on one thread, before workers race to it.
+            // The loaders set themselves up at their first use; that happens
+            // here, on one thread, before any worker decodes.
             static const bool loadersReady = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
             (void)loadersReady;
-            const size_t wanted = std::min<size_t>(WorkerCount(), m_threads.size() + m_waiting.size());
-            while (m_threads.size() < wanted) m_threads.emplace_back([this] { Work(); });
+            const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size());
+            while (m_threads.size() < wanted) {
+                // An SDL thread, so the library's per-thread state (its error
+                // text) goes with it.
+                SDL_Thread* thread = SDL_CreateThread(&TDecodeQueue::Run, "picture decode", this);
+                if (!thread) break;  // the pictures are decoded when asked for
+                m_threads.push_back(thread);
+            }
         }
         m_workAvailable.notify_all();
     }
@@ -200,10 +151,7 @@ public:
             return true;
         }
         m_jobDone.wait(lock, [&] { return job->done; });
-        lock.unlock();
         picture = std::move(job->picture);
-        picture.pixels.assign(job->block.Texels(), job->block.Texels() + job->block.Count());
-        job->block.Release();
         return true;
     }
 
@@ -219,6 +167,11 @@ public:
     }
 
 private:
+    static int Run(void* queue) {
+        static_cast<TDecodeQueue*>(queue)->Work();
+        return 0;
+    }
+
     void Work() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
@@ -228,8 +181,9 @@ private:
             m_waiting.pop_front();
             job->started = true;
             lock.unlock();
-            DecodeJob(*job);
+            TDecodedPicture picture = DecodePicture(job->path, job->maxSide, true);
             lock.lock();
+            job->picture = std::move(picture);
             job->done = true;
             m_jobDone.notify_all();
             // A job dropped meanwhile is held by nothing else: its pixels go
@@ -243,11 +197,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_jobDone;
-    // Every job not yet taken or dropped, by resolved path; the waiting ones
-    // also in the order they were queued.
+    // Every job not yet taken or dropped, by resolved path; those no worker
+    // has started also in the order they were queued.
     std::map<std::string, std::shared_ptr<TJob>> m_jobs;
     std::deque<std::shared_ptr<TJob>> m_waiting;
-    std::vector<std::thread> m_threads;
+    std::vector<SDL_Thread*> m_threads;
     bool m_stopping = false;
 };
 

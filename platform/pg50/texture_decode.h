@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pg50/pixel_memory.h"
+
 namespace PG50::detail {
 
 struct TDecodedPicture {
@@ -18,7 +20,7 @@ struct TDecodedPicture {
     uint32_t claimedHeight = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top first
+    TPixels pixels;  // rows top first
     // The file's stamp read with the pixels (see FileStamp); 0 when not read.
     uint64_t stamp = 0;
 };
