@@ -20,6 +20,7 @@
 #include "media/music_player.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
+#include "pg50/texture.h"
 #include "scene/animator.h"
 #include "scene/brightness_controller.h"
 #include "scene/controller_library.h"
@@ -74,6 +75,7 @@ cGameController::~cGameController() {
     m_finishedItemFlights.clear();
     m_cancelledItemFlights.clear();
     ReleaseTransitionSnapshot();
+    if (m_moveTarget) PG50::TTexture::DropPrefetched();
     m_moveTarget = nullptr;
     m_currentLocation = nullptr;
     m_recentlyVisited.clear();

@@ -854,6 +854,9 @@ private:
     // record forgets it at once.
     void DeleteLocationTree(cLocationRecord& record);
     void EnterRecentlyVisited(cLocationRecord& record);
+    // Starts decoding the pictures the record's tree will load when it is
+    // entered; the move's end (entered or refused) drops what was not used.
+    void PrefetchLocationPictures(const cLocationRecord& record);
 
     // game_controller_save.cpp
     void FillControllerRecord(cSaveArchive& record);

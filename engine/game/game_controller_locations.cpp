@@ -283,6 +283,8 @@ void cGameController::GoToLocation(const std::string& id, float fadeTime, float 
         return;
     }
     m_moveTarget = target;
+    // Decoded while the current location fades out.
+    PrefetchLocationPictures(*target);
     m_transitionDirection = direction;
     m_fadeTime = direction != 0 ? 0.0f : UsableTime(fadeTime);
     m_appearTime = UsableTime(appearTime);
@@ -306,6 +308,7 @@ void cGameController::GoToLocation(const std::string& id, float fadeTime, float 
 }
 
 void cGameController::ReturnToCurrentLocation() {
+    PG50::TTexture::DropPrefetched();
     const float darkness = m_fadeTime > 0.0f ? std::min(1.0f, m_fadeElapsed / m_fadeTime) : 1.0f;
     m_moveTarget = nullptr;
     m_transitionDirection = 0;
@@ -393,7 +396,10 @@ void cGameController::ProcessLocationChange() {
     }
 
     cLocationRecord* target = m_moveTarget;
-    if (!target) return;
+    if (!target) {
+        PG50::TTexture::DropPrefetched();
+        return;
+    }
     if (cObject* hovered = m_hovered) hovered->FireEvent(EventKind::OnMouseLeave, false);
     if (!target->root && !LoadLocation(target->id, *target)) {
         ReturnToCurrentLocation();
@@ -418,6 +424,9 @@ void cGameController::ProcessLocationChange() {
     m_currentLocation = target;
     PG50::pfWriteDbg("Location %s entered", target->id.c_str());
     m_appearReported = false;
+    // Whatever the tree shows now that was not foreseen when the move began
+    // (or the whole tree, when it was built just now).
+    PrefetchLocationPictures(*target);
     if (cObject* root = target->root) {
         if (!root->GetController()) root->ResetTransform();
         root->SetVisible(true, 0.0f, false);
@@ -486,6 +495,15 @@ void cGameController::ProcessLocationChange() {
 
     GetRenderTargetPool().TrimFreeTextures();
     PG50::TTexture::NoteSceneChange();
+    // Decoded pictures the entry did not ask for are not kept.
+    PG50::TTexture::DropPrefetched();
+}
+
+void cGameController::PrefetchLocationPictures(const cLocationRecord& record) {
+    if (!record.root) return;
+    std::vector<std::string> files;
+    record.root->CollectPictures(files, true);
+    if (!files.empty()) PG50::TTexture::Prefetch(files);
 }
 
 void cGameController::EnterRecentlyVisited(cLocationRecord& record) {

@@ -135,6 +135,8 @@ public:
     // Acquires the textures of the graphic's kind; nothing when loaded or
     // marked unloaded for good.
     void Load();
+    // Appends the picture files Load would ask for now.
+    void CollectPictures(std::vector<std::string>& files) const;
     // Releases them; nothing when not loaded.
     void Unload();
     bool IsLoaded() const { return m_loaded; }

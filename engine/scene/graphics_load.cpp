@@ -281,6 +281,15 @@ void cGraphics::Load() {
     m_loaded = true;
 }
 
+void cGraphics::CollectPictures(std::vector<std::string>& files) const {
+    if (m_loaded || m_unloaded) return;
+    if (m_type == kGraphicsImage && !m_source.empty()) files.push_back(m_source);
+    if (m_type == kGraphicsAnimation) {
+        for (const std::string& path : m_animation.texturePaths)
+            if (!path.empty()) files.push_back(path);
+    }
+}
+
 void cGraphics::Unload() {
     if (!m_loaded) return;
     switch (m_type) {

@@ -212,6 +212,9 @@ public:
     void PlaceIndexedGraphics();
     // Loads the resources of a visible subtree; nothing when loaded.
     void LoadResources();
+    // Appends the picture files LoadResources would load now, the object
+    // itself counted as visible when `asShown` (it is about to be shown).
+    void CollectPictures(std::vector<std::string>& files, bool asShown = false) const;
     // Adds the game's default glint graphic unless the object has a glint.
     void AddDefaultGlint();
     // Appends an action to the "OnMouseClick" handler (made when missing).

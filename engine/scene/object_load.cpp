@@ -303,6 +303,12 @@ void cObject::LoadResources() {
     OnLoaded();
 }
 
+void cObject::CollectPictures(std::vector<std::string>& files, bool asShown) const {
+    if (m_loaded || !(m_visible || asShown)) return;
+    for (const cGraphics* graphics : m_graphics) graphics->CollectPictures(files);
+    for (const cObject* child : m_children) child->CollectPictures(files);
+}
+
 void cObject::UnloadResources() {
     if (!m_loaded) return;
     for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Unload();

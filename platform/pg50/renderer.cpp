@@ -373,7 +373,7 @@ bool TRenderer::ReadBackPixels(TTexture& texture) {
         texture.m_deviceNewer = false;
         return true;
     }
-    std::vector<uint32_t>().swap(texture.m_pixels);
+    TPixels().swap(texture.m_pixels);
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -22,6 +20,7 @@
 #include "pg50/file.h"
 #include "pg50/image_size.h"
 #include "pg50/renderer.h"
+#include "pg50/texture_decode.h"
 
 namespace PG50 {
 
@@ -87,16 +86,6 @@ TTextureRef TakeKept(const TTexture* texture) {
     return taken;
 }
 
-// What tells a changed file from the one a texture was decoded from: its
-// size and the CRC-32 of its bytes; 0 when it cannot be read.
-uint64_t FileStamp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-    return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
-}
-
 void DropExpired() {
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end();) {
@@ -113,6 +102,18 @@ bool StartsWithUserPrefix(const std::string& name) {
     for (size_t i = 0; i < kUser.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(name[i])) != kUser[i]) return false;
     return true;
+}
+
+// The file a name given to Get stands for; `dynamic` tells a private copy.
+std::string ResolvePictureName(const std::string& name, bool& dynamic) {
+    std::string file = name;
+    dynamic = false;
+    const size_t suffixLen = sizeof(kDynamicSuffix) - 1;
+    if (file.size() >= suffixLen && file.compare(file.size() - suffixLen, suffixLen, kDynamicSuffix) == 0) {
+        dynamic = true;
+        file.resize(file.size() - suffixLen);
+    }
+    return file.empty() ? std::string() : TFile::ResolvePath(WithPictureExtension(file));
 }
 
 TVec2 MapPoint(const TMat3& m, float x, float y) {
@@ -164,14 +165,8 @@ void TTexture::NoteSceneChange() {
 }
 
 TTextureRef TTexture::Get(const str& name) {
-    std::string file = name;
     bool dynamic = false;
-    const size_t suffixLen = sizeof(kDynamicSuffix) - 1;
-    if (file.size() >= suffixLen && file.compare(file.size() - suffixLen, suffixLen, kDynamicSuffix) == 0) {
-        dynamic = true;
-        file.resize(file.size() - suffixLen);
-    }
-    const std::string path = file.empty() ? std::string() : TFile::ResolvePath(WithPictureExtension(file));
+    const std::string path = ResolvePictureName(name, dynamic);
     if (!dynamic && !path.empty()) {
         auto it = Cache().find(path);
         if (it != Cache().end()) {
@@ -179,7 +174,7 @@ TTextureRef TTexture::Get(const str& name) {
                 // Held by no one but the kept pictures: shared only while the
                 // file is still the one decoded.
                 const bool idle = shared.use_count() == 2 && IsKept(shared.get());
-                if (!idle || FileStamp(path) == shared->m_fileStamp) {
+                if (!idle || detail::FileStamp(path) == shared->m_fileStamp) {
                     KeepRecent(shared);
                     return shared;
                 }
@@ -191,14 +186,15 @@ TTextureRef TTexture::Get(const str& name) {
     TTextureRef texture(new TTexture());
     texture->m_name = name;
     bool refused = false;
-    if (!texture->LoadImageFile(path, refused)) {
+    uint64_t stamp = 0;
+    if (!texture->LoadImageFile(path, refused, dynamic ? nullptr : &stamp)) {
         if (!refused) pfWriteDbg("TTexture: cannot load \"%s\"", name.c_str());
         texture->SetState(kFailed);
         return texture;
     }
     texture->SetState(kLoaded);
     if (!dynamic) {
-        texture->m_fileStamp = FileStamp(path);
+        texture->m_fileStamp = stamp;
         DropExpired();
         Cache()[path] = texture;
         // Pictures in the player's folder may be rewritten while shown (save
@@ -209,41 +205,49 @@ TTextureRef TTexture::Get(const str& name) {
     return texture;
 }
 
-bool TTexture::LoadImageFile(const std::string& path, bool& refused) {
+bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp) {
     if (path.empty()) return false;
-    // The decoder allocates what the header claims before it reads a pixel:
-    // a picture that can never be a texture is refused by its header alone.
-    uint32_t claimedWidth = 0, claimedHeight = 0;
-    if (ReadImageSize(path, claimedWidth, claimedHeight) && (claimedWidth > kMaxSize || claimedHeight > kMaxSize)) {
+    detail::TDecodedPicture picture;
+    if (!detail::TakeQueuedPicture(path, picture)) picture = detail::DecodePicture(path, kMaxSize, stamp != nullptr);
+    if (picture.refused) {
         pfWriteDbg("TTexture: \"%s\" claims %u x %u pixels, more than %u a side; not loaded", path.c_str(),
-                   claimedWidth, claimedHeight, kMaxSize);
+                   picture.claimedWidth, picture.claimedHeight, kMaxSize);
         refused = true;
         return false;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return false;
-    bool ok = false;
-    if (argb->w > 0 && argb->h > 0 && uint32_t(argb->w) <= kMaxSize && uint32_t(argb->h) <= kMaxSize) {
-        m_width = uint32_t(argb->w);
-        m_height = uint32_t(argb->h);
-        m_pixels.resize(size_t(m_width) * m_height);
-        if (SDL_LockSurface(argb) == 0) {
-            const auto* src = static_cast<const uint8_t*>(argb->pixels);
-            for (uint32_t y = 0; y < m_height; ++y)
-                std::memcpy(&m_pixels[size_t(y) * m_width], src + size_t(y) * size_t(argb->pitch), m_width * 4u);
-            SDL_UnlockSurface(argb);
-            ok = true;
+    if (!picture.ok) return false;
+    m_width = picture.width;
+    m_height = picture.height;
+    m_pixels = std::move(picture.pixels);
+    if (stamp) *stamp = picture.stamp;
+    return true;
+}
+
+void TTexture::Prefetch(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        // Pictures in the player's folder may be rewritten before they are
+        // asked for (save thumbnails); they are read when asked for.
+        if (StartsWithUserPrefix(name)) continue;
+        bool dynamic = false;
+        std::string path = ResolvePictureName(name, dynamic);
+        if (path.empty()) continue;
+        // A shared picture still loaded (held or kept) needs no decode.
+        if (!dynamic) {
+            const auto it = Cache().find(path);
+            if (it != Cache().end() && !it->second.expired()) continue;
         }
+        paths.push_back(std::move(path));
     }
-    SDL_FreeSurface(argb);
-    if (!ok) {
-        m_width = m_height = 0;
-        m_pixels.clear();
-    }
-    return ok;
+    detail::QueuePictures(paths, kMaxSize);
+}
+
+void TTexture::DropPrefetched() {
+    detail::DropQueuedPictures();
+}
+
+size_t TTexture::GetPrefetchedCount() {
+    return detail::QueuedPictureCount();
 }
 
 TTextureRef TTexture::Create(uint32_t width, uint32_t height, bool alpha, int type) {
@@ -289,7 +293,7 @@ bool TTexture::RestorePixels(bool keep) {
     bool refused = false;
     if (LoadImageFile(m_reloadPath, refused) && m_width == width && m_height == height) return true;
     pfWriteDbg("TTexture: cannot read the pixels of \"%s\" again", m_name.c_str());
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
     m_width = width;
     m_height = height;
     m_keepPixels = false;
@@ -299,7 +303,7 @@ bool TTexture::RestorePixels(bool keep) {
 void TTexture::ReleaseUploadedPixels() {
     if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return;
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
 }
 
 void TTexture::DropStalePixels() {
@@ -309,7 +313,7 @@ void TTexture::DropStalePixels() {
         return;
     }
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(m_pixels);
+    TPixels().swap(m_pixels);
 }
 
 uint32_t* TTexture::Lock(uint32_t* pitch, int mode) {

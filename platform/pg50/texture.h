@@ -22,6 +22,7 @@
 #include "pg50/asset.h"
 #include "pg50/draw_params.h"
 #include "pg50/math.h"
+#include "pg50/pixel_memory.h"
 #include "pg50/str.h"
 
 namespace PG50 {
@@ -64,6 +65,18 @@ public:
     // held during the last kKeptSceneChanges changes goes.
     static void NoteSceneChange();
     static constexpr uint32_t kKeptSceneChanges = 4;
+
+    // Starts decoding the files of `names` (as Get takes them) on worker
+    // threads, so that the Get calls a screen makes while it loads find the
+    // pixels ready; a Get whose picture is still being decoded waits for it.
+    // Pictures loaded already and files in the player's folder are left out.
+    // What the Get calls give is the same with or without it, debug lines
+    // included. Pictures not taken stay until DropPrefetched, which the
+    // caller calls once the screen has loaded.
+    static void Prefetch(const std::vector<std::string>& names);
+    static void DropPrefetched();
+    // Pictures prefetched and not yet taken or dropped.
+    static size_t GetPrefetchedCount();
 
     // A new texture of transparent black (opaque black without alpha); null
     // when a side is 0 or above kMaxSize.
@@ -119,8 +132,8 @@ private:
 
     TTexture() = default;
     // `refused` is set (and the reason said) when the header alone rules the
-    // picture out.
-    bool LoadImageFile(const std::string& path, bool& refused);
+    // picture out. A non-null `stamp` gets the file's stamp.
+    bool LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp = nullptr);
     // Moves a file texture to the newest end of the kept pictures.
     static void KeepRecent(const TTextureRef& texture);
     // The CPU copy for a texture that let it go: read back from the device,
@@ -139,7 +152,7 @@ private:
     uint32_t m_height = 0;
     bool m_alpha = true;
     int m_type = kTypeEffect;
-    std::vector<uint32_t> m_pixels;
+    TPixels m_pixels;
     // The resolved file of a shared picture whose pixels may be let go; empty
     // for every other texture.
     std::string m_reloadPath;
@@ -149,7 +162,7 @@ private:
     int m_lockMode = kLockRead;
     // Written through Lock: no longer the file's picture.
     bool m_written = false;
-    // The file's stamp when it was decoded (see FileStamp).
+    // The file's stamp when it was decoded (size and CRC of its bytes).
     uint64_t m_fileStamp = 0;
 
     // Device copy. cpuNewer: the pixels changed since the last upload;

@@ -43,6 +43,7 @@ protected:
         pfDebugSetQuiet(true);
     }
     void TearDown() override {
+        TTexture::DropPrefetched();
         TTexture::ForgetIdlePictures();
         TRenderer::DestroyInstance();
         pfDebugSetQuiet(false);
@@ -497,6 +498,91 @@ TEST_F(TextureTest, APictureWhoseHeaderClaimsMoreThanTheLimitIsRefusedUndecoded)
         EXPECT_EQ(debug, std::string("TTexture: \"") + c.name + "\" " + c.said + ", more than 8192 a side; not loaded\n")
             << c.name;
     }
+}
+
+// Pictures decoded ahead on a worker load exactly as those decoded when
+// asked for: the same pixels (alpha and opaque files, each through its own
+// conversion), and for files that cannot load the same failure and the same
+// debug line. What the run asked for is no longer held once taken.
+TEST_F(TextureTest, PrefetchedPicturesLoadLikeThoseDecodedWhenAskedFor) {
+    hoe_test::TempWorkDir dir;
+    // Large enough for pixel memory of its own; every alpha level.
+    std::vector<uint32_t> pattern(300 * 300);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint32_t(i * 2654435761u) ^ uint32_t(i << 24);
+    WritePng("alpha.png", 300, 300, pattern);
+    SDL_Surface* photo = SDL_CreateRGBSurfaceWithFormatFrom(pattern.data(), 40, 30, 32, 40 * 4, SDL_PIXELFORMAT_RGB888);
+    ASSERT_EQ(IMG_SaveJPG(photo, "photo.jpg", 90), 0);
+    SDL_FreeSurface(photo);
+    dir.Write("broken.png", "this is not a picture");
+    // A header claiming a million rows: refused before decoding.
+    dir.Write("tall.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\x0F\x42\x40\x08\x06\0\0\0", 29));
+
+    struct Result {
+        int state = 0;
+        uint32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        std::string debug;
+        bool operator==(const Result&) const = default;
+    };
+    const std::vector<std::string> names = {"alpha.png", "photo", "broken.png", "absent.png", "tall.png"};
+    auto load = [](const std::string& name) {
+        Result r;
+        pfDebugCaptureBegin();
+        TTextureRef t = TTexture::Get(name);
+        r.debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        r.state = t->GetState();
+        r.width = t->GetWidth();
+        r.height = t->GetHeight();
+        uint32_t pitch = 0;
+        if (const uint32_t* p = t->Lock(&pitch, TTexture::kLockRead)) {
+            r.pixels.assign(p, p + size_t(pitch) * r.height);
+            t->Unlock();
+        }
+        return r;
+    };
+    std::vector<Result> plain;
+    for (const std::string& name : names) plain.push_back(load(name));
+    TTexture::ForgetIdlePictures();
+
+    TTexture::Prefetch(names);
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(load(names[i]), plain[i]) << names[i];
+        EXPECT_EQ(TTexture::GetPrefetchedCount(), names.size() - i - 1) << "taken: " << names[i];
+    }
+
+    EXPECT_EQ(plain[0].state, TAsset::kLoaded);
+    EXPECT_EQ(plain[1].state, TAsset::kLoaded);
+    EXPECT_EQ(plain[1].width, 40u);
+    EXPECT_NE(plain[3].debug.find("cannot load \"absent.png\""), std::string::npos) << plain[3].debug;
+    EXPECT_NE(plain[4].debug.find("claims 4 x 1000000 pixels"), std::string::npos) << plain[4].debug;
+    // The file's pixels as the image library converts them.
+    SDL_Surface* loaded = IMG_Load("alpha.png");
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(argb, nullptr);
+    const auto* reference = static_cast<const uint32_t*>(argb->pixels);
+    EXPECT_EQ(plain[0].pixels, std::vector<uint32_t>(reference, reference + 300 * 300));
+    EXPECT_EQ(plain[0].pixels, pattern);
+    SDL_FreeSurface(argb);
+}
+
+// Only pictures that need decoding are prefetched: not one loaded already
+// (held or kept), not one in the player's folder, each file once. Dropping
+// lets go of all of them, and a later Get decodes as usual.
+TEST_F(TextureTest, PrefetchLeavesLoadedPicturesAloneAndDropLetsGoOfTheRest) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"held.png", "kept.png", "new.png", "other.png"}) WritePng(name, 2, 2, {1, 2, 3, 4});
+    TTextureRef held = TTexture::Get("held.png");
+    TTexture::Get("kept.png");  // let go at once: kept
+    TTexture::Prefetch({"held.png", "kept.png", "NEW.png", "new.png", "user:new.png", "other.png?dynamic"});
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 2u) << "new.png once, and other.png";
+    TTexture::DropPrefetched();
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 0u);
+    TTextureRef fresh = TTexture::Get("new.png");
+    EXPECT_EQ(fresh->GetState(), TAsset::kLoaded);
+    EXPECT_EQ(fresh->GetWidth(), 2u);
 }
 
 TEST_F(TextureTest, QuadFollowsSourceRectPointAndMatrix) {

@@ -8,11 +8,13 @@
 #include "game/game_state_table.h"
 #include "game/state_services.h"
 #include "pg50/debug.h"
+#include "pg50/texture.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/transform_controller.h"
 #include "script/event.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -443,6 +445,37 @@ TEST_F(MoveTest, BadTimesStillComplete) {
     EXPECT_LE(Settle(), 3);
     EXPECT_EQ(controller->GetCurrentLocationId(), "garden");
     controller->DrawLocationTransition();
+}
+
+// The pictures of the location being entered are decoded ahead: those the
+// entry will load (shown objects, animation sheets), not those of hidden
+// objects; the entry takes them, and a move that does not happen drops them.
+TEST_F(MoveTest, TheTargetsPicturesAreDecodedAheadAndNoneOutlivesTheMove) {
+    for (const char* name : {"back.png", "sheet.png", "hidden.png"})
+        hoe_test::WritePng(dir.Path() + "/" + name, 4, 4, std::vector<uint32_t>(16, 0xFF336699u));
+    dir.Write("walk.xml", R"(<root><animation fps="10"><texture source="sheet.png"/>
+        <frame x="0" y="0" w="4" h="4" texture_id="0"/></animation></root>)");
+    WriteLocation("cellar", R"(<graphics name="back" source="back.png"/>
+        <object name="walker"><graphics name="walk" type="animation" source="walk.xml"/></object>
+        <object name="secret" visible="false"><graphics name="picture" source="hidden.png"/></object>)");
+    LoadList(R"(<location id="hall" source="hall.xml" game_state="play"/>
+                <location id="cellar" source="cellar.xml" game_state="play"/>)");
+    Enter("hall");
+    controller->LoadLocationById("cellar");
+
+    controller->GoToLocation("cellar", 0.1f, 0.1f, 0);
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 2u) << "back and sheet; not the hidden picture";
+    controller->GoToLocation("hall", 0.1f, 0.1f, 0);
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 0u) << "the refused move drops them";
+
+    controller->GoToLocation("cellar", 0.1f, 0.1f, 0);
+    Settle();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "cellar");
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 0u);
+    const cGraphics* back = Root("cellar")->FindGraphics("back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->GetTexture());
+    EXPECT_EQ(back->GetTexture()->GetWidth(), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include "pg50/texture_decode.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "pg50/image_size.h"
+
+namespace PG50::detail {
+
+uint64_t FileStamp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
+}
+
+TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
+    TDecodedPicture picture;
+    if (path.empty()) return picture;
+    // The decoder allocates what the header claims before it reads a pixel:
+    // a picture that can never be a texture is refused by its header alone.
+    if (ReadImageSize(path, picture.claimedWidth, picture.claimedHeight) &&
+        (picture.claimedWidth > maxSide || picture.claimedHeight > maxSide)) {
+        picture.refused = true;
+        return picture;
+    }
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return picture;
+    if (loaded->w <= 0 || loaded->h <= 0 || uint32_t(loaded->w) > maxSide || uint32_t(loaded->h) > maxSide) {
+        SDL_FreeSurface(loaded);
+        return picture;
+    }
+    const uint32_t width = uint32_t(loaded->w);
+    const uint32_t height = uint32_t(loaded->h);
+    const uint32_t format = loaded->format->format;
+    // Straight into place when no colour key or palette asks for a whole
+    // surface conversion: the same blit, without a second copy.
+    if (!SDL_ISPIXELFORMAT_INDEXED(format) && SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_HasColorKey(loaded) &&
+        SDL_LockSurface(loaded) == 0) {
+        picture.pixels.resize(size_t(width) * height);
+        picture.ok = SDL_ConvertPixels(int(width), int(height), format, loaded->pixels, loaded->pitch,
+                                       SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(), int(width * 4)) == 0;
+        SDL_UnlockSurface(loaded);
+        SDL_FreeSurface(loaded);
+    } else {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb) return picture;
+        if (SDL_LockSurface(argb) == 0) {
+            picture.pixels.resize(size_t(width) * height);
+            const auto* src = static_cast<const uint8_t*>(argb->pixels);
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(&picture.pixels[size_t(y) * width], src + size_t(y) * size_t(argb->pitch), width * 4u);
+            SDL_UnlockSurface(argb);
+            picture.ok = true;
+        }
+        SDL_FreeSurface(argb);
+    }
+    if (!picture.ok) {
+        TPixels().swap(picture.pixels);
+        return picture;
+    }
+    picture.width = width;
+    picture.height = height;
+    if (withStamp) picture.stamp = FileStamp(path);
+    return picture;
+}
+
+namespace {
+
+// One worker: a location's pictures are decoded while the one before it
+// fades out, which one thread keeps up with, and the main thread decodes any
+// picture it asks for before a worker has started on it. Each worker's heap
+// keeps its largest decode resident (the decoder's own copy of a full-screen
+// picture), so more workers would cost memory for little.
+constexpr size_t kWorkers = 1;
+
+struct TJob {
+    std::string path;
+    uint32_t maxSide = 0;
+    bool started = false;
+    bool done = false;
+    TDecodedPicture picture;
+};
+
+// Workers start with the first queued picture and wait for more until the
+// program ends.
+class TDecodeQueue {
+public:
+    ~TDecodeQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            m_waiting.clear();
+        }
+        m_workAvailable.notify_all();
+        for (SDL_Thread* thread : m_threads) SDL_WaitThread(thread, nullptr);
+    }
+
+    void Queue(const std::vector<std::string>& paths, uint32_t maxSide) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const std::string& path : paths) {
+                if (path.empty() || m_jobs.count(path)) continue;
+                auto job = std::make_shared<TJob>();
+                job->path = path;
+                job->maxSide = maxSide;
+                m_jobs.emplace(path, job);
+                m_waiting.push_back(job);
+            }
+            if (m_waiting.empty()) return;
+            // The loaders set themselves up at their first use; that happens
+            // here, on one thread, before any worker decodes.
+            static const bool loadersReady = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+            (void)loadersReady;
+            const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size());
+            while (m_threads.size() < wanted) {
+                // An SDL thread, so the library's per-thread state (its error
+                // text) goes with it.
+                SDL_Thread* thread = SDL_CreateThread(&TDecodeQueue::Run, "picture decode", this);
+                if (!thread) break;  // the pictures are decoded when asked for
+                m_threads.push_back(thread);
+            }
+        }
+        m_workAvailable.notify_all();
+    }
+
+    bool Take(const std::string& path, TDecodedPicture& picture) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto found = m_jobs.find(path);
+        if (found == m_jobs.end()) return false;
+        const std::shared_ptr<TJob> job = found->second;
+        m_jobs.erase(found);
+        if (!job->started) {
+            std::erase(m_waiting, job);
+            lock.unlock();
+            picture = DecodePicture(job->path, job->maxSide, true);
+            return true;
+        }
+        m_jobDone.wait(lock, [&] { return job->done; });
+        picture = std::move(job->picture);
+        return true;
+    }
+
+    void Drop() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.clear();
+        m_jobs.clear();
+    }
+
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobs.size();
+    }
+
+private:
+    static int Run(void* queue) {
+        static_cast<TDecodeQueue*>(queue)->Work();
+        return 0;
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_workAvailable.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping) return;
+            std::shared_ptr<TJob> job = m_waiting.front();
+            m_waiting.pop_front();
+            job->started = true;
+            lock.unlock();
+            TDecodedPicture picture = DecodePicture(job->path, job->maxSide, true);
+            lock.lock();
+            job->picture = std::move(picture);
+            job->done = true;
+            m_jobDone.notify_all();
+            // A job dropped meanwhile is held by nothing else: its pixels go
+            // here, outside the lock.
+            lock.unlock();
+            job.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_jobDone;
+    // Every job not yet taken or dropped, by resolved path; those no worker
+    // has started also in the order they were queued.
+    std::map<std::string, std::shared_ptr<TJob>> m_jobs;
+    std::deque<std::shared_ptr<TJob>> m_waiting;
+    std::vector<SDL_Thread*> m_threads;
+    bool m_stopping = false;
+};
+
+TDecodeQueue& DecodeQueue() {
+    static TDecodeQueue queue;
+    return queue;
+}
+
+}  // namespace
+
+void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide) {
+    DecodeQueue().Queue(paths, maxSide);
+}
+
+bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture) {
+    return DecodeQueue().Take(path, picture);
+}
+
+void DropQueuedPictures() {
+    DecodeQueue().Drop();
+}
+
+size_t QueuedPictureCount() {
+    return DecodeQueue().Count();
+}
+
+}  // namespace PG50::detail

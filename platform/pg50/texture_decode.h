@@ -1,0 +1,49 @@
+// Decoding picture files for TTexture, on the caller's thread or ahead of
+// time on a few worker threads. Nothing here writes debug lines or touches a
+// texture: the caller says what happened, the same way for both paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pg50/pixel_memory.h"
+
+namespace PG50::detail {
+
+struct TDecodedPicture {
+    bool ok = false;
+    // The header alone ruled the picture out (more than maxSide a side).
+    bool refused = false;
+    uint32_t claimedWidth = 0;
+    uint32_t claimedHeight = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TPixels pixels;  // rows top first
+    // The file's stamp read with the pixels (see FileStamp); 0 when not read.
+    uint64_t stamp = 0;
+};
+
+// Size and CRC-32 of the file's bytes, telling a changed file from the one a
+// texture was decoded from; 0 when it cannot be read.
+uint64_t FileStamp(const std::string& path);
+
+// Decodes a resolved picture file into 32-bit pixels; `withStamp` reads the
+// file's stamp too. Safe on any thread.
+TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp);
+
+// Queues resolved files for the worker threads; files queued already are
+// left as they are.
+void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide);
+// Takes the queued picture of `path` out of the queue: waits while a worker
+// decodes it, decodes it here when no worker has started on it yet. False
+// when it was not queued.
+bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture);
+// Forgets every queued picture not taken. A decode under way finishes on its
+// worker and is thrown away.
+void DropQueuedPictures();
+// Pictures queued and not yet taken or dropped.
+size_t QueuedPictureCount();
+
+}  // namespace PG50::detail
