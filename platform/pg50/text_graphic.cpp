@@ -201,47 +201,72 @@ void TTextGraphic::Render() {
     if (!m_textureDirty) return;
     m_textureDirty = false;
     m_texture.reset();
+    m_textureOrigin = TPoint();
     Layout();
     TTF_Font* font = TFontLibrary::Get().Font(m_size);
     if (!font || m_lines.empty() || m_width <= 0 || m_height <= 0) return;
-    const uint32_t width = uint32_t(std::min<int64_t>(m_width, TTexture::kMaxSize));
-    const uint32_t height = uint32_t(std::min<int64_t>(m_height, TTexture::kMaxSize));
-    m_texture = TTexture::Create(width, height, true, TTexture::kTypeRenderTarget);
-    if (!m_texture) return;
-    uint32_t pitch = 0;
-    uint32_t* pixels = m_texture->Lock(&pitch, TTexture::kLockWrite);
-    if (!pixels) {
-        m_texture.reset();
-        return;
-    }
+    const int64_t boxWidth = std::min<int64_t>(m_width, TTexture::kMaxSize);
+    const int64_t boxHeight = std::min<int64_t>(m_height, TTexture::kMaxSize);
+
+    // The lines first, so the texture holds only the part of the box they
+    // reach (a message's box is the whole screen, its text a line of it),
+    // with a transparent texel around it that the draw stretches over the
+    // rest of the box.
+    struct stRendered {
+        SDL_Surface* surface;
+        int64_t x, y;
+    };
+    std::vector<stRendered> rendered;
+    int64_t left = boxWidth, top = boxHeight, right = 0, bottom = 0;
     // White glyphs; the draw tints them with the colour.
     static const SDL_Color kWhite = {255, 255, 255, 255};
-    int64_t top = m_top;
+    int64_t lineTop = m_top;
     for (const stLine& line : m_lines) {
-        if (!line.text.empty() && top < int64_t(height) && top + m_lineHeight > 0) {
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
-            SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            if (rendered) SDL_FreeSurface(rendered);
-            if (surface && SDL_LockSurface(surface) == 0) {
-                for (int y = 0; y < surface->h; ++y) {
-                    const int64_t ty = top + y;
-                    if (ty < 0 || ty >= int64_t(height)) continue;
-                    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                                        size_t(y) * size_t(surface->pitch));
-                    for (int x = 0; x < surface->w; ++x) {
-                        const int64_t tx = int64_t(line.x) + x;
-                        if (tx < 0 || tx >= int64_t(width)) continue;
-                        const uint32_t alpha = src[x] >> 24;
-                        if (alpha) pixels[size_t(ty) * pitch + size_t(tx)] = (alpha << 24) | 0x00FFFFFFu;
-                    }
-                }
-                SDL_UnlockSurface(surface);
+        if (!line.text.empty() && lineTop < boxHeight && lineTop + m_lineHeight > 0) {
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
+            SDL_Surface* surface = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (glyphs) SDL_FreeSurface(glyphs);
+            if (surface) {
+                rendered.push_back({surface, line.x, lineTop});
+                left = std::min(left, std::max<int64_t>(line.x, 0));
+                top = std::min(top, std::max<int64_t>(lineTop, 0));
+                right = std::max(right, std::min<int64_t>(line.x + surface->w, boxWidth));
+                bottom = std::max(bottom, std::min<int64_t>(lineTop + surface->h, boxHeight));
             }
-            if (surface) SDL_FreeSurface(surface);
         }
-        top += m_lineHeight + m_linePadding;
+        lineTop += m_lineHeight + m_linePadding;
     }
-    m_texture->Unlock();
+    if (right <= left || bottom <= top) left = top = right = bottom = 0;  // nothing inked: one clear texel
+    --left;
+    --top;
+    ++right;
+    ++bottom;
+    m_texture = TTexture::Create(uint32_t(right - left), uint32_t(bottom - top), true, TTexture::kTypeRenderTarget);
+    m_textureOrigin = TPoint(int32_t(left), int32_t(top));
+    uint32_t pitch = 0;
+    uint32_t* pixels = m_texture ? m_texture->Lock(&pitch, TTexture::kLockWrite) : nullptr;
+    if (!pixels) m_texture.reset();
+    for (const stRendered& line : rendered) {
+        SDL_Surface* surface = line.surface;
+        if (pixels && SDL_LockSurface(surface) == 0) {
+            for (int y = 0; y < surface->h; ++y) {
+                const int64_t ty = line.y + y;
+                if (ty < 0 || ty >= boxHeight) continue;
+                const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                    size_t(y) * size_t(surface->pitch));
+                uint32_t* row = pixels + size_t(ty - top) * pitch;
+                for (int x = 0; x < surface->w; ++x) {
+                    const int64_t tx = line.x + x;
+                    if (tx < 0 || tx >= boxWidth) continue;
+                    const uint32_t alpha = src[x] >> 24;
+                    if (alpha) row[size_t(tx - left)] = (alpha << 24) | 0x00FFFFFFu;
+                }
+            }
+            SDL_UnlockSurface(surface);
+        }
+        SDL_FreeSurface(surface);
+    }
+    if (m_texture) m_texture->Unlock();
 }
 
 TTextureRef TTextGraphic::GetTexture() {
@@ -257,6 +282,13 @@ void TTextGraphic::Draw(const TVec2& position, int32_t, float scale, float opaci
     const float anchorX = (m_flags & kHCenter) ? float(m_width) * 0.5f : (m_flags & kHRight) ? float(m_width) : 0.0f;
     const float anchorY = (m_flags & kVCenter) ? float(m_height) * 0.5f : (m_flags & kVBottom) ? float(m_height) : 0.0f;
     TDrawParams params;
+    // The whole box, its texels taken from the texture where it lies in the
+    // box; outside it the clamped edge is the transparent border.
+    params.flags |= TDrawParams::kFlagSourceRect;
+    const int32_t boxWidth = int32_t(std::min<int64_t>(m_width, TTexture::kMaxSize));
+    const int32_t boxHeight = int32_t(std::min<int64_t>(m_height, TTexture::kMaxSize));
+    params.sourceRect = TRect(-m_textureOrigin.x, -m_textureOrigin.y, boxWidth - m_textureOrigin.x,
+                              boxHeight - m_textureOrigin.y);
     params.matrix = TMat3::Translation(-m_pivot.x, -m_pivot.y) * TMat3::Rotation(DegToRad(m_rotation)) *
                     TMat3::Translation(m_pivot.x, m_pivot.y) * TMat3::Translation(-anchorX, -anchorY) *
                     TMat3::Scale(scale, scale) * TMat3::Translation(anchorX, anchorY) *

@@ -67,8 +67,14 @@ public:
     // scale 1.
     void Draw(const TVec2& position, int32_t sizeHint, float scale, float opacity, int32_t = 0, int32_t = 0);
 
-    // The rendered box (null without text, font or box); for tests.
+    // The rendered text (null without text, font or box): the part of the
+    // box the glyphs reach and a transparent texel around it, which starts
+    // at GetTextureOrigin in the box.
     TTextureRef GetTexture();
+    TPoint GetTextureOrigin() {
+        Render();
+        return m_textureOrigin;
+    }
 
 private:
     TTextGraphic(const str& text, int32_t width, int32_t height, int32_t flags, const str& font, int32_t size,
@@ -100,6 +106,7 @@ private:
     int32_t m_lineHeight = 0;
     int32_t m_top = 0;  // the block's offset in the box
     TTextureRef m_texture;
+    TPoint m_textureOrigin;  // where the texture starts in the box
 };
 
 }  // namespace PG50

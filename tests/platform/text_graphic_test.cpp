@@ -143,6 +143,33 @@ TEST(FrameworkText, HeadlessPixelsStayInsideTheBox) {
         }
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outsideBox, 0);
+
+    // A short text in a screen-sized box (a message line) takes a texture
+    // of its glyphs' size, and its pixels land where the box puts them.
+    auto line = Make("Hello", 1024, 768, TTextGraphic::kHCenter | TTextGraphic::kVCenter, 16);
+    const TRect lineBounds = line->GetTextBounds();
+    ASSERT_TRUE(line->GetTexture());
+    EXPECT_LE(line->GetTexture()->GetWidth(), uint32_t(lineBounds.right - lineBounds.left) + 4u);
+    EXPECT_LE(line->GetTexture()->GetHeight(), uint32_t(lineBounds.bottom - lineBounds.top) + 4u);
+    ASSERT_TRUE(r->BeginDraw());
+    r->Begin2d();
+    r->FillRect(TRect(0, 0, kW, kH), TColor(0, 0, 0, 1));
+    // The box's middle at the screen's middle.
+    line->Draw(TVec2(float(kW / 2 - 512), float(kH / 2 - 384)), 18, 1.0f, 1.0f, 0, 0);
+    r->End2d();
+    r->EndDraw(true);
+    ASSERT_TRUE(r->ReadScreen(pixels, w, h));
+    int near = 0, far = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (((pixels[size_t(y) * kW + x] >> 16) & 0xFF) == 0) continue;
+            const bool inLine = std::abs(2 * x - kW) <= lineBounds.right - lineBounds.left + 2 &&
+                                std::abs(2 * y - kH) <= lineBounds.bottom - lineBounds.top + 2;
+            ++(inLine ? near : far);
+        }
+    EXPECT_GT(near, 30);
+    EXPECT_EQ(far, 0);
+    line.reset();
     t.reset();
     TRenderer::DestroyInstance();
 }
