@@ -494,6 +494,7 @@ void cGameController::ProcessLocationChange() {
     if (cObject* gui = m_guiRoot) gui->FireEvent(EventKind::OnEnterLocation, true);
 
     GetRenderTargetPool().TrimFreeTextures();
+    PG50::TTexture::NoteSceneChange();
     // Decoded pictures the entry did not ask for are not kept.
     PG50::TTexture::DropPrefetched();
 }

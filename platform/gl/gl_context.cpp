@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gl/gl_functions.h"
@@ -31,11 +32,25 @@ void KeepHeapBetweenFrames() {
 }  // namespace
 
 bool THeapReturn::AfterFrame(size_t releasedBytes) {
+    ++m_frame;
     m_pending += releasedBytes;
-    if (releasedBytes != 0 || m_pending < kWorthReturning) return false;
+    if (releasedBytes != 0) return false;
+    bool heapFell = false;
+    if (m_heapInUse && m_frame % kFramesBetweenLooks == 0) {
+        const size_t inUse = m_heapInUse();
+        m_inUseHeight = std::max(m_inUseHeight, inUse);
+        heapFell = m_inUseHeight - inUse >= kWorthReturning && m_frame - m_lastDrop >= kFramesBetweenDrops;
+        if (heapFell) m_lastDrop = m_frame;
+    }
+    if (m_pending < kWorthReturning && !heapFell) return false;
     m_pending = 0;
+    m_inUseHeight = 0;  // the next look starts it again from what the return left
     malloc_trim(0);
     return true;
+}
+
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
 }
 
 bool PrepareGL() {

@@ -25,16 +25,35 @@ public:
     // About one left location's pictures; a trim walks the heap (a few ms).
     static constexpr size_t kWorthReturning = 4u * 1024 * 1024;
 
+    // Looks at the heap's bytes in use every kFramesBetweenLooks frames
+    // through heapInUse (none: textures alone count).
+    explicit THeapReturn(size_t (*heapInUse)() = nullptr) : m_heapInUse(heapInUse) {}
+
     // Between frames, with the bytes of texture memory let go in the frame
     // that ended. Once they add up to kWorthReturning, the first frame that
     // lets nothing more go hands the pages back (the driver frees a deleted
-    // texture's storage only when the frames drawing with it are done).
-    // True when it did.
+    // texture's storage only when the frames drawing with it are done). So
+    // does such a frame once the heap in use fell by kWorthReturning from its
+    // height since the last return, at most once in kFramesBetweenDrops
+    // frames: other memory let go (a scene's objects, a played cutscene)
+    // stays resident just the same, but memory taken and let go over and
+    // over is not handed back and faulted in again each time. True when it
+    // did.
     bool AfterFrame(size_t releasedBytes);
+    // A look walks the heap's free lists (tens of microseconds).
+    static constexpr uint32_t kFramesBetweenLooks = 4;
+    static constexpr uint32_t kFramesBetweenDrops = 25;
 
 private:
+    size_t (*m_heapInUse)();
     size_t m_pending = 0;
+    size_t m_inUseHeight = 0;
+    uint32_t m_frame = 0;
+    uint32_t m_lastDrop = 0;
 };
+
+// The bytes the heap handed out and did not have back.
+size_t HeapInUse();
 
 class TGLContext {
 public:

@@ -226,7 +226,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
     uint32_t frame = 0;
     size_t nextInput = 0;
-    gl::THeapReturn heapReturn;
+    gl::THeapReturn heapReturn(gl::HeapInUse);
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();

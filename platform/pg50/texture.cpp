@@ -52,11 +52,20 @@ std::string WithPictureExtension(const std::string& file) {
 
 // File textures by when they were last asked for, oldest first. The list
 // holds a reference, so a picture stays loaded after its last user lets go;
-// only those no one else holds count against the budget.
-std::deque<TTextureRef>& Kept() {
-    static std::deque<TTextureRef> kept;
+// only those no one else holds count against the budget. `used` is the scene
+// change count when the picture was last asked for or last held.
+struct TKeptPicture {
+    TTextureRef texture;
+    uint32_t used = 0;
+    TTexture* get() const { return texture.get(); }
+};
+
+std::deque<TKeptPicture>& Kept() {
+    static std::deque<TKeptPicture> kept;
     return kept;
 }
+
+uint32_t g_sceneChanges = 0;
 
 size_t PixelBytes(const TTexture& texture) {
     return size_t(texture.GetWidth()) * texture.GetHeight() * 4u;
@@ -64,15 +73,15 @@ size_t PixelBytes(const TTexture& texture) {
 
 bool IsKept(const TTexture* texture) {
     const auto& kept = Kept();
-    return std::any_of(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+    return std::any_of(kept.begin(), kept.end(), [&](const TKeptPicture& k) { return k.get() == texture; });
 }
 
 // Takes the texture out of the kept pictures; null when it was not there.
 TTextureRef TakeKept(const TTexture* texture) {
     auto& kept = Kept();
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const TTextureRef& k) { return k.get() == texture; });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const TKeptPicture& k) { return k.get() == texture; });
     if (found == kept.end()) return TTextureRef();
-    TTextureRef taken = *found;
+    TTextureRef taken = found->texture;
     kept.erase(found);
     return taken;
 }
@@ -119,12 +128,13 @@ TVec2 MapPoint(const TMat3& m, float x, float y) {
 void TTexture::KeepRecent(const TTextureRef& texture) {
     auto& kept = Kept();
     TakeKept(texture.get());
-    if (!texture->m_written) kept.push_back(texture);
+    if (!texture->m_written) kept.push_back({texture, g_sceneChanges});
     // The newest idle pictures stay within the budget; the older ones go.
     size_t idle = 0;
     for (auto it = kept.rbegin(); it != kept.rend();) {
-        if (it->use_count() == 1) idle += PixelBytes(**it);
-        if (it->use_count() == 1 && idle > kKeptIdleBytes) {
+        const bool held = it->texture.use_count() > 1;
+        if (!held) idle += PixelBytes(*it->texture);
+        if (!held && idle > kKeptIdleBytes) {
             it = std::make_reverse_iterator(kept.erase(std::next(it).base()));
         } else {
             ++it;
@@ -134,6 +144,24 @@ void TTexture::KeepRecent(const TTextureRef& texture) {
 
 void TTexture::ForgetIdlePictures() {
     Kept().clear();
+}
+
+void TTexture::NoteSceneChange() {
+    ++g_sceneChanges;
+    // A picture still held counts as used now; an idle one not asked for
+    // during the last kKeptSceneChanges changes is not what the screens near
+    // the player need, and its memory is better handed back.
+    auto& kept = Kept();
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->texture.use_count() > 1) {
+            it->used = g_sceneChanges;
+            ++it;
+        } else if (g_sceneChanges - it->used > kKeptSceneChanges) {
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 TTextureRef TTexture::Get(const str& name) {

@@ -52,14 +52,19 @@ public:
     // A name whose last component has no extension is looked up with ".png",
     // then ".jpg", then as it stands (part rigs name pictures by part id).
     // Pictures no one holds any more stay loaded for a while, up to
-    // kKeptIdleBytes of pixels, most recently asked for first, so that a
-    // screen entered again does not decode its files again. A texture written
+    // kKeptIdleBytes of pixels, most recently asked for first, and only while
+    // the player is near the screens that used them (NoteSceneChange), so that
+    // a screen entered again does not decode its files again. A texture written
     // through Lock is never kept that way, and a kept one whose file changed
     // is decoded again.
     static TTextureRef Get(const str& name);
     static constexpr size_t kKeptIdleBytes = 16u * 1024u * 1024u;
     // Lets go of the pictures kept while no one holds them (tests, shut-down).
     static void ForgetIdlePictures();
+    // The game moved to another screen. A kept picture no one asked for or
+    // held during the last kKeptSceneChanges changes goes.
+    static void NoteSceneChange();
+    static constexpr uint32_t kKeptSceneChanges = 4;
 
     // Starts decoding the files of `names` (as Get takes them) on worker
     // threads, so that the Get calls a screen makes while it loads find the

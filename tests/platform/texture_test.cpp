@@ -198,6 +198,33 @@ TEST_F(TextureTest, PicturesNoOneHoldsAreKeptWithinTheBudgetUnlessWritten) {
     EXPECT_TRUE(b.expired());
 }
 
+// Kept pictures follow the player: one neither asked for nor held during the
+// last kKeptSceneChanges scene changes goes, however small.
+TEST_F(TextureTest, KeptPicturesGoAfterScenesWithoutThem) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"left.png", "again.png", "held.png"}) WritePng(name, 2, 1, {0xFF00FF00u, 0xFF0000FFu});
+    const boost::weak_ptr<TTexture> left = TTexture::Get("left.png");
+    const boost::weak_ptr<TTexture> again = TTexture::Get("again.png");
+    TTextureRef held = TTexture::Get("held.png");
+    const boost::weak_ptr<TTexture> heldWeak = held;
+    for (uint32_t change = 1; change <= TTexture::kKeptSceneChanges; ++change) {
+        TTexture::NoteSceneChange();
+        ASSERT_FALSE(left.expired()) << change;
+        if (change == TTexture::kKeptSceneChanges - 1) TTexture::Get("again.png");  // asked for again
+    }
+    // Held through those changes, then let go: it counts from its release.
+    held.reset();
+    TTexture::NoteSceneChange();
+    EXPECT_TRUE(left.expired());
+    EXPECT_FALSE(again.expired());
+    EXPECT_FALSE(heldWeak.expired());
+    for (uint32_t change = 1; change < TTexture::kKeptSceneChanges; ++change) TTexture::NoteSceneChange();
+    EXPECT_TRUE(again.expired());
+    EXPECT_FALSE(heldWeak.expired());
+    TTexture::NoteSceneChange();
+    EXPECT_TRUE(heldWeak.expired());
+}
+
 // A shared picture lets its CPU copy go once it is on the device; whatever
 // later needs the pixels (a lock, a new device, no device at all) gets the
 // same ones back, and once locked the copy stays.
@@ -318,6 +345,38 @@ TEST(HeapReturnTest, ReturnsAfterALotWentAndAQuietFrame) {
     gl::THeapReturn heap;
     for (size_t i = 0; i < std::size(frames); ++i)
         EXPECT_EQ(heap.AfterFrame(frames[i].released), frames[i].returned) << "frame " << i;
+}
+
+// Other memory let go counts too: the heap in use, looked at every few
+// frames, fell a lot from its height since the last return.
+TEST(HeapReturnTest, ReturnsAfterTheHeapFellALot) {
+    constexpr size_t kLot = gl::THeapReturn::kWorthReturning;
+    constexpr uint32_t kLook = gl::THeapReturn::kFramesBetweenLooks;
+    static size_t inUse = 0;
+    gl::THeapReturn heap([] { return inUse; });
+    uint32_t frame = 0;
+    // Runs frames up to the next look, the last one letting `released` go;
+    // whether one of them returned.
+    auto run = [&](size_t bytes, size_t released = 0) {
+        inUse = bytes;
+        bool returned = false;
+        do returned |= heap.AfterFrame(++frame % kLook == 0 ? released : 0);
+        while (frame % kLook != 0);
+        return returned;
+    };
+    while (frame < gl::THeapReturn::kFramesBetweenDrops) ASSERT_FALSE(run(60 * kLot)) << frame;
+    EXPECT_FALSE(run(59 * kLot + 1));   // fell by less than a lot
+    EXPECT_FALSE(run(59 * kLot, 1));    // a lot, but textures still going
+    EXPECT_TRUE(run(59 * kLot));
+    // The height starts again after a return: a rise and fall soon after
+    // waits for the spacing, then goes.
+    const uint32_t returnedAt = frame;
+    EXPECT_FALSE(run(62 * kLot));
+    while (frame + kLook - returnedAt < gl::THeapReturn::kFramesBetweenDrops) ASSERT_FALSE(run(58 * kLot)) << frame;
+    EXPECT_TRUE(run(58 * kLot));
+    // Textures that went are handed back on the next quiet frame.
+    EXPECT_FALSE(run(70 * kLot, kLot));
+    EXPECT_TRUE(run(70 * kLot));
 }
 
 TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
