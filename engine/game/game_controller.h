@@ -247,6 +247,9 @@ public:
     bool LoadLocation(const std::string& id, cLocationRecord& record);
     // The same for the record of that id; nothing for an unknown id.
     void LoadLocationById(const std::string& id);
+    // Starts decoding the pictures a location's tree will load when entered
+    // (see the move below); nothing for an unknown id or a tree not built.
+    void PrefetchLocationPictures(const std::string& id);
     // Requests a move ("$prev_location" names the location left last). An
     // unknown id or the current location cancels any pending move instead.
     // A direction (1 to 4) slides instead of fading.

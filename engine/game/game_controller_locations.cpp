@@ -499,6 +499,10 @@ void cGameController::ProcessLocationChange() {
     PG50::TTexture::DropPrefetched();
 }
 
+void cGameController::PrefetchLocationPictures(const std::string& id) {
+    if (const cLocationRecord* record = FindLocation(id)) PrefetchLocationPictures(*record);
+}
+
 void cGameController::PrefetchLocationPictures(const cLocationRecord& record) {
     if (!record.root) return;
     std::vector<std::string> files;

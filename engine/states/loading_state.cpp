@@ -56,6 +56,11 @@ void cLoadingState::OnEnter() {
     }
 }
 
+std::string cLoadingState::EndLocation(cGameController& controller) {
+    if (controller.FindLocation(kMenuLocation) || controller.GetStartLocation().empty()) return kMenuLocation;
+    return controller.GetStartLocation();
+}
+
 void cLoadingState::Update(float dt) {
     cGameController* controller = m_controller ? m_controller : GetGameController();
     switch (m_step) {
@@ -92,6 +97,8 @@ void cLoadingState::Update(float dt) {
         }
         case 3:
             if (controller && HasProfile()) controller->LoadSavedData();
+            // Decoded on a worker while the last steps run.
+            if (controller) controller->PrefetchLocationPictures(EndLocation(*controller));
             SetProgress(0.97f);
             ++m_step;
             break;
@@ -119,14 +126,13 @@ void cLoadingState::Update(float dt) {
 bool cLoadingState::FinishLoading(int, cObject*) {
     cGameController* controller = m_controller ? m_controller : GetGameController();
     if (!controller) return true;
-    std::string target = kMenuLocation;
-    if (!controller->FindLocation(target) && !controller->GetStartLocation().empty()) {
+    const std::string target = EndLocation(*controller);
+    if (target != kMenuLocation) {
         static bool said = false;
         if (!said)
             PG50::pfWriteDbg("Loading: no location \"%s\"; the game starts at \"%s\"", kMenuLocation,
                              controller->GetStartLocation().c_str());
         said = true;
-        target = controller->GetStartLocation();
     }
     controller->GoToLocation(target, 0.0f, kMenuAppearTime, 0);
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "game/game_state.h"
 #include "states/loading_screen.h"
@@ -42,6 +43,8 @@ public:
     cLoadingScreen* GetScreen() const { return m_screen.get(); }
 
 private:
+    // The location the loading ends in: the menu's, else the start location.
+    static std::string EndLocation(cGameController& controller);
     void SetProgress(float progress);
 
     int m_step = 0;

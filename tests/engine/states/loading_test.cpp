@@ -14,12 +14,14 @@
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
+#include "pg50/texture.h"
 #include "pg50/window_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
 #include "states/loading_screen.h"
 #include "states/loading_state.h"
+#include "support/png_writer.h"
 #include "support/test_util.h"
 
 namespace {
@@ -143,6 +145,21 @@ TEST_F(Loading, StepsReportTheirProgressAlsoPastABrokenLocation) {
     state.OnLeave();
     EXPECT_EQ(state.GetScreen(), nullptr);
     EXPECT_EQ(cLoadingScreen::GetCurrent(), nullptr);
+}
+
+// Once the trees are built, the menu's pictures are decoded ahead, while the
+// last steps run.
+TEST_F(Loading, TheMenusPicturesAreDecodedAheadOnceTheTreesAreBuilt) {
+    hoe_test::WritePng(dir.Path() + "/assets/locations/back.png", 2, 2, std::vector<uint32_t>(4, 0xFF102030u));
+    dir.Write("assets/locations/menu.xml", R"(<root><object name="menu"><graphics source="back.png"/></object></root>)");
+    WriteLocations(true);
+    cLoadingState& state = Enter();
+    Run(state, 5);
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 0u) << "trees still being built";
+    Run(state, 1);
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 1u);
+    PG50::TTexture::DropPrefetched();
+    state.OnLeave();
 }
 
 TEST_F(Loading, AGameWithoutAMenuLocationStartsAtItsStartLocation) {
