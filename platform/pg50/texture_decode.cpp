@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,12 +20,28 @@
 
 namespace PG50::detail {
 
-uint64_t FileStamp(const std::string& path) {
+namespace {
+
+// Files up to this size are read whole before they are decoded.
+constexpr size_t kMaxBytesInMemory = 256u * 1024 * 1024;
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+uint64_t StampOf(const std::string& bytes) {
     const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
     return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
+}
+
+}  // namespace
+
+uint64_t FileStamp(const std::string& path) {
+    std::string bytes;
+    return ReadWholeFile(path, bytes) ? StampOf(bytes) : 0;
 }
 
 TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
@@ -37,7 +54,21 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
         picture.refused = true;
         return picture;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    // A picture file is read once: the stamp and the decoder take the same
+    // bytes. One too large for that is decoded from the file as it streams.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    std::string bytes;
+    const bool inMemory = !error && size <= uintmax_t(kMaxBytesInMemory) && ReadWholeFile(path, bytes);
+    SDL_Surface* loaded = nullptr;
+    if (inMemory) {
+        // The name's extension helps the decoder as it does when it opens the file.
+        const char* extension = std::strrchr(path.c_str(), '.');
+        if (SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size())))
+            loaded = IMG_LoadTyped_RW(source, 1, extension ? extension + 1 : nullptr);
+    } else {
+        loaded = IMG_Load(path.c_str());
+    }
     if (!loaded) return picture;
     if (loaded->w <= 0 || loaded->h <= 0 || uint32_t(loaded->w) > maxSide || uint32_t(loaded->h) > maxSide) {
         SDL_FreeSurface(loaded);
@@ -75,7 +106,7 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
     }
     picture.width = width;
     picture.height = height;
-    if (withStamp) picture.stamp = FileStamp(path);
+    if (withStamp) picture.stamp = inMemory ? StampOf(bytes) : FileStamp(path);
     return picture;
 }
 

@@ -1,5 +1,5 @@
 // Decoding picture files for TTexture, on the caller's thread or ahead of
-// time on a few worker threads. Nothing here writes debug lines or touches a
+// time on a worker thread. Nothing here writes debug lines or touches a
 // texture: the caller says what happened, the same way for both paths.
 #pragma once
 
