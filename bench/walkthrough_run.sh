@@ -26,7 +26,9 @@
 # the check uses those times; the figures as measured are reported beside them.
 # The same is done for a loop that only paces itself (bench/pace_floor.cpp),
 # for as many frames, as the machine's floor: what any program pacing its
-# frames would show here.
+# frames would show here; then again holding as much memory as the engine after
+# its first location and touching 2000 of its pages a frame, since memory a
+# sleeping program holds can be slow to touch again on such machines.
 # Usage: walkthrough_run.sh <engine binary> <demo folder> [frame limit] [stall probe] [pace floor]
 set -euo pipefail
 engine=$1
@@ -51,7 +53,7 @@ done
 # fell into).
 frames() {
   local name=$1 whole=1
-  [ "$name" = floor ] && whole=0
+  [[ "$name" == floor* ]] && whole=0
   sort -k3,3n "$work/$name-stalls.txt" >"$work/$name-stalls-sorted.txt"
   awk -v out="$work/$name" -v witnessed="$work/$name-stalls-sorted.txt" -v whole="$whole" '
     FILENAME == witnessed { if ($1 == "probe") print $2 " priority, " $3 " processors" > (out "-probe.txt")
@@ -155,22 +157,32 @@ if [ -s "$work/paced-probe.txt" ]; then
   echo "paced, frame time less its processors' stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
   checked=clear
 fi
+# floor_figures <name> <what it is> <pace_floor's arguments...>: a run of the floor
+# loop with the probe beside it, and its figures
+floor_figures() {
+  local name=$1 what=$2
+  shift 2
+  floor_run() { "$floor" "$@" >"$work/$name-out.txt"; }
+  witness "$name" floor_run "$@"
+  frames "$name"
+  read -r median p99 worst < <(figures "$work/$name-paced.txt")
+  echo "$what: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+  if [ -s "$work/$name-probe.txt" ]; then
+    read -r median p99 worst < <(figures "$work/$name-clear.txt")
+    echo "  less its processors' stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+  fi
+  read -r r verdict < <(ratio "$work/$name-paced.txt")
+  echo "  99th percentile / median: as measured $r ($verdict 3)"
+  if [ -s "$work/$name-probe.txt" ]; then
+    read -r r verdict < <(ratio "$work/$name-clear.txt")
+    echo "  99th percentile / median: less its processors' stalls $r ($verdict 3)"
+  fi
+}
 if [ -n "$floor" ]; then
-  floor_run() { "$floor" "$frames" >"$work/floor-out.txt"; }
-  witness floor floor_run
-  frames floor
-  read -r median p99 worst < <(figures "$work/floor-paced.txt")
-  echo "floor, a loop that only paces itself ($frames frames of 1 ms work): median $median ms, 99th percentile $p99 ms, worst $worst ms"
-  if [ -s "$work/floor-probe.txt" ]; then
-    read -r median p99 worst < <(figures "$work/floor-clear.txt")
-    echo "floor less its processors' stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
-  fi
-  read -r r verdict < <(ratio "$work/floor-paced.txt")
-  echo "99th percentile / median (floor, as measured): $r ($verdict 3)"
-  if [ -s "$work/floor-probe.txt" ]; then
-    read -r r verdict < <(ratio "$work/floor-clear.txt")
-    echo "99th percentile / median (floor, less its processors' stalls): $r ($verdict 3)"
-  fi
+  floor_figures floor "floor, a loop that only paces itself ($frames frames of 1 ms of arithmetic)" "$frames"
+  touched=2000
+  floor_figures floor-memory "floor with memory ($frames frames, also $touched random pages of $((first / 1024)) MB held)" \
+    "$frames" "$first" "$touched"
 fi
 read -r r verdict < <(ratio "$work/paced-paced.txt")
 echo "99th percentile / median (paced, as measured): $r ($verdict 3)"
