@@ -15,19 +15,27 @@
 # the resident memory once the first location is played and at the end, with
 # the two checks: the 99th percentile of the paced frames within 3 x their
 # median, the memory at the end within 1.2 x that after the first location.
-# On a virtual machine the host may stop every processor for tens of
-# milliseconds now and then; a frame that falls into such a pause lasts as long
-# whatever the engine does. With the stall probe (bench/stall_probe.cpp: it
-# only sleeps, at real-time priority, and notes when it wakes more than 10 ms
-# late) running beside the paced run, each paced frame also counts without the
-# time the machine stood still inside it, and the check uses those times; the
-# figures as measured are reported beside them.
-# Usage: walkthrough_run.sh <engine binary> <demo folder> [frame limit] [stall probe]
+# On a virtual machine the host stops processors (all at once or one alone)
+# for tens of milliseconds now and then; a frame that falls into such a pause
+# lasts as long whatever the engine does. With the stall probe (bench/
+# stall_probe.cpp: a thread pinned on each processor that only sleeps, at
+# real-time priority, and notes when it wakes more than 10 ms late) beside the
+# paced run, each paced frame also counts without the time the processors it
+# ran on stood still inside it (the frame report names where the frame started
+# and ended its work; the next frame's start names where the sleep ended), and
+# the check uses those times; the figures as measured are reported beside them.
+# The same is done for a loop that only paces itself (bench/pace_floor.cpp),
+# for as many frames, as the machine's floor: what any program pacing its
+# frames would show here; then again holding as much memory as the engine after
+# its first location and touching 2000 of its pages a frame, since memory a
+# sleeping program holds can be slow to touch again on such machines.
+# Usage: walkthrough_run.sh <engine binary> <demo folder> [frame limit] [stall probe] [pace floor]
 set -euo pipefail
 engine=$1
 demo=$2
 limit=${3:-3000}
 probe=${4:-}
+floor=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 input="24 move 500 400; 25 down 500 400; 26 up 500 400;"
@@ -35,66 +43,100 @@ for i in $(seq 0 25); do
   input="$input $((30 + 5 * i)) text $(printf "\\$(printf %o $((97 + i)))");"
 done
 
-# play <name> <paced 0|1>: one run; writes <name>-whole.txt, <name>-work.txt and
-# <name>-paced.txt (sorted microseconds from the first frame to the one that
-# enters the credits), <name>-memory.txt (frames, kB after the first frame of
-# the first played location, kB after the last) and, paced with the probe,
-# <name>-clear.txt (each paced frame less the machine stalls inside it),
-# <name>-probe.txt (the probe's priority) and <name>-stalled.txt (stalls, their
-# ms, frames they fell into).
-play() {
-  local name=$1 paced=$2 witness=
-  rm -rf "$work/data"
-  : >"$work/$name-stalls.txt"
-  if [ "$paced" = 1 ] && [ -n "$probe" ]; then
-    "$probe" 600 >"$work/$name-stalls.txt" &
-    witness=$!
-  fi
-  (cd "$demo" && SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_TEST_MODE=1 PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
-    PG50_FIXED_STEP_MS=40 PG50_PACED="$paced" PG50_FRAME_LIMIT="$limit" XDG_DATA_HOME="$work/data" \
-    PG50_INPUT="$input" "$engine" >"$work/$name-out.txt" 2>&1) || true
-  if [ -n "$witness" ]; then
-    kill "$witness" 2>/dev/null || true
-    wait "$witness" 2>/dev/null || true
-  fi
-  awk -v out="$work/$name" -v witnessed="$work/$name-stalls.txt" '
-    FILENAME == witnessed { if ($1 == "probe") print $2 > (out "-probe.txt")
-                if ($1 == "stall") { ++stalls; from[stalls] = $2; to[stalls] = $2 + $3; stalled += $3 }
+# frames <name>: turns <name>-out.txt (frame reports) and <name>-stalls.txt (the
+# probe's lines) into <name>-whole.txt, <name>-work.txt and <name>-paced.txt
+# (sorted microseconds from the first frame to the one that enters the credits,
+# or every frame of the floor), <name>-clear.txt (each paced frame less the
+# stalls of its processors inside it), <name>-memory.txt (frames, kB after the
+# first frame of the first played location, kB after the last), <name>-probe.txt
+# (the probe's priority) and <name>-stalled.txt (stalls, their ms, frames they
+# fell into).
+frames() {
+  local name=$1 whole=1
+  [[ "$name" == floor* ]] && whole=0
+  sort -k3,3n "$work/$name-stalls.txt" >"$work/$name-stalls-sorted.txt"
+  awk -v out="$work/$name" -v witnessed="$work/$name-stalls-sorted.txt" -v whole="$whole" '
+    FILENAME == witnessed { if ($1 == "probe") print $2 " priority, " $3 " processors" > (out "-probe.txt")
+                if ($1 == "stall") { ++stalls; cpu[stalls] = $2; from[stalls] = $3; to[stalls] = $3 + $4
+                                     stalled += $4; if ($4 > longest) longest = $4 }
                 next }
     /^Frame / { n = $2; us[n] = $3; kb[n] = $5; work[n] = $7; start[n] = $11; last = n
-                if (played && !first) first = kb[n]
+                began[n] = $14; ended[n] = $15
+                if ((played || !whole) && !first) first = kb[n]
                 if (credits) exit }
     /^Game state play entered/ { played = 1 }
     /^Game state credits entered/ { credits = 1 }
     END {
-      if (!credits) { print "the demo did not reach its credits in the frame limit" > "/dev/stderr"; exit 1 }
-      hit = 0
+      if (whole && !credits) { print "the demo did not reach its credits in the frame limit" > "/dev/stderr"; exit 1 }
+      hit = 0; k0 = 1
       for (i = 0; i <= last; ++i) {
         print us[i] > (out "-whole.txt")
         print work[i] > (out "-work.txt")
         # a frame lasts until the next one starts; the last one its own time
         end = i < last ? start[i + 1] : start[i] + us[i]
         print end - start[i] > (out "-paced.txt")
-        # less the time the machine stood still inside it
-        still = 0
-        for (k = 1; k <= stalls; ++k) {
-          a = from[k] > start[i] ? from[k] : start[i]
-          b = to[k] < end ? to[k] : end
-          if (b > a) still += b - a
+        # less the time its processors stood still inside it: where it started,
+        # where its work ended and where its sleep ended (the next start)
+        mine = " " began[i] " " ended[i] " " (i < last ? began[i + 1] : ended[i]) " "
+        while (k0 <= stalls && from[k0] + longest < start[i]) ++k0
+        m = 0
+        for (k = k0; k <= stalls && from[k] < end; ++k) {
+          if (index(mine, " " cpu[k] " ") == 0 || to[k] <= start[i]) continue
+          ++m; a[m] = from[k] > start[i] ? from[k] : start[i]; b[m] = to[k] < end ? to[k] : end
+        }
+        still = 0; reach = 0   # the union of the overlapping stalls, taken in start order
+        for (j = 1; j <= m; ++j) {
+          if (b[j] <= reach) continue
+          still += b[j] - (a[j] > reach ? a[j] : reach); reach = b[j]
         }
         if (still > 0) ++hit
         print end - start[i] - still > (out "-clear.txt")
       }
       printf "%d %d %d\n", last + 1, first, kb[last] > (out "-memory.txt")
       printf "%d %d %d\n", stalls, stalled / 1000, hit > (out "-stalled.txt")
-    }' "$work/$name-stalls.txt" "$work/$name-out.txt"
+    }' "$work/$name-stalls-sorted.txt" "$work/$name-out.txt"
   touch "$work/$name-clear.txt"
   for f in whole work paced clear; do sort -n -o "$work/$name-$f.txt" "$work/$name-$f.txt"; done
+}
+
+# witness <name> <command...>: runs the command with the probe beside it (when
+# there is one), the probe's lines in <name>-stalls.txt
+witness() {
+  local name=$1 probing=
+  shift
+  : >"$work/$name-stalls.txt"
+  if [ -n "$probe" ]; then
+    "$probe" 900 >"$work/$name-stalls.txt" &
+    probing=$!
+  fi
+  "$@" || true
+  if [ -n "$probing" ]; then
+    kill "$probing" 2>/dev/null || true
+    wait "$probing" 2>/dev/null || true
+  fi
+}
+
+# play <name> <paced 0|1>: one run of the engine, then its frames
+play() {
+  local name=$1 paced=$2
+  rm -rf "$work/data"
+  run() {
+    (cd "$demo" && SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_TEST_MODE=1 PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
+      PG50_FIXED_STEP_MS=40 PG50_PACED="$paced" PG50_FRAME_LIMIT="$limit" XDG_DATA_HOME="$work/data" \
+      PG50_INPUT="$input" "$engine" >"$work/$name-out.txt" 2>&1)
+  }
+  if [ "$paced" = 1 ]; then witness "$name" run; else : >"$work/$name-stalls.txt"; run || true; fi
+  frames "$name"
 }
 
 # "median p99 worst" of a sorted column, in ms
 figures() {
   awk '{ v[NR] = $1 } END { printf "%.2f %.2f %.2f\n", v[int((NR + 1) / 2)] / 1000, v[int(NR * 0.99 + 0.999)] / 1000, v[NR] / 1000 }' "$1"
+}
+
+# "<p99 / median> <within|beyond>" of a sorted column
+ratio() {
+  figures "$1" | awk '{ printf "%.2f %s\n", $2 / $1, $2 <= 3 * $1 ? "within" : "beyond" }'
 }
 
 play fast 0
@@ -107,17 +149,49 @@ read -r median p99 worst < <(figures "$work/fast-work.txt")
 echo "back to back, update and drawing alone: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 read -r median p99 worst < <(figures "$work/paced-paced.txt")
 echo "paced, frame time: median $median ms, 99th percentile $p99 ms, worst $worst ms"
-checked="paced"
+checked=paced
 if [ -s "$work/paced-probe.txt" ]; then
   read -r stalls stalled hit <"$work/paced-stalled.txt"
-  echo "machine stalls seen by the probe ($(cat "$work/paced-probe.txt") priority): $stalls, $stalled ms in all; paced frames they fell into: $hit"
+  echo "processor stalls seen by the probe ($(cat "$work/paced-probe.txt")): $stalls, $stalled ms in all; paced frames they took time from: $hit"
   read -r median p99 worst < <(figures "$work/paced-clear.txt")
-  echo "paced, frame time less machine stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
-  checked="paced, less machine stalls"
+  echo "paced, frame time less its processors' stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+  checked=clear
 fi
-awk -v median="$median" -v p99="$p99" -v first="$first" -v end="$end" -v checked="$checked" 'BEGIN {
+# floor_figures <name> <what it is> <pace_floor's arguments...>: a run of the floor
+# loop with the probe beside it, and its figures
+floor_figures() {
+  local name=$1 what=$2
+  shift 2
+  floor_run() { "$floor" "$@" >"$work/$name-out.txt"; }
+  witness "$name" floor_run "$@"
+  frames "$name"
+  read -r median p99 worst < <(figures "$work/$name-paced.txt")
+  echo "$what: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+  if [ -s "$work/$name-probe.txt" ]; then
+    read -r median p99 worst < <(figures "$work/$name-clear.txt")
+    echo "  less its processors' stalls: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+  fi
+  read -r r verdict < <(ratio "$work/$name-paced.txt")
+  echo "  99th percentile / median: as measured $r ($verdict 3)"
+  if [ -s "$work/$name-probe.txt" ]; then
+    read -r r verdict < <(ratio "$work/$name-clear.txt")
+    echo "  99th percentile / median: less its processors' stalls $r ($verdict 3)"
+  fi
+}
+if [ -n "$floor" ]; then
+  floor_figures floor "floor, a loop that only paces itself ($frames frames of 1 ms of arithmetic)" "$frames"
+  touched=2000
+  floor_figures floor-memory "floor with memory ($frames frames, also $touched random pages of $((first / 1024)) MB held)" \
+    "$frames" "$first" "$touched"
+fi
+read -r r verdict < <(ratio "$work/paced-paced.txt")
+echo "99th percentile / median (paced, as measured): $r ($verdict 3)"
+if [ "$checked" = clear ]; then
+  read -r r verdict < <(ratio "$work/paced-clear.txt")
+  echo "99th percentile / median (paced, less its processors' stalls): $r ($verdict 3)"
+fi
+awk -v first="$first" -v end="$end" 'BEGIN {
   printf "resident memory (paced run): %.1f MB after the first location, %.1f MB at the end\n", first / 1024, end / 1024
-  printf "99th percentile / median (%s): %.2f (%s 3)\n", checked, p99 / median, p99 <= 3 * median ? "within" : "beyond"
   printf "memory at the end / after the first location: %.2f (%s 1.2)\n", end / first,
     end <= 1.2 * first ? "within" : "beyond"
 }'

@@ -1,6 +1,7 @@
 #include "pg50/framework.h"
 
 #include <SDL.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -156,14 +157,17 @@ long ResidentKb() {
 // memory after it, the microseconds of update and drawing alone, and when it
 // started on the steady clock (a paced run's frames last from one start to
 // the next).
-void ReportFrame(uint32_t frame, std::chrono::steady_clock::time_point start,
+// The processors are where the frame started and where its work ended: a
+// benchmark takes from the frame the time the machine stopped those.
+void ReportFrame(uint32_t frame, std::chrono::steady_clock::time_point start, int startProcessor,
                  std::chrono::steady_clock::duration work) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us", frame,
+    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us, processors %d %d", frame,
                (long long)duration_cast<microseconds>(std::chrono::steady_clock::now() - start).count(), ResidentKb(),
                (long long)duration_cast<microseconds>(work).count(),
-               (long long)duration_cast<microseconds>(start.time_since_epoch()).count());
+               (long long)duration_cast<microseconds>(start.time_since_epoch()).count(), startProcessor,
+               sched_getcpu());
 }
 
 }  // namespace
@@ -231,6 +235,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
         const auto wholeStart = std::chrono::steady_clock::now();
+        const int startProcessor = controls.frameReport ? sched_getcpu() : -1;
         desktop::ReapOpeners(false);
         desktop::AnimateCursor();
         detail::RunInputCommands(controls.input, &nextInput, frame, window.window);
@@ -257,7 +262,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
         heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
-        if (controls.frameReport) ReportFrame(frame, wholeStart, work);
+        if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
