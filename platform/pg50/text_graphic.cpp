@@ -237,10 +237,12 @@ void TTextGraphic::Render() {
         lineTop += m_lineHeight + m_linePadding;
     }
     if (right <= left || bottom <= top) left = top = right = bottom = 0;  // nothing inked: one clear texel
-    --left;
-    --top;
-    ++right;
-    ++bottom;
+    // The border only where the box goes on past the ink: the texture never
+    // outgrows the box (nor, with it, the largest texture there is).
+    if (left > 0) --left;
+    if (top > 0) --top;
+    if (right < boxWidth) ++right;
+    if (bottom < boxHeight) ++bottom;
     m_texture = TTexture::Create(uint32_t(right - left), uint32_t(bottom - top), true, TTexture::kTypeRenderTarget);
     m_textureOrigin = TPoint(int32_t(left), int32_t(top));
     uint32_t pitch = 0;

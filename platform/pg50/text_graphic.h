@@ -68,8 +68,8 @@ public:
     void Draw(const TVec2& position, int32_t sizeHint, float scale, float opacity, int32_t = 0, int32_t = 0);
 
     // The rendered text (null without text, font or box): the part of the
-    // box the glyphs reach and a transparent texel around it, which starts
-    // at GetTextureOrigin in the box.
+    // box the glyphs reach and a transparent texel around it within the box,
+    // which starts at GetTextureOrigin in the box.
     TTextureRef GetTexture();
     TPoint GetTextureOrigin() {
         Render();

@@ -50,6 +50,14 @@ TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
     EXPECT_EQ(Make("", 50, 50, 0)->GetTextBounds(), TRect());
     EXPECT_EQ(Make("a\nb", 50, 50, 0)->GetLineCount(), 2);
     EXPECT_EQ(Make("x", 50, 50, 0, 0)->GetTexture(), nullptr);  // no such size: nothing drawn
+
+    // Ink that fills the box gets no border outside it: the texture is never
+    // larger than the box, so a box of the largest texture size still draws.
+    auto full = Make("WWWWWWWW", 30, 10, TTextGraphic::kHCenter | TTextGraphic::kVCenter, 40);
+    ASSERT_TRUE(full->GetTexture());
+    EXPECT_EQ(full->GetTexture()->GetWidth(), 30u);
+    EXPECT_EQ(full->GetTexture()->GetHeight(), 10u);
+    EXPECT_EQ(full->GetTextureOrigin(), TPoint(0, 0));
 }
 
 TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
