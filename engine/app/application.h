@@ -207,6 +207,8 @@ private:
     struct stScreenFit {
         bool fullscreen = false;
         bool letterbox = false;
+        // Full screen on a screen narrower than the game, or portrait.
+        bool barsAboveAndBelow = false;
         uint32_t width = 0;
         uint32_t height = 0;
     } m_screen;

@@ -1,4 +1,5 @@
 // Display modes, the screen matrix and letterbox, and the options applied.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,15 @@ bool cApplication::FitsDesktop(const PG50::TDisplayMode& mode) const {
                                  2 * int64_t(frame.frameHeight) - int64_t(frame.captionHeight);
     return int64_t(mode.width) <= usableWidth && int64_t(mode.height) <= usableHeight;
 }
+
+namespace {
+
+// The screen has less width per height than the mode.
+bool IsNarrowerThan(uint32_t width, uint32_t height, const PG50::TDisplayMode& mode) {
+    return mode.width > 0 && mode.height > 0 && uint64_t(width) * mode.height < uint64_t(height) * mode.width;
+}
+
+}  // namespace
 
 void cApplication::SetDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged) {
     const cApplicationConfig& c = m_config;
@@ -79,12 +89,20 @@ void cApplication::FitScreenMatrix() {
     if (letterbox && c.widescreenDefault && sx != sy && float(game.width) * sy >= width) sx = sy;
     const bool portrait = m_screen.width < m_screen.height;
     if (portrait && fullscreen && sx != sy) sy = sx;
+    // A screen narrower than 4:3 (5:4, say) would stretch the game taller
+    // than wide: one scale, the smaller, with bars above and below as on a
+    // portrait screen. 4:3 and wider screens are left as they were.
+    const bool narrow =
+        fullscreen && !portrait && sx != sy && IsNarrowerThan(m_screen.width, m_screen.height, c.normalMode);
+    if (narrow) sx = sy = std::min(sx, sy);
+    m_screen.barsAboveAndBelow = fullscreen && (portrait || narrow);
 
     m_screenMatrix = PG50::TMat4::Identity();
     m_screenMatrix.m[0] = sx;
     m_screenMatrix.m[5] = sy;
     m_screenMatrix.m[10] = sy;
-    if (portrait && fullscreen) m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
+    if (m_screen.barsAboveAndBelow)
+        m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
     if (letterbox && (fullscreen || c.widescreenDefault))
         m_screenMatrix.m[12] = (width - float(c.normalMode.width) * sx) * 0.5f;
 
@@ -105,11 +123,14 @@ void cApplication::FollowDisplaySize() {
 }
 
 void cApplication::SetLetterboxClip(bool after) {
-    if (!PG50::TPlatform::IsFullscreen() || !m_config.widescreenActive) return;
+    if (!PG50::TPlatform::IsFullscreen() || (!m_config.widescreenActive && !m_screen.barsAboveAndBelow)) return;
     PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
     if (!renderer) return;
     const PG50::TRect viewport = renderer->GetViewport();
-    if (after || (m_config.widescreenDefault && m_config.desktopWidth > m_config.desktopHeight)) {
+    // Bars above and below are kept clear whatever the widescreen option.
+    const bool wideGame = m_config.widescreenDefault && m_config.desktopWidth > m_config.desktopHeight &&
+                          !m_screen.barsAboveAndBelow;
+    if (after || wideGame) {
         renderer->SetClippingRectangle(viewport);
         return;
     }

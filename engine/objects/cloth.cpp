@@ -102,6 +102,7 @@ void cCloth::BuildMesh() {
             vertices[j + w * i].uv = m_mesh.GridUV(j, i);
         }
     }
+    m_laidOut = PG50::TVec2(cw * float(w - 1), ch * float(h - 1));
     for (stLink& link : m_links) link.rest = Length(m_points[link.b].position - m_points[link.a].position);
     for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
         Integrate(0.0f);
@@ -138,14 +139,22 @@ void cCloth::Integrate(float dt) {
     // and tells nobody. Settling passes (step 0) never push.
     bool pushOn = dt > 0.0f && m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
     PG50::TVec2 local, motion;
+    // A pushed point is carried at most as fast as the pointer goes: each of
+    // the frame's passes moves it by no more than its share of the pointer's
+    // way, in local pixels. Unbounded, a quick sweep flung the cloth far
+    // faster than the hand and the links could not hold it.
+    float mostStep = 0.0f;
     if (pushOn) {
         const stPointerState input = ReadPointerState();
         const float det = world.Determinant();
         pushOn = input.known && std::isfinite(det) && det != 0.0f && !(input.pointer == input.previous);
         if (pushOn) {
-            local = InvertMatrix(world).Transform(PG50::TVec2(float(input.pointer.x), float(input.pointer.y)));
+            const PG50::TMat3 inverse = InvertMatrix(world);
+            local = inverse.Transform(PG50::TVec2(float(input.pointer.x), float(input.pointer.y)));
+            const PG50::TVec2 before = inverse.Transform(PG50::TVec2(float(input.previous.x), float(input.previous.y)));
             motion = PG50::TVec2(float(int64_t(input.pointer.x) - input.previous.x),
                                  float(int64_t(input.pointer.y) - input.previous.y));
+            mostStep = Length(local - before) / float(std::max(1, m_simulationSteps));
         }
     }
     const float snap2 = m_snapDistance * m_snapDistance;
@@ -156,13 +165,16 @@ void cCloth::Integrate(float dt) {
         stPoint& p = m_points[k];
         if (p.weight > 0.0f) {
             const PG50::TVec2 d = p.position - local;
-            if (pushOn && d.x * d.x + d.y * d.y < snap2) {
+            const bool near = pushOn && d.x * d.x + d.y * d.y < snap2;
+            if (near) {
                 p.acceleration += motion * m_reactionForce;
                 pushed = true;
             }
-            const PG50::TVec2 old = p.position;
-            p.position += (p.position - p.previous) + p.acceleration * dt2;
-            p.previous = old;
+            PG50::TVec2 step = (p.position - p.previous) + p.acceleration * dt2;
+            const float length = Length(step);
+            if (near && length > mostStep) step = step * (mostStep / length);
+            p.previous = p.position;
+            p.position += step;
             p.acceleration = m_gravity;
         }
         const PG50::TVec2 at = world.Transform(p.position);
@@ -183,9 +195,31 @@ void cCloth::SatisfyConstraints() {
         // away. Data is tuned to this.
         const float e = (length - link.rest) / (length * weights);
         if (!(e > 0.0f)) continue;
+        // Beyond the most stretch the whole excess is taken back at once.
+        const float excess = length - link.rest * kMostStretch;
+        const float pull = excess > 0.0f ? std::max(e, excess / weights) : e;
         const PG50::TVec2 n = v * (1.0f / length);
-        a.position += n * (e * a.weight);
-        b.position -= n * (e * b.weight);
+        a.position += n * (pull * a.weight);
+        b.position -= n * (pull * b.weight);
+    }
+    KeepBehindAnchoredEdges();
+}
+
+// An anchored edge is where the cloth hangs from, a rod or a wall: no free
+// point swings over it (the hall's curtain, swept hard, flipped up over its
+// rail and lay over the interface above it).
+void cCloth::KeepBehindAnchoredEdges() {
+    for (stPoint& p : m_points) {
+        if (!(p.weight > 0.0f)) continue;
+        PG50::TVec2 at = p.position;
+        if (m_anchorSides & kAnchorTop) at.y = std::max(at.y, 0.0f);
+        if (m_anchorSides & kAnchorLeft) at.x = std::max(at.x, 0.0f);
+        if (m_anchorSides & kAnchorBottom) at.y = std::min(at.y, m_laidOut.y);
+        if (m_anchorSides & kAnchorRight) at.x = std::min(at.x, m_laidOut.x);
+        // Held by the edge, the point loses its speed across it.
+        if (at.x != p.position.x) p.previous.x = at.x;
+        if (at.y != p.position.y) p.previous.y = at.y;
+        p.position = at;
     }
 }
 

@@ -22,6 +22,8 @@ public:
     enum EAnchor : uint32_t { kAnchorTop = 1, kAnchorRight = 2, kAnchorBottom = 4, kAnchorLeft = 8 };
     // More passes per frame than this count as this many.
     static constexpr int32_t kMaxSimulationSteps = 1000;
+    // No link is let out longer than this many times its rest length.
+    static constexpr float kMostStretch = 1.5f;
 
     struct stPoint {
         PG50::TVec2 position;
@@ -76,7 +78,11 @@ private:
     // One pass: the pointer's push (only with a step above 0), Verlet, the
     // vertices; "OnDragged" when the pointer pushed a point.
     void Integrate(float dt);
+    // One pass over the links: a stretched link gives 1 / L of its stretch
+    // back, and none stays longer than kMostStretch times its rest length;
+    // then no free point is left beyond an anchored edge.
     void SatisfyConstraints();
+    void KeepBehindAnchoredEdges();
     bool InCutsceneState() const;
 
     uint32_t m_gridWidth = cGridMesh::kDefaultSide;
@@ -89,6 +95,8 @@ private:
     uint32_t m_anchorSides = kAnchorTop;
     std::vector<stPoint> m_points;
     std::vector<stLink> m_links;
+    // The right and bottom edges where the grid was laid out.
+    PG50::TVec2 m_laidOut{0.0f, 0.0f};
     cGridMesh m_mesh;
     // One of the object's graphics, not owned.
     cGraphics* m_image = nullptr;

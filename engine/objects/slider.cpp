@@ -32,6 +32,15 @@ PG50::TRect ShownRect(const cGraphics& graphics) {
     return graphics.IsTiled() ? graphics.GetTextureModeRect() : graphics.GetSourceRect();
 }
 
+// The fill's whole rectangle: an area narrows the fill's picture, but never
+// reaches past it (an area larger than the track, to make it easier to
+// grab, would otherwise draw the fill as a block beyond its picture).
+PG50::TRect FillRect(const PG50::TRect& picture, const PG50::TRect& area) {
+    if (area.IsEmpty() || !area.Overlaps(picture)) return picture;
+    return PG50::TRect(std::max(picture.left, area.left), std::max(picture.top, area.top),
+                       std::min(picture.right, area.right), std::min(picture.bottom, area.bottom));
+}
+
 int32_t ClampPercent(int32_t percent) {
     return std::clamp(percent, 0, 100);
 }
@@ -84,12 +93,9 @@ void cSlider::Measure() {
                          GetName().c_str(), GetGraphics().size());
     }
     const PG50::TRect& area = GetArea();
-    if (area.Width() > 0 && area.Height() > 0) {
-        m_fill1 = m_fill2 = area;
-    } else {
-        if (const cGraphics* fill = GetGraphicsAt(kFill)) m_fill1 = ShownRect(*fill);
-        if (const cGraphics* fill = GetGraphicsAt(kHoverFill)) m_fill2 = ShownRect(*fill);
-    }
+    if (area.Width() > 0 && area.Height() > 0) m_fill1 = m_fill2 = area;
+    if (const cGraphics* fill = GetGraphicsAt(kFill)) m_fill1 = FillRect(ShownRect(*fill), area);
+    if (const cGraphics* fill = GetGraphicsAt(kHoverFill)) m_fill2 = FillRect(ShownRect(*fill), area);
     if (const cGraphics* fill = GetGraphicsAt(kDisabledFill)) m_fill4 = ShownRect(*fill);
 
     const float g = AxisScale();

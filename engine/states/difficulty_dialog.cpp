@@ -10,6 +10,7 @@
 #include "game/custom_mode_settings.h"
 #include "game/game_controller.h"
 #include "game/state_services.h"
+#include "objects/static_text.h"
 #include "pg50/platform.h"
 #include "pg50/string_table.h"
 #include "scene/graphics.h"
@@ -56,11 +57,16 @@ std::string PenaltyLabel(int32_t value) {
     return std::string("penalty_label_") + size;
 }
 
-// The text of the object's first graphic, through the string table (a text
-// that is no id shows as it is).
+// The text through the string table (a text that is no id shows as it is):
+// a text widget's own text, which needs no graphic, else the text of the
+// object's first graphic.
 void SetFirstText(cObject* object, const std::string& text) {
-    if (!object || object->GetGraphics().empty() || !object->GetGraphics().front()) return;
-    object->GetGraphics().front()->SetText(PG50::str(text), true, true);
+    if (!object) return;
+    if (object->GetClassCode() == kClassStaticText) {
+        GUI::cStaticText::SetText(PG50::str(text), object, true);
+    } else if (!object->GetGraphics().empty() && object->GetGraphics().front()) {
+        object->GetGraphics().front()->SetText(PG50::str(text), true, true);
+    }
 }
 
 // The slider callbacks' texts sit in the current location's tree.

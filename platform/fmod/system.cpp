@@ -29,7 +29,10 @@ bool SystemState::StartSdlAudio() {
         sdlAudio = true;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0;
+    // The dummy driver throws the mix away: no device. The disk driver writes it
+    // to a file at a sound card's pace, so a mix can be heard back without a
+    // sound server.
+    return driver && std::strcmp(driver, "dummy") != 0;
 }
 
 void SystemState::DeviceCallback(void* user, Uint8* stream, int length) {

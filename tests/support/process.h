@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,5 +28,11 @@ pid_t Spawn(const stSpawn& spawn, std::string* error = nullptr);
 
 // Waits for the process; its exit code, or 128 + the signal that ended it.
 int WaitExit(pid_t pid);
+
+// Reads what the descriptor has into text until done() holds; false at its
+// end or when the deadline passes first. The deadline only ends a run that
+// hangs.
+bool ReadUntil(int fd, std::string& text, const std::function<bool()>& done,
+               std::chrono::steady_clock::time_point deadline);
 
 }  // namespace hoe_test

@@ -9,7 +9,6 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,8 +89,9 @@ struct stView {
 // The demo's game is 1024 x 768, widescreen by default at 1366 x 768. On a
 // desktop wider than 4:3 full screen scales the wide game to the screen's
 // height (its sides cut) with the 1024-wide middle centred, and the window is
-// 1366 x 768 at scale 1. A 4:3 or 5:4 desktop stretches the 1024 x 768 game
-// over the screen. The window is centred. An 800 x 600 desktop has no room
+// 1366 x 768 at scale 1. A 4:3 desktop shows the 1024 x 768 game over the
+// whole screen; a 5:4 one at the same scale across and down, with bars above
+// and below. The window is centred. An 800 x 600 desktop has no room
 // for a 1024 x 768 window: full screen is forced.
 struct stDesktop {
     int width, height;
@@ -102,7 +102,7 @@ struct stDesktop {
 const stDesktop kDesktops[] = {
     {800, 600, {0, 0, 800, 600, 0.78125f, 0.78125f, 0, 0}, {}},
     {1024, 768, {0, 0, 1024, 768, 1, 1, 0, 0}, {0, 0, 1024, 768, 1, 1, 0, 0}},
-    {1280, 1024, {0, 0, 1280, 1024, 1.25f, 1024.0f / 768.0f, 0, 0}, {128, 128, 1024, 768, 1, 1, 0, 0}},
+    {1280, 1024, {0, 0, 1280, 1024, 1.25f, 1.25f, 0, 32}, {128, 128, 1024, 768, 1, 1, 0, 0}},
     {1366, 768, {0, 0, 1366, 768, 1, 1, 171, 0}, {0, 0, 1366, 768, 1, 1, 171, 0}},
     {1920, 1080, {0, 0, 1920, 1080, 1.40625f, 1.40625f, 240, 0}, {277, 156, 1366, 768, 1, 1, 171, 0}},
     {2560, 1440, {0, 0, 2560, 1440, 1.875f, 1.875f, 320, 0}, {597, 336, 1366, 768, 1, 1, 171, 0}},
@@ -110,24 +110,7 @@ const stDesktop kDesktops[] = {
 
 // --- Processes ---
 
-// Reads what the descriptor has into text until done() holds; false at its
-// end or when the deadline passes first.
-bool ReadUntil(int fd, std::string& text, const std::function<bool()>& done, Clock::time_point deadline) {
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, int(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.append(buffer, size_t(n));
-    }
-    return true;
-}
+using hoe_test::ReadUntil;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -415,13 +398,42 @@ protected:
         EXPECT_NEAR((float(first + last + 1) * 0.5f - v.tx) / v.sx, middle, 4.0f) << what;
     }
 
-    // Black beside the game, where the screen is wider than the game's middle.
+    // Black beside the game, where the screen is wider than the game's middle,
+    // and above and below it, where the screen is narrower than 4:3.
     void ExpectBars(const stImage& image) const {
         const stView& v = View();
-        if (v.tx < 8) return;
-        for (const int x : {int(v.tx / 2), v.width - 1 - int(v.tx / 2)})
-            EXPECT_EQ(image.At(x, v.height / 2) & 0xFFFFFF, 0u) << "bar at " << x << std::hex << " "
-                                                                 << image.At(x, v.height / 2);
+        if (v.tx >= 8) {
+            for (const int x : {int(v.tx / 2), v.width - 1 - int(v.tx / 2)})
+                EXPECT_EQ(image.At(x, v.height / 2) & 0xFFFFFF, 0u) << "bar at " << x << std::hex << " "
+                                                                     << image.At(x, v.height / 2);
+        }
+        if (v.ty >= 8) {
+            for (const int y : {0, int(v.ty) - 1, v.height - int(v.ty), v.height - 1})
+                for (const int x : {0, v.width / 2, v.width - 1})
+                    EXPECT_EQ(image.At(x, y) & 0xFFFFFF, 0u) << "bar at " << x << "," << y << std::hex << " "
+                                                             << image.At(x, y);
+        }
+    }
+
+    // The menu's lamp, a circle, is as wide as it is high on the screen: the
+    // extent of its fill's colour in the menu's top right.
+    void ExpectRoundLamp(const stImage& image) const {
+        const stView& v = View();
+        const uint32_t fill = AssetColour("graphics/sprites/lamp.png", 48, 48);
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int y = int(v.ty); y < int(v.ty + 460 * v.sy); ++y)
+            for (int x = int(v.tx + 560 * v.sx); x < int(v.tx + 1024 * v.sx) && x < image.width; ++x) {
+                const uint32_t p = image.At(x, y);
+                if (std::abs(Red(p) - Red(fill)) > 12 || std::abs(Green(p) - Green(fill)) > 12 ||
+                    std::abs(Blue(p) - Blue(fill)) > 12)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GT(right - left, int(60 * v.sx)) << "no lamp";
+        EXPECT_NEAR(right - left, bottom - top, 3) << "the lamp is " << right - left + 1 << " x " << bottom - top + 1;
     }
 
     // The main menu: the Play button, and the first start's new-player
@@ -445,6 +457,7 @@ protected:
         } else {
             ExpectTextCentredAt(image, 212, 120, 812, 180, 512, light, "game title");
         }
+        ExpectRoundLamp(image);
         ExpectBars(image);
     }
 

@@ -6,6 +6,7 @@
 #include "core/xml_document.h"
 #include "engine/app/app_doubles.h"
 #include "game/game_controller.h"
+#include "media/input_manager.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -230,6 +231,10 @@ TEST_F(ScreenMatrix, MatrixDisplayAndDebugLine) {
          0},
         {"full screen on 4:3", 1600, 1200, true, true, true, {1600, 1200}, 1.5625f, 1.5625f, 0, 0},
         {"portrait full screen", 768, 1024, true, true, false, {768, 1024}, 0.75f, 0.75f, 0, 224},
+        // Narrower than 4:3: one scale, bars above and below.
+        {"full screen on 5:4", 1280, 1024, true, true, true, {1280, 1024}, 1.25f, 1.25f, 0, 32},
+        {"full screen on 5:4, normal game", 1280, 1024, true, true, false, {1280, 1024}, 1.25f, 1.25f, 0, 32},
+        {"window on 5:4", 1280, 1024, true, false, true, {1024, 768}, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         cScopedApplication fresh;
@@ -358,6 +363,41 @@ TEST_F(ScreenMatrix, LetterboxClipsFullScreenWidescreenToTheGameArea) {
     r->SetClippingRectangle(PG50::TRect(1, 2, 3, 4));
     app->SetLetterboxClip(false);
     EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect(1, 2, 3, 4));
+}
+
+// On a screen narrower than 4:3 the bars above and below stay black and the
+// pointer maps through the same scale on both axes.
+TEST_F(ScreenMatrix, NarrowScreenIsClippedToTheGameAndMapsThePointerRound) {
+    for (const bool widescreen : {true, false}) {
+        cScopedApplication fresh;
+        cApplicationConfig& c = fresh->GetConfig();
+        c.widescreenMode = TDisplayMode{1366, 768, 32};
+        c.desktopWidth = 1280;
+        c.desktopHeight = 1024;
+        c.ChooseDisplayModes(*fresh);
+        fresh->SetDisplayMode(true, widescreen, false);
+        PG50::TRenderer* r = PG50::TRenderer::GetInstance();
+        fresh->SetLetterboxClip(false);
+        EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect(0, 32, 1280, 992)) << widescreen;
+        fresh->SetLetterboxClip(true);
+        EXPECT_EQ(r->GetClippingRectangle(), PG50::TRect(0, 0, 1280, 1024)) << widescreen;
+
+        struct cMappingInput : hoe_test::cLoggingCursorManager {
+            using cLoggingCursorManager::cLoggingCursorManager;
+            void HandleEvent(const PG50::TEvent& event) override { cInputManager::HandleEvent(event); }
+        };
+        CallLog log;
+        cMappingInput input(log);
+        PG50::TEvent move;
+        move.type = PG50::TEvent::kMouseMove;
+        for (const auto& [screen, game] : {std::pair{PG50::TPoint(640, 32), PG50::TPoint(512, 0)},
+                                           {PG50::TPoint(1280, 992), PG50::TPoint(1024, 768)},
+                                           {PG50::TPoint(125, 157), PG50::TPoint(100, 100)}}) {
+            move.point = screen;
+            input.HandleEvent(move);
+            EXPECT_EQ(input.pointer, game) << widescreen << " " << screen.x << "," << screen.y;
+        }
+    }
 }
 
 class Options : public DisplayModes {

@@ -177,7 +177,7 @@ TEST_F(SliderTest, TheValueEasesToItsTargetAndTheFillsAreCutAtTheHandle) {
     const struct {
         const char* position;  // "SetSliderPosition"
         int32_t percent;
-        int32_t right;  // of the fills, here the area's own from -10 to 30 high
+        int32_t right;  // of the fills, inside their 20-pixel picture
     } cases[] = {{"42.9", 42, 5 + 10 + 84}, {"150", 100, 220}, {"0", 0, 0}, {"50", 50, 115}};
     std::string commands;
     for (const auto& c : cases) {
@@ -198,7 +198,7 @@ TEST_F(SliderTest, TheValueEasesToItsTargetAndTheFillsAreCutAtTheHandle) {
         EXPECT_EQ(slider->GetPercent(), 0) << "only the target is set";
         Ease();
         EXPECT_EQ(slider->GetPercent(), c.percent) << c.position;
-        EXPECT_EQ(fill->GetSourceRect(), PG50::TRect(0, -10, c.right, 30)) << c.position;
+        EXPECT_EQ(fill->GetSourceRect(), PG50::TRect(0, 0, c.right, 20)) << c.position;
         EXPECT_EQ(std::string(text->GetShownText()), std::to_string(c.percent) + "%");
     }
 
@@ -206,6 +206,32 @@ TEST_F(SliderTest, TheValueEasesToItsTargetAndTheFillsAreCutAtTheHandle) {
     slider->SetValue(0, false);
     Frame(0.04f);
     EXPECT_EQ(slider->GetPercent(), 46);
+}
+
+// The fills show their own picture: an area narrows it, but one larger than
+// the track (to make it easy to grab) never stretches the fill beyond it.
+TEST_F(SliderTest, TheFillStaysInsideItsPictureWhateverTheArea) {
+    const struct {
+        const char* area;
+        PG50::TRect fill;  // at 100 %
+    } cases[] = {
+        {"<area x='0' y='-10' w='220' h='40' relative='true'/>", {0, 10, 220, 30}},
+        {"", {0, 10, 220, 30}},
+        {"<area x='0' y='12' w='200' h='16' relative='true'/>", {0, 12, 200, 28}},
+        {"<area x='300' y='-10' w='20' h='40' relative='true'/>", {0, 10, 220, 30}},
+    };
+    for (const auto& c : cases) {
+        EnterRoom(std::string("<object type='slider' name='s' min_position='0' max_position='200' "
+                              "start_position='100'><transform><position x='100' y='300'/></transform>") +
+                  c.area +
+                  "<graphics name='track'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                  "<graphics name='fill'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                  "<graphics name='fill_hover'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                  "<graphics name='handle'><source_rect x='0' y='0' w='20' h='20'/></graphics></object>");
+        Frame();
+        for (const char* name : {"fill", "fill_hover"})
+            EXPECT_EQ(Find("s")->FindGraphics(name)->GetSourceRect(), c.fill) << c.area << " " << name;
+    }
 }
 
 TEST_F(SliderTest, ADisabledSliderIgnoresPressesAndAHeldOneLetsGo) {

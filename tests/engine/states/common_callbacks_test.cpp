@@ -21,6 +21,7 @@
 #include "game/game_state_table.h"
 #include "gl/recording_device.h"
 #include "media/sound_manager.h"
+#include "objects/static_text.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
@@ -442,6 +443,9 @@ TEST_F(CommonCallbacks, SlidersStoreTheirTimes) {
     EXPECT_FLOAT_EQ(edited.skipRechargeTime, 100.0f) << "a target that is no slider changes nothing";
 }
 
+// The texts may be objects with a text graphic or text widgets, which hold
+// their text without a graphic; both show the labels on opening and while
+// a slider moves.
 TEST_F(CommonCallbacks, SliderTextsComeFromTheStringTable) {
     PG50::TStringTable* table = PG50::TPlatform::GetStringTable();
     ASSERT_NE(table, nullptr);
@@ -450,18 +454,41 @@ TEST_F(CommonCallbacks, SliderTextsComeFromTheStringTable) {
         "<string id='glitter_label' text='Glints every VALUE s'/>"
         "<string id='penalty_label_small' text='small'/><string id='penalty_label_medium' text='medium'/>"
         "<string id='penalty_label_large' text='large'/></strings>"));
-    EnterHall(kDifficultyDialog, {"hint_time", "glint_time", "hop_time", "skip_time"});
-    auto text = [&](const char* name) { return std::string(Find(name)->GetGraphics().front()->GetShownText()); };
+    std::string widgets = kDifficultyDialog;
+    for (size_t at = widgets.find("<object name='text_"); at != std::string::npos;
+         at = widgets.find("<object name='text_", at + 1)) {
+        widgets.replace(at, 7, "<object type='text'");
+        const size_t graphics = widgets.find("<graphics", at);
+        widgets.replace(graphics, widgets.find("/>", graphics) + 2 - graphics,
+                        "<text size='12' width='200' height='20'/>");
+    }
+    for (const std::string& dialog : {kDifficultyDialog, widgets}) {
+        EnterHall(dialog, {"hint_time", "glint_time", "hop_time", "skip_time"});
+        auto text = [&](const char* name) {
+            cObject* object = Find(name);
+            if (auto* widget = dynamic_cast<GUI::cStaticText*>(object))
+                return std::string(widget->GetTextGraphic()->GetText());
+            return std::string(object->GetGraphics().front()->GetShownText());
+        };
+        SCOPED_TRACE(dialog);
+        ASSERT_EQ(dynamic_cast<GUI::cStaticText*>(Find("text_glint")) != nullptr, dialog == widgets);
 
-    Drag("skip_time", 29, "SkipTimeRechargeChange");
-    EXPECT_EQ(text("text_skip_recharge"), "Skip in 30 s");
-    Drag("glint_time", 41, "GlintTimeChange");
-    EXPECT_EQ(text("text_glint"), "Glints every 3 s");
-    Drag("hint_time", 9, "HintTimeRechargeChange");
-    EXPECT_EQ(text("text_hint_recharge"), "hint_recharge_label") << "an id the table lacks shows as it is";
-    for (const auto& [value, label] : {std::pair{32, "small"}, {33, "medium"}, {65, "medium"}, {66, "large"}}) {
-        Drag("hop_time", value, "HopsPenaltyTimeChange");
-        EXPECT_EQ(text("text_hop_penalty"), label) << value;
+        cCustomModeSettings::GetEditRecord().glittersTime = 3.0f;
+        Call("UpdateDifficultySettings", Find("difficulty_dlg"));
+        EXPECT_EQ(text("text_skip_recharge"), "Skip in 60 s");
+        EXPECT_EQ(text("text_glint"), "Glints every 3 s");
+        EXPECT_EQ(text("text_hop_penalty"), "medium");
+
+        Drag("skip_time", 29, "SkipTimeRechargeChange");
+        EXPECT_EQ(text("text_skip_recharge"), "Skip in 30 s");
+        Drag("glint_time", 81, "GlintTimeChange");
+        EXPECT_EQ(text("text_glint"), "Glints every 5 s");
+        Drag("hint_time", 9, "HintTimeRechargeChange");
+        EXPECT_EQ(text("text_hint_recharge"), "hint_recharge_label") << "an id the table lacks shows as it is";
+        for (const auto& [value, label] : {std::pair{32, "small"}, {33, "medium"}, {65, "medium"}, {66, "large"}}) {
+            Drag("hop_time", value, "HopsPenaltyTimeChange");
+            EXPECT_EQ(text("text_hop_penalty"), label) << value;
+        }
     }
     table->Clear();
 }
