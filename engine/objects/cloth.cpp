@@ -102,7 +102,6 @@ void cCloth::BuildMesh() {
             vertices[j + w * i].uv = m_mesh.GridUV(j, i);
         }
     }
-    m_laidOut = PG50::TVec2(cw * float(w - 1), ch * float(h - 1));
     for (stLink& link : m_links) link.rest = Length(m_points[link.b].position - m_points[link.a].position);
     for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
         Integrate(0.0f);
@@ -194,32 +193,23 @@ void cCloth::SatisfyConstraints() {
         // The unit vector scaled by e: one pass takes 1 / L of the stretch
         // away. Data is tuned to this.
         const float e = (length - link.rest) / (length * weights);
-        if (!(e > 0.0f)) continue;
+        if (!(e > 0.0f)) {
+            // Pressed shorter than the least length, a link pushes back at once:
+            // cells then cannot fold over, and the cloth bunches but never
+            // crumples.
+            const float shortfall = length - link.rest * kLeastLength;
+            if (!(shortfall < 0.0f)) continue;
+            const PG50::TVec2 n = v * (1.0f / length);
+            a.position += n * (shortfall / weights * a.weight);
+            b.position -= n * (shortfall / weights * b.weight);
+            continue;
+        }
         // Beyond the most stretch the whole excess is taken back at once.
         const float excess = length - link.rest * kMostStretch;
         const float pull = excess > 0.0f ? std::max(e, excess / weights) : e;
         const PG50::TVec2 n = v * (1.0f / length);
         a.position += n * (pull * a.weight);
         b.position -= n * (pull * b.weight);
-    }
-    KeepBehindAnchoredEdges();
-}
-
-// An anchored edge is where the cloth hangs from, a rod or a wall: no free
-// point swings over it (the hall's curtain, swept hard, flipped up over its
-// rail and lay over the interface above it).
-void cCloth::KeepBehindAnchoredEdges() {
-    for (stPoint& p : m_points) {
-        if (!(p.weight > 0.0f)) continue;
-        PG50::TVec2 at = p.position;
-        if (m_anchorSides & kAnchorTop) at.y = std::max(at.y, 0.0f);
-        if (m_anchorSides & kAnchorLeft) at.x = std::max(at.x, 0.0f);
-        if (m_anchorSides & kAnchorBottom) at.y = std::min(at.y, m_laidOut.y);
-        if (m_anchorSides & kAnchorRight) at.x = std::min(at.x, m_laidOut.x);
-        // Held by the edge, the point loses its speed across it.
-        if (at.x != p.position.x) p.previous.x = at.x;
-        if (at.y != p.position.y) p.previous.y = at.y;
-        p.position = at;
     }
 }
 

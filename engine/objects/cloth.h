@@ -22,8 +22,10 @@ public:
     enum EAnchor : uint32_t { kAnchorTop = 1, kAnchorRight = 2, kAnchorBottom = 4, kAnchorLeft = 8 };
     // More passes per frame than this count as this many.
     static constexpr int32_t kMaxSimulationSteps = 1000;
-    // No link is let out longer than this many times its rest length.
+    // No link is let out longer than this many times its rest length, nor
+    // pressed shorter than the least.
     static constexpr float kMostStretch = 1.5f;
+    static constexpr float kLeastLength = 0.7f;
 
     struct stPoint {
         PG50::TVec2 position;
@@ -79,10 +81,9 @@ private:
     // vertices; "OnDragged" when the pointer pushed a point.
     void Integrate(float dt);
     // One pass over the links: a stretched link gives 1 / L of its stretch
-    // back, and none stays longer than kMostStretch times its rest length;
-    // then no free point is left beyond an anchored edge.
+    // back, and none stays longer than kMostStretch or shorter than
+    // kLeastLength times its rest length.
     void SatisfyConstraints();
-    void KeepBehindAnchoredEdges();
     bool InCutsceneState() const;
 
     uint32_t m_gridWidth = cGridMesh::kDefaultSide;
@@ -95,8 +96,6 @@ private:
     uint32_t m_anchorSides = kAnchorTop;
     std::vector<stPoint> m_points;
     std::vector<stLink> m_links;
-    // The right and bottom edges where the grid was laid out.
-    PG50::TVec2 m_laidOut{0.0f, 0.0f};
     cGridMesh m_mesh;
     // One of the object's graphics, not owned.
     cGraphics* m_image = nullptr;

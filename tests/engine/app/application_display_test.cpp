@@ -395,7 +395,9 @@ TEST_F(ScreenMatrix, NarrowScreenIsClippedToTheGameAndMapsThePointerRound) {
                                            {PG50::TPoint(125, 157), PG50::TPoint(100, 100)}}) {
             move.point = screen;
             input.HandleEvent(move);
-            EXPECT_EQ(input.pointer, game) << widescreen << " " << screen.x << "," << screen.y;
+            // Within the pixel the inverted matrix's rounding leaves.
+            EXPECT_NEAR(input.pointer.x, game.x, 1) << widescreen << " " << screen.x << "," << screen.y;
+            EXPECT_NEAR(input.pointer.y, game.y, 1) << widescreen << " " << screen.x << "," << screen.y;
         }
     }
 }

@@ -74,5 +74,55 @@ TEST_F(ClothFrame, LockedInputPushesNothing) {
     EXPECT_FLOAT_EQ(PushedX(), 0.0f);
 }
 
+// The hall's curtain, swept hard: the pointer pushes it about, but it does
+// not lie folded over afterwards, and no point rises over its rail.
+TEST_F(ClothFrame, AQuickSweepNeverLeavesTheCurtainFolded) {
+    const struct {
+        float dt;
+        int dx, dy;  // the pointer's way per frame
+    } sweeps[] = {{0.04f, 30, 0}, {0.04f, -40, -120}, {0.04f, -80, -250}, {0.016f, -80, -250}};
+    WritePng(dir.Path() + "/curtain.png", 160, 320, std::vector<uint32_t>(160 * 320, 0xFF804020u));
+    for (const auto& s : sweeps) {
+        SCOPED_TRACE(std::to_string(s.dt) + " " + std::to_string(s.dx) + "," + std::to_string(s.dy));
+        // From below the curtain or beside it, across it and out; the pointer
+        // waits there while the curtain settles.
+        int x = s.dx < 0 ? 960 : 760, y = s.dy < 0 ? 480 : 200;
+        MoveTo(x, y);
+        EnterRoom("<object name='curtain' type='cloth' grid_width='6' grid_height='9' simulation_steps='10' "
+                  "snap_distance='30' reaction_force='6'><transform><position x='820' y='40'/></transform>"
+                  "<gravity x='0' y='40'/><graphics source='curtain.png'/></object>");
+        auto* curtain = dynamic_cast<cCloth*>(Find("curtain"));
+        ASSERT_NE(curtain, nullptr);
+        Frames(50, s.dt);
+        const std::vector<cCloth::stPoint>& p = curtain->GetPoints();
+        const float hanging = p[50].position.y;
+
+        float highestBottom = hanging;
+        int foldedFrames = 0, lastFolded = -1;
+        for (int frame = 0; frame < int(3.0f / s.dt); ++frame) {
+            if (x > 700 && x < 1100 && y > -20) MoveTo(x += s.dx, y += s.dy);
+            Frame(s.dt);
+            bool folded = false;
+            for (uint32_t i = 0; i + 1 < 9; ++i)
+                for (uint32_t j = 0; j + 1 < 6; ++j) {
+                    const PG50::TVec2 tl = p[j + 6 * i].position, tr = p[j + 1 + 6 * i].position,
+                                      bl = p[j + 6 * (i + 1)].position;
+                    folded = folded || (tr.x - tl.x) * (bl.y - tl.y) - (tr.y - tl.y) * (bl.x - tl.x) <= 0.0f;
+                }
+            if (folded) {
+                ++foldedFrames;
+                lastFolded = frame;
+            }
+            for (size_t k = 6; k < p.size(); ++k) ASSERT_GE(p[k].position.y, 0.0f) << k << " at frame " << frame;
+            highestBottom = std::min(highestBottom, p[50].position.y);
+        }
+        // A violent push may turn a cell over for a frame; it never stays so.
+        EXPECT_LE(foldedFrames, 2);
+        EXPECT_LT(float(lastFolded) * s.dt, 0.2f);
+        if (s.dy < 0) EXPECT_LT(highestBottom, hanging - 20.0f) << "the sweep lifts the curtain";
+    }
+}
+
 }  // namespace
 }  // namespace hoe_test
+

@@ -220,17 +220,23 @@ TEST_F(SliderTest, TheFillStaysInsideItsPictureWhateverTheArea) {
         {"<area x='0' y='12' w='200' h='16' relative='true'/>", {0, 12, 200, 28}},
         {"<area x='300' y='-10' w='20' h='40' relative='true'/>", {0, 10, 220, 30}},
     };
-    for (const auto& c : cases) {
-        EnterRoom(std::string("<object type='slider' name='s' min_position='0' max_position='200' "
-                              "start_position='100'><transform><position x='100' y='300'/></transform>") +
-                  c.area +
-                  "<graphics name='track'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
-                  "<graphics name='fill'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
-                  "<graphics name='fill_hover'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
-                  "<graphics name='handle'><source_rect x='0' y='0' w='20' h='20'/></graphics></object>");
-        Frame();
-        for (const char* name : {"fill", "fill_hover"})
-            EXPECT_EQ(Find("s")->FindGraphics(name)->GetSourceRect(), c.fill) << c.area << " " << name;
+    std::string room;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        room += "<object type='slider' name='s" + std::to_string(i) +
+                "' min_position='0' max_position='200' start_position='100'><transform><position x='100' y='" +
+                std::to_string(100 + 50 * i) + "'/></transform>" + cases[i].area +
+                "<graphics name='track'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                "<graphics name='fill'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                "<graphics name='fill_hover'><source_rect x='0' y='10' w='220' h='20'/></graphics>"
+                "<graphics name='handle'><source_rect x='0' y='0' w='20' h='20'/></graphics></object>";
+    }
+    EnterRoom(room);
+    Frame();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const char* name : {"fill", "fill_hover"}) {
+            EXPECT_EQ(Find("s" + std::to_string(i))->FindGraphics(name)->GetSourceRect(), cases[i].fill)
+                << cases[i].area << " " << name;
+        }
     }
 }
 

@@ -22,10 +22,13 @@
 #include "gl/recording_device.h"
 #include "media/sound_manager.h"
 #include "objects/static_text.h"
+#include "objects/widget_kinds.h"
+#include "scene/object_factory.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/string_table.h"
+#include "pg50/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -443,10 +446,31 @@ TEST_F(CommonCallbacks, SlidersStoreTheirTimes) {
     EXPECT_FLOAT_EQ(edited.skipRechargeTime, 100.0f) << "a target that is no slider changes nothing";
 }
 
-// The texts may be objects with a text graphic or text widgets, which hold
-// their text without a graphic; both show the labels on opening and while
-// a slider moves.
-TEST_F(CommonCallbacks, SliderTextsComeFromTheStringTable) {
+// The dialog with its texts as text widgets, which hold their text without a
+// graphic, in place of objects with a text graphic.
+std::string WithTextWidgets(std::string dialog) {
+    for (size_t at = dialog.find("<object name='text_"); at != std::string::npos;
+         at = dialog.find("<object name='text_", at + 1)) {
+        dialog.replace(at, 7, "<object type='text'");
+        const size_t graphics = dialog.find("<graphics", at);
+        dialog.replace(graphics, dialog.find("/>", graphics) + 2 - graphics, "<text size='12' width='200' height='20'/>");
+    }
+    return dialog;
+}
+
+// The labels show on opening and while a slider moves, in objects with a
+// text graphic and in text widgets alike.
+class DifficultyLabels : public CommonCallbacks, public testing::WithParamInterface<bool> {
+protected:
+    DifficultyLabels() { GUI::RegisterWidgetKinds(); }
+    ~DifficultyLabels() override {
+        for (const char* word :
+             {"button", "text", "frame", "message", "editbox", "skip", "cooldown", "slider", "calendar", "spinner"})
+            RegisterObjectKind(word, nullptr);
+    }
+};
+
+TEST_P(DifficultyLabels, SliderTextsComeFromTheStringTable) {
     PG50::TStringTable* table = PG50::TPlatform::GetStringTable();
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->LoadFromText(
@@ -454,44 +478,39 @@ TEST_F(CommonCallbacks, SliderTextsComeFromTheStringTable) {
         "<string id='glitter_label' text='Glints every VALUE s'/>"
         "<string id='penalty_label_small' text='small'/><string id='penalty_label_medium' text='medium'/>"
         "<string id='penalty_label_large' text='large'/></strings>"));
-    std::string widgets = kDifficultyDialog;
-    for (size_t at = widgets.find("<object name='text_"); at != std::string::npos;
-         at = widgets.find("<object name='text_", at + 1)) {
-        widgets.replace(at, 7, "<object type='text'");
-        const size_t graphics = widgets.find("<graphics", at);
-        widgets.replace(graphics, widgets.find("/>", graphics) + 2 - graphics,
-                        "<text size='12' width='200' height='20'/>");
-    }
-    for (const std::string& dialog : {kDifficultyDialog, widgets}) {
-        EnterHall(dialog, {"hint_time", "glint_time", "hop_time", "skip_time"});
-        auto text = [&](const char* name) {
-            cObject* object = Find(name);
-            if (auto* widget = dynamic_cast<GUI::cStaticText*>(object))
-                return std::string(widget->GetTextGraphic()->GetText());
-            return std::string(object->GetGraphics().front()->GetShownText());
-        };
-        SCOPED_TRACE(dialog);
-        ASSERT_EQ(dynamic_cast<GUI::cStaticText*>(Find("text_glint")) != nullptr, dialog == widgets);
+    const bool widgets = GetParam();
+    EnterHall(widgets ? WithTextWidgets(kDifficultyDialog) : kDifficultyDialog,
+              {"hint_time", "glint_time", "hop_time", "skip_time"});
+    auto text = [&](const char* name) {
+        cObject* object = Find(name);
+        if (auto* widget = dynamic_cast<GUI::cStaticText*>(object)) return std::string(widget->GetTextGraphic()->GetText());
+        return std::string(object->GetGraphics().front()->GetShownText());
+    };
+    ASSERT_EQ(dynamic_cast<GUI::cStaticText*>(Find("text_glint")) != nullptr, widgets);
 
-        cCustomModeSettings::GetEditRecord().glittersTime = 3.0f;
-        Call("UpdateDifficultySettings", Find("difficulty_dlg"));
-        EXPECT_EQ(text("text_skip_recharge"), "Skip in 60 s");
-        EXPECT_EQ(text("text_glint"), "Glints every 3 s");
-        EXPECT_EQ(text("text_hop_penalty"), "medium");
+    cCustomModeSettings::GetEditRecord().glittersTime = 3.0f;
+    Call("UpdateDifficultySettings", Find("difficulty_dlg"));
+    EXPECT_EQ(text("text_skip_recharge"), "Skip in 60 s");
+    EXPECT_EQ(text("text_glint"), "Glints every 3 s");
+    EXPECT_EQ(text("text_hop_penalty"), "medium");
 
-        Drag("skip_time", 29, "SkipTimeRechargeChange");
-        EXPECT_EQ(text("text_skip_recharge"), "Skip in 30 s");
-        Drag("glint_time", 81, "GlintTimeChange");
-        EXPECT_EQ(text("text_glint"), "Glints every 5 s");
-        Drag("hint_time", 9, "HintTimeRechargeChange");
-        EXPECT_EQ(text("text_hint_recharge"), "hint_recharge_label") << "an id the table lacks shows as it is";
-        for (const auto& [value, label] : {std::pair{32, "small"}, {33, "medium"}, {65, "medium"}, {66, "large"}}) {
-            Drag("hop_time", value, "HopsPenaltyTimeChange");
-            EXPECT_EQ(text("text_hop_penalty"), label) << value;
-        }
+    Drag("skip_time", 29, "SkipTimeRechargeChange");
+    EXPECT_EQ(text("text_skip_recharge"), "Skip in 30 s");
+    Drag("glint_time", 81, "GlintTimeChange");
+    EXPECT_EQ(text("text_glint"), "Glints every 5 s");
+    Drag("hint_time", 9, "HintTimeRechargeChange");
+    EXPECT_EQ(text("text_hint_recharge"), "hint_recharge_label") << "an id the table lacks shows as it is";
+    for (const auto& [value, label] : {std::pair{32, "small"}, {33, "medium"}, {65, "medium"}, {66, "large"}}) {
+        Drag("hop_time", value, "HopsPenaltyTimeChange");
+        EXPECT_EQ(text("text_hop_penalty"), label) << value;
     }
     table->Clear();
 }
+
+INSTANTIATE_TEST_SUITE_P(TextKinds, DifficultyLabels, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TextWidgets" : "TextGraphics");
+                         });
 
 TEST_F(CommonCallbacks, UpdateShowsTheRecordAndReopensWhereItWasLeft) {
     EnterHall(kDifficultyDialog, {"hint_time", "glint_time", "hop_time", "skip_time"});
