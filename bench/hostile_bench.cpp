@@ -37,6 +37,7 @@
 #include "pg50/renderer.h"
 #include "pg50/text_graphic.h"
 #include "pg50/work_counters.h"
+#include "play_screen_frame.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -155,19 +156,7 @@ void Frame(cGameController& controller, bool draw) {
     controller.UpdateScene(dt);
     controller.UpdateLocation(dt);
     controller.Update(dt);
-    if (!draw) return;
-    TRenderer* renderer = TRenderer::GetInstance();
-    renderer->BeginDraw();
-    renderer->Begin2d();
-    if (cObject* root = controller.GetCurrentLocationRoot()) {
-        cGraphics::SetCoverMode(true);
-        root->Draw();
-        cGraphics::SetCoverMode(false);
-    }
-    controller.Draw(true);
-    renderer->End2d();
-    renderer->EndDraw(false);
-    gl::Functions()->Finish();
+    if (draw) bench::DrawPlayScreen(controller);
 }
 
 void RunHall(benchmark::State& state, bool draw) {
