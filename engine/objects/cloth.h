@@ -26,6 +26,10 @@ public:
     // pressed shorter than the least.
     static constexpr float kMostStretch = 1.5f;
     static constexpr float kLeastLength = 0.7f;
+    // Points moved per frame (points times passes), and so per settling at
+    // load: the largest grid once. A grid and a pass count each within their
+    // bounds would otherwise ask for seconds a frame; fewer passes keep it.
+    static constexpr uint64_t kMaxPointSteps = cGridMesh::kMaxPoints;
 
     struct stPoint {
         PG50::TVec2 position;
@@ -84,6 +88,8 @@ private:
     // back, and none stays longer than kMostStretch or shorter than
     // kLeastLength times its rest length.
     void SatisfyConstraints();
+    // The passes just run, for the work counters.
+    void CountSteps() const;
     bool InCutsceneState() const;
 
     uint32_t m_gridWidth = cGridMesh::kDefaultSide;
