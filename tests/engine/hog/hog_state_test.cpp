@@ -167,6 +167,32 @@ TEST_F(HogScene, StrokeAfterTheFlightThenTheLastWaitingEntryTakesTheSlot) {
     EXPECT_TRUE(state->GetStrokes().empty());
 }
 
+TEST_F(HogScene, AWaitingEntryFoundEarlyIsStruckInItsSlotAndHandsItOn) {
+    // a, b and c are shown; d, the coins and e wait. The coins and e are
+    // found while they wait.
+    EnterScene("quick", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d") + Pickable("c1", "coin") +
+                            Pickable("c2", "coin") + Pickable("e"));
+    for (const char* name : {"e", "c1", "c2", "a"}) Click(name);
+    cObject* slot = state->GetTextSlots()[0];
+    auto strokeWidth = [&]() {
+        for (const auto& stroke : state->GetStrokes()) {
+            if (stroke.slot == slot) return stroke.visibleWidth;
+        }
+        return -1;
+    };
+    const struct {
+        float seconds;
+        const char* text;
+        int strokeWidth;
+    } steps[] = {{1.0f, "e", 40}, {0.5f, "coin_00", 40}, {0.5f, "d", -1}};
+    for (const auto& step : steps) {
+        Frames(step.seconds);
+        EXPECT_EQ(SlotText(0), step.text);
+        EXPECT_EQ(strokeWidth(), step.strokeWidth) << step.text;
+    }
+    EXPECT_EQ(ListKeys(), (std::vector<std::string>{"d", "b", "c"}));
+}
+
 TEST_F(HogScene, ZeroStrokeDurationOrAMissingEffectStillRefill) {
     // "flat": no stroke duration, and a pick effect file that is not there.
     EnterScene("flat", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d"));
