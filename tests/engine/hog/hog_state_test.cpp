@@ -303,26 +303,46 @@ TEST_F(HogScene, CompletionOnceAfterTheFlightsWithFlagsEventAndAwards) {
     EXPECT_EQ(Var("completes"), 1);
     EXPECT_TRUE(TakeAwards().empty());
 
-    // Entered again complete: completes again, in advanced mode with the
-    // misclick awards, without the hint ones once the hint was used here.
+    // Entered again complete: completes again, its flag and event with it;
+    // its awards were counted, in advanced mode too, and a continued game
+    // (its flags read back) does not count them again.
     controller->SetFlag("advanced_mode", true);
     controller->GetMisclickList().push_back("elsewhere");
+    auto reenter = [&] {
+        controller->SetFlag("complete_kitchen", false);
+        state->OnLeave();
+        state->OnEnter();
+        EXPECT_TRUE(state->IsComplete());
+        Frame();
+        EXPECT_TRUE(controller->GetFlag("complete_kitchen"));
+    };
+    reenter();
+    EXPECT_EQ(Var("completes"), 2);
+    EXPECT_TRUE(TakeAwards().empty());
+    const auto saved = controller->GetMainFlags();
+    controller->ResetGameFlags();
+    for (const auto& [name, value] : saved) controller->SetFlag(name, value);
+    reenter();
+    EXPECT_EQ(Var("completes"), 3);
+    EXPECT_TRUE(TakeAwards().empty());
+
+    // In a new game they count again: in advanced mode with the misclick
+    // awards, without the hint ones once the hint was used here; and none
+    // once the penalty struck here.
     controller->GetHint().Refill();
     Obj("dialog")->SetVisible(true, 0.0f, false);
     EXPECT_TRUE(cHogState::CmdShowHint(EventKind::None, nullptr));
     Obj("dialog")->SetVisible(false, 0.0f, false);
-    state->OnLeave();
-    state->OnEnter();
-    EXPECT_TRUE(state->IsComplete());
-    Frame();
-    EXPECT_EQ(Var("completes"), 2);
+    controller->ResetGameFlags();
+    controller->SetFlag("advanced_mode", true);
+    reenter();
     EXPECT_EQ(TakeAwards(), (std::vector<std::string>{"award_ho_without_missclick", "award_ho_without_missclick_2",
                                                       "award_ho_without_missclick_3",
                                                       "award_ho_without_missclick_4"}));
     controller->GetMisclickList().push_back("kitchen");
-    state->OnLeave();
-    state->OnEnter();
-    Frame();
+    controller->ResetGameFlags();
+    controller->SetFlag("advanced_mode", true);
+    reenter();
     EXPECT_TRUE(TakeAwards().empty());
 }
 
