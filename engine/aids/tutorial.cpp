@@ -289,10 +289,14 @@ void cTutorial::Update(float dt) {
 
     const cInputManager* input = GetAppCursorManager();
     if (!input || input->GetButtonState(kPrimaryButton) != cInputManager::kPressed) return;
-    cObject* pointed = GetScriptHost().GetPointedObject();
-    if (IsTarget(pointed) || m_current.clickAnywhere) {
+    cScriptHost& host = GetScriptHost();
+    cObject* pointed = host.GetPointedObject();
+    // Another object under the pointer is never pointed while a message is
+    // open; a press on it is no press on empty space, and does nothing.
+    const bool overNothing = !pointed && !host.IsObjectUnderPointer();
+    if (m_current.clickAnywhere || (pointed ? IsTarget(pointed) : overNothing && IsTarget(nullptr))) {
         Hide();
-    } else if (!pointed && m_window) {
+    } else if (overNothing && m_window) {
         m_window->FireEvent(EventKind::OnFail, false);
     }
 }

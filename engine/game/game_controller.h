@@ -669,6 +669,7 @@ public:
     // penalty or the modal stack rules it out; none clears it.
     void SetPointedObject(cObject* object) override;
     cObject* GetPointedObject() override { return m_pointed; }
+    bool IsObjectUnderPointer() override { return m_objectUnderPointer; }
     cObject* GetCursorObject() override { return m_cursorObject; }
     bool IsCarryingUnderCursor() override;
     void ForgetObject(cObject* object) override;
@@ -1025,6 +1026,8 @@ private:
 
     // Click bookkeeping, the modal stack, idle detection, deferred actions.
     cObject* m_pointed = nullptr;
+    // An object reported the pointer this frame, taken as pointed or not.
+    bool m_objectUnderPointer = false;
     cObject* m_hovered = nullptr;
     cObject* m_pressed = nullptr;
     std::vector<cObject*> m_modalStack;

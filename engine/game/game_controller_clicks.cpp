@@ -25,8 +25,10 @@ constexpr int kSecondaryButton = 1;
 void cGameController::SetPointedObject(cObject* object) {
     if (!object) {
         m_pointed = nullptr;
+        m_objectUnderPointer = false;
         return;
     }
+    m_objectUnderPointer = true;
     if (AcceptsPointedObject(object)) m_pointed = object;
 }
 
@@ -108,6 +110,7 @@ void cGameController::HandleSceneClick() {
     }
 
     m_pointed = nullptr;
+    m_objectUnderPointer = false;
     if (cGraphics* waiting = m_itemToSelect) {
         m_itemToSelect = nullptr;
         SelectItem(waiting, true);

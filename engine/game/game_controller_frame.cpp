@@ -113,6 +113,7 @@ void cGameController::Update(float dt) {
 
 void cGameController::ReleasePressedAndPointed() {
     m_pointed = nullptr;
+    m_objectUnderPointer = false;
     if (cObject* pressed = m_pressed) {
         m_pressed = nullptr;
         pressed->FireEvent(EventKind::OnMouseUp, false);

@@ -144,7 +144,6 @@ void cGameController::SelectItem(cGraphics* item, bool flyBack) {
         }
         const std::string name = item->GetName();
         m_selectedItem = item;
-        m_keepItemOnCursor = false;
         SetFlag(name, true);
         if (cObject* twin = m_inventoryObjects ? m_inventoryObjects->FindChild(name, true) : nullptr) {
             m_cursorTwin = twin;

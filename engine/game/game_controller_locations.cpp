@@ -460,6 +460,7 @@ void cGameController::ProcessLocationChange() {
     GetGlintsManager().SetMode(GetModeGlintsSwitch());
     m_unloadOnLeave = false;
     m_pointed = m_hovered = m_pressed = nullptr;
+    m_objectUnderPointer = false;
     m_modalStack.clear();
     if (cObject* root = target->root) root->RegisterModalChildren();
     if (cObject* gui = m_guiRoot) gui->RegisterModalChildren();

@@ -215,6 +215,12 @@ void RaiseEndOfSceneAwards(cGameController* controller, const std::vector<std::s
     const std::vector<cGameState*>* history = GetAppStateHistory();
     if (!history || history->empty() || !history->back() || IsOpenedFromHoGallery()) return;
     const std::string root = CurrentHoRootName(controller);
+    // A finished scene entered again completes again; its awards were
+    // judged the first time. The mark is a flag, so it is saved with the
+    // game and a new game clears it.
+    const std::string judged = "ho_awarded_" + root;
+    if (controller->GetFlag(judged)) return;
+    controller->SetFlag(judged, true);
     if (std::find(usedHintRoots.begin(), usedHintRoots.end(), root) == usedHintRoots.end()) {
         for (const char* award : {"award_ho_without_hint_1", "award_ho_without_hint_2", "award_ho_without_hint_3",
                                   "award_ho_without_hint_4", "award_ho_without_hint_5"}) {

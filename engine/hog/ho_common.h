@@ -139,7 +139,9 @@ bool IsOpenedFromHoGallery();
 
 // A finished scene's awards, outside the gallery: the five without-hint
 // awards unless the hint was used in it, and in advanced or expert mode the
-// four without-misclick awards unless the penalty started in it.
+// four without-misclick awards unless the penalty started in it. Once per
+// scene and game: the flag "ho_awarded_<root name>" marks a scene whose
+// awards were judged.
 void RaiseEndOfSceneAwards(cGameController* controller, const std::vector<std::string>& usedHintRoots);
 
 // The misclick penalty runs only in an unfinished scene, and not in custom

@@ -327,14 +327,16 @@ void cHogState::UpdateStrokes(float dt) {
         } else if (m_list.size() > capacity) {
             stroke.time += dt;
             if (stroke.time > m_strokeDuration + kRefillPause) {
-                cObject* slot = stroke.slot;
+                // The drawn stroke goes before the refill, so that an entry
+                // found while it waited is struck anew in its slot and, in
+                // turn, hands the slot on.
+                const stStroke drawn = stroke;
+                m_strokes.erase(m_strokes.begin() + std::ptrdiff_t(i));
                 const size_t before = m_list.size();
-                BuildList(false, slot);
-                if (m_list.size() < before) {
-                    // The refill's own refresh may have taken the stroke away.
-                    if (i < m_strokes.size() && m_strokes[i].slot == slot) m_strokes.erase(m_strokes.begin() + std::ptrdiff_t(i));
-                    continue;
-                }
+                BuildList(false, drawn.slot);
+                if (m_list.size() < before) continue;
+                // Nothing refilled: the slot keeps its entry and its stroke.
+                m_strokes.insert(m_strokes.begin() + std::ptrdiff_t(std::min(i, m_strokes.size())), drawn);
             }
         }
         ++i;

@@ -364,10 +364,8 @@ void cMinigameState::CompleteMinigame(int eventKind, cObject* target) {
     m_complete = true;
     m_started = false;
     if (m_skipButton) {
-        if (m_skipButton->IsEnabled()) {
-            m_skipButton->SetEnabled(false, false);
-            m_skipButton->FireEvent(EventKind::OnDisabled, false);
-        }
+        // Disabling fires "OnDisabled" itself.
+        m_skipButton->SetEnabled(false, false);
         m_skipButton->SetTarget(0.0f);
     }
     const bool skipped = NameHasSkip(target);

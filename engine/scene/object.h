@@ -384,7 +384,8 @@ public:
         if (m_partAnimation == rig) m_partAnimation = nullptr;
     }
     cVoiceOverPlayer* GetVoiceOverCutscene() const { return m_voiceOverCutscene; }
-    // Takes the player ("PlayVOFromCutscene"); the one held before is deleted.
+    // Takes the player ("PlayVOFromCutscene"); the one held before is deleted
+    // (once its own update is over, when a handler it ran calls this).
     void SetVoiceOverCutscene(cVoiceOverPlayer* cutscene);
     void SetDrawCallback(DrawCallback callback) { m_drawCallback = callback; }
     DrawCallback GetDrawCallback() const { return m_drawCallback; }
@@ -428,9 +429,14 @@ private:
 
     // object_sounds.cpp
     void LetGoOfSound(cPlayingSound* record, bool immediate);
+    // Deletes a voice-over player no longer held, unless its update runs.
+    void DeleteVoiceOverPlayer(cVoiceOverPlayer* player);
     void RestartLoopingSounds(bool stop);
 
     cVoiceOverPlayer* m_voiceOverCutscene = nullptr;
+    // The player whose update runs; its handlers may let go of it, and it is
+    // deleted only once that update is over.
+    cVoiceOverPlayer* m_voiceOverRunning = nullptr;
     PG50::TTextureRef m_maskTexture;
     bool m_maskSequenceActive = false;
     bool m_maskRendered = false;

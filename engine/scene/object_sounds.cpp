@@ -73,14 +73,18 @@ void cObject::ReleaseSoundRefs() {
     for (cPlayingSound* record : sounds) LetGoOfSound(record, false);
     cVoiceOverPlayer* cutscene = m_voiceOverCutscene;
     m_voiceOverCutscene = nullptr;
-    delete cutscene;
+    DeleteVoiceOverPlayer(cutscene);
 }
 
 void cObject::SetVoiceOverCutscene(cVoiceOverPlayer* cutscene) {
     if (cutscene == m_voiceOverCutscene) return;
     cVoiceOverPlayer* previous = m_voiceOverCutscene;
     m_voiceOverCutscene = cutscene;
-    delete previous;
+    DeleteVoiceOverPlayer(previous);
+}
+
+void cObject::DeleteVoiceOverPlayer(cVoiceOverPlayer* player) {
+    if (player != m_voiceOverRunning) delete player;
 }
 
 void cObject::RemoveSound(cPlayingSound* record) {

@@ -132,9 +132,14 @@ void cObject::UpdateVoiceOverCutscene(float dt) {
     cVoiceOverPlayer* cutscene = m_voiceOverCutscene;
     if (!cutscene || cutscene->IsPaused()) return;
     cutscene->SetPlayTime(cutscene->GetPlayTime() + dt);
+    // A subtitle's handlers may replace or stop the player meanwhile; it is
+    // deleted here, once it has returned.
+    m_voiceOverRunning = cutscene;
     cutscene->UpdateSubtitles(dt);
-    // The subtitles may have let go of the player meanwhile.
-    if (m_voiceOverCutscene == cutscene && cutscene->GetPlayTime() > cutscene->GetLength()) {
+    m_voiceOverRunning = nullptr;
+    if (m_voiceOverCutscene != cutscene) {
+        delete cutscene;
+    } else if (cutscene->GetPlayTime() > cutscene->GetLength()) {
         m_voiceOverCutscene = nullptr;
         delete cutscene;
     }

@@ -192,6 +192,10 @@ bool cScriptHost::GetPointerPosition(PG50::TPoint& position) {
     return true;
 }
 
+bool cScriptHost::IsObjectUnderPointer() {
+    return GetPointedObject() != nullptr;
+}
+
 void cScriptHost::SetCursor(const std::string& name) {
     if (cInputManager* input = GetAppCursorManager()) input->SetCursor(name);
 }

@@ -91,6 +91,10 @@ public:
     // The object under the pointer recorded so far in this frame. Built-in:
     // null.
     virtual cObject* GetPointedObject() = 0;
+    // Some object reported the pointer over it in this frame, whether or not
+    // it became the pointed object (an open tutorial message lets only its
+    // targets be pointed). Built-in: a pointed object was recorded.
+    virtual bool IsObjectUnderPointer();
     // The pointer in game pixels; false when unknown. Built-in: the cursor
     // manager's pointer, false before the manager exists.
     virtual bool GetPointerPosition(PG50::TPoint& position);

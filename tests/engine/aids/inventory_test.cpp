@@ -335,7 +335,9 @@ TEST_F(ItemsTest, TheItemMakerRecordKeepsItsVisibilityAndState) {
 
 TEST_F(ItemsTest, TheResetEmptiesTheBarAndRebuildsTheItemMaker) {
     Configure();
-    cObject* maker = Bar().GetItemMaker();
+    // Open, as in play: the rebuilt maker is closed, as its file has it.
+    ASSERT_NE(Bar().GetItemMaker(), nullptr);
+    Bar().GetItemMaker()->SetVisible(true, 0.0f, false);
     for (const char* name : {"wand", "wick", "coin", "gem"}) Bar().AddItem(name, 1, false);
     Definition("wand").used = 1;
     cObject* window = Bar().GetSlotWindow();
@@ -348,8 +350,9 @@ TEST_F(ItemsTest, TheResetEmptiesTheBarAndRebuildsTheItemMaker) {
     EXPECT_EQ(Bar().GetFirstVisible(), 0);
     EXPECT_EQ(Definition("wand").used, 0);
     EXPECT_EQ(Definition("gem").icon->GetRefCount(), iconRefs - 1) << "the slot's reference is given back";
-    EXPECT_NE(Bar().GetItemMaker(), nullptr);
-    EXPECT_NE(Bar().GetItemMaker(), maker);
+    ASSERT_NE(Bar().GetItemMaker(), nullptr);
+    // The old one may have left its address to it: told apart by its state.
+    EXPECT_FALSE(Bar().GetItemMaker()->IsVisible());
     EXPECT_EQ(Bar().GetItemMaker()->GetParent(), Gui("maker_holder"));
 }
 

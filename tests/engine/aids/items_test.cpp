@@ -114,6 +114,26 @@ TEST_F(ItemsTest, SwappingPutsTheFirstBackAndALockedItemIsNotTaken) {
     EXPECT_FALSE(Slot(1)->FindGraphics("lock")->IsVisible());
 }
 
+TEST_F(ItemsTest, TheKeepMarkOutlivesASwapAndGoesWithTheReleaseThatUsedItOrAnEmptyPointer) {
+    Configure();
+    Bar().AddItem("wand", 1, false);
+    Bar().AddItem("gem", 1, false);
+    controller->SelectItem(Item("wand"), true);
+    controller->SetKeepItemOnCursor(true);
+    controller->SelectItem(Item("gem"), true);
+    EXPECT_TRUE(controller->IsKeepItemOnCursor()) << "a swap keeps it";
+    ClickAt(600, 100);
+    EXPECT_EQ(controller->GetSelectedItem(), Item("gem")) << "the release over nothing used it";
+    EXPECT_FALSE(controller->IsKeepItemOnCursor());
+    ClickAt(600, 100);
+    EXPECT_EQ(controller->GetSelectedItem(), nullptr);
+
+    controller->SelectItem(Item("wand"), true);
+    controller->SetKeepItemOnCursor(true);
+    controller->SelectItem(nullptr, false);
+    EXPECT_FALSE(controller->IsKeepItemOnCursor()) << "the pointer emptied";
+}
+
 TEST_F(ItemsTest, AnAbilityOutsideTheBarCannotGoBack) {
     Configure();
     cGraphics* ability = Gui("helper")->GetGraphicsAt(0);

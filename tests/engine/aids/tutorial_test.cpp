@@ -244,8 +244,8 @@ TEST_F(TutorialTest, AWaitingMessageWhoseTargetIsNotThereWhenItsTurnComesIsDropp
 
 TEST_F(TutorialTest, ClicksOnTheTargetOrAnywhereCloseEmptySpaceFailsTheWindowItselfDoesNothing) {
     // "a" puts the window at (60, 275) - (360, 425). A scene object that is
-    // no target is never pointed while a message is open: a press over it
-    // is a press over empty space.
+    // no target is never pointed while a message is open, yet a press over
+    // it is no press over empty space.
     struct Case {
         const char* what;
         bool anywhere;
@@ -256,7 +256,7 @@ TEST_F(TutorialTest, ClicksOnTheTargetOrAnywhereCloseEmptySpaceFailsTheWindowIts
         {"target", false, 450, 350, true, false},
         {"the window", false, 200, 400, false, false},
         {"empty space", false, 900, 100, false, true},
-        {"another object", false, 150, 150, false, true},
+        {"another object", false, 150, 150, false, false},
         {"the window, anywhere", true, 200, 400, false, false},
         {"empty space, anywhere", true, 900, 100, true, false},
         {"another object, anywhere", true, 150, 150, true, false},
@@ -297,6 +297,8 @@ TEST_F(TutorialTest, AMessageWhoseTargetDoesNotResolveClosesOnEmptySpace) {
     EXPECT_EQ(WindowTopLeft(), PG50::TVec2(0.0f, 0.0f));
     ClickAt(150, 75);
     EXPECT_TRUE(Window()->IsVisible());
+    ClickAt(150, 175);
+    EXPECT_TRUE(Window()->IsVisible()) << "another object is no empty space";
     ClickAt(900, 500);
     EXPECT_FALSE(Window()->IsVisible());
     EXPECT_FALSE(controller->GetFlag("window_failed"));

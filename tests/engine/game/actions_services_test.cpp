@@ -135,6 +135,36 @@ TEST_F(ServiceActionTest, VoiceOverPlayersAndThePointer) {
     EXPECT_EQ(log, (std::vector<std::string>{"cursor hidden", "cursor shown"}));
 }
 
+TEST_F(ServiceActionTest, AVoiceOverReplacedOrStoppedByItsOwnSubtitleFinishesItsUpdateFirst) {
+    // The subtitle's icon pulses a handler that lets go of the player whose
+    // update is showing it.
+    dir.Write("next.xml", "<root duration='9'><subtitles><subtitle text='b' vo='line'/></subtitles></root>");
+    const struct {
+        const char* handler;
+        bool replaced;
+    } cases[] = {{R"(<action type="PlayVOFromCutscene" object="box" filename="next.xml"/>)", true},
+                 {R"(<action type="StopSounds" object="box"/>)", false}};
+    for (const auto& c : cases) {
+        dir.Write("talk.xml", std::string("<root duration='3'><subtitles><subtitle text='a' vo='line' icon='bell'/>"
+                                          "</subtitles><subtitles_back><object name='icons'>"
+                                          "<graphics name='bell' type='text' text='b' width='8' height='8'/>"
+                                          "<event type='OnMessage'><if condition='$bell'>") +
+                                  c.handler + "</if></event></object></subtitles_back></root>");
+        cObject* box = Find("box");
+        box->SetVoiceOverCutscene(new cCutscene("talk.xml", nullptr));
+        box->Update(0.5f);
+        auto* held = dynamic_cast<cCutscene*>(box->GetVoiceOverCutscene());
+        if (c.replaced) {
+            ASSERT_NE(held, nullptr) << c.handler;
+            EXPECT_FLOAT_EQ(held->GetClock(), 0.0f) << "the new player, not yet run";
+            EXPECT_FLOAT_EQ(held->GetLength(), 9.0f);
+        } else {
+            EXPECT_EQ(held, nullptr) << c.handler;
+        }
+        box->SetVoiceOverCutscene(nullptr);
+    }
+}
+
 TEST_F(ServiceActionTest, SoundsAndMusicReachTheirPlayers) {
     // Without managers nothing happens.
     ASSERT_TRUE(Run(Find("door"), R"(<action type="StopMusic"/><action type="PauseAmbients"/>

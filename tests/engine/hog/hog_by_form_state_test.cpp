@@ -373,14 +373,23 @@ TEST_F(ByFormTest, FinishedFlightsLeaveTogetherAndTheSceneCompletesOnce) {
     Frames(0.2f);
     EXPECT_EQ(Var("completes"), 1) << "once per visit";
 
-    // Entered again complete: it completes once more, without awards while
-    // "awards_disabled" is up.
-    controller->SetFlag("awards_disabled", true);
+    // Entered again complete: it completes once more; its awards were
+    // counted.
     state->OnLeave();
     state->OnEnter();
     Frames(0.2f);
     EXPECT_EQ(Var("completes"), 2);
     EXPECT_TRUE(TakeAwards().empty());
+
+    // In a new game it counts again, unless "awards_disabled" is up.
+    for (const bool disabled : {true, false}) {
+        controller->ResetGameFlags();
+        controller->SetFlag("awards_disabled", disabled);
+        state->OnLeave();
+        state->OnEnter();
+        Frames(0.2f);
+        EXPECT_EQ(TakeAwards().size(), disabled ? 0u : 5u) << disabled;
+    }
     PG50::TPlatform::UseTestClock(false);
 }
 

@@ -2,6 +2,7 @@
 // second step, the pictures, the final slot, completion, the hint and saving.
 #include "hog/hog_pairs_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -237,12 +238,25 @@ TEST_F(PairsTest, TheUniqueObjectWaitsForTheFinalSlotThenEndsTheScene) {
 
 TEST_F(PairsTest, WithoutAUniqueSetTheLastPairsFlightsEndTheScene) {
     Enter(Member("cup_a", "cup") + Member("cup_b", "cup"));
+    auto awards = [&] {
+        const std::vector<std::string> calls = Take();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("RaiseAward", 0) == 0; });
+    };
+    Take();
     Click("cup_a");
     Click("cup_b");
     Frames(0.6f);
     EXPECT_FALSE(controller->GetFlag("complete_pantry"));
     Frames(0.5f);
     EXPECT_TRUE(controller->GetFlag("complete_pantry"));
+    EXPECT_EQ(awards(), 5) << "without the hint";
+
+    // Entered again finished: it completes again, its awards stay counted.
+    state->OnLeave();
+    state->OnEnter();
+    Frames(0.2f);
+    EXPECT_EQ(Var("completes"), 2);
+    EXPECT_EQ(awards(), 0);
 }
 
 TEST_F(PairsTest, UnderTheGalleryNothingIsRecordedAndTheGalleryReturns) {

@@ -167,6 +167,32 @@ TEST_F(HogScene, StrokeAfterTheFlightThenTheLastWaitingEntryTakesTheSlot) {
     EXPECT_TRUE(state->GetStrokes().empty());
 }
 
+TEST_F(HogScene, AWaitingEntryFoundEarlyIsStruckInItsSlotAndHandsItOn) {
+    // a, b and c are shown; d, the coins and e wait. The coins and e are
+    // found while they wait.
+    EnterScene("quick", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d") + Pickable("c1", "coin") +
+                            Pickable("c2", "coin") + Pickable("e"));
+    for (const char* name : {"e", "c1", "c2", "a"}) Click(name);
+    cObject* slot = state->GetTextSlots()[0];
+    auto strokeWidth = [&]() {
+        for (const auto& stroke : state->GetStrokes()) {
+            if (stroke.slot == slot) return stroke.visibleWidth;
+        }
+        return -1;
+    };
+    const struct {
+        float seconds;
+        const char* text;
+        int strokeWidth;
+    } steps[] = {{1.0f, "e", 40}, {0.5f, "coin_00", 40}, {0.5f, "d", -1}};
+    for (const auto& step : steps) {
+        Frames(step.seconds);
+        EXPECT_EQ(SlotText(0), step.text);
+        EXPECT_EQ(strokeWidth(), step.strokeWidth) << step.text;
+    }
+    EXPECT_EQ(ListKeys(), (std::vector<std::string>{"d", "b", "c"}));
+}
+
 TEST_F(HogScene, ZeroStrokeDurationOrAMissingEffectStillRefill) {
     // "flat": no stroke duration, and a pick effect file that is not there.
     EnterScene("flat", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d"));
@@ -277,26 +303,46 @@ TEST_F(HogScene, CompletionOnceAfterTheFlightsWithFlagsEventAndAwards) {
     EXPECT_EQ(Var("completes"), 1);
     EXPECT_TRUE(TakeAwards().empty());
 
-    // Entered again complete: completes again, in advanced mode with the
-    // misclick awards, without the hint ones once the hint was used here.
+    // Entered again complete: completes again, its flag and event with it;
+    // its awards were counted, in advanced mode too, and a continued game
+    // (its flags read back) does not count them again.
     controller->SetFlag("advanced_mode", true);
     controller->GetMisclickList().push_back("elsewhere");
+    auto reenter = [&] {
+        controller->SetFlag("complete_kitchen", false);
+        state->OnLeave();
+        state->OnEnter();
+        EXPECT_TRUE(state->IsComplete());
+        Frame();
+        EXPECT_TRUE(controller->GetFlag("complete_kitchen"));
+    };
+    reenter();
+    EXPECT_EQ(Var("completes"), 2);
+    EXPECT_TRUE(TakeAwards().empty());
+    const auto saved = controller->GetMainFlags();
+    controller->ResetGameFlags();
+    for (const auto& [name, value] : saved) controller->SetFlag(name, value);
+    reenter();
+    EXPECT_EQ(Var("completes"), 3);
+    EXPECT_TRUE(TakeAwards().empty());
+
+    // In a new game they count again: in advanced mode with the misclick
+    // awards, without the hint ones once the hint was used here; and none
+    // once the penalty struck here.
     controller->GetHint().Refill();
     Obj("dialog")->SetVisible(true, 0.0f, false);
     EXPECT_TRUE(cHogState::CmdShowHint(EventKind::None, nullptr));
     Obj("dialog")->SetVisible(false, 0.0f, false);
-    state->OnLeave();
-    state->OnEnter();
-    EXPECT_TRUE(state->IsComplete());
-    Frame();
-    EXPECT_EQ(Var("completes"), 2);
+    controller->ResetGameFlags();
+    controller->SetFlag("advanced_mode", true);
+    reenter();
     EXPECT_EQ(TakeAwards(), (std::vector<std::string>{"award_ho_without_missclick", "award_ho_without_missclick_2",
                                                       "award_ho_without_missclick_3",
                                                       "award_ho_without_missclick_4"}));
     controller->GetMisclickList().push_back("kitchen");
-    state->OnLeave();
-    state->OnEnter();
-    Frame();
+    controller->ResetGameFlags();
+    controller->SetFlag("advanced_mode", true);
+    reenter();
     EXPECT_TRUE(TakeAwards().empty());
 }
 

@@ -62,8 +62,10 @@ TEST_F(CustomHost, ATemplateMakesAnIndependentPuzzleThatAnswersForTheHost) {
     EXPECT_EQ(current, "minigame_stones2");
 
     host->Load(record);
-    EXPECT_NE(dynamic_cast<cMinigameStones*>(host->GetSelected()), nullptr);
-    EXPECT_NE(host->GetSelected(), stones);
+    ASSERT_NE(dynamic_cast<cMinigameStones*>(host->GetSelected()), nullptr);
+    // A new puzzle in place of the deleted one (which may have left its
+    // address to it): made from the record, not yet entered.
+    EXPECT_FALSE(host->GetSelected()->IsActive());
     EXPECT_STREQ(host->GetName(), "minigame_stones2");
     EXPECT_TRUE(host->CallBoundCallback("SortItems", EventKind::None, nullptr, nullptr));
 }

@@ -19,7 +19,9 @@ MinigameTest::MinigameTest(const std::string& settings)
                          "</object><object name='help'/><object name='goals'/>"
                          "<object name='minigame_reset'/><object name='skip_panel'>" +
                              Frames("frames_a") + Frames("frames_b") +
-                             "<object type='cooldown' name='minigame_skip'/></object></object></root>");
+                             "<object type='cooldown' name='minigame_skip'><event type='OnDisabled'>"
+                             "<action type='SetVar' expr='skip_disabled += 1'/></event></object>"
+                             "</object></object></root>");
     controller->LoadConfiguration();
 }
 

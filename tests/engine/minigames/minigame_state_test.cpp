@@ -233,6 +233,9 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         EXPECT_TRUE(Gui("minigame_skip")->IsVisible());
         EXPECT_FALSE(Gui("hint")->IsVisible()) << "the skip replaces the hint";
         state->SetSkipTimer(c.timer);
+        // Charged, as its cooldown leaves it when full.
+        state->GetSkipButton()->SetEnabled(true, false);
+        controller->SetVar("skip_disabled", 0, 0);
         Call("CompleteMinigame", c.target ? Board(c.target) : nullptr);
         EXPECT_TRUE(state->IsComplete());
         EXPECT_FALSE(state->IsStarted());
@@ -244,6 +247,7 @@ TEST_F(MinigameBase, CompletionOnceWithItsEventsAndFlag) {
         EXPECT_FALSE(Gui("minigame_skip")->IsVisible());
         EXPECT_TRUE(Gui("hint")->IsVisible());
         EXPECT_FALSE(state->GetSkipButton()->IsEnabled());
+        EXPECT_EQ(Var("skip_disabled"), 1) << "the skip hears it once";
 
         // Complete is final: no second completion, no restart.
         Call("CompleteMinigame");
