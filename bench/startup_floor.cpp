@@ -1,16 +1,17 @@
-// The floor under the demo's start-up: what any program showing the demo
-// must do at least. It opens the window and GL context the run loop opens
-// (1024 x 768), decodes every picture of the demo's assets and uploads it to
-// the device, then draws one frame (the largest picture over a black screen)
-// and presents it. bench/startup_run.sh times it beside the engine's start-up
-// to the main menu and reports their ratio.
-// Usage: startup_floor <demo folder>
+// The floor under the demo's start-up: what any program showing the demo's
+// first menu frame must do at least. It opens the window and GL context the
+// run loop opens (1024 x 768), decodes each picture the engine decoded on its
+// way to that frame (the list its picture report gave, each file once) and
+// uploads it to the device, then draws one frame (the largest picture over a
+// black screen) and presents it. bench/startup_run.sh times it beside the
+// engine's start-up to the main menu and reports their ratio.
+// Usage: startup_floor <demo folder> <picture list>
 #include <SDL.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,31 +22,27 @@
 
 using namespace PG50;
 
-namespace {
-
-bool IsPicture(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <demo folder>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <demo folder> <picture list>\n", argv[0]);
         return 2;
     }
+    // Paths in the list are as the engine named them, from the demo folder.
+    std::ifstream list(argv[2]);
+    if (!list) {
+        std::fprintf(stderr, "no picture list %s\n", argv[2]);
+        return 2;
+    }
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty() && seen.insert(line).second) files.push_back(line);
     std::error_code ec;
     std::filesystem::current_path(argv[1], ec);
     if (ec) {
         std::fprintf(stderr, "no folder %s\n", argv[1]);
         return 2;
     }
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator("assets", ec))
-        if (entry.is_regular_file() && IsPicture(entry.path())) files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
 
     SDL_Init(0);
     if (!gl::PrepareGL()) return 1;
@@ -78,10 +75,12 @@ int main(int argc, char** argv) {
     renderer->End2d();
     renderer->EndDraw(true);
     std::printf("%zu pictures decoded and uploaded\n", pictures.size());
+    const size_t missing = files.size() - pictures.size();
 
     pictures.clear();
     largest.reset();
     TRenderer::DestroyInstance();
     SDL_DestroyWindow(window);
-    return 0;
+    if (missing > 0) std::fprintf(stderr, "%zu of the listed pictures did not load\n", missing);
+    return missing > 0 ? 1 : 0;
 }

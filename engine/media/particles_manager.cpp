@@ -38,11 +38,10 @@ uint64_t QuadsArea(const PG50::TTransformedLitVert* vertices, uint32_t quads) {
 // --- Vertex buffers and textures ---
 
 cParticlesManager::cPyroVertexBuffer::cPyroVertexBuffer(uint32_t vertexCount, uint32_t vertexSize, uint32_t format)
-    : m_data(size_t(vertexCount) * vertexSize),
+    : m_data(new uint8_t[size_t(vertexCount) * vertexSize]),
+      m_vertexCount(vertexCount),
       m_format(format),
-      m_vertexSize(vertexSize),
-      m_vertices(vertexCount),
-      m_vertexSet(m_vertices.data(), 0) {}
+      m_vertexSize(vertexSize) {}
 
 cParticlesManager::cPyroTexture::cPyroTexture(const PG50::TTextureRef& texture) : m_texture(texture) {
     GetImageReloader().AddImage(&m_texture, 0, true, false);
@@ -191,8 +190,9 @@ int cParticlesManager::RenderQuads(IVertexBuffer* buffer, uint32_t firstQuad, ui
     count = std::min(count, uint32_t(m_quadIndices.size() / 6));
     if (count == 0) return 0;
     const size_t quadBytes = size_t(quads->m_vertexSize) * 4;
-    std::memcpy(quads->m_vertices.data(), quads->m_data.data() + size_t(firstQuad) * quadBytes, count * quadBytes);
-    quads->m_vertexSet.SetCount(count * 4);
+    if (quads->m_vertices.size() < size_t(count) * 4) quads->m_vertices.resize(size_t(count) * 4);
+    std::memcpy(quads->m_vertices.data(), quads->m_data.get() + size_t(firstQuad) * quadBytes, count * quadBytes);
+    quads->m_vertexSet.SetVertices(quads->m_vertices.data(), count * 4);
     PG50::CountWork(PG50::EWork::kParticlePixels, QuadsArea(quads->m_vertices.data(), count));
     renderer->DrawIndexedVertices(PG50::TRenderer::kTriangleList, quads->m_vertexSet, m_quadIndices.data(),
                                   count * 6);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,19 +22,23 @@ class cParticleEffect;
 class cParticlesManager : public PyroParticles::PyroGraphics::IDevice {
 public:
     // The library's vertex memory and the renderer's vertices it is copied
-    // into, byte for byte, before each draw.
+    // into, byte for byte, before each draw. The library's memory is not
+    // cleared and the renderer's grows with the largest draw: the buffer is
+    // sized for the most quads a draw may have, and pages no draw reaches
+    // are then never touched.
     class cPyroVertexBuffer : public PyroParticles::PyroGraphics::IVertexBuffer {
     public:
         cPyroVertexBuffer(uint32_t vertexCount, uint32_t vertexSize, uint32_t format);
-        void* GetBuffer() override { return m_data.data(); }
+        void* GetBuffer() override { return m_data.get(); }
 
-        uint32_t GetVertexCount() const { return uint32_t(m_vertices.size()); }
+        uint32_t GetVertexCount() const { return m_vertexCount; }
         uint32_t GetVertexSize() const { return m_vertexSize; }
         uint32_t GetFormat() const { return m_format; }
 
     private:
         friend class cParticlesManager;
-        std::vector<uint8_t> m_data;
+        std::unique_ptr<uint8_t[]> m_data;
+        uint32_t m_vertexCount;
         uint32_t m_format;
         uint32_t m_vertexSize;
         std::vector<PG50::TTransformedLitVert> m_vertices;

@@ -162,8 +162,13 @@ void ApplyBlend(int mode) {
 // touches a texture or reads; a recording also never outgrows these.
 constexpr size_t kMaxRecordedVertices = 1u << 16;
 constexpr size_t kMaxRecordedIndices = 3u << 16;
-// The stream buffers' storage; specified again only when a send does not fit.
-constexpr size_t kStreamBytes = size_t(1) << 22;
+// The stream buffers' storage to start with. Each page of it is one the
+// driver faults in on the first lap, so it starts small and doubles whenever
+// a lap took fewer than kFramesPerLap frames (or a send does not fit): frames
+// that send little keep a small ring, frames that send a lot soon get one that
+// still laps rarely.
+constexpr size_t kStreamBytes = size_t(1) << 18;
+constexpr uint64_t kFramesPerLap = 8;
 // Headless frames the driver may be drawing while the next one is recorded,
 // and how long a frame waits for the oldest (a driver that never signals
 // must not hang the run).
@@ -425,6 +430,7 @@ bool TGLDevice::BeginFrame() {
 }
 
 void TGLDevice::EndFrame(bool present) {
+    ++m_frames;
     const bool whole = m_inFrame && m_frameWhole && IsWholeScreenFrame();
     m_inFrame = false;
     if (!whole) {
@@ -627,16 +633,17 @@ size_t TGLDevice::Stream(unsigned glTarget, stRing& ring, const void* data, size
     // started over: nothing sent can still read it.
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (ring.used + bytes > ring.capacity) {
-        if (bytes <= ring.capacity) {
+        if (bytes <= ring.capacity && m_frames - ring.lapStart >= kFramesPerLap) {
             // Start over at the front of the same storage, once the draws
             // reading it are done; new storage every lap would be fresh
             // pages for the driver to fault in.
             access &= ~GLbitfield(GL_MAP_UNSYNCHRONIZED_BIT);
         } else {
-            ring.capacity = std::max(kStreamBytes, bytes);
+            ring.capacity = std::max({kStreamBytes, bytes, ring.capacity * 2});
             gl.BufferData(glTarget, GLsizeiptr(ring.capacity), nullptr, GL_STREAM_DRAW);
         }
         ring.used = 0;
+        ring.lapStart = m_frames;
     }
     const size_t offset = ring.used;
     void* p = gl.MapBufferRange(glTarget, GLintptr(offset), GLsizeiptr(bytes), access);

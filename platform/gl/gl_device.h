@@ -145,6 +145,7 @@ private:
     struct stRing {
         size_t capacity = 0;
         size_t used = 0;
+        uint64_t lapStart = 0;  // the frame count when writing last started at the front
     };
 
     explicit TGLDevice(std::unique_ptr<TGLContext> context);
@@ -209,6 +210,7 @@ private:
     // Old storage still named by recorded draws, deleted once they are sent.
     std::vector<unsigned> m_retired;
     stSentFrame m_sent;
+    uint64_t m_frames = 0;  // frames ended
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;

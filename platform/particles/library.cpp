@@ -14,6 +14,7 @@
 #include "particles/pyro.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
+#include "pg50/test_controls.h"
 
 namespace PyroParticles {
 
@@ -46,6 +47,7 @@ bool LoadPicture(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& 
         ok = true;
     }
     SDL_FreeSurface(converted);
+    if (ok) PG50::detail::ReportPictureDecoded(resolved);
     return ok;
 }
 

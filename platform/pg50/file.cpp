@@ -1,9 +1,15 @@
 #include "pg50/file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -17,18 +23,91 @@ namespace {
 
 constexpr const char kUserPrefix[] = "user:";
 
-bool IEquals(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && pf_utf8::to_lower(a) == pf_utf8::to_lower(b);
+// A folder's entries as last read, with what identifies that state of the
+// folder. Names given from the asset folder are tried from the game's folder
+// first, and atlas files are looked for in every folder of pictures, so the
+// same folders are read again and again while nothing in them changes.
+struct TFolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;  // in the order the folder gave them
+    std::vector<std::string> lowered;
+};
+
+constexpr size_t kMaxListings = 256;
+// A folder changed this recently may change again within the same timestamp,
+// so its entries are read each time until it has been still this long. Any
+// change after that gives it a later modification time than the one kept.
+constexpr time_t kSettledSeconds = 2;
+
+std::mutex g_listingsLock;
+std::unordered_map<std::string, TFolderListing> g_listings;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Describes(const TFolderListing& listing, const struct stat& folder) {
+    return listing.device == folder.st_dev && listing.inode == folder.st_ino &&
+           SameTime(listing.modified, folder.st_mtim) && SameTime(listing.changed, folder.st_ctim);
+}
+
+// The entry of `folder` whose name equals `part` ignoring case (the first the
+// folder gives), read from the folder or from its listing while it is unchanged.
+bool FindIgnoringCase(const std::string& folder, const std::string& part, std::string& match) {
+    struct stat info{};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    const std::string wanted = pf_utf8::to_lower(part);
+    auto find = [&](const TFolderListing& listing) {
+        for (size_t i = 0; i < listing.names.size(); ++i) {
+            if (listing.names[i].size() != part.size() || listing.lowered[i] != wanted) continue;
+            match = listing.names[i];
+            return true;
+        }
+        return false;
+    };
+    {
+        std::lock_guard<std::mutex> lock(g_listingsLock);
+        const auto it = g_listings.find(folder);
+        if (it != g_listings.end() && Describes(it->second, info)) return find(it->second);
+    }
+    TFolderListing listing;
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified = info.st_mtim;
+    listing.changed = info.st_ctim;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        listing.names.push_back(it->path().filename().string());
+        listing.lowered.push_back(pf_utf8::to_lower(listing.names.back()));
+    }
+    const bool found = find(listing);
+    const time_t settled = std::time(nullptr) - kSettledSeconds;
+    if (!ec && info.st_mtim.tv_sec < settled) {
+        std::lock_guard<std::mutex> lock(g_listingsLock);
+        if (g_listings.size() >= kMaxListings) g_listings.clear();
+        g_listings[folder] = std::move(listing);
+    }
+    return found;
 }
 
 // Replaces each component that does not exist by a case-insensitive match in
-// its folder, if there is one.
-std::string FixCase(const std::string& path) {
+// its folder, if there is one. `found` tells whether the result exists.
+std::string FixCase(const std::string& path, bool& found) {
     std::error_code ec;
-    if (path.empty() || fs::exists(path, ec)) return path;
+    found = false;
+    if (path.empty()) return path;
+    if (fs::exists(path, ec)) {
+        found = true;
+        return path;
+    }
     const bool absolute = path[0] == '/';
     std::string current = absolute ? "/" : "";
     size_t pos = absolute ? 1 : 0;
+    // Past a component that is not there in any case, nothing below it is.
+    bool missing = false;
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
         if (next == std::string::npos) next = path.size();
@@ -36,20 +115,19 @@ std::string FixCase(const std::string& path) {
         pos = next + 1;
         if (part.empty()) continue;
         std::string candidate = current + part;
-        if (!fs::exists(candidate, ec) && part != "." && part != "..") {
-            const std::string dir = current.empty() ? "." : current;
-            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                if (IEquals(name, part)) {
-                    candidate = current + name;
-                    break;
-                }
-            }
+        std::string match;
+        if (!missing && !fs::exists(candidate, ec)) {
+            if (part != "." && part != ".." && FindIgnoringCase(current.empty() ? "." : current, part, match))
+                candidate = current + match;
+            else
+                missing = true;
         }
         current = candidate;
         if (pos <= path.size()) current += '/';
     }
     if (!current.empty() && current.back() == '/' && path.back() != '/') current.pop_back();
+    // Unchanged, it is the path that was not there.
+    found = !missing && current != path && fs::exists(current, ec);
     return current;
 }
 
@@ -97,28 +175,28 @@ namespace {
 
 // The name's path without the asset-folder fallback: the only form a write
 // may use, so writing never lands inside the game's data by accident.
-std::string ResolveDirect(const std::string& name, bool& isUser) {
+std::string ResolveDirect(const std::string& name, bool& isUser, bool& found) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
     isUser = path.rfind(kUserPrefix, 0) == 0;
     if (isUser) {
         std::string rest = path.substr(sizeof(kUserPrefix) - 1);
         while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-        return FixCase(TFile::UserFolder() + rest);
+        return FixCase(TFile::UserFolder() + rest, found);
     }
-    return FixCase(path);
+    return FixCase(path, found);
 }
 
 }  // namespace
 
 std::string TFile::ResolvePath(const std::string& name) {
     bool isUser = false;
-    std::string path = ResolveDirect(name, isUser);
-    std::error_code ec;
-    if (isUser || path.empty() || path[0] == '/' || fs::exists(path, ec)) return path;
+    bool found = false;
+    std::string path = ResolveDirect(name, isUser, found);
+    if (isUser || path.empty() || path[0] == '/' || found) return path;
     // Game data names its files relative to the asset folder.
-    std::string inAssets = FixCase(std::string(TFile::kAssetFolder) + path);
-    return fs::exists(inAssets, ec) ? inAssets : path;
+    std::string inAssets = FixCase(std::string(TFile::kAssetFolder) + path, found);
+    return found ? inAssets : path;
 }
 
 TFile::~TFile() {
@@ -130,7 +208,8 @@ bool TFile::Open(const char* name, int mode) {
     if (!name || !*name) return false;
     const bool writing = mode == kWrite || mode == kAppend;
     bool isUser = false;
-    const std::string path = writing ? ResolveDirect(name, isUser) : ResolvePath(name);
+    bool found = false;
+    const std::string path = writing ? ResolveDirect(name, isUser, found) : ResolvePath(name);
     const char* fmode = "rb";
     if (writing) {
         std::error_code ec;

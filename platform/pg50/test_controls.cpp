@@ -205,6 +205,11 @@ stTestControls ReadTestControls() {
     return c;
 }
 
+void ReportPictureDecoded(const std::string& path) {
+    const char* v = std::getenv("PG50_PICTURE_REPORT");
+    if (v && std::string(v) == "1") pfWriteDbg("Picture %s", path.c_str());
+}
+
 void RunInputCommands(const std::vector<stInputCommand>& input, size_t* next, uint32_t frame, SDL_Window* window) {
     const uint32_t windowId = window ? SDL_GetWindowID(window) : 0;
     for (; *next < input.size() && input[*next].frame <= frame; ++*next) {

@@ -41,6 +41,11 @@ stTestControls ReadTestControls();
 // '#' are skipped; a line that does not parse is skipped with a debug line.
 std::vector<stInputCommand> ParseInputScript(const std::string& text);
 
+// With PG50_PICTURE_REPORT=1, writes "Picture <path>" to the debug output for
+// a picture file decoded for a texture or a particle effect, so a benchmark
+// can decode the same files beside the run.
+void ReportPictureDecoded(const std::string& path);
+
 // Runs the commands of one frame, from *next on: input goes to SDL's event
 // queue as if it came from the window, so it takes the same path as real
 // input; "refresh" tells the texture-refresh listeners at once.

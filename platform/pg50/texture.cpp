@@ -20,6 +20,7 @@
 #include "pg50/file.h"
 #include "pg50/image_size.h"
 #include "pg50/renderer.h"
+#include "pg50/test_controls.h"
 #include "pg50/texture_decode.h"
 
 namespace PG50 {
@@ -193,6 +194,7 @@ TTextureRef TTexture::Get(const str& name) {
         return texture;
     }
     texture->SetState(kLoaded);
+    detail::ReportPictureDecoded(path);
     if (!dynamic) {
         texture->m_fileStamp = stamp;
         DropExpired();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -37,6 +38,86 @@ uint64_t StampOf(const std::string& bytes) {
     return uint64_t(bytes.size()) << 32 ^ uint64_t(crc);
 }
 
+struct TPngSource {
+    const std::string* bytes = nullptr;
+    size_t at = 0;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<TPngSource*>(png_get_io_ptr(png));
+    if (length > source->bytes->size() - source->at) png_error(png, "truncated");
+    std::memcpy(out, source->bytes->data() + source->at, length);
+    source->at += length;
+}
+
+void StopPng(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// The decoder reports errors by jumping back to the setjmp of the call that
+// started it; these two calls hold no C++ objects that such a jump would skip.
+// The first reads the header and sets the transforms: true when the picture
+// is 8-bit RGB or RGBA without a transparent colour (rows of BGRA pixels from
+// here on), its size in *width and *height.
+bool ReadPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) ||
+        png_get_valid(png, info, PNG_INFO_tRNS))
+        return false;
+    png_set_bgr(png);
+    if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return png_get_rowbytes(png, info) == size_t(*width) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// An 8-bit RGB or RGBA PNG, the kind nearly every picture is, decoded straight
+// into the picture's pixels: no intermediate surface of the image library to
+// allocate, clear and convert. The same library decodes and the channels are
+// only reordered, so the pixels are those of the general path. False (the
+// general path then decides) for any other kind of file, and for a file the
+// decoder stops on.
+bool DecodePngInPlace(const std::string& bytes, uint32_t maxSide, TDecodedPicture& picture) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPng, IgnorePngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    TPngSource source{&bytes, 0};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool ok = false;
+    if (info) {
+        png_set_read_fn(png, &source, ReadPngBytes);
+        if (ReadPngHeader(png, info, &width, &height) && width > 0 && height > 0 && width <= maxSide &&
+            height <= maxSide) {
+            picture.pixels.resize(size_t(width) * height);
+            std::vector<png_bytep> rows(height);
+            for (png_uint_32 y = 0; y < height; ++y)
+                rows[y] = reinterpret_cast<png_bytep>(&picture.pixels[size_t(y) * width]);
+            ok = ReadPngRows(png, rows.data());
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!ok) {
+        TPixels().swap(picture.pixels);
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    return true;
+}
+
 }  // namespace
 
 uint64_t FileStamp(const std::string& path) {
@@ -60,6 +141,11 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
     const uintmax_t size = std::filesystem::file_size(path, error);
     std::string bytes;
     const bool inMemory = !error && size <= uintmax_t(kMaxBytesInMemory) && ReadWholeFile(path, bytes);
+    if (inMemory && DecodePngInPlace(bytes, maxSide, picture)) {
+        picture.ok = true;
+        if (withStamp) picture.stamp = StampOf(bytes);
+        return picture;
+    }
     SDL_Surface* loaded = nullptr;
     if (inMemory) {
         // The name's extension helps the decoder as it does when it opens the file.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "pg50/debug.h"
@@ -188,6 +190,34 @@ TEST(FileAssetFolder, ReadsFallBackToTheAssetFolderAndWritesNever) {
     out.Close();
     EXPECT_EQ(hoe_test::ReadFile(dir.Path() + "/assets/Fonts/only.txt"), "asset");
     EXPECT_EQ(hoe_test::ReadFile(dir.Path() + "/fonts/only.txt"), "new");
+}
+
+// A folder's names are kept between case-insensitive lookups while the folder
+// stays as it was: a file added, removed or renamed there since is seen at
+// the next lookup, also in a folder untouched for long before.
+TEST(FileAssetFolder, NamesInAnOtherCaseFollowTheFolderAsItChanges) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/Pics/first.txt", "1");
+    const std::string folder = dir.Path() + "/assets/Pics";
+    auto age = [&] {
+        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    age();
+    EXPECT_TRUE(TFile::Exists("pics/FIRST.txt"));
+    EXPECT_TRUE(TFile::Exists("PICS/first.TXT"));
+    EXPECT_FALSE(TFile::Exists("pics/second.txt"));
+
+    dir.Write("assets/Pics/Second.txt", "2");
+    EXPECT_TRUE(TFile::Exists("pics/second.txt"));
+    age();
+    EXPECT_TRUE(TFile::Exists("pics/SECOND.txt"));
+
+    std::filesystem::rename(folder + "/first.txt", folder + "/third.txt");
+    EXPECT_FALSE(TFile::Exists("pics/FIRST.txt"));
+    EXPECT_TRUE(TFile::Exists("pics/THIRD.txt"));
+    age();
+    std::filesystem::remove(folder + "/third.txt");
+    EXPECT_FALSE(TFile::Exists("pics/THIRD.txt"));
 }
 
 }  // namespace

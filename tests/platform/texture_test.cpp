@@ -431,6 +431,36 @@ TEST_F(TextureTest, MissingOrBrokenImagesReportFailureAndDrawNothing) {
     EXPECT_FALSE(TTexture::Create(4, TTexture::kMaxSize + 1, true, 0));
 }
 
+// The picture report names each file decoded, once per decode: a shared
+// picture asked for again is not decoded again, a private copy is, and a
+// file that does not load is not named. Without the switch nothing is said.
+TEST_F(TextureTest, PictureReportNamesEachDecodedFile) {
+    hoe_test::TempWorkDir dir;
+    WritePng("pic.png", 2, 2, {1, 2, 3, 4});
+    dir.Write("broken.png", "this is not a picture");
+    auto decode = [] {
+        pfDebugCaptureBegin();
+        TTextureRef shared = TTexture::Get("pic.png");
+        TTextureRef again = TTexture::Get("pic.png");
+        TTextureRef copy = TTexture::Get("pic.png?dynamic");
+        TTexture::Get("broken.png");
+        TTexture::Get("absent.png");
+        std::string text = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        TTexture::ForgetIdlePictures();
+        return text;
+    };
+    EXPECT_EQ(decode().find("Picture "), std::string::npos);
+    hoe_test::ScopedEnv report("PG50_PICTURE_REPORT", "1");
+    const std::string text = decode();
+    size_t lines = 0;
+    for (size_t at = text.find("Picture pic.png\n"); at != std::string::npos; at = text.find("Picture pic.png\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_EQ(text.find("Picture broken.png"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Picture absent.png"), std::string::npos) << text;
+}
+
 // A picture file whose header claims a size no texture may have (a damaged
 // or hostile file) is refused by the header alone, before the decoder would
 // allocate for it; one at the limit still loads.
@@ -566,6 +596,49 @@ TEST_F(TextureTest, PrefetchedPicturesLoadLikeThoseDecodedWhenAskedFor) {
     EXPECT_EQ(plain[0].pixels, std::vector<uint32_t>(reference, reference + 300 * 300));
     EXPECT_EQ(plain[0].pixels, pattern);
     SDL_FreeSurface(argb);
+}
+
+// Every kind of PNG gives the pixels the image library gives for it, the
+// 8-bit RGB and RGBA files the decoder writes straight into place as well as
+// a kind it leaves to the library (a palette).
+TEST_F(TextureTest, PngKindsDecodeToTheImageLibrarysPixels) {
+    hoe_test::TempWorkDir dir;
+    std::vector<uint32_t> pattern(37 * 23);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint32_t(i * 2654435761u) ^ uint32_t(i << 24);
+    auto save = [&](const char* name, uint32_t format) {
+        SDL_Surface* argb =
+            SDL_CreateRGBSurfaceWithFormatFrom(pattern.data(), 37, 23, 32, 37 * 4, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(argb, nullptr);
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(argb, format, 0);
+        ASSERT_NE(converted, nullptr);
+        ASSERT_EQ(IMG_SavePNG(converted, name), 0);
+        SDL_FreeSurface(converted);
+        SDL_FreeSurface(argb);
+    };
+    save("rgba.png", SDL_PIXELFORMAT_ABGR8888);
+    save("rgb.png", SDL_PIXELFORMAT_RGB24);
+    save("palette.png", SDL_PIXELFORMAT_INDEX8);
+    for (const char* name : {"rgba.png", "rgb.png", "palette.png"}) {
+        SCOPED_TRACE(name);
+        SDL_Surface* loaded = IMG_Load(name);
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* reference = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(reference, nullptr);
+        const auto* want = static_cast<const uint32_t*>(reference->pixels);
+        TTextureRef t = TTexture::Get(name);
+        ASSERT_EQ(t->GetState(), TAsset::kLoaded);
+        ASSERT_EQ(t->GetWidth(), 37u);
+        ASSERT_EQ(t->GetHeight(), 23u);
+        uint32_t pitch = 0;
+        const uint32_t* got = t->Lock(&pitch, TTexture::kLockRead);
+        ASSERT_NE(got, nullptr);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(got[size_t(y) * pitch + size_t(x)], want[size_t(y) * 37 + size_t(x)]) << x << "," << y;
+        t->Unlock();
+        SDL_FreeSurface(reference);
+    }
 }
 
 // Only pictures that need decoding are prefetched: not one loaded already
