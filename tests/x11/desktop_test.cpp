@@ -532,7 +532,9 @@ TEST_P(XDesktop, StartsSwitchesAndIsPlayedByClicks) {
     ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
     // A new player's hall opens darkened around the key by the tutorial; it
     // is pictured once the tutorial has let go.
-    if (!firstStart) ASSERT_NO_FATAL_FAILURE(ExpectHall());
+    if (!firstStart) {
+        ASSERT_NO_FATAL_FAILURE(ExpectHall());
+    }
 
     if (View().tx >= 8) {
         ASSERT_TRUE(ClickOnScreen(View().x + int(View().tx / 2), View().y + View().height / 2));
