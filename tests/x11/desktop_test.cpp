@@ -416,9 +416,18 @@ protected:
     }
 
     // The menu's lamp, a circle, is as wide as it is high on the screen: the
-    // extent of its fill's colour in the menu's top right.
-    void ExpectRoundLamp(const stImage& image) const {
+    // extent of its fill's colour in the menu's top right. Its layer scales
+    // each axis by the pointer's offset from the middle of the game's
+    // resolution (1366 wide where the screen shows the wide game beside the
+    // 1024-wide middle), so the pointer is put there, where both scales are 1.
+    void ExpectRoundLamp() const {
         const stView& v = View();
+        ASSERT_TRUE(XDoTool(m_x->Display(), MoveTo(v.tx >= 8 ? 683 : 512, 384)));
+        // The first picture may be of a frame begun before the move arrived.
+        stImage image;
+        ASSERT_TRUE(m_engine->Picture(image));
+        ASSERT_TRUE(m_engine->Picture(image));
+        ASSERT_EQ(image.width, v.width);
         const uint32_t fill = AssetColour("graphics/sprites/lamp.png", 48, 48);
         int left = image.width, right = -1, top = image.height, bottom = -1;
         for (int y = int(v.ty); y < int(v.ty + 460 * v.sy); ++y)
@@ -457,8 +466,9 @@ protected:
         } else {
             ExpectTextCentredAt(image, 212, 120, 812, 180, 512, light, "game title");
         }
-        ExpectRoundLamp(image);
         ExpectBars(image);
+        ASSERT_NO_FATAL_FAILURE(ExpectRoundLamp());
+        ASSERT_TRUE(Rest());
     }
 
     // The hall fills the game's area to its corners.
