@@ -140,6 +140,7 @@ bool cTheoraVideo::ReadHeaders() {
     stDecoder& d = *m_decoder;
     int64_t bytes = 0;
     int headers = 0;
+    bool damagedTheora = false;
 
     // The beginning pages come first: adopt the first stream whose first
     // packet is a Theora header. The first page of data ends the search.
@@ -158,20 +159,25 @@ bool cTheoraVideo::ReadHeaders() {
             ogg_stream_state test;
             if (ogg_stream_init(&test, ogg_page_serialno(&d.page)) != 0) continue;
             ogg_packet packet;
-            if (ogg_stream_pagein(&test, &d.page) == 0 && ogg_stream_packetout(&test, &packet) == 1 &&
-                theora_decode_header(&d.info, &d.comment, &packet) >= 0) {
-                d.stream = test;
-                d.streamReady = true;
-                bytes += packet.bytes;
-                headers = 1;
-                searching = false;
-                break;
+            if (ogg_stream_pagein(&test, &d.page) == 0 && ogg_stream_packetout(&test, &packet) == 1) {
+                if (theora_decode_header(&d.info, &d.comment, &packet) >= 0) {
+                    d.stream = test;
+                    d.streamReady = true;
+                    bytes += packet.bytes;
+                    headers = 1;
+                    searching = false;
+                    break;
+                }
+                // Named a Theora header, and refused (a zero frame rate, a
+                // bad size): the reason, should no stream play.
+                if (packet.bytes >= 7 && packet.packet[0] == 0x80 && std::memcmp(packet.packet + 1, "theora", 6) == 0)
+                    damagedTheora = true;
             }
             ogg_stream_clear(&test);
         }
     }
     if (headers == 0) {
-        m_refusal = "it holds no Theora stream";
+        m_refusal = damagedTheora ? "its Theora headers are damaged or cut short" : "it holds no Theora stream";
         return false;
     }
     m_refusal = "its Theora headers are damaged or cut short";

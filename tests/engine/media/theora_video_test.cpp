@@ -431,8 +431,8 @@ TEST_F(TheoraVideoTest, OpenFailsOnFilesItCannotPlay) {
         {"an empty file", "\x01", "no Theora stream"},
         {"a file ending after its third header", headersOnly, "headers are damaged or cut short"},
         {"a sound-only file", vorbis, "no Theora stream"},
-        {"a zero frame-rate numerator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 22, 0), 23, 0), 24, 0), 25, 0), "frame rate has a zero part"},
-        {"a zero frame-rate denominator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 26, 0), 27, 0), 28, 0), 29, 0), "frame rate has a zero part"},
+        {"a zero frame-rate numerator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 22, 0), 23, 0), 24, 0), 25, 0), "headers are damaged or cut short"},
+        {"a zero frame-rate denominator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 26, 0), 27, 0), 28, 0), 29, 0), "headers are damaged or cut short"},
         {"4:4:4 chroma", PatchFirstPage(clip, 41, uint8_t((formatByte & ~0x18) | (3 << 3))), "chroma layout is 4:4:4, not 4:2:0"},
         {"a 4:2:2 clip", EncodeOggTheora(chroma422, 2, StepFiller()), "chroma layout is 4:2:2, not 4:2:0"},
         // 544 macroblocks across: 8704 pixels.

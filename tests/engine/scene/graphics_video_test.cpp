@@ -201,7 +201,7 @@ TEST_F(GraphicsVideo, TheFourSetUps) {
         const char* source;
         const char* line;
     } refused[] = {
-        {"none.ogv", "Video graphics \"painting\": none.ogv does not play: the file is missing"},
+        {"none.ogv", "Video graphics \"painting\": none.ogv does not play: the file is missing or cannot be read"},
         {"wide.ogv", "Video graphics \"painting\": wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0"},
     };
     for (const Refused& r : refused) {

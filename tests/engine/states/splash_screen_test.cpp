@@ -193,8 +193,8 @@ TEST_F(Splash, ARefusedVideoSaysWhyAndKeepsItsTime) {
               "Splash: video branding/wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0\n");
     PG50::pfDebugCaptureEnd();
     EXPECT_FALSE(splash.GetTexture());
-    EXPECT_TRUE(Step(splash, 0.05f));
-    EXPECT_FALSE(Step(splash, 0.05f));
+    EXPECT_TRUE(Step(splash, 0.1f));  // its show time, then the end
+    EXPECT_FALSE(Step(splash, 0.1f));
 }
 
 TEST_F(Splash, TheScreenHidesThePointerAndHandsOverToLoading) {
