@@ -168,34 +168,6 @@ TEST(YuvPicture, NegativeStridesReadTheTopRowFirst) {
     EXPECT_EQ(texels[12], 0xFF000000u);
 }
 
-// What a texel must hold: its own luma and the chroma of the frame's 2 x 2
-// block it lies in, at frame coordinates (x, y) of the picture.
-uint32_t ExpectedTexel(const stYuvPicture& p, const stYuvPicture* alpha, EYuvWrite write, int x, int y,
-                       uint32_t before) {
-    const auto sample = [](const stYuvPicture& q, int fx, int fy) {
-        return YuvToRgb(q.y[ptrdiff_t(fy) * q.yStride + fx], q.u[ptrdiff_t(fy / 2) * q.uvStride + fx / 2],
-                        q.v[ptrdiff_t(fy / 2) * q.uvStride + fx / 2]);
-    };
-    const uint32_t rgb = sample(p, p.offsetX + x, p.offsetY + y);
-    switch (write) {
-        case EYuvWrite::kOpaque: return 0xFF000000u | rgb;
-        case EYuvWrite::kKeepAlpha: return (before & 0xFF000000u) | rgb;
-        case EYuvWrite::kAlphaFromVideo:
-            return (sample(*alpha, alpha->offsetX + x, alpha->offsetY + y) & 0xFFu) << 24 | rgb;
-        case EYuvWrite::kAlphaOnly: return (before & 0xFFFFFFu) | (rgb & 0xFFu) << 24;
-    }
-    return 0;
-}
-
-// Counts the texels of a w x h region that differ from ExpectedTexel.
-int WrongTexels(const stYuvPicture& p, const stYuvPicture* alpha, EYuvWrite write, const std::vector<uint32_t>& texels,
-                int pitch, int w, int h, uint32_t before) {
-    int wrong = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) wrong += texels[size_t(y * pitch + x)] != ExpectedTexel(p, alpha, write, x, y, before);
-    return wrong;
-}
-
 TEST(YuvPicture, EveryPixelTakesTheChromaOfItsFrameBlock) {
     // Frames of 20 x 18 holding a different value at nearly every sample; an
     // 8 x 6 picture (even, so every write takes it) at each offset.
