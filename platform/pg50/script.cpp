@@ -11,6 +11,7 @@ extern "C" {
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
+#include "pg50/work_counters.h"
 
 namespace PG50 {
 
@@ -99,7 +100,9 @@ void PushStopMessage(lua_State* lua, const TScript::stState* state) {
 void CountInstructions(lua_State* lua, lua_Debug*) {
     TScript::stState* state = StateOf(lua);
     if (!state) return;
-    state->instructions += uint64_t(lua_gethookcount(lua));
+    const uint64_t counted = uint64_t(lua_gethookcount(lua));
+    state->instructions += counted;
+    CountWork(EWork::kScriptInstructions, counted);
     if (!PastBudget(state)) return;
     lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, 1);
     lua_sethook(state->lua, CountInstructions, LUA_MASKCOUNT, 1);
