@@ -28,8 +28,9 @@ constexpr float kMaxExtent = 100000.0f;
 // What one effect may draw at once: its emitters' live particles times the
 // area of their largest size, in pixels, summed. Each bound above is sane
 // alone, but together they would let one file fill the screen tens of
-// thousands of times a frame.
-constexpr uint64_t kMaxEffectPixels = 8u << 20;
+// thousands of times a frame. About seven screens: a pile of 20,000 particles
+// of the default size still fits.
+constexpr uint64_t kMaxEffectPixels = 5u << 20;
 
 // Size and colour over a particle's life, sampled at kTrackSamples evenly
 // spaced life fractions (0 and 1 included) and interpolated between them.

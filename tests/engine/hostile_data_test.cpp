@@ -169,10 +169,10 @@ void FarTooLargeParticles(cHostileRun& run) {
 }
 
 void ManyLargeParticles(cHostileRun& run) {
-    // 50,000 of 64 x 64 pixels: held to the 2,048 the budget covers.
+    // 50,000 of 64 x 64 pixels: held to the 1,280 the budget covers.
     EffectOverItsPixelBudget(
         run, "<emitter burst='50000' rate='0' max_particles='50000' life='60' speed='0'><size value='64'/></emitter>",
-        2048);
+        1280);
 }
 
 // --- Meshes ---
