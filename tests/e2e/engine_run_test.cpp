@@ -87,6 +87,13 @@ uint32_t PixelAt(const std::string& path, int x, int y) {
     return pixel;
 }
 
+// The largest difference of one colour channel between two pixels.
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
 // Whether every part occurs in the text, each after the one before.
 testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
     size_t at = 0;
@@ -168,6 +175,23 @@ TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+}
+
+// tools/play's headless run: it ends a second after the menu has faded in,
+// however many frames the start took, so its picture is the settled menu:
+// the sky above the title as bright as the garden picture's own.
+TEST_F(EngineRun, DemoHeadlessRunEndsASecondAfterTheMenuShows) {
+    auto env = Headless(3000);
+    env["PG50_EXIT_AFTER_LINE"] = "Location main_menu shown";
+    env["PG50_EXIT_DELAY_MS"] = "1000";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location main_menu shown"), std::string::npos) << run.output;
+    const uint32_t sky = PixelAt(shot, 512, 40);
+    // The far layer sits within a few pixels of (-10, -8); the sky changes
+    // slowly from top to bottom.
+    const uint32_t garden = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/backgrounds/garden.png", 512, 48);
+    EXPECT_LE(ChannelDifference(sky, garden), 6) << std::hex << sky << " " << garden;
 }
 
 TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
@@ -458,13 +482,6 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
         EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
-}
-
-// The largest difference of one colour channel between two pixels.
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
 }
 
 // The garden from a test start: smoke rises over the cottage's chimney; a
