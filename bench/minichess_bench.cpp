@@ -127,3 +127,16 @@ void BM_ClearMarksAndHover(benchmark::State& state) {
 BENCHMARK(BM_ClearMarksAndHover)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The board's controller is taken back before the process ends, as the other
+// benchmarks do: left to the application's destructor among the exit
+// handlers, it would tear its scene down after process-wide objects the
+// scene still reaches are gone.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_Application->SetGameController(nullptr);
+    return 0;
+}

@@ -9,6 +9,7 @@
 # the ratio of the CPU times is reported.
 # Usage: startup_run.sh <engine binary> <demo folder> [runs] [floor binary]
 set -euo pipefail
+unset PG50_TEST_MODE
 engine=$1
 demo=$2
 runs=${3:-5}

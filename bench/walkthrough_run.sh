@@ -29,8 +29,11 @@
 # frames would show here; then again holding as much memory as the engine after
 # its first location and touching 2000 of its pages a frame, since memory a
 # sleeping program holds can be slow to touch again on such machines.
+# The engine runs as for a player, not in test mode; a page or wallpaper the
+# game hands to the desktop goes to `true` instead.
 # Usage: walkthrough_run.sh <engine binary> <demo folder> [frame limit] [stall probe] [pace floor]
 set -euo pipefail
+unset PG50_TEST_MODE
 engine=$1
 demo=$2
 limit=${3:-3000}
@@ -121,8 +124,8 @@ play() {
   local name=$1 paced=$2
   rm -rf "$work/data"
   run() {
-    (cd "$demo" && SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_TEST_MODE=1 PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
-      PG50_FIXED_STEP_MS=40 PG50_PACED="$paced" PG50_FRAME_LIMIT="$limit" XDG_DATA_HOME="$work/data" \
+    (cd "$demo" && SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
+      PG50_URL_OPENER=true PG50_WALLPAPER_SETTER=true PG50_FIXED_STEP_MS=40 PG50_PACED="$paced" PG50_FRAME_LIMIT="$limit" XDG_DATA_HOME="$work/data" \
       PG50_INPUT="$input" "$engine" >"$work/$name-out.txt" 2>&1)
   }
   if [ "$paced" = 1 ]; then witness "$name" run; else : >"$work/$name-stalls.txt"; run || true; fi
