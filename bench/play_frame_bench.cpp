@@ -35,6 +35,7 @@
 #include "media/input_manager.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
+#include "play_screen_frame.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -200,20 +201,7 @@ void Update(Scene& scene, int frame) {
 
 void Frame(Scene& scene, int frame) {
     Update(scene, frame);
-    cGameController& controller = *scene.controller;
-    TRenderer* renderer = TRenderer::GetInstance();
-    renderer->BeginDraw();
-    renderer->Begin2d();
-    if (cObject* root = controller.GetCurrentLocationRoot()) {
-        cGraphics::SetCoverMode(true);
-        root->Draw();
-        cGraphics::SetCoverMode(false);
-    }
-    controller.Draw(true);
-    controller.DrawLocationTransition();
-    renderer->End2d();
-    renderer->EndDraw(false);
-    gl::Functions()->Finish();
+    bench::DrawPlayScreen(*scene.controller);
 }
 
 // The whole frame (update and draw), or only the update (draw false).

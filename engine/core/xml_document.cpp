@@ -1,7 +1,10 @@
 #include "core/xml_document.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "pg50/debug.h"
 #include "pg50/file.h"
 
 using PG50::TiXmlDocument;
@@ -65,6 +68,8 @@ cXmlDocument::cXmlDocument(FromMemory, const std::string& text, const std::strin
 }
 
 void cXmlDocument::ParseText(const std::string& text, const std::string& name) {
+    // Named, so a reader can say which file a bad value came from.
+    m_document->SetValue(name);
     m_loaded = PG50::ParseXml(*m_document, text, name) == PG50::TXmlParse::kParsed &&
                m_document->RootElement() != nullptr;
     // A parse error leaves a partial tree behind; a failed document is empty.
@@ -151,7 +156,17 @@ bool XmlGetIntInto(const std::string& name, const TiXmlNode* node, int& value) {
 bool XmlGetFloat(const TiXmlNode* node, const std::string& name, float& value) {
     std::string text;
     if (!SubstitutedAttribute(node, name, text)) return false;
-    value = float(std::atof(text.c_str()));
+    const double read = std::atof(text.c_str());
+    // Positions and sizes of NaN or infinity poison every sum they enter, down
+    // to the pixels a draw covers; beyond a float's range is no better.
+    if (!std::isfinite(read) || std::fabs(read) > double(std::numeric_limits<float>::max())) {
+        const TiXmlDocument* document = node->GetDocument();
+        const char* file = document && document->Value() && *document->Value() ? document->Value() : "text";
+        PG50::pfWriteDbg("XML %s: <%s %s=\"%.40s\"> is not a finite number; not read", file, node->Value(),
+                         name.c_str(), text.c_str());
+        return false;
+    }
+    value = float(read);
     return true;
 }
 

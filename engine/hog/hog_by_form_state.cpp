@@ -104,6 +104,10 @@ void cHogByFormState::ReadSettings(const PG50::TiXmlNode* main, const PG50::TiXm
         if (visible < 0) {
             PG50::pfWriteDbg("hog_by_form: visible_number %d is negative; the strip shows no cell", visible);
             visible = 0;
+        } else if (visible > kMaxVisibleNumber) {
+            PG50::pfWriteDbg("hog_by_form: visible_number %d is more cells than a strip holds; it shows %d", visible,
+                             kMaxVisibleNumber);
+            visible = kMaxVisibleNumber;
         }
         m_visibleNumber = visible;
     }

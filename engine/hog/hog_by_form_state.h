@@ -64,6 +64,9 @@ public:
     };
 
     static constexpr float kDefaultSize = 64.0f;
+    // More cells than any strip shows (its counters are numbered with two
+    // digits); a larger visible_number counts as this many.
+    static constexpr int kMaxVisibleNumber = 100;
 
     // Registers ExitGame, PickObject and ShowHint.
     cHogByFormState();

@@ -1,6 +1,7 @@
 #include "media/particles_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "media/image_reloader.h"
@@ -8,6 +9,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/renderer.h"
+#include "pg50/work_counters.h"
 
 namespace {
 
@@ -16,6 +18,20 @@ using namespace PyroParticles::PyroGraphics;
 
 // What the library is started with: its version and its options word.
 constexpr int kLibraryOptions = 2;
+
+// The pixels the quads cover, summed (overlaps count once per quad): the
+// work they make for the device. A quad with a non-finite corner counts none.
+uint64_t QuadsArea(const PG50::TTransformedLitVert* vertices, uint32_t quads) {
+    double area = 0.0;
+    for (uint32_t q = 0; q < quads; ++q) {
+        const PG50::TTransformedLitVert* v = vertices + size_t(q) * 4;
+        // Half the cross product of the diagonals.
+        const double a = (double(v[2].pos.x) - v[0].pos.x) * (double(v[3].pos.y) - v[1].pos.y) -
+                         (double(v[2].pos.y) - v[0].pos.y) * (double(v[3].pos.x) - v[1].pos.x);
+        if (std::isfinite(a)) area += std::fabs(a) * 0.5;
+    }
+    return area < 1.0e18 ? uint64_t(area) : uint64_t(1.0e18);
+}
 
 }  // namespace
 
@@ -177,6 +193,7 @@ int cParticlesManager::RenderQuads(IVertexBuffer* buffer, uint32_t firstQuad, ui
     const size_t quadBytes = size_t(quads->m_vertexSize) * 4;
     std::memcpy(quads->m_vertices.data(), quads->m_data.data() + size_t(firstQuad) * quadBytes, count * quadBytes);
     quads->m_vertexSet.SetCount(count * 4);
+    PG50::CountWork(PG50::EWork::kParticlePixels, QuadsArea(quads->m_vertices.data(), count));
     renderer->DrawIndexedVertices(PG50::TRenderer::kTriangleList, quads->m_vertexSet, m_quadIndices.data(),
                                   count * 6);
     return 0;

@@ -7,6 +7,7 @@
 #include "core/xml_document.h"
 #include "objects/game_link.h"
 #include "pg50/debug.h"
+#include "pg50/work_counters.h"
 #include "scene/graphics.h"
 #include "script/event.h"
 #include "script/script_host.h"
@@ -43,6 +44,13 @@ void cCloth::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* eleme
         PG50::pfWriteDbg("cloth %s: %d simulation steps counted as %d", GetName().c_str(), m_simulationSteps,
                          kMaxSimulationSteps);
         m_simulationSteps = kMaxSimulationSteps;
+    }
+    const uint64_t points = uint64_t(m_gridWidth) * m_gridHeight;
+    if (m_simulationSteps > 0 && uint64_t(m_simulationSteps) * points > kMaxPointSteps) {
+        const int32_t held = int32_t(std::max<uint64_t>(kMaxPointSteps / points, 1));
+        PG50::pfWriteDbg("cloth %s: %d passes over %llu points are too many a frame; %d passes run", GetName().c_str(),
+                         m_simulationSteps, static_cast<unsigned long long>(points), held);
+        m_simulationSteps = held;
     }
     ReadFiniteFloat(element, "cloth", "snap_distance", m_snapDistance);
     ReadFiniteFloat(element, "cloth", "reaction_force", m_reactionForce);
@@ -107,6 +115,12 @@ void cCloth::BuildMesh() {
         Integrate(0.0f);
         SatisfyConstraints();
     }
+    CountSteps();
+}
+
+void cCloth::CountSteps() const {
+    if (m_simulationSteps > 0)
+        PG50::CountWork(PG50::EWork::kMeshPointSteps, uint64_t(m_simulationSteps) * m_points.size());
 }
 
 // --- Update ---
@@ -125,6 +139,7 @@ void cCloth::Update(float dt) {
             Integrate(dt);
             SatisfyConstraints();
         }
+        CountSteps();
     }
     cObject::Update(dt);
 }

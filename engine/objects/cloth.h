@@ -22,6 +22,10 @@ public:
     enum EAnchor : uint32_t { kAnchorTop = 1, kAnchorRight = 2, kAnchorBottom = 4, kAnchorLeft = 8 };
     // More passes per frame than this count as this many.
     static constexpr int32_t kMaxSimulationSteps = 1000;
+    // Points moved per frame (points times passes), and so per settling at
+    // load: the largest grid once. A grid and a pass count each within their
+    // bounds would otherwise ask for seconds a frame; fewer passes keep it.
+    static constexpr uint64_t kMaxPointSteps = cGridMesh::kMaxPoints;
 
     struct stPoint {
         PG50::TVec2 position;
@@ -77,6 +81,8 @@ private:
     // vertices; "OnDragged" when the pointer pushed a point.
     void Integrate(float dt);
     void SatisfyConstraints();
+    // The passes just run, for the work counters.
+    void CountSteps() const;
     bool InCutsceneState() const;
 
     uint32_t m_gridWidth = cGridMesh::kDefaultSide;

@@ -4,6 +4,7 @@
 
 #include "core/xml_document.h"
 #include "pg50/random.h"
+#include "pg50/work_counters.h"
 #include "scene/graphics.h"
 
 namespace {
@@ -84,6 +85,7 @@ void cDistortion::Animate(float dt) {
             vertices[k].pos = PG50::TVec3(at.x, at.y, 0.0f);
         }
     }
+    PG50::CountWork(PG50::EWork::kMeshPointSteps, m_points.size());
 }
 
 void cDistortion::Draw() {

@@ -196,7 +196,9 @@ bool SameCommand(const stRecorded<Command>& a, const stRecorded<Command>& b) {
 }
 
 // The pixels a command may touch: its scissor rectangle, narrowed for a draw
-// to its vertices' bounds (a pixel more on each side, for rounding).
+// to its vertices' bounds (a pixel more on each side, for rounding). Bounds
+// that are empty, far out or not numbers at all (a vertex at NaN or infinity)
+// narrow nothing: the whole rectangle is drawn again.
 template <typename Command>
 TRect CommandBounds(const stRecorded<Command>& r) {
     const Command& c = r.c;
@@ -204,12 +206,13 @@ TRect CommandBounds(const stRecorded<Command>& r) {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (uint32_t i = 0; i < c.indexCount; ++i) {
         const TTransformedLitVert& v = r.vertices[r.indices[c.firstIndex + i]];
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) return c.rect;
         x0 = std::min(x0, v.pos.x);
         y0 = std::min(y0, v.pos.y);
         x1 = std::max(x1, v.pos.x);
         y1 = std::max(y1, v.pos.y);
     }
-    if (!(x0 >= -1e6f && y0 >= -1e6f && x1 <= 1e6f && y1 <= 1e6f)) return c.rect;
+    if (!(x0 <= x1 && y0 <= y1 && x0 >= -1e6f && y0 >= -1e6f && x1 <= 1e6f && y1 <= 1e6f)) return c.rect;
     const TRect box(int32_t(std::floor(x0)) - 1, int32_t(std::floor(y0)) - 1, int32_t(std::ceil(x1)) + 1,
                     int32_t(std::ceil(y1)) + 1);
     return Intersection(box, c.rect);

@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#ifndef TIXML_USE_STL
-#define TIXML_USE_STL
-#endif
-#include <tinyxml.h>
+#include "pg50/xml.h"
 
 namespace PyroParticles {
 
@@ -133,11 +130,35 @@ std::shared_ptr<CEmitterDescription> ReadEmitter(const TiXmlElement* e, const st
 
 }  // namespace
 
-bool ReadEffectFile(const std::string& text, const std::string& folder,
+uint64_t EffectPixels(const std::vector<std::shared_ptr<CEmitterDescription>>& emitters) {
+    uint64_t pixels = 0;
+    for (const auto& e : emitters) {
+        const float largest = *std::max_element(e->size.begin(), e->size.end());
+        pixels += uint64_t(e->liveCap) * uint64_t(std::ceil(double(largest) * double(largest)));
+    }
+    return pixels;
+}
+
+uint64_t HoldToPixelBudget(std::vector<std::shared_ptr<CEmitterDescription>>& emitters) {
+    const uint64_t asked = EffectPixels(emitters);
+    if (asked <= kMaxEffectPixels) return asked;
+    const double share = double(kMaxEffectPixels) / double(asked);
+    for (const auto& e : emitters) {
+        e->liveCap = int32_t(std::floor(double(e->liveCap) * share));
+        e->burst = std::min(e->burst, e->liveCap);
+    }
+    return asked;
+}
+
+bool ReadEffectFile(const std::string& text, const std::string& name, const std::string& folder,
                     std::vector<std::shared_ptr<CEmitterDescription>>& emitters, std::string& error) {
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error()) {
+    const PG50::TXmlParse parsed = PG50::ParseXml(document, text, name);
+    if (parsed == PG50::TXmlParse::kTooDeep) {
+        error = "nested too deep";
+        return false;
+    }
+    if (parsed != PG50::TXmlParse::kParsed) {
         error = std::string("not XML (") + document.ErrorDesc() + ")";
         return false;
     }

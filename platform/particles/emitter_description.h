@@ -25,6 +25,12 @@ constexpr float kMaxSize = 4096.0f;
 constexpr float kMaxSpeed = 100000.0f;
 constexpr float kMaxDuration = 1000000.0f;
 constexpr float kMaxExtent = 100000.0f;
+// What one effect may draw at once: its emitters' live particles times the
+// area of their largest size, in pixels, summed. Each bound above is sane
+// alone, but together they would let one file fill the screen tens of
+// thousands of times a frame. About seven screens: a pile of 20,000 particles
+// of the default size still fits.
+constexpr uint64_t kMaxEffectPixels = 5u << 20;
 
 // Size and colour over a particle's life, sampled at kTrackSamples evenly
 // spaced life fractions (0 and 1 included) and interpolated between them.
@@ -69,11 +75,19 @@ struct CEmitterDescription final : public IPyroParticleEmitter {
     int index = 0;
 };
 
-// Reads an effect file's text. The pictures are looked up in folder (ends
-// with '/' or is empty). False, with the reason in error, when the text is
-// not XML, its root is not `particles`, or it has no `emitter`. Everything
+// Live particles times the area of their largest size, summed over the
+// emitters: the most pixels the effect may cover in a frame.
+uint64_t EffectPixels(const std::vector<std::shared_ptr<CEmitterDescription>>& emitters);
+// Holds the emitters' live particles to kMaxEffectPixels, each in the same
+// proportion; answers what the file asked for (unchanged when it fits).
+uint64_t HoldToPixelBudget(std::vector<std::shared_ptr<CEmitterDescription>>& emitters);
+
+// Reads an effect file's text; name is the file's, for the debug output.
+// The pictures are looked up in folder (ends with '/' or is empty). False,
+// with the reason in error, when the text is not XML or is nested too deep,
+// its root is not `particles`, or it has no `emitter`. Everything
 // else is taken with its default or held within its bounds.
-bool ReadEffectFile(const std::string& text, const std::string& folder,
+bool ReadEffectFile(const std::string& text, const std::string& name, const std::string& folder,
                     std::vector<std::shared_ptr<CEmitterDescription>>& emitters, std::string& error);
 
 }  // namespace PyroParticles

@@ -161,10 +161,17 @@ public:
         }
         std::vector<std::shared_ptr<CEmitterDescription>> emitters;
         std::string error;
-        if (!ReadEffectFile(text, FolderOf(name), emitters, error)) {
+        if (!ReadEffectFile(text, name, FolderOf(name), emitters, error)) {
             PG50::pfWriteDbg("Particles: %s is no effect file: %s", name.c_str(), error.c_str());
             return nullptr;
         }
+        const uint64_t asked = HoldToPixelBudget(emitters);
+        if (asked > kMaxEffectPixels)
+            PG50::pfWriteDbg(
+                "Particles: %s asks to draw %llu pixels a frame (live particles times their area); "
+                "its live particles are held to %llu pixels",
+                name.c_str(), static_cast<unsigned long long>(asked),
+                static_cast<unsigned long long>(kMaxEffectPixels));
         return new CPyroFile(m_core, name, std::move(emitters));
     }
 

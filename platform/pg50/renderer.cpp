@@ -10,6 +10,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/render_device.h"
+#include "pg50/work_counters.h"
 
 namespace PG50 {
 
@@ -204,6 +205,7 @@ void TRenderer::Submit(const stDeviceDrawState& state, const TTransformedLitVert
         vertices = m_scratchVertices.data();
     }
     m_device->DrawTriangles(state, vertices, count, indices, indexCount - indexCount % 3);
+    CountWork(EWork::kTriangles, indexCount / 3);
     if (!m_targets.empty()) m_targets.back().texture->m_deviceNewer = true;
 }
 

@@ -6,12 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <system_error>
 #include <filesystem>
+#include <map>
+#include <string_view>
+#include <system_error>
 
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
+#include "pg50/work_counters.h"
 
 namespace PG50 {
 
@@ -81,8 +83,26 @@ private:
     std::map<int32_t, TTF_Font*> m_fonts;
 };
 
+// UTF-8 characters: every byte that does not continue one.
+size_t Characters(std::string_view text) {
+    size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// The text up to its first `count` characters.
+std::string_view Prefix(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t seen = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) break;
+    }
+    return text.substr(0, i);
+}
+
+// Everything handed to the font engine is counted, measured or rendered.
 int32_t TextWidth(TTF_Font* font, const std::string& text) {
     if (text.empty()) return 0;
+    CountWork(EWork::kTextCharacters, Characters(text));
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
     return w;
@@ -136,29 +156,58 @@ void TTextGraphic::Layout() {
     if (!font || m_text.empty()) return;
     m_lineHeight = TTF_FontLineSkip(font);
 
+    // Only what the box can show is laid out, so a text of any length costs
+    // what a box full of it costs: no more lines than start inside the box,
+    // and no line of more characters than the box is pixels wide (a glyph
+    // that shows is at least a pixel wide). A box without a size stands for
+    // the largest texture.
+    const int64_t boxWidth = m_width > 0 ? std::min<int64_t>(m_width, TTexture::kMaxSize) : TTexture::kMaxSize;
+    const int64_t boxHeight = m_height > 0 ? std::min<int64_t>(m_height, TTexture::kMaxSize) : TTexture::kMaxSize;
+    const int64_t pitch = std::max<int64_t>(int64_t(m_lineHeight) + m_linePadding, 1);
+    const size_t maxLines = size_t(std::max<int64_t>((boxHeight + pitch - 1) / pitch, 1));
+    const size_t maxLineChars = size_t(boxWidth);
+
     // Greedy wrapping at spaces; the spaces at a wrap are dropped.
+    const std::string_view text(m_text);
+    bool dropped = false;
     size_t pos = 0;
-    while (pos <= m_text.size()) {
-        size_t end = m_text.find('\n', pos);
-        if (end == std::string::npos) end = m_text.size();
-        const std::string paragraph = m_text.substr(pos, end - pos);
+    while (pos <= text.size()) {
+        if (m_lines.size() == maxLines) {
+            dropped = true;
+            break;
+        }
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view paragraph = text.substr(pos, end - pos);
         pos = end + 1;
         std::string line;
-        size_t i = 0;
-        while (i < paragraph.size()) {
+        for (size_t i = 0; i < paragraph.size();) {
             size_t wordEnd = paragraph.find(' ', i);
-            if (wordEnd == std::string::npos) wordEnd = paragraph.size();
-            const std::string word = paragraph.substr(i, wordEnd - i);
-            const std::string candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && m_width > 0 && TextWidth(font, candidate) > m_width) {
-                m_lines.push_back({line, 0, 0});
-                line = word;
-            } else {
-                line = candidate;
-            }
+            if (wordEnd == std::string_view::npos) wordEnd = paragraph.size();
+            const std::string_view word = Prefix(paragraph.substr(i, wordEnd - i), maxLineChars);
+            dropped |= word.size() < wordEnd - i;
             i = wordEnd + 1;
+            std::string candidate = line;
+            if (!line.empty()) candidate += ' ';
+            candidate += word;
+            if (line.empty() ||
+                (Characters(candidate) <= maxLineChars && (m_width <= 0 || TextWidth(font, candidate) <= m_width))) {
+                line = std::move(candidate);
+                continue;
+            }
+            m_lines.push_back({line, 0, 0});
+            line = word;
+            if (m_lines.size() == maxLines) {
+                dropped = true;
+                break;
+            }
         }
-        m_lines.push_back({line, 0, 0});
+        if (m_lines.size() < maxLines) m_lines.push_back({line, 0, 0});
+    }
+    if (dropped && !m_toldCut) {
+        m_toldCut = true;
+        pfWriteDbg("TTextGraphic: \"%.24s...\" (%zu bytes) is more than its %d x %d box shows; the rest is left out",
+                   m_text.c_str(), m_text.size(), m_width, m_height);
     }
     for (stLine& line : m_lines) {
         line.width = TextWidth(font, line.text);
@@ -223,6 +272,7 @@ void TTextGraphic::Render() {
     int64_t lineTop = m_top;
     for (const stLine& line : m_lines) {
         if (!line.text.empty() && lineTop < boxHeight && lineTop + m_lineHeight > 0) {
+            CountWork(EWork::kTextCharacters, Characters(line.text));
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
             SDL_Surface* surface = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
             if (glyphs) SDL_FreeSurface(glyphs);

@@ -2,7 +2,9 @@
 //
 // A text is laid out in a box: words wrap at the box width (a word wider than
 // the box stays whole), "\n" breaks the line, lines are `GetLineHeight()`
-// apart plus the line padding. The flags align lines in the box (1 centre,
+// apart plus the line padding. Only what the box can show is laid out: the
+// lines that start inside it, of at most as many characters as it is pixels
+// wide; the rest of a longer text is left out (one debug line says so). The flags align lines in the box (1 centre,
 // 2 right) and the block in the box height (4 centre, 8 bottom). The text is
 // rendered once into a texture of the box's size (what lies outside the box is
 // cut off) and drawn from it, tinted by the colour, until the text, the box or
@@ -107,6 +109,9 @@ private:
     int32_t m_top = 0;  // the block's offset in the box
     TTextureRef m_texture;
     TPoint m_textureOrigin;  // where the texture starts in the box
+    // A text that did not fit was reported (once a graphic: appearing text
+    // would report every character otherwise).
+    bool m_toldCut = false;
 };
 
 }  // namespace PG50

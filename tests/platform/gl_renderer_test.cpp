@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -662,6 +663,28 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
         step.change();
         frame(scene);
         ASSERT_TRUE(matches(expected(scene, step.pictureColor)));
+    }
+}
+
+// A draw whose vertices are not numbers, or infinitely far, in a frame that
+// is compared with the last one: its changed rectangle is the whole screen,
+// and the frames around it still show.
+TEST_F(GLRendererTest, FramesWithVerticesAtNanOrInfinityStillShow) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float far : {nan, inf, -inf, nan}) {
+        SCOPED_TRACE(far);
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        // Additive, so it is a draw of its own, not joined to the next.
+        r->GetEffect()->SetBlendMode(2);
+        Rect(far, far, far, far, TColor32(0xFF00FF00u));
+        r->GetEffect()->SetBlendMode(0);
+        Rect(10, 10, 8, 8, TColor32(0xFFFF0000u));
+        r->End2d();
+        r->EndDraw(true);
+        EXPECT_EQ(At(Screen(), 12, 12), 0xFFFF0000u);
     }
 }
 
