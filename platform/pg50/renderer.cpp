@@ -349,6 +349,7 @@ uint32_t TRenderer::PrepareTexture(TTexture& texture) {
         if (!texture.RestorePixels(false)) return 0;
         texture.m_deviceHandle = m_device->CreateTexture(texture.m_width, texture.m_height);
         if (!texture.m_deviceHandle) return 0;
+        if (texture.m_type == TTexture::kTypeVideo) m_device->MarkStreaming(texture.m_deviceHandle);
         texture.m_deviceSerial = m_device->Serial();
         texture.m_cpuNewer = true;
         texture.m_deviceNewer = false;
@@ -418,7 +419,7 @@ bool TRenderer::SaveScreenshot(const str& fileName) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
-    const std::string path = TFile::ResolvePath(fileName);
+    const std::string path = TFile::ResolveOwnPath(fileName);
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

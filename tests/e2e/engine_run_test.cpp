@@ -87,6 +87,13 @@ uint32_t PixelAt(const std::string& path, int x, int y) {
     return pixel;
 }
 
+// The largest difference of one colour channel between two pixels.
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
 // Whether every part occurs in the text, each after the one before.
 testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
     size_t at = 0;
@@ -108,9 +115,11 @@ protected:
     }
     void ExpectClean(const stRun& run) const {
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        // The demo's own saves always read back whole: no stored value is refused.
+        // The demo's own saves always read back whole: no stored value is refused;
+        // and nothing a start writes reads as a fault when none is there.
         for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
-                                "nothing in it is used", "damaged"})
+                                "nothing in it is used", "damaged", "duplicated object",
+                                "cProfileStore: no current profile"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     }
 
@@ -166,6 +175,23 @@ TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+}
+
+// tools/play's headless run: it ends a second after the menu has faded in,
+// however many frames the start took, so its picture is the settled menu:
+// the sky above the title as bright as the garden picture's own.
+TEST_F(EngineRun, DemoHeadlessRunEndsASecondAfterTheMenuShows) {
+    auto env = Headless(3000);
+    env["PG50_EXIT_AFTER_LINE"] = "Location main_menu shown";
+    env["PG50_EXIT_DELAY_MS"] = "1000";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location main_menu shown"), std::string::npos) << run.output;
+    const uint32_t sky = PixelAt(shot, 512, 40);
+    // The far layer sits within a few pixels of (-10, -8); the sky changes
+    // slowly from top to bottom.
+    const uint32_t garden = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/backgrounds/garden.png", 512, 48);
+    EXPECT_LE(ChannelDifference(sky, garden), 6) << std::hex << sky << " " << garden;
 }
 
 TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
@@ -456,13 +482,6 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
         EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
-}
-
-// The largest difference of one colour channel between two pixels.
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
 }
 
 // The garden from a test start: smoke rises over the cottage's chimney; a
@@ -1825,24 +1844,23 @@ TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
 }
 
 // A click on the middle of a scene object's area, read from its location's
-// own file (its position and area), the first of that name, or the first
-// under the holder when one is named: "frame move; down; up" at frames f,
-// f+1, f+2. Empty when the object or its placement is missing.
-std::string ClickLocationObject(const std::string& location, int frame, const std::string& name,
-                                const std::string& holder = std::string()) {
+// own file (its position and area), the first of that name: "frame move;
+// down; up" at frames f, f+1, f+2. Empty when the object or its placement is
+// missing.
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
     PG50::TiXmlDocument document;
     if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml"))
         return std::string();
     const PG50::TiXmlElement* found = nullptr;
-    const auto walk = [&](const PG50::TiXmlElement* element, bool inside, const auto& self) -> void {
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
         for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
              child = child->NextSiblingElement("object")) {
             const char* own = child->Attribute("name");
-            if (own && inside && name == own) found = child;
-            self(child, inside || (own && holder == own), self);
+            if (own && name == own) found = child;
+            self(child, self);
         }
     };
-    walk(document.RootElement(), holder.empty(), walk);
+    walk(document.RootElement(), walk);
     if (!found) return std::string();
     const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
     const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
@@ -2530,15 +2548,12 @@ TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
 
 // The workshop's finds, each clicked where the workshop's own file puts it,
 // 15 frames apart from the given frame: the gears and the screws (two objects
-// of one name, each in its holder), the hammer, the crowbar taken and used on
-// the crate, and the saw that the crate gave up.
+// of one shape), the hammer, the crowbar taken and used on the crate, and the
+// saw that the crate gave up.
 std::string PlayTheWorkshop(int frame) {
     std::string input;
-    const std::pair<const char*, const char*> finds[] = {
-        {"gear_1", ""}, {"gear_2", ""}, {"screw", "pegboard"}, {"gear_3", ""}, {"screw", "bench"},
-        {"hammer", ""}, {"crowbar", ""}, {"crate", ""}};
-    for (const auto& [name, holder] : finds) {
-        input += ClickLocationObject("workshop", frame, name, holder);
+    for (const char* name : {"gear_1", "gear_2", "screw_1", "gear_3", "screw_2", "hammer", "crowbar", "crate"}) {
+        input += ClickLocationObject("workshop", frame, name);
         frame += 15;
     }
     // The saw once the crate's lid is off and it has faded in.
@@ -2556,13 +2571,13 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
     env["PG50_START_LOCATION"] = "workshop";
     env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" +
                         ClickLocationObject("workshop", 90, "gear_2") +
-                        ClickLocationObject("workshop", 105, "screw", "pegboard") +
+                        ClickLocationObject("workshop", 105, "screw_1") +
                         ClickLocationObject("workshop", 120, "gear_3") +
-                        ClickLocationObject("workshop", 135, "screw", "bench") + "180 move 600 300;";
+                        ClickLocationObject("workshop", 135, "screw_2") + "180 move 600 300;";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on gear_2", "click 0 on screw",
-                                     "click 0 on gear_3", "click 0 on screw"}))
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on gear_2", "click 0 on screw_1",
+                                     "click 0 on gear_3", "click 0 on screw_2"}))
         << run.output;
     const auto black = [](uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) < 40 && ((pixel >> 8) & 0xFF) < 40 && (pixel & 0xFF) < 40;
@@ -2582,7 +2597,7 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 // In the workshop four quick clicks on the bare wall hide the pointer for two
 // seconds: a gear clicked then meets nothing and stays. Then every find: the
 // scene completes and leads back to the study; the saved game keeps both
-// flags, every find picked (both screws in their holders) and the scene's
+// flags, every find picked and the scene's
 // record, and the study's door is gone. The scene gallery's card opens only
 // after that, and the replay goes back to the gallery when its scene is
 // complete.
@@ -2614,7 +2629,7 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
                          "Game state hog_by_form entered", "Play screen: click 0 on workshop",
                          "Play screen: click 0 on workshop", "Play screen: click 0 on workshop",
                          "Play screen: click 0 on nothing", "Play screen: click 0 on gear_1",
-                         "Play screen: click 0 on screw", "Play screen: click 0 on screw",
+                         "Play screen: click 0 on screw_1", "Play screen: click 0 on screw_2",
                          "Play screen: click 0 on hammer", "Play screen: click 0 on crowbar",
                          "Play screen: click 0 on crate", "Play screen: click 0 on saw", "Location study entered",
                          "Flag complete_workshop = 1", "Game state play entered"}))
@@ -2640,11 +2655,8 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
         return objects.HasMember(name) && objects[name].IsObject() && objects[name].HasMember("picked") &&
                objects[name]["picked"].IsBool() && objects[name]["picked"].GetBool();
     };
-    for (const char* name : {"gear_1", "gear_2", "gear_3", "hammer", "saw"}) EXPECT_TRUE(picked(root, name)) << name;
-    for (const char* holder : {"pegboard", "bench"}) {
-        ASSERT_TRUE(root.HasMember(holder) && root[holder].IsObject()) << holder;
-        EXPECT_TRUE(picked(root[holder], "screw")) << holder;
-    }
+    for (const char* name : {"gear_1", "gear_2", "gear_3", "screw_1", "screw_2", "hammer", "saw"})
+        EXPECT_TRUE(picked(root, name)) << name;
     EXPECT_TRUE(DecodeRecord(database, "hog_by_form")) << "the scene's own record";
 
     // The replay keeps the scene's saved finds, so it is over at once: a scene
