@@ -787,8 +787,9 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
                std::abs(int(pixel & 0xFF) - b) <= 4;
     };
-    // The print's price tag, and the frame's, on the shop's parchment.
-    constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
+    // The print's price tag, and the frame's, on the shop's parchment: left of
+    // the price written on each.
+    constexpr int kPrintTagX = 326, kFrameTagX = 586, kTagY = 376;
 
     // The award message over the garden's fade: the door's blue badge.
     auto env = Headless(160);
@@ -854,6 +855,18 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
     EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+    // The frame's price is written on its tag without the pointer over it.
+    bool written = false;
+    for (int x = kFrameTagX; x < kFrameTagX + 44 && !written; ++x)
+        for (int y = kTagY - 8; y < kTagY + 8 && !written; ++y) {
+            const uint32_t pixel = PixelAt(shot, x, y);
+            written = ((pixel >> 16) & 0xFF) > 230 && ((pixel >> 8) & 0xFF) > 230 && (pixel & 0xFF) > 230;
+        }
+    EXPECT_TRUE(written) << "no price on the frame's tag";
+    // The door's badge, won, in its blue; the explorer's, not yet won, grey
+    // with a dark padlock at its centre.
+    EXPECT_TRUE(near(PixelAt(shot, 668, 528), 40, 120, 230)) << std::hex << PixelAt(shot, 668, 528);
+    EXPECT_TRUE(near(PixelAt(shot, 728, 534), 60, 60, 66)) << std::hex << PixelAt(shot, 728, 534);
 }
 
 // The garden's sundial plays the gardener's cutscene on its first click: black
@@ -1446,9 +1459,9 @@ TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
     EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
 }
 
-// From a test start in the hall: the panel's top-right corner opens the
-// in-game menu, whose Options shows its own options dialog (its paper where
-// the hall's wall was); no run without the clicks shows it.
+// From a test start in the hall: the panel's menu button opens the in-game
+// menu, whose Options shows its own options dialog (its paper where the hall's
+// wall was); no run without the clicks shows it.
 TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     MakeDemoProfile();
     // Inside the options dialog, outside the in-game menu below it.
@@ -1466,7 +1479,7 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
 
     env["PG50_INPUT"] =
         "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-        "140 move 984 30; 141 down 984 30; 142 up 984 30;"
+        "140 move 828 32; 141 down 828 32; 142 up 828 32;"
         "160 move 512 436; 161 down 512 436; 162 up 512 436";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
@@ -1475,6 +1488,95 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     for (size_t i = 0; i < 3; ++i) change = std::max(change, std::abs(dialog[i] - hall[i]));
     EXPECT_GT(change, 20) << hall[0] << "," << hall[1] << "," << hall[2] << " -> " << dialog[0] << "," << dialog[1]
                           << "," << dialog[2];
+}
+
+// Quit, from the in-game menu and from the main menu, ends the run at once (a
+// click planned after it never comes) with the game saved: the door opened
+// from a test start in the hall, the garden entered, Quit from the in-game
+// menu; the next start's Quit in the menu; the start after that continues in
+// the garden with the door open.
+TEST_F(EngineRun, DemoQuitsFromBothMenusAndTheNextStartContinues) {
+    MakeDemoProfile();
+    auto env = Headless(400);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+        "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+        "220 move 828 32; 221 down 828 32; 222 up 828 32;"
+        "240 move 512 576; 241 down 512 576; 242 up 512 576;"
+        "300 move 30 400; 301 down 30 400; 302 up 30 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on ingame_quit_btn"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on way_back"), std::string::npos) << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        auto controller = DecodeRecord(database, "game_controller");
+        ASSERT_TRUE(controller);
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+        EXPECT_STREQ(keys["current_location"].GetString(), "garden");
+    }
+
+    env = Headless(300);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 930 722; 141 down 930 722; 142 up 930 722;"
+        "170 move 512 582; 171 down 512 582; 172 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Main menu: click 0 on quit_btn"})) << run.output;
+    EXPECT_EQ(run.output.find("click 0 on play_btn"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 582; 141 down 512 582; 142 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state main_menu entered", "Location garden entered", "Game state play entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
+}
+
+// The in-game menu's Main menu, from a test start in the hall once the key is
+// taken: the game is saved as it is left, the menu shows, and its Play goes
+// back into the hall with the key still held.
+TEST_F(EngineRun, DemoInGameMenuReturnsToTheMainMenuAndPlayGoesBack) {
+    MakeDemoProfile();
+    auto env = Headless(330);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 828 32; 131 down 828 32; 132 up 828 32;"
+        "150 move 512 506; 151 down 512 506; 152 up 512 506;"
+        "250 move 512 582; 251 down 512 582; 252 up 512 582";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key",
+                                     "Play screen: click 0 on ingame_main_menu_btn", "Location main_menu entered",
+                                     "Game state main_menu entered", "Main menu: click 0 on play_btn",
+                                     "Location hall entered", "Game state play entered"}))
+        << run.output;
+
+    // The run ends in the hall, saved again with the key continued.
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+    EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+    auto inventory = DecodeRecord(database, "game_inventory");
+    ASSERT_TRUE(inventory);
+    EXPECT_TRUE((*inventory)["game_inventory"].HasMember("inv_key"));
 }
 
 // A new profile's custom difficulty: the hint slider moved from 60 to
