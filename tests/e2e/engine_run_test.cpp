@@ -916,7 +916,8 @@ constexpr const char* kItemsToTheBox =
 // The demo's items played by clicks from a test start, each run on a profile
 // of its own. Halfway: the key shows in the bar's first slot and the saved bar
 // holds it and two coins. To the end: the key opens the door, the third coin
-// comes from the garden, and the box takes all three.
+// comes from the garden, and the box takes all three; the ways it opens in the
+// study show as it opens.
 TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     const auto decodeBar = [] {
         const PG50::TPrefsDB database(true);
@@ -965,6 +966,22 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     // The box open: its dark inside below the raised lid.
     const uint32_t inside = PixelAt(shot, 748, 626);
     EXPECT_LT((inside >> 16) & 0xFF, 60u) << std::hex << inside;
+    // The ways it opens in the study are there at once, without leaving the
+    // room: the chest to the crest and the low door to the workshop, each
+    // drawn as its own picture.
+    const struct {
+        const char* picture;
+        int x, y;  // in the picture
+        int left, top;  // where the study puts it
+    } ways[] = {{"puzzles/chest.png", 10, 10, 820, 470}, {"workshop/workshop_link.png", 36, 56, 140, 576}};
+    for (const auto& way : ways) {
+        const uint32_t want = PixelAt(std::string(HOE_SOURCE_DIR "/demo/assets/graphics/") + way.picture, way.x, way.y);
+        const uint32_t seen = PixelAt(shot, way.left + way.x, way.top + way.y);
+        ASSERT_EQ(want >> 24, 0xFFu) << way.picture;
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((seen >> shift) & 0xFF), int((want >> shift) & 0xFF), 6)
+                << way.picture << " " << std::hex << seen << " " << want;
+    }
 
     auto bar = decodeBar();
     ASSERT_TRUE(bar);
@@ -1282,10 +1299,10 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y) {
 }
 
 // The demo's hint asked for by clicks on its button (984, 728). First, in the
-// hall as it starts: the ring settles on the key after the particles (about
-// two seconds), and a second request a second later, while the button
-// recharges, changes nothing (a new hint would still be flying); the saved
-// charge is the time since the hint was used. Then, holding the key, the ring sits on the
+// hall as it starts: the ring is on the key as soon as the sparks arrive
+// (0.8 s), and still there after a second request a second later, which finds
+// the button recharging and changes nothing; the saved charge is the time
+// since the hint was used. Then, holding the key, the ring sits on the
 // door, for free. Last, from the study with everything there done and the garden's
 // coin left, the hint offers the garden in its window.
 TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
@@ -1303,6 +1320,18 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
         const rapidjson::Value& keys = (*controller)["game_controller"];
         return keys.HasMember("hint_time") && keys["hint_time"].IsNumber() ? keys["hint_time"].GetDouble() : -1.0;
     };
+    {
+        // The sparks leave at frame 92 and arrive 50 frames later.
+        auto env = Headless(146);
+        env["XDG_DATA_HOME"] = work + "/arrival";  // no profile: a new game
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find("Play screen: click 0 on hint"), std::string::npos) << run.output;
+        // Beside the key, clear of the last sparks over its middle.
+        EXPECT_TRUE(Ringed(shot, 860, 672));
+    }
     {
         const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/start").c_str());
         MakeDemoProfile();
@@ -2578,7 +2607,7 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 }
 
 // The workshop played by clicks on a profile, from the hall: the items' walk
-// opens the study's box, and the study's low door shows on the next entry.
+// opens the study's box, which shows the study's low door.
 // In the workshop four quick clicks on the bare wall hide the pointer for two
 // seconds: a gear clicked then meets nothing and stays. Then every find: the
 // scene completes and leads back to the study; the saved game keeps both
