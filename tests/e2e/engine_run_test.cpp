@@ -98,6 +98,20 @@ testing::AssertionResult InOrder(const std::string& text, const std::vector<std:
     return testing::AssertionSuccess();
 }
 
+// Whether the shot shows the demo's picture (under demo/assets/graphics/) at
+// the picture's opaque pixel (x, y), the picture's corner put at (left, top).
+testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
+                                      int top) {
+    const uint32_t want = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/" + picture, x, y);
+    const uint32_t seen = PixelAt(shot, left + x, top + y);
+    if (want >> 24 != 0xFFu) return testing::AssertionFailure() << picture << " is not opaque there";
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((seen >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 6)
+            return testing::AssertionFailure() << picture << " not shown at (" << left + x << ", " << top + y
+                                               << "): " << std::hex << seen << ", not " << want;
+    return testing::AssertionSuccess();
+}
+
 class EngineRun : public testing::Test {
 protected:
     std::map<std::string, std::string> Headless(int frames) const {
@@ -316,6 +330,22 @@ void MakeDemoProfile() {
     store.Load();
     ASSERT_TRUE(store.CreateUser("tester"));
     store.Save();
+}
+
+// The main menu's garden drifts against the pointer; with the pointer in the
+// bottom-right corner it has moved furthest up and left, and still reaches
+// the screen's right and bottom edges.
+TEST_F(EngineRun, DemoMainMenuGardenCoversTheScreenWhereverThePointerIs) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 200 move 1023 767";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+    for (const auto& [x, y] : {std::pair{1022, 700}, std::pair{600, 766}, std::pair{1022, 766}}) {
+        const uint32_t grass = PixelAt(shot, x, y);
+        EXPECT_GT(int((grass >> 8) & 0xFF), int((grass >> 16) & 0xFF) + 30) << x << " " << y << std::hex << grass;
+    }
 }
 
 // The walk again, with a profile: every completed move and the end of the run
@@ -559,6 +589,8 @@ TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
     const std::vector<int> first = ClipCells(shot, 400, 180, 32);
     EXPECT_TRUE(OneBrightCell(first));
+    // The clip hangs in its gilt frame.
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/painting_frame.png", 8, 64, 384, 164));
 
     env["PG50_FRAME_LIMIT"] = "190";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -969,19 +1001,8 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     // The ways it opens in the study are there at once, without leaving the
     // room: the chest to the crest and the low door to the workshop, each
     // drawn as its own picture.
-    const struct {
-        const char* picture;
-        int x, y;  // in the picture
-        int left, top;  // where the study puts it
-    } ways[] = {{"puzzles/chest.png", 10, 10, 820, 470}, {"workshop/workshop_link.png", 36, 56, 140, 576}};
-    for (const auto& way : ways) {
-        const uint32_t want = PixelAt(std::string(HOE_SOURCE_DIR "/demo/assets/graphics/") + way.picture, way.x, way.y);
-        const uint32_t seen = PixelAt(shot, way.left + way.x, way.top + way.y);
-        ASSERT_EQ(want >> 24, 0xFFu) << way.picture;
-        for (int shift : {16, 8, 0})
-            EXPECT_NEAR(int((seen >> shift) & 0xFF), int((want >> shift) & 0xFF), 6)
-                << way.picture << " " << std::hex << seen << " " << want;
-    }
+    EXPECT_TRUE(ShowsPicture(shot, "puzzles/chest.png", 10, 10, 820, 470));
+    EXPECT_TRUE(ShowsPicture(shot, "workshop/workshop_link.png", 36, 56, 140, 576));
 
     auto bar = decodeBar();
     ASSERT_TRUE(bar);
@@ -1082,7 +1103,7 @@ TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
 }
 
 // The walk again with an owl in the garden: the hall's first entry gives
-// the journal its first page, the owl on the garden wall is found for the
+// the journal its first page, the owl on the shed's roof is found for the
 // bestiary and reading the study's note gives the journal its second page.
 // Back in the hall both books' marks glow beside the book on the panel; the
 // second run then opens the book, which shows the note's page.
@@ -1091,7 +1112,7 @@ constexpr const char* kBooksWalk =
     "90 move 880 650; 91 down 880 650; 92 up 880 650;"
     "130 move 204 728; 131 down 204 728; 132 up 204 728;"
     "140 move 700 420; 141 down 700 420; 142 up 700 420;"
-    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "195 move 660 254; 196 down 660 254; 197 up 660 254;"
     "210 move 30 400; 211 down 30 400; 212 up 30 400;"
     "270 move 30 400; 271 down 30 400; 272 up 30 400;"
     "330 move 500 660; 331 down 500 660; 332 up 500 660;"
