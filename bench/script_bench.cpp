@@ -1,4 +1,5 @@
-// Loading a location's event handlers, and evaluating conditions.
+// Loading a location's event handlers, evaluating conditions, and what a Lua
+// script that never ends costs before its budget stops it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "pg50/debug.h"
+#include "pg50/script.h"
 #include "script/event.h"
 
 namespace {
@@ -126,5 +128,20 @@ void BM_EvaluateConditions(benchmark::State& state) {
     SetGameController(nullptr);
 }
 BENCHMARK(BM_EvaluateConditions)->Unit(benchmark::kMillisecond);
+
+// The worst a Lua run can cost: a script that never ends, stopped at the
+// instruction budget.
+void BM_LuaScriptStoppedAtTheBudget(benchmark::State& state) {
+    PG50::pfDebugSetQuiet(true);
+    PG50::TScript script;
+    uint64_t instructions = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(script.DoLuaString("while true do end"));
+        instructions = script.InstructionsRun();
+    }
+    PG50::pfDebugSetQuiet(false);
+    state.counters["instructions"] = double(instructions);
+}
+BENCHMARK(BM_LuaScriptStoppedAtTheBudget)->Unit(benchmark::kMillisecond);
 
 }  // namespace

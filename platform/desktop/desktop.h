@@ -76,8 +76,9 @@ std::string GetDocumentsFolder();
 std::string GetDocumentsGameFolder();
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolder(const std::string& path);
-// Copies the file byte for byte, replacing the destination. Names go through
-// TFile::ResolvePath (any case, "user:"). False, with the destination left
+// Copies the file byte for byte, replacing the destination. The source goes
+// through TFile::ResolvePath (any case, "user:", inside the game), the
+// destination, which the engine chose, through TFile::ResolveOwnPath. False, with the destination left
 // as it was, when the source cannot be read or the copy cannot be written.
 bool CopyFileOver(const std::string& source, const std::string& destination);
 // Removes the file; false when there was none or it cannot go.

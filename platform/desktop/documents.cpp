@@ -84,7 +84,7 @@ bool CreateFolder(const std::string& path) {
 
 bool CopyFileOver(const std::string& source, const std::string& destination) {
     const std::string from = TFile::ResolvePath(source);
-    const std::string to = TFile::ResolvePath(destination);
+    const std::string to = TFile::ResolveOwnPath(destination);
     std::error_code ec;
     if (!fs::is_regular_file(from, ec)) return false;
     // Written beside the destination first, so a failed copy leaves an

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -95,30 +96,97 @@ std::string TFile::UserFolder() {
 
 namespace {
 
+// The name with '/' separators and "." and "folder/.." folded away, as game
+// data means them: ".." is taken from the name itself, so the path handed to
+// the system holds none. False when a ".." climbs above the name's start.
+bool FoldName(const std::string& name, std::string& folded) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t next = name.find_first_of("/\\", pos);
+        if (next == std::string::npos) next = name.size();
+        const std::string part = name.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            parts.push_back(part);
+        } else if (parts.empty()) {
+            return false;
+        } else {
+            parts.pop_back();
+        }
+    }
+    folded = !name.empty() && (name[0] == '/' || name[0] == '\\') ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) folded += (i ? "/" : "") + parts[i];
+    const char last = name.empty() ? '\0' : name.back();
+    if (!parts.empty() && (last == '/' || last == '\\')) folded += '/';
+    return true;
+}
+
+// Whether an absolute, folded path lies in a folder (or is the folder).
+bool Inside(const std::string& path, std::string folder) {
+    if (folder.empty() || !FoldName(folder, folder)) return false;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder == "/") return true;
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The folder as an absolute path; empty when the working folder is unknown.
+std::string AbsoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') return folder;
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    return ec ? std::string() : working.string() + "/" + folder;
+}
+
 // The name's path without the asset-folder fallback: the only form a write
-// may use, so writing never lands inside the game's data by accident.
-std::string ResolveDirect(const std::string& name, bool& isUser) {
+// may use, so writing never lands inside the game's data by accident. With
+// `confined`, a name from game data stays inside the game: relative to the
+// folder the game runs in, inside the user's data folder, or an absolute path
+// into one of those two; anything else answers empty, with a debug line.
+// Symbolic links inside those folders are followed: they are the installed
+// game's own files, not something a name can make.
+std::string ResolveDirect(const std::string& name, bool& isUser, bool confined) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
     isUser = path.rfind(kUserPrefix, 0) == 0;
-    if (isUser) {
-        std::string rest = path.substr(sizeof(kUserPrefix) - 1);
-        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-        return FixCase(TFile::UserFolder() + rest);
+    if (isUser) path.erase(0, sizeof(kUserPrefix) - 1);
+    if (!confined) {
+        while (isUser && !path.empty() && path[0] == '/') path.erase(0, 1);
+        return FixCase(isUser ? TFile::UserFolder() + path : path);
     }
-    return FixCase(path);
+    std::string folded;
+    bool inside = false;
+    if (isUser) {
+        while (!path.empty() && path[0] == '/') path.erase(0, 1);
+        inside = FoldName(path, folded);
+        folded = TFile::UserFolder() + folded;
+    } else if (FoldName(path, folded)) {
+        inside = folded.empty() || folded[0] != '/' || Inside(folded, AbsoluteFolder(".")) ||
+                 Inside(folded, AbsoluteFolder(TFile::UserFolder()));
+    }
+    if (!inside) {
+        pfWriteDbg("TFile: \"%s\" lies outside the game's folders; not opened", name.c_str());
+        return std::string();
+    }
+    return FixCase(folded);
 }
 
 }  // namespace
 
 std::string TFile::ResolvePath(const std::string& name) {
     bool isUser = false;
-    std::string path = ResolveDirect(name, isUser);
+    std::string path = ResolveDirect(name, isUser, true);
     std::error_code ec;
     if (isUser || path.empty() || path[0] == '/' || fs::exists(path, ec)) return path;
     // Game data names its files relative to the asset folder.
     std::string inAssets = FixCase(std::string(TFile::kAssetFolder) + path);
     return fs::exists(inAssets, ec) ? inAssets : path;
+}
+
+std::string TFile::ResolveOwnPath(const std::string& name) {
+    bool isUser = false;
+    return ResolveDirect(name, isUser, false);
 }
 
 TFile::~TFile() {
@@ -130,7 +198,8 @@ bool TFile::Open(const char* name, int mode) {
     if (!name || !*name) return false;
     const bool writing = mode == kWrite || mode == kAppend;
     bool isUser = false;
-    const std::string path = writing ? ResolveDirect(name, isUser) : ResolvePath(name);
+    const std::string path = writing ? ResolveDirect(name, isUser, true) : ResolvePath(name);
+    if (path.empty()) return false;
     const char* fmode = "rb";
     if (writing) {
         std::error_code ec;

@@ -4,7 +4,8 @@
 // the file on disk: game data names files either way. A name starting with
 // "user:" lives in the per-user data folder, $XDG_DATA_HOME/<publisher>/<game>/
 // (or ~/.local/share/... without XDG_DATA_HOME), where publisher and game are
-// the kPublisherName and kGameName settings.
+// the kPublisherName and kGameName settings. Every name given to this class
+// stays inside the game's folders (see ResolvePath).
 #pragma once
 
 #include <cstddef>
@@ -48,13 +49,21 @@ public:
     static bool ReadAll(const char* name, std::string& out);
 
     // The path on disk for a name: the "user:" prefix expanded, separators
-    // normalised, and each component matched without regard to case when the
-    // exact name does not exist. A relative name that exists neither as given
-    // nor in any case resolves inside kAssetFolder when it exists there (game
-    // data names its files relative to that folder); writing never takes that
-    // fallback. A name that matches nothing comes back normalised, so writing
-    // to it creates it.
+    // normalised, "." and "folder/.." folded away, and each component matched
+    // without regard to case when the exact name does not exist. A relative
+    // name that exists neither as given nor in any case resolves inside
+    // kAssetFolder when it exists there (game data names its files relative to
+    // that folder); writing never takes that fallback. A name that matches
+    // nothing comes back normalised, so writing to it creates it.
+    // Names come from game data, which may be modded or downloaded, so they
+    // stay inside the game: a name that climbs out with "..", or an absolute
+    // path outside both the folder the game runs in and the user's data
+    // folder, answers empty (and Open fails), with a debug line naming it.
     static std::string ResolvePath(const std::string& name);
+    // The same lookup, without the asset-folder fallback, for a path the
+    // engine chose itself outside the game (an export into the player's
+    // documents, a screenshot asked for by the environment): never confined.
+    static std::string ResolveOwnPath(const std::string& name);
     // The per-user data folder, ending in '/'; created on demand. A folder that
     // cannot be made is said once on the debug output, with the reason.
     static std::string UserFolder();

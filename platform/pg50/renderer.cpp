@@ -418,7 +418,7 @@ bool TRenderer::SaveScreenshot(const str& fileName) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
-    const std::string path = TFile::ResolvePath(fileName);
+    const std::string path = TFile::ResolveOwnPath(fileName);
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

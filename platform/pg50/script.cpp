@@ -7,28 +7,41 @@ extern "C" {
 }
 
 #include <string>
+#include <vector>
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
+#include "pg50/work_counters.h"
 
 namespace PG50 {
 
 struct TScript::stState {
+    TScript* owner = nullptr;
     lua_State* lua = nullptr;
+    uint64_t budget = kInstructionBudget;
     int loadDepth = 0;
+    // Nested runs (Load inside a script) share the outermost run's budget.
+    int runDepth = 0;
+    uint64_t instructions = 0;
+    // What the outermost run is, and the files Load runs inside it, for the
+    // line that stops a script.
+    std::string runName;
+    std::vector<std::string> files;
 };
 
 namespace {
 
-// The registry key under which the interpreter finds its TScript.
-const char kOwnerKey = 0;
+// The registry key under which the interpreter finds its state.
+const char kStateKey = 0;
+// Instructions between two calls of the counting hook.
+constexpr int kCountStep = 1000;
 
-TScript* OwnerOf(lua_State* lua) {
-    lua_pushlightuserdata(lua, const_cast<char*>(&kOwnerKey));
+TScript::stState* StateOf(lua_State* lua) {
+    lua_pushlightuserdata(lua, const_cast<char*>(&kStateKey));
     lua_rawget(lua, LUA_REGISTRYINDEX);
-    void* owner = lua_touserdata(lua, -1);
+    void* state = lua_touserdata(lua, -1);
     lua_pop(lua, 1);
-    return static_cast<TScript*>(owner);
+    return static_cast<TScript::stState*>(state);
 }
 
 void OpenLibrary(lua_State* lua, const char* name, lua_CFunction open) {
@@ -38,21 +51,23 @@ void OpenLibrary(lua_State* lua, const char* name, lua_CFunction open) {
 }
 
 // print: the values as tostring gives them, tab-separated, on the debug output.
+// The line is built on Lua's stack: a __tostring that fails leaves by longjmp,
+// past anything that would need a destructor.
 int Print(lua_State* lua) {
     const int count = lua_gettop(lua);
-    std::string line = "lua: ";
-    lua_getglobal(lua, "tostring");
+    lua_pushliteral(lua, "lua: ");
     for (int i = 1; i <= count; ++i) {
-        lua_pushvalue(lua, -1);
+        if (i > 1) lua_pushliteral(lua, "\t");
+        lua_getglobal(lua, "tostring");
         lua_pushvalue(lua, i);
         lua_call(lua, 1, 1);
-        const char* text = lua_tostring(lua, -1);
-        if (i > 1) line += '\t';
-        line += text ? text : "?";
-        lua_pop(lua, 1);
+        if (!lua_isstring(lua, -1)) {
+            lua_pop(lua, 1);
+            lua_pushliteral(lua, "?");
+        }
+        lua_concat(lua, i > 1 ? 3 : 2);
     }
-    lua_pop(lua, 1);
-    pfWriteDbg("%s", line.c_str());
+    pfWriteDbg("%s", lua_tostring(lua, -1));
     return 0;
 }
 
@@ -60,10 +75,194 @@ int Print(lua_State* lua) {
 int Load(lua_State* lua) {
     const char* file = luaL_checkstring(lua, 1);
     const char* group = luaL_optstring(lua, 2, "");
-    TScript* owner = OwnerOf(lua);
-    const bool ran = owner && owner->DoLuaFile(TScript::LoadPath(file, group));
+    TScript::stState* state = StateOf(lua);
+    const bool ran = state && state->owner->DoLuaFile(TScript::LoadPath(file, group));
     lua_pushboolean(lua, ran);
     return 1;
+}
+
+bool PastBudget(const TScript::stState* state) {
+    return state->instructions > state->budget;
+}
+
+// The message that stops a run, pushed on the stack.
+void PushStopMessage(lua_State* lua, const TScript::stState* state) {
+    std::string message = state->runName;
+    if (!state->files.empty() && state->files.back() != state->runName) message += " (in " + state->files.back() + ")";
+    message += " stopped: it ran more than " + std::to_string(state->budget) + " instructions";
+    lua_pushlstring(lua, message.data(), message.size());
+}
+
+// Counts the instructions of a run and stops it past the budget. Once past,
+// the hook fires at every instruction of this thread and the main one, and
+// no coroutine resumes (GuardResume), so a script that catches the error
+// (pcall, a coroutine) fails again at once and the run ends.
+void CountInstructions(lua_State* lua, lua_Debug*) {
+    TScript::stState* state = StateOf(lua);
+    if (!state) return;
+    const uint64_t counted = uint64_t(lua_gethookcount(lua));
+    state->instructions += counted;
+    CountWork(EWork::kScriptInstructions, counted);
+    if (!PastBudget(state)) return;
+    lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, 1);
+    lua_sethook(state->lua, CountInstructions, LUA_MASKCOUNT, 1);
+    PushStopMessage(lua, state);
+    // Leaves by longjmp: nothing with a destructor may be alive here.
+    lua_error(lua);
+}
+
+// coroutine.resume, and the functions coroutine.wrap makes, behind a check
+// of the budget: each coroutine counts on a hook of its own, so one that
+// waits in a table must not run on once the run is past its budget.
+int GuardResume(lua_State* lua) {
+    const TScript::stState* state = StateOf(lua);
+    if (state && PastBudget(state)) {
+        PushStopMessage(lua, state);
+        return lua_error(lua);
+    }
+    lua_pushvalue(lua, lua_upvalueindex(1));
+    lua_insert(lua, 1);
+    lua_call(lua, lua_gettop(lua) - 1, LUA_MULTRET);
+    return lua_gettop(lua);
+}
+
+int GuardWrap(lua_State* lua) {
+    lua_pushvalue(lua, lua_upvalueindex(1));
+    lua_insert(lua, 1);
+    lua_call(lua, lua_gettop(lua) - 1, 1);
+    lua_pushcclosure(lua, GuardResume, 1);
+    return 1;
+}
+
+// xpcall(f, handler): the handler runs once the error has unwound. Lua's own
+// runs it where the error was raised, and for the error that stops a run
+// that is inside the counting hook, where no hook fires and an endless
+// handler would never end. Without the debug library a handler cannot look
+// at the stack, so it sees no difference.
+int LuaXpcall(lua_State* lua) {
+    luaL_checkany(lua, 2);
+    lua_settop(lua, 2);
+    lua_pushvalue(lua, 1);
+    if (lua_pcall(lua, 0, LUA_MULTRET, 0) == 0) {
+        lua_pushboolean(lua, 1);
+        lua_insert(lua, 3);
+        return lua_gettop(lua) - 2;
+    }
+    lua_pushvalue(lua, 2);
+    lua_insert(lua, -2);
+    lua_pcall(lua, 1, 1, 0);
+    lua_pushboolean(lua, 0);
+    lua_insert(lua, -2);
+    return 2;
+}
+
+// Replaces table[name] on top of the stack by a closure of it.
+void Guard(lua_State* lua, const char* name, lua_CFunction guard) {
+    lua_getfield(lua, -1, name);
+    lua_pushcclosure(lua, guard, 1);
+    lua_setfield(lua, -2, name);
+}
+
+// Source text handed to lua_load in one piece.
+struct stBuffer {
+    const char* text;
+    size_t size;
+};
+
+const char* ReadBuffer(lua_State*, void* data, size_t* size) {
+    stBuffer* buffer = static_cast<stBuffer*>(data);
+    if (buffer->size == 0) return nullptr;
+    *size = buffer->size;
+    buffer->size = 0;
+    return buffer->text;
+}
+
+// load(f): the pieces f returns, as Lua's own load takes them; slot 3 keeps
+// the last piece alive while the parser reads it.
+const char* ReadFromFunction(lua_State* lua, void*, size_t* size) {
+    luaL_checkstack(lua, 2, "too many nested functions");
+    lua_pushvalue(lua, 1);
+    lua_call(lua, 0, 1);
+    if (lua_isnil(lua, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(lua, -1)) luaL_error(lua, "reader function must return a string");
+    lua_replace(lua, 3);
+    return lua_tolstring(lua, 3, size);
+}
+
+// A reader that stops at the first byte of a precompiled chunk. The
+// interpreter does not check bytecode, and crafted bytecode breaks it, so
+// only source text is ever compiled.
+struct stSourceReader {
+    lua_Reader inner;
+    void* data;
+    bool first;
+    bool binary;
+};
+
+const char* ReadSource(lua_State* lua, void* data, size_t* size) {
+    stSourceReader* reader = static_cast<stSourceReader*>(data);
+    // The parser asks again after the end; the end stays the end.
+    *size = 0;
+    if (reader->binary) return nullptr;
+    const char* piece = reader->inner(lua, reader->data, size);
+    if (reader->first && piece && *size > 0) {
+        reader->first = false;
+        if (piece[0] == LUA_SIGNATURE[0]) {
+            reader->binary = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// lua_load for source text only: a precompiled chunk leaves an error
+// message, as a syntax error does.
+int LoadSource(lua_State* lua, lua_Reader inner, void* data, const char* chunkName) {
+    stSourceReader reader{inner, data, true, false};
+    const int status = lua_load(lua, ReadSource, &reader, chunkName);
+    if (status != 0 || !reader.binary) return status;
+    lua_pop(lua, 1);
+    // A chunk named by its own text (loadstring's default) is not shown.
+    const char* shown = chunkName[0] == '=' || chunkName[0] == '@' ? chunkName + 1 : "[string]";
+    lua_pushfstring(lua, "%s: precompiled chunks are not run", shown);
+    return LUA_ERRSYNTAX;
+}
+
+// What load and loadstring answer: the function, or nil and the message.
+int LoadAnswer(lua_State* lua, int status) {
+    if (status == 0) return 1;
+    lua_pushnil(lua);
+    lua_insert(lua, -2);
+    return 2;
+}
+
+int LuaLoad(lua_State* lua) {
+    luaL_checktype(lua, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(lua, 2, "=(load)");
+    lua_settop(lua, 3);
+    return LoadAnswer(lua, LoadSource(lua, ReadFromFunction, nullptr, name));
+}
+
+int LuaLoadString(lua_State* lua) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(lua, 1, &size);
+    const char* name = luaL_optstring(lua, 2, text);
+    stBuffer buffer{text, size};
+    return LoadAnswer(lua, LoadSource(lua, ReadBuffer, &buffer, name));
+}
+
+// Compiles a text as a chunk on top of the stack; reports a failure.
+bool Compile(lua_State* lua, const std::string& text, const char* chunkName) {
+    stBuffer buffer{text.data(), text.size()};
+    if (LoadSource(lua, ReadBuffer, &buffer, chunkName) == 0) return true;
+    const char* message = lua_tostring(lua, -1);
+    pfWriteDbg("lua: %s", message ? message : "error");
+    lua_pop(lua, 1);
+    return false;
 }
 
 // Runs the chunk on top of the stack; reports and pops an error.
@@ -75,9 +274,20 @@ bool Call(lua_State* lua) {
     return false;
 }
 
+// How a text run by the engine is named on the debug output: its first line,
+// shortened.
+std::string TextName(const std::string& text) {
+    constexpr size_t kShown = 48;
+    std::string line = text.substr(0, text.find('\n'));
+    if (line.size() > kShown || line.size() < text.size()) line = line.substr(0, kShown) + "...";
+    return "script \"" + line + "\"";
+}
+
 }  // namespace
 
-TScript::TScript() : m_state(std::make_unique<stState>()) {
+TScript::TScript(uint64_t instructionBudget) : m_state(std::make_unique<stState>()) {
+    m_state->owner = this;
+    m_state->budget = instructionBudget;
     Reset();
 }
 
@@ -88,6 +298,8 @@ TScript::~TScript() {
 void TScript::Reset() {
     if (m_state->lua) lua_close(m_state->lua);
     m_state->loadDepth = 0;
+    m_state->runDepth = 0;
+    m_state->files.clear();
     lua_State* lua = luaL_newstate();
     m_state->lua = lua;
     if (!lua) {
@@ -102,29 +314,58 @@ void TScript::Reset() {
     lua_setglobal(lua, "dofile");
     lua_pushnil(lua);
     lua_setglobal(lua, "loadfile");
+    // A proxy's __gc runs with hooks off, out of the instruction budget's
+    // reach; nothing else gives a script a finalizer.
+    lua_pushnil(lua);
+    lua_setglobal(lua, "newproxy");
+    // string.dump is the only way a script makes bytecode.
+    lua_getglobal(lua, LUA_STRLIBNAME);
+    lua_pushnil(lua);
+    lua_setfield(lua, -2, "dump");
+    lua_pop(lua, 1);
+    lua_getglobal(lua, LUA_COLIBNAME);
+    Guard(lua, "resume", GuardResume);
+    Guard(lua, "wrap", GuardWrap);
+    lua_pop(lua, 1);
 
-    lua_pushlightuserdata(lua, const_cast<char*>(&kOwnerKey));
-    lua_pushlightuserdata(lua, this);
+    lua_pushlightuserdata(lua, const_cast<char*>(&kStateKey));
+    lua_pushlightuserdata(lua, m_state.get());
     lua_rawset(lua, LUA_REGISTRYINDEX);
     lua_register(lua, "print", Print);
     lua_register(lua, "Load", Load);
+    lua_register(lua, "load", LuaLoad);
+    lua_register(lua, "loadstring", LuaLoadString);
+    lua_register(lua, "xpcall", LuaXpcall);
+}
+
+uint64_t TScript::InstructionsRun() const {
+    return m_state->instructions;
+}
+
+bool TScript::Run(const std::string& text, const std::string& name, const char* chunkName) {
+    lua_State* lua = m_state->lua;
+    if (!Compile(lua, text, chunkName)) return false;
+    const bool outermost = m_state->runDepth == 0;
+    if (outermost) {
+        m_state->instructions = 0;
+        m_state->runName = name;
+        lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, kCountStep);
+    }
+    ++m_state->runDepth;
+    const bool ran = Call(lua);
+    --m_state->runDepth;
+    // A run stopped at the budget left the hook firing at every instruction.
+    if (outermost) lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, kCountStep);
+    return ran;
 }
 
 bool TScript::DoLuaString(const str& text) {
-    lua_State* lua = m_state->lua;
-    if (!lua) return false;
-    if (luaL_loadbuffer(lua, text.data(), text.size(), "=script") != 0) {
-        const char* message = lua_tostring(lua, -1);
-        pfWriteDbg("lua: %s", message ? message : "error");
-        lua_pop(lua, 1);
-        return false;
-    }
-    return Call(lua);
+    if (!m_state->lua) return false;
+    return Run(text, TextName(text), "=script");
 }
 
 bool TScript::DoLuaFile(const str& name) {
-    lua_State* lua = m_state->lua;
-    if (!lua) return false;
+    if (!m_state->lua) return false;
     TFile file;
     if (!file.Open(name.c_str(), TFile::kRead)) {
         pfWriteDbg("lua: cannot open %s", name.c_str());
@@ -143,15 +384,10 @@ bool TScript::DoLuaFile(const str& name) {
         pfWriteDbg("lua: %s not run: Load nests deeper than %d", name.c_str(), kDeepestLoad);
         return false;
     }
-    const std::string chunkName = "@" + name;
-    if (luaL_loadbuffer(lua, text.data(), text.size(), chunkName.c_str()) != 0) {
-        const char* message = lua_tostring(lua, -1);
-        pfWriteDbg("lua: %s", message ? message : "error");
-        lua_pop(lua, 1);
-        return false;
-    }
     ++m_state->loadDepth;
-    const bool ran = Call(lua);
+    m_state->files.push_back(name);
+    const bool ran = Run(text, name, ("@" + name).c_str());
+    m_state->files.pop_back();
     --m_state->loadDepth;
     return ran;
 }

@@ -6,8 +6,14 @@
 // (one debug line per call, "lua: " and the values separated by tabs), and
 // `Load(file, group)`, which runs the Lua file "<group>/<file>" of the asset
 // tree ("<file>" when the group is empty or missing). The io, os, package and
-// debug libraries and the base library's dofile and loadfile are not there:
-// game scripts reach files through Load only.
+// debug libraries, the base library's dofile, loadfile and newproxy, and
+// string.dump are not there: game scripts reach files through Load only. Only source text
+// is compiled: a precompiled chunk (one starting with "\27"), whether handed
+// to load, loadstring, Load or the engine, is refused like a syntax error.
+//
+// Every run the engine starts (a text or a file, with all it Loads) has an
+// instruction budget; a script that runs past it is stopped with an error
+// that names it, so an endless loop costs a moment, not the game.
 //
 // Errors never leave the interpreter: a text or file that does not compile or
 // raises an error writes one debug line ("lua: " and Lua's message) and the
@@ -15,6 +21,7 @@
 // the whole boundary.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,7 +36,14 @@ public:
     // How deep Load may nest inside scripts that Load runs.
     static constexpr int kDeepestLoad = 32;
 
-    TScript();
+    // Far above what a game's scripts do in one run (the demo's preload runs
+    // 16 instructions; filling a table with 100,000 item records takes about
+    // a million), yet a few hundredths of a second of Lua: a script that runs
+    // into it is stuck, and even one stuck on every frame leaves the game
+    // running.
+    static constexpr uint64_t kInstructionBudget = 10'000'000;
+
+    explicit TScript(uint64_t instructionBudget = kInstructionBudget);
     ~TScript();
     TScript(const TScript&) = delete;
     TScript& operator=(const TScript&) = delete;
@@ -50,8 +64,16 @@ public:
     // A fresh interpreter: every global a script set is gone.
     void Reset();
 
-private:
+    // Lua instructions the last run (or the one going on) has run so far,
+    // counted in steps of a thousand.
+    uint64_t InstructionsRun() const;
+
     struct stState;
+
+private:
+    // Compiles and runs one chunk; the outermost run sets up the budget.
+    bool Run(const std::string& text, const std::string& name, const char* chunkName);
+
     std::unique_ptr<stState> m_state;
 };
 

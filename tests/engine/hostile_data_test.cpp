@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -38,8 +39,10 @@
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "pg50/script.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
+#include "pg50/window_manager.h"
 #include "pg50/work_counters.h"
 #include "scene/graphics.h"
 #include "support/png_writer.h"
@@ -392,6 +395,61 @@ void MatchThreeCellsOfInfiniteSize(cHostileRun& run) {
     EXPECT_EQ(next.y, first.y);
 }
 
+// --- Scripts and file names that reach past the game ---
+
+// A location whose start runs the script and then sets a flag: the flag
+// shows that the game went on past the script.
+void StartScript(cHostileRun& run, stControllerRig& rig, const std::string& script) {
+    rig.WriteLocation("yard",
+                      "<event type='OnStart'><action type='RunScript' script=\"" + script +
+                          "\"/><action type='SetFlag' flag='went_on'/></event>",
+                      "name='yard'");
+    rig.LoadList("<location id='yard' source='yard.xml'/>");
+    run.Frame([&] { rig.Enter("yard"); });
+    EXPECT_TRUE(rig.app->GetGameController()->GetFlag("went_on"));
+    for (int i = 0; i < 2; ++i) run.Frame([&] { PlayFrame(*rig.app); });
+    PG50::TWindowManager::GetInstance()->GetScript()->Reset();
+}
+
+void EndlessScript(cHostileRun& run) {
+    stControllerRig rig;
+    StartScript(run, rig, "while true do end");
+}
+
+void PrecompiledScript(cHostileRun& run) {
+    stControllerRig rig;
+    rig.dir.Write("assets/common/compiled.lua", std::string("\033LuaQ\0\1\4\10\4\10\0", 12) + "ran = true");
+    StartScript(run, rig, "Load('compiled.lua', 'common') assert(ran == nil)");
+}
+
+// A picture named past the game's folders is not opened: the graphic draws
+// nothing, as for a missing file.
+void PictureOutsideTheGame(cHostileRun& run, bool absolute) {
+    stSceneRig rig;
+    const std::string outside = MakeTempDir("hoe-outside-");
+    WritePng(outside + "/pic.png", 8, 8, std::vector<uint32_t>(64, 0xFF00FF00u));
+    std::string name = outside + "/pic.png";
+    if (!absolute) {
+        name = name.substr(1);
+        for (char c : rig.dir.Path())
+            if (c == '/') name = "../" + name;
+    }
+    cXmlDocument doc(cXmlDocument::FromMemory{}, "<graphics source='" + name + "'/>");
+    cGraphics graphic;
+    graphic.LoadFromXml(XmlFindNode(doc.GetDocument(), "graphics"));
+    run.Frame([&] { graphic.Load(); });
+    for (int i = 0; i < 2; ++i) run.Frame([&] { stSceneRig::Play(graphic); });
+    std::filesystem::remove_all(outside);
+}
+
+void PictureAboveTheGameFolder(cHostileRun& run) {
+    PictureOutsideTheGame(run, false);
+}
+
+void PictureAtAnAbsolutePath(cHostileRun& run) {
+    PictureOutsideTheGame(run, true);
+}
+
 const stHostileCase kCases[] = {
     {"DeepEffectFile", DeepEffectFile, "XML assets/fx/deep.xml is nested deeper than", PG50::EWork::kParticlePixels, 0},
     {"EveryNumberAtItsBound", EveryNumberAtItsBound, "Particles: assets/fx/huge.xml asks to draw",
@@ -416,6 +474,14 @@ const stHostileCase kCases[] = {
      PG50::EWork::kTriangles, 2},
     {"MatchThreeCellsOfInfiniteSize", MatchThreeCellsOfInfiniteSize, "<scene cell_size=\"inf\"> is not a finite number",
      PG50::EWork::kTriangles, 64},
+    // The budget, and the last step the counting hook takes past it.
+    {"EndlessScript", EndlessScript, "stopped: it ran more than 10000000 instructions",
+     PG50::EWork::kScriptInstructions, PG50::TScript::kInstructionBudget + 2000},
+    {"PrecompiledScript", PrecompiledScript, "common/compiled.lua: precompiled chunks are not run",
+     PG50::EWork::kScriptInstructions, 1000},  // under one step of the count
+    {"PictureAboveTheGameFolder", PictureAboveTheGameFolder, "lies outside the game's folders", PG50::EWork::kTriangles,
+     0},
+    {"PictureAtAnAbsolutePath", PictureAtAnAbsolutePath, "lies outside the game's folders", PG50::EWork::kTriangles, 0},
 };
 
 class HostileData : public testing::TestWithParam<stHostileCase> {

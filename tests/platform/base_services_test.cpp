@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "pg50/debug.h"
@@ -140,6 +141,74 @@ TEST_F(PlatformTest, AUserFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
     EXPECT_EQ(hoe_test::CountOf(debug, "cannot be made"), 1u) << debug;
     EXPECT_NE(debug.find(dir.Path() + "/blocker/data/Pub/Game/"), std::string::npos) << debug;
     EXPECT_NE(debug.find("Not a directory"), std::string::npos) << debug;
+}
+
+// Names from game data stay inside the game's folders: ".." is folded within
+// the name, and what climbs out, or points elsewhere by an absolute path, is
+// refused with a debug line naming it.
+TEST_F(PlatformTest, FileNamesStayInsideTheGameFolders) {
+    hoe_test::TempWorkDir dir;
+    const std::string outside = hoe_test::MakeTempDir("hoe-outside-");
+    hoe_test::WriteFile(outside + "/secret.txt", "secret");
+    dir.Write("assets/Pics/Pic.txt", "pic");
+    TPlatform::SetConfig(TPlatform::kPublisherName, "Pub");
+    TPlatform::SetConfig(TPlatform::kGameName, "Game");
+    const std::string user = TFile::UserFolder();
+    hoe_test::WriteFile(user + "save.txt", "save");
+    // How far up the outside folder is from the game folder.
+    std::string up;
+    for (char c : dir.Path())
+        if (c == '/') up += "../";
+    const std::string climb = up + outside.substr(1) + "/secret.txt";
+
+    const struct {
+        std::string name;
+        const char* read;  // null: refused
+    } cases[] = {
+        {"assets/x/../pics/pic.txt", "pic"},
+        {"pics\\sub\\..\\PIC.TXT", "pic"},  // through the asset folder
+        {"./assets/./pics/pic.txt", "pic"},
+        {dir.Path() + "/assets/pics/pic.txt", "pic"},
+        {user + "save.txt", "save"},
+        {"user:sub/../save.txt", "save"},
+        {climb, nullptr},
+        {"assets/" + climb, nullptr},
+        {"pics/../../" + climb, nullptr},
+        {outside + "/secret.txt", nullptr},
+        {"user:../../../../../../../../../../../../" + outside.substr(1) + "/secret.txt", nullptr},
+        {"..\\secret.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        pfDebugCaptureBegin();
+        std::string text;
+        const bool read = TFile::ReadAll(c.name.c_str(), text);
+        const std::string debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        if (c.read) {
+            EXPECT_TRUE(read) << c.name;
+            EXPECT_EQ(text, c.read) << c.name;
+            EXPECT_EQ(debug, "") << c.name;
+        } else {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_EQ(TFile::ResolvePath(c.name), "") << c.name;
+            EXPECT_NE(debug.find("\"" + c.name + "\" lies outside the game's folders"), std::string::npos) << debug;
+        }
+    }
+
+    // Writing is held to the same folders.
+    TFile out;
+    EXPECT_FALSE(out.Open(("pics/" + up + outside.substr(1) + "/written.txt").c_str(), TFile::kWrite));
+    EXPECT_FALSE(out.Open((outside + "/written.txt").c_str(), TFile::kWrite));
+    EXPECT_FALSE(std::filesystem::exists(outside + "/written.txt"));
+    // A path the engine chose itself (an export) is not confined.
+    EXPECT_EQ(TFile::ResolveOwnPath(outside + "/SECRET.txt"), outside + "/secret.txt");
+
+    // A symbolic link inside the game folder is the game's own: followed.
+    std::filesystem::create_directory_symlink(outside, dir.Path() + "/assets/linked");
+    std::string text;
+    EXPECT_TRUE(TFile::ReadAll("linked/secret.txt", text));
+    EXPECT_EQ(text, "secret");
+    std::filesystem::remove_all(outside);
 }
 
 TEST(Str, CountsCharactersNotBytes) {

@@ -2,6 +2,11 @@
 // files in the asset tree by group folder.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "pg50/debug.h"
 #include "pg50/script.h"
 #include "pg50/window_manager.h"
@@ -43,6 +48,11 @@ TEST(Script, ErrorsAreReportedAndAnswerFalse) {
         {"io.open('x')", "io"},
         {"os.execute('true')", "os"},
         {"dofile('x')", "dofile"},
+        {"string.dump(function() end)", "dump"},
+        {"newproxy(true)", "newproxy"},
+        // A failing __tostring leaves print by longjmp: nothing of print's
+        // may need freeing then.
+        {"print('a value long enough to need its own memory', setmetatable({}, {__tostring = error}))", "lua: "},
     };
     for (const auto& c : cases) {
         bool ran = true;
@@ -79,6 +89,106 @@ TEST(Script, ALoadThatLoadsItselfStopsAtTheDepthLimit) {
     const std::string out = Debug([&] { EXPECT_TRUE(script.DoLuaFile("loop/self.lua")); });
     EXPECT_TRUE(script.DoLuaString("assert(depth == " + std::to_string(PG50::TScript::kDeepestLoad) + ")"));
     EXPECT_NE(out.find("nests deeper"), std::string::npos) << out;
+}
+
+// Real bytecode of a chunk, as Lua's own compiler writes it.
+std::string Bytecode(const char* source) {
+    lua_State* lua = luaL_newstate();
+    std::string code;
+    if (luaL_loadstring(lua, source) == 0)
+        lua_dump(
+            lua,
+            [](lua_State*, const void* bytes, size_t size, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+                return 0;
+            },
+            &code);
+    lua_close(lua);
+    return code;
+}
+
+// The bytes as a Lua string literal.
+std::string Quoted(const std::string& bytes) {
+    std::string literal = "\"";
+    for (unsigned char c : bytes) literal += "\\" + std::to_string(c);
+    return literal + "\"";
+}
+
+// Bytecode is not checked by the interpreter and crafted bytecode breaks it:
+// no way of loading code takes it.
+TEST(Script, PrecompiledChunksAreRefusedWhereverCodeIsLoaded) {
+    hoe_test::TempWorkDir dir;
+    const std::string code = Bytecode("ran = true");
+    ASSERT_EQ(code[0], '\033');
+    dir.Write("assets/common/compiled.lua", code);
+    const std::string literal = Quoted(code);
+    const struct {
+        const char* how;
+        std::string run;  // through DoLuaString, unless a file
+        bool file;
+    } cases[] = {
+        {"engine text", code, false},
+        {"engine file", "common/compiled.lua", true},
+        {"Load", "Load('compiled.lua', 'common')", false},
+        {"loadstring", "local f, e = loadstring(" + literal + ") print(e) if f then f() end", false},
+        {"load in pieces",
+         "local parts = {" + Quoted(code.substr(0, 1)) + ", " + Quoted(code.substr(1)) +
+             "} local f, e = load(function() return table.remove(parts, 1) end) print(e) if f then f() end",
+         false},
+    };
+    for (const auto& c : cases) {
+        PG50::TScript script;
+        const std::string out = Debug([&] { c.file ? script.DoLuaFile(c.run) : script.DoLuaString(c.run); });
+        EXPECT_NE(out.find("precompiled chunks are not run"), std::string::npos) << c.how << ": " << out;
+        EXPECT_TRUE(script.DoLuaString("assert(ran == nil)")) << c.how;
+    }
+    // Source text still loads every way.
+    PG50::TScript script;
+    EXPECT_TRUE(script.DoLuaString("assert(loadstring('return 1')() == 1)\n"
+                                   "local once = 'return 2' assert(load(function() local p = once once = nil return p end)() == 2)\n"
+                                   "local f, e = loadstring('syntax error here') assert(f == nil and e:find('string'))"));
+}
+
+// A script that never ends is stopped at the instruction budget, however it
+// tries to carry on, and the interpreter stays usable.
+TEST(Script, AScriptPastTheInstructionBudgetIsStopped) {
+    constexpr uint64_t kBudget = 100'000;
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/common/spin.lua", "while true do end");
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"while true do end", "script \"while true do end\" stopped"},
+        {"while true do pcall(function() while true do end end) end", "stopped"},
+        {"while true do xpcall(function() while true do end end, function() while true do end end) end", "stopped"},
+        {"while true do coroutine.resume(coroutine.create(function() while true do end end)) end", "stopped"},
+        {"print(setmetatable({}, {__tostring = function() while true do end end}))", "stopped"},
+        {"while true do load(function() while true do end end) end", "stopped"},
+        {"x = 1\nwhile true do Load('spin.lua', 'common') end", "script \"x = 1...\" (in common/spin.lua) stopped"},
+    };
+    PG50::TScript script(kBudget);
+    for (const auto& c : cases) {
+        bool ran = true;
+        const std::string out = Debug([&] { ran = script.DoLuaString(c.text); });
+        EXPECT_FALSE(ran) << c.text;
+        EXPECT_NE(out.find(c.named), std::string::npos) << c.text << ": " << out;
+        EXPECT_NE(out.find("more than 100000 instructions"), std::string::npos) << c.text << ": " << out;
+        EXPECT_GT(script.InstructionsRun(), kBudget) << c.text;
+        EXPECT_LE(script.InstructionsRun(), kBudget + 2000) << c.text;
+
+        // The next run has a budget of its own.
+        EXPECT_TRUE(script.DoLuaString("local n = 0 for i = 1, 20000 do n = n + i end")) << c.text;
+        EXPECT_LT(script.InstructionsRun(), kBudget) << c.text;
+    }
+    // Within the budget, xpcall answers as Lua's own does.
+    EXPECT_TRUE(script.DoLuaString(
+        "local ok, a, b = xpcall(function() return 1, 2 end, print) assert(ok and a == 1 and b == 2)\n"
+        "local ok, e = xpcall(function() error('x', 0) end, function(m) return 'handled ' .. m end)\n"
+        "assert(not ok and e == 'handled x')"));
+    // A file the engine runs is named by its file name.
+    const std::string out = Debug([&] { EXPECT_FALSE(script.DoLuaFile("common/spin.lua")); });
+    EXPECT_NE(out.find("lua: common/spin.lua stopped"), std::string::npos) << out;
 }
 
 TEST(Script, TheWindowManagerKeepsOneInterpreter) {

@@ -13,6 +13,7 @@
 #include "game/location_record.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
+#include "pg50/script.h"
 #include "pg50/string_table.h"
 #include "pg50/texture.h"
 #include "pg50/window_manager.h"
@@ -161,6 +162,50 @@ TEST_F(Loading, TheMenusPicturesAreDecodedAheadOnceTheTreesAreBuilt) {
     PG50::TTexture::DropPrefetched();
     state.OnLeave();
 }
+
+// A preload script that never ends, that climbs out of the game, or that is
+// precompiled is stopped with a debug line; the loading goes on to the menu.
+struct stHostilePreload {
+    const char* name;
+    const char* preload;
+    const char* said;
+    bool budget;  // stopped by the instruction budget
+};
+
+void PrintTo(const stHostilePreload& preload, std::ostream* out) {
+    *out << preload.name;
+}
+
+class HostilePreload : public Loading, public testing::WithParamInterface<stHostilePreload> {};
+
+TEST_P(HostilePreload, IsStoppedAndTheLoadingGoesOn) {
+    dir.Write("assets/common/preload.loader.lua", GetParam().preload);
+    WriteLocations(true);
+    cLoadingState& state = Enter();
+    PG50::pfDebugCaptureBegin();
+    Run(state, 9);
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_NE(debug.find(GetParam().said), std::string::npos) << debug;
+    const uint64_t run = PG50::TWindowManager::GetInstance()->GetScript()->InstructionsRun();
+    if (GetParam().budget) {
+        EXPECT_GT(run, PG50::TScript::kInstructionBudget);
+        EXPECT_LE(run, PG50::TScript::kInstructionBudget + 2000);
+    }
+    ASSERT_NE(controller->GetMoveTarget(), nullptr);
+    EXPECT_EQ(controller->GetMoveTarget()->id, "main_menu");
+    state.OnLeave();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loading, HostilePreload,
+    testing::Values(
+        stHostilePreload{"Endless", "while true do end", "(in common/preload.loader.lua) stopped", true},
+        stHostilePreload{"OutsideTheGame", "Load('../../../../../../../../../../etc/hostname')",
+                         "\"../../../../../../../../../../etc/hostname\" lies outside", false},
+        stHostilePreload{"Precompiled", "\033LuaQ", "lua: common/preload.loader.lua: precompiled chunks are not run",
+                         false}),
+    [](const testing::TestParamInfo<stHostilePreload>& info) { return std::string(info.param.name); });
 
 TEST_F(Loading, AGameWithoutAMenuLocationStartsAtItsStartLocation) {
     WriteLocations(false);
