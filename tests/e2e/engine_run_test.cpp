@@ -105,6 +105,20 @@ testing::AssertionResult InOrder(const std::string& text, const std::vector<std:
     return testing::AssertionSuccess();
 }
 
+// Whether the shot shows the demo's picture (under demo/assets/graphics/) at
+// the picture's opaque pixel (x, y), the picture's corner put at (left, top).
+testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
+                                      int top) {
+    const uint32_t want = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/" + picture, x, y);
+    const uint32_t seen = PixelAt(shot, left + x, top + y);
+    if (want >> 24 != 0xFFu) return testing::AssertionFailure() << picture << " is not opaque there";
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((seen >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 6)
+            return testing::AssertionFailure() << picture << " not shown at (" << left + x << ", " << top + y
+                                               << "): " << std::hex << seen << ", not " << want;
+    return testing::AssertionSuccess();
+}
+
 class EngineRun : public testing::Test {
 protected:
     std::map<std::string, std::string> Headless(int frames) const {
@@ -344,6 +358,22 @@ void MakeDemoProfile() {
     store.Save();
 }
 
+// The main menu's garden drifts against the pointer; with the pointer in the
+// bottom-right corner it has moved furthest up and left, and still reaches
+// the screen's right and bottom edges.
+TEST_F(EngineRun, DemoMainMenuGardenCoversTheScreenWhereverThePointerIs) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 200 move 1023 767";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+    for (const auto& [x, y] : {std::pair{1022, 700}, std::pair{600, 766}, std::pair{1022, 766}}) {
+        const uint32_t grass = PixelAt(shot, x, y);
+        EXPECT_GT(int((grass >> 8) & 0xFF), int((grass >> 16) & 0xFF) + 30) << x << " " << y << std::hex << grass;
+    }
+}
+
 // The walk again, with a profile: every completed move and the end of the run
 // save the game into it.
 TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
@@ -578,6 +608,8 @@ TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
     const std::vector<int> first = ClipCells(shot, 400, 180, 32);
     EXPECT_TRUE(OneBrightCell(first));
+    // The clip hangs in its gilt frame.
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/painting_frame.png", 8, 64, 384, 164));
 
     env["PG50_FRAME_LIMIT"] = "190";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -787,8 +819,9 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
                std::abs(int(pixel & 0xFF) - b) <= 4;
     };
-    // The print's price tag, and the frame's, on the shop's parchment.
-    constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
+    // The print's price tag, and the frame's, on the shop's parchment: left of
+    // the price written on each.
+    constexpr int kPrintTagX = 326, kFrameTagX = 586, kTagY = 376;
 
     // The award message over the garden's fade: the door's blue badge.
     auto env = Headless(160);
@@ -854,6 +887,18 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
     EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+    // The frame's price is written on its tag without the pointer over it.
+    bool written = false;
+    for (int x = kFrameTagX; x < kFrameTagX + 44 && !written; ++x)
+        for (int y = kTagY - 8; y < kTagY + 8 && !written; ++y) {
+            const uint32_t pixel = PixelAt(shot, x, y);
+            written = ((pixel >> 16) & 0xFF) > 230 && ((pixel >> 8) & 0xFF) > 230 && (pixel & 0xFF) > 230;
+        }
+    EXPECT_TRUE(written) << "no price on the frame's tag";
+    // The door's badge, won, in its blue; the explorer's, not yet won, grey
+    // with a dark padlock at its centre.
+    EXPECT_TRUE(near(PixelAt(shot, 668, 528), 40, 120, 230)) << std::hex << PixelAt(shot, 668, 528);
+    EXPECT_TRUE(near(PixelAt(shot, 728, 534), 60, 60, 66)) << std::hex << PixelAt(shot, 728, 534);
 }
 
 // The garden's sundial plays the gardener's cutscene on its first click: black
@@ -935,7 +980,8 @@ constexpr const char* kItemsToTheBox =
 // The demo's items played by clicks from a test start, each run on a profile
 // of its own. Halfway: the key shows in the bar's first slot and the saved bar
 // holds it and two coins. To the end: the key opens the door, the third coin
-// comes from the garden, and the box takes all three.
+// comes from the garden, and the box takes all three; the ways it opens in the
+// study show as it opens.
 TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     const auto decodeBar = [] {
         const PG50::TPrefsDB database(true);
@@ -984,6 +1030,11 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     // The box open: its dark inside below the raised lid.
     const uint32_t inside = PixelAt(shot, 748, 626);
     EXPECT_LT((inside >> 16) & 0xFF, 60u) << std::hex << inside;
+    // The ways it opens in the study are there at once, without leaving the
+    // room: the chest to the crest and the low door to the workshop, each
+    // drawn as its own picture.
+    EXPECT_TRUE(ShowsPicture(shot, "puzzles/chest.png", 10, 10, 820, 470));
+    EXPECT_TRUE(ShowsPicture(shot, "workshop/workshop_link.png", 36, 56, 140, 576));
 
     auto bar = decodeBar();
     ASSERT_TRUE(bar);
@@ -1084,7 +1135,7 @@ TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
 }
 
 // The walk again with an owl in the garden: the hall's first entry gives
-// the journal its first page, the owl on the garden wall is found for the
+// the journal its first page, the owl on the shed's roof is found for the
 // bestiary and reading the study's note gives the journal its second page.
 // Back in the hall both books' marks glow beside the book on the panel; the
 // second run then opens the book, which shows the note's page.
@@ -1093,7 +1144,7 @@ constexpr const char* kBooksWalk =
     "90 move 880 650; 91 down 880 650; 92 up 880 650;"
     "130 move 204 728; 131 down 204 728; 132 up 204 728;"
     "140 move 700 420; 141 down 700 420; 142 up 700 420;"
-    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "195 move 660 254; 196 down 660 254; 197 up 660 254;"
     "210 move 30 400; 211 down 30 400; 212 up 30 400;"
     "270 move 30 400; 271 down 30 400; 272 up 30 400;"
     "330 move 500 660; 331 down 500 660; 332 up 500 660;"
@@ -1301,10 +1352,10 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y) {
 }
 
 // The demo's hint asked for by clicks on its button (984, 728). First, in the
-// hall as it starts: the ring settles on the key after the particles (about
-// two seconds), and a second request a second later, while the button
-// recharges, changes nothing (a new hint would still be flying); the saved
-// charge is the time since the hint was used. Then, holding the key, the ring sits on the
+// hall as it starts: the ring is on the key as soon as the sparks arrive
+// (0.8 s), and still there after a second request a second later, which finds
+// the button recharging and changes nothing; the saved charge is the time
+// since the hint was used. Then, holding the key, the ring sits on the
 // door, for free. Last, from the study with everything there done and the garden's
 // coin left, the hint offers the garden in its window.
 TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
@@ -1322,6 +1373,18 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
         const rapidjson::Value& keys = (*controller)["game_controller"];
         return keys.HasMember("hint_time") && keys["hint_time"].IsNumber() ? keys["hint_time"].GetDouble() : -1.0;
     };
+    {
+        // The sparks leave at frame 92 and arrive 50 frames later.
+        auto env = Headless(146);
+        env["XDG_DATA_HOME"] = work + "/arrival";  // no profile: a new game
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find("Play screen: click 0 on hint"), std::string::npos) << run.output;
+        // Beside the key, clear of the last sparks over its middle.
+        EXPECT_TRUE(Ringed(shot, 860, 672));
+    }
     {
         const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/start").c_str());
         MakeDemoProfile();
@@ -1446,9 +1509,9 @@ TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
     EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
 }
 
-// From a test start in the hall: the panel's top-right corner opens the
-// in-game menu, whose Options shows its own options dialog (its paper where
-// the hall's wall was); no run without the clicks shows it.
+// From a test start in the hall: the panel's menu button opens the in-game
+// menu, whose Options shows its own options dialog (its paper where the hall's
+// wall was); no run without the clicks shows it.
 TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     MakeDemoProfile();
     // Inside the options dialog, outside the in-game menu below it.
@@ -1466,7 +1529,7 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
 
     env["PG50_INPUT"] =
         "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-        "140 move 984 30; 141 down 984 30; 142 up 984 30;"
+        "140 move 828 32; 141 down 828 32; 142 up 828 32;"
         "160 move 512 436; 161 down 512 436; 162 up 512 436";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
@@ -1475,6 +1538,95 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     for (size_t i = 0; i < 3; ++i) change = std::max(change, std::abs(dialog[i] - hall[i]));
     EXPECT_GT(change, 20) << hall[0] << "," << hall[1] << "," << hall[2] << " -> " << dialog[0] << "," << dialog[1]
                           << "," << dialog[2];
+}
+
+// Quit, from the in-game menu and from the main menu, ends the run at once (a
+// click planned after it never comes) with the game saved: the door opened
+// from a test start in the hall, the garden entered, Quit from the in-game
+// menu; the next start's Quit in the menu; the start after that continues in
+// the garden with the door open.
+TEST_F(EngineRun, DemoQuitsFromBothMenusAndTheNextStartContinues) {
+    MakeDemoProfile();
+    auto env = Headless(400);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+        "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+        "220 move 828 32; 221 down 828 32; 222 up 828 32;"
+        "240 move 512 576; 241 down 512 576; 242 up 512 576;"
+        "300 move 30 400; 301 down 30 400; 302 up 30 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on ingame_quit_btn"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on way_back"), std::string::npos) << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        auto controller = DecodeRecord(database, "game_controller");
+        ASSERT_TRUE(controller);
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+        EXPECT_STREQ(keys["current_location"].GetString(), "garden");
+    }
+
+    env = Headless(300);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 930 722; 141 down 930 722; 142 up 930 722;"
+        "170 move 512 582; 171 down 512 582; 172 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Main menu: click 0 on quit_btn"})) << run.output;
+    EXPECT_EQ(run.output.find("click 0 on play_btn"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 582; 141 down 512 582; 142 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state main_menu entered", "Location garden entered", "Game state play entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
+}
+
+// The in-game menu's Main menu, from a test start in the hall once the key is
+// taken: the game is saved as it is left, the menu shows, and its Play goes
+// back into the hall with the key still held.
+TEST_F(EngineRun, DemoInGameMenuReturnsToTheMainMenuAndPlayGoesBack) {
+    MakeDemoProfile();
+    auto env = Headless(330);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 828 32; 131 down 828 32; 132 up 828 32;"
+        "150 move 512 506; 151 down 512 506; 152 up 512 506;"
+        "250 move 512 582; 251 down 512 582; 252 up 512 582";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key",
+                                     "Play screen: click 0 on ingame_main_menu_btn", "Location main_menu entered",
+                                     "Game state main_menu entered", "Main menu: click 0 on play_btn",
+                                     "Location hall entered", "Game state play entered"}))
+        << run.output;
+
+    // The run ends in the hall, saved again with the key continued.
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+    EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+    auto inventory = DecodeRecord(database, "game_inventory");
+    ASSERT_TRUE(inventory);
+    EXPECT_TRUE((*inventory)["game_inventory"].HasMember("inv_key"));
 }
 
 // A new profile's custom difficulty: the hint slider moved from 60 to
@@ -2593,7 +2745,7 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 }
 
 // The workshop played by clicks on a profile, from the hall: the items' walk
-// opens the study's box, and the study's low door shows on the next entry.
+// opens the study's box, which shows the study's low door.
 // In the workshop four quick clicks on the bare wall hide the pointer for two
 // seconds: a gear clicked then meets nothing and stays. Then every find: the
 // scene completes and leads back to the study; the saved game keeps both
