@@ -131,11 +131,13 @@ BENCHMARK(BM_EvaluateConditions)->Unit(benchmark::kMillisecond);
 
 // The worst a Lua run can cost: a script that never ends, stopped at the
 // instruction budget. 0: a bare loop (one jump an instruction); 1: a loop
-// that fills a table with strings, closer to what scripts do.
+// that fills a table with strings, closer to what scripts do; 2: a loop that
+// grows one string, stopped at the budget of bytes.
 void BM_LuaScriptStoppedAtTheBudget(benchmark::State& state) {
     const char* scripts[] = {
         "while true do end",
         "local t = {} local n = 0 while true do n = n + 1 t[n % 1000 + 1] = 'item' .. n end",
+        "local s = '' while true do s = s .. 'x' end",
     };
     PG50::pfDebugSetQuiet(true);
     PG50::TScript script;
@@ -147,6 +149,6 @@ void BM_LuaScriptStoppedAtTheBudget(benchmark::State& state) {
     PG50::pfDebugSetQuiet(false);
     state.counters["instructions"] = double(instructions);
 }
-BENCHMARK(BM_LuaScriptStoppedAtTheBudget)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaScriptStoppedAtTheBudget)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
