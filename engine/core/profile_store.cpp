@@ -316,7 +316,10 @@ bool cProfileStore::GetRememberedOptions(cOptions& options) const {
 bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* archive) {
     if (!m_database) return false;
     if (!HasCurrentProfile()) {
-        PG50::pfWriteDbg("cProfileStore: no current profile to store \"%s\" in", recordName.c_str());
+        // Before the first profile is made there is nothing to store in, and
+        // nothing is wrong; with profiles and none current, something is.
+        if (m_database->GetNumUsers() > 0)
+            PG50::pfWriteDbg("cProfileStore: no current profile to store \"%s\" in", recordName.c_str());
         return false;
     }
     const std::string countKey = recordName + "_size";

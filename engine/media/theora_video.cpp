@@ -65,9 +65,13 @@ bool cTheoraVideo::Open(const std::string& name, bool loop, int32_t loopsCount) 
     m_headerBytes = 0;
     m_passFrames = 0;
     m_passLength = 0;
+    m_refusal.clear();
 
     const std::string path = std::string(PG50::TFile::kAssetFolder) + name;
-    if (!m_file.Open(path.c_str(), PG50::TFile::kRead)) return false;
+    if (!m_file.Open(path.c_str(), PG50::TFile::kRead)) {
+        m_refusal = "the file is missing or cannot be read";
+        return false;
+    }
     if (!InitDecoder()) {
         // Whatever the header search allocated goes with the file.
         Reset();
@@ -94,12 +98,30 @@ bool cTheoraVideo::InitDecoder() {
     if (!ReadHeaders()) return false;
     // A rate with a zero part gives no usable frame time; the frames are
     // converted by 2 x 2 blocks sharing one chroma sample.
-    if (d.info.fps_numerator == 0 || d.info.fps_denominator == 0) return false;
-    if (d.info.pixelformat != OC_PF_420) return false;
+    if (d.info.fps_numerator == 0 || d.info.fps_denominator == 0) {
+        m_refusal = "its frame rate has a zero part";
+        return false;
+    }
+    if (d.info.pixelformat != OC_PF_420) {
+        m_refusal = d.info.pixelformat == OC_PF_422   ? "its chroma layout is 4:2:2, not 4:2:0"
+                    : d.info.pixelformat == OC_PF_444 ? "its chroma layout is 4:4:4, not 4:2:0"
+                                                      : "its chroma layout is not 4:2:0";
+        return false;
+    }
     // A picture no texture can hold is not decoded at all (nor allocated).
-    if (d.info.frame_width == 0 || d.info.frame_height == 0) return false;
-    if (d.info.width > PG50::TTexture::kMaxSize + 16 || d.info.height > PG50::TTexture::kMaxSize + 16) return false;
-    if (theora_decode_init(&d.state, &d.info) != 0) return false;
+    if (d.info.frame_width == 0 || d.info.frame_height == 0) {
+        m_refusal = "its picture is empty";
+        return false;
+    }
+    if (d.info.width > PG50::TTexture::kMaxSize + 16 || d.info.height > PG50::TTexture::kMaxSize + 16) {
+        m_refusal = "its frames are " + std::to_string(d.info.width) + " x " + std::to_string(d.info.height) +
+                    ", too large for a texture";
+        return false;
+    }
+    if (theora_decode_init(&d.state, &d.info) != 0) {
+        m_refusal = "the decoder refuses its headers";
+        return false;
+    }
     d.stateReady = true;
     BuildYuvTables();
     return true;
@@ -118,6 +140,7 @@ bool cTheoraVideo::ReadHeaders() {
     stDecoder& d = *m_decoder;
     int64_t bytes = 0;
     int headers = 0;
+    bool damagedTheora = false;
 
     // The beginning pages come first: adopt the first stream whose first
     // packet is a Theora header. The first page of data ends the search.
@@ -136,19 +159,28 @@ bool cTheoraVideo::ReadHeaders() {
             ogg_stream_state test;
             if (ogg_stream_init(&test, ogg_page_serialno(&d.page)) != 0) continue;
             ogg_packet packet;
-            if (ogg_stream_pagein(&test, &d.page) == 0 && ogg_stream_packetout(&test, &packet) == 1 &&
-                theora_decode_header(&d.info, &d.comment, &packet) >= 0) {
-                d.stream = test;
-                d.streamReady = true;
-                bytes += packet.bytes;
-                headers = 1;
-                searching = false;
-                break;
+            if (ogg_stream_pagein(&test, &d.page) == 0 && ogg_stream_packetout(&test, &packet) == 1) {
+                if (theora_decode_header(&d.info, &d.comment, &packet) >= 0) {
+                    d.stream = test;
+                    d.streamReady = true;
+                    bytes += packet.bytes;
+                    headers = 1;
+                    searching = false;
+                    break;
+                }
+                // Named a Theora header, and refused (a zero frame rate, a
+                // bad size): the reason, should no stream play.
+                if (packet.bytes >= 7 && packet.packet[0] == 0x80 && std::memcmp(packet.packet + 1, "theora", 6) == 0)
+                    damagedTheora = true;
             }
             ogg_stream_clear(&test);
         }
     }
-    if (headers == 0) return false;
+    if (headers == 0) {
+        m_refusal = damagedTheora ? "its Theora headers are damaged or cut short" : "it holds no Theora stream";
+        return false;
+    }
+    m_refusal = "its Theora headers are damaged or cut short";
 
     // The two other header packets, then one page (or block) more.
     for (;;) {
@@ -169,6 +201,7 @@ bool cTheoraVideo::ReadHeaders() {
     }
     if (bytes > INT32_MAX) return false;
     m_headerBytes = int32_t(bytes);
+    m_refusal.clear();
     return true;
 }
 

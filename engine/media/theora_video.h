@@ -28,8 +28,12 @@ public:
     // again at its end: loopsCount k > 0 plays it k times in all, 0 once, a
     // negative count without end. False (and nothing plays) when the file is
     // missing, holds no Theora stream, ends inside its headers, or gives a
-    // frame rate with a zero part or a chroma layout other than 4:2:0.
+    // frame rate with a zero part, a chroma layout other than 4:2:0 or frames
+    // no texture holds; GetRefusal then tells why.
     bool Open(const std::string& name, bool loop, int32_t loopsCount);
+    // Why the last Open failed, for the owner's debug line; empty after one
+    // that succeeded.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Frees the decoder and closes the file; the playing flag stays as it was.
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
@@ -89,6 +93,7 @@ public:
 private:
     struct stDecoder;
 
+    // Both false with m_refusal set.
     bool InitDecoder();
     bool ReadHeaders();
     // Adds up to one block of the file to the sync buffer; the bytes read.
@@ -117,4 +122,5 @@ private:
     int64_t m_passFrames = 0;
     // Frames of the pass that ended at the last rewind; 0 until one ended.
     int64_t m_passLength = 0;
+    std::string m_refusal;
 };

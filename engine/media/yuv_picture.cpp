@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct stYuvTables {
@@ -72,8 +76,80 @@ inline void Put(uint32_t& texel, int32_t luma, const stChroma& c, int32_t alphaL
     }
 }
 
-// One row pair (or a last single row) of the region: 2 x 2 blocks sharing a
-// chroma sample, then a last odd column on its own.
+#if defined(__SSE2__)
+// The colour writes sixteen pixels (eight blocks) at a time. The tables'
+// terms are computed in 16-bit lanes exactly as the tables hold them (each
+// formula split so no lane overflows), and the saturating pack clamps to
+// 0 .. 255 as the clamp table does: the same texels as the lookups.
+constexpr int32_t kVectorColumns = 16;
+
+// luma[i] = floor((298 i - 4768) / 256) = i + floor((42 i - 4768) / 256)
+inline __m128i LumaOf(__m128i y) {
+    return _mm_add_epi16(y, _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(y, _mm_set1_epi16(42)),
+                                                         _mm_set1_epi16(4768)), 8));
+}
+
+// Eight pixels of a row: their colour from their luma and the chroma terms
+// (each term already given per pixel).
+inline void StoreColours(__m128i luma, __m128i red, __m128i green, __m128i blue, uint32_t* out, bool keepAlpha,
+                         __m128i lumaHigh, __m128i redHigh, __m128i greenHigh, __m128i blueHigh) {
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(luma, red), _mm_add_epi16(lumaHigh, redHigh));
+    const __m128i g = _mm_packus_epi16(_mm_sub_epi16(luma, green), _mm_sub_epi16(lumaHigh, greenHigh));
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(luma, blue), _mm_add_epi16(lumaHigh, blueHigh));
+    const __m128i a = keepAlpha ? _mm_setzero_si128() : _mm_set1_epi8(char(0xFF));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, a);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, a);
+    __m128i texels[4] = {_mm_unpacklo_epi16(bgLow, raLow), _mm_unpackhi_epi16(bgLow, raLow),
+                         _mm_unpacklo_epi16(bgHigh, raHigh), _mm_unpackhi_epi16(bgHigh, raHigh)};
+    for (int i = 0; i < 4; ++i) {
+        __m128i* at = reinterpret_cast<__m128i*>(out + 4 * i);
+        if (keepAlpha) {
+            const __m128i kept = _mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi32(int32_t(0xFF000000u)));
+            texels[i] = _mm_or_si128(texels[i], kept);
+        }
+        _mm_storeu_si128(at, texels[i]);
+    }
+}
+
+// Columns 0 .. count (a multiple of kVectorColumns) of a row pair, or of one
+// row when y1 is null; u and v at the region's first block.
+template <bool kKeepAlpha>
+void ConvertColumnsSse2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint32_t* t0,
+                        uint32_t* t1, int32_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t c = 0; c < count; c += kVectorColumns) {
+        const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + c / 2)), zero);
+        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + c / 2)), zero);
+        // redV[i] = floor(409 i / 256) - 204 = i + floor(153 i / 256) - 204
+        const __m128i red = _mm_sub_epi16(
+            _mm_add_epi16(vs, _mm_srli_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(153)), 8)), _mm_set1_epi16(204));
+        // greenU[i] = floor((25 i - 3168) / 64), greenV[i] = floor((13 i - 1656) / 16)
+        const __m128i green = _mm_add_epi16(
+            _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(us, _mm_set1_epi16(25)), _mm_set1_epi16(3168)), 6),
+            _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(13)), _mm_set1_epi16(1656)), 4));
+        // blueU[i] = 2 i - 257 + floor((4 i - 128) / 256)
+        const __m128i blue = _mm_add_epi16(
+            _mm_sub_epi16(_mm_add_epi16(us, us), _mm_set1_epi16(257)),
+            _mm_srai_epi16(_mm_sub_epi16(_mm_slli_epi16(us, 2), _mm_set1_epi16(128)), 8));
+        // Each block's terms for both its columns.
+        const __m128i redLow = _mm_unpacklo_epi16(red, red), redHigh = _mm_unpackhi_epi16(red, red);
+        const __m128i greenLow = _mm_unpacklo_epi16(green, green), greenHigh = _mm_unpackhi_epi16(green, green);
+        const __m128i blueLow = _mm_unpacklo_epi16(blue, blue), blueHigh = _mm_unpackhi_epi16(blue, blue);
+        for (int32_t row = 0; row < 2; ++row) {
+            const uint8_t* y = row == 0 ? y0 : y1;
+            if (!y) break;
+            const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c));
+            StoreColours(LumaOf(_mm_unpacklo_epi8(ys, zero)), redLow, greenLow, blueLow, (row == 0 ? t0 : t1) + c,
+                         kKeepAlpha, LumaOf(_mm_unpackhi_epi8(ys, zero)), redHigh, greenHigh, blueHigh);
+        }
+    }
+}
+#endif
+
+// One row pair (or a last single row) of a region at even offsets: 2 x 2
+// blocks sharing a chroma sample, then a last odd column on its own.
 template <EYuvWrite kWrite, bool kPair>
 void ConvertRows(const stYuvPicture& p, const stYuvPicture* alpha, int32_t r, int32_t width, uint32_t* t0,
                  uint32_t* t1) {
@@ -111,8 +187,16 @@ void ConvertRows(const stYuvPicture& p, const stYuvPicture* alpha, int32_t r, in
             }
         }
     };
+    int32_t c = 0;
+#if defined(__SSE2__)
+    if constexpr (kWrite == EYuvWrite::kOpaque || kWrite == EYuvWrite::kKeepAlpha) {
+        c = width / kVectorColumns * kVectorColumns;
+        ConvertColumnsSse2<kWrite == EYuvWrite::kKeepAlpha>(y0, kPair ? y1 : nullptr, u + p.offsetX / 2,
+                                                            v + p.offsetX / 2, t0, kPair ? t1 : nullptr, c);
+    }
+#endif
     const int32_t evenWidth = width & ~1;
-    for (int32_t c = 0; c < evenWidth; c += 2) block(c, true);
+    for (; c < evenWidth; c += 2) block(c, true);
     if (evenWidth < width) block(evenWidth, false);
 }
 
@@ -126,6 +210,52 @@ void Convert(const stYuvPicture& p, const stYuvPicture* alpha, int32_t width, in
         } else {
             ConvertRows<kWrite, false>(p, alpha, r, width, t0, t0);
         }
+    }
+}
+
+// Any offset: every pixel takes the chroma sample of the 2 x 2 block of the
+// frame it lies in, so an odd offset pairs no rows or columns across blocks.
+template <EYuvWrite kWrite>
+void ConvertAtAnyOffset(const stYuvPicture& p, const stYuvPicture* alpha, int32_t width, int32_t height,
+                        uint32_t* texels, uint32_t pitch) {
+    const int32_t* luma = g_tables.luma;
+    for (int32_t r = 0; r < height; ++r) {
+        const int32_t row = p.offsetY + r;
+        const uint8_t* y = Row(p.y, p.yStride, row) + p.offsetX;
+        const uint8_t* u = Row(p.u, p.uvStride, row / 2);
+        const uint8_t* v = Row(p.v, p.uvStride, row / 2);
+        const uint8_t* ay = nullptr;
+        const uint8_t* au = nullptr;
+        if constexpr (kWrite == EYuvWrite::kAlphaFromVideo) {
+            const int32_t arow = alpha->offsetY + r;
+            ay = Row(alpha->y, alpha->yStride, arow) + alpha->offsetX;
+            au = Row(alpha->u, alpha->uvStride, arow / 2);
+        }
+        uint32_t* t = texels + size_t(r) * pitch;
+        for (int32_t c = 0; c < width; ++c) {
+            const int32_t ci = (p.offsetX + c) / 2;
+            int32_t alphaLuma = 0;
+            int32_t alphaBlue = 0;
+            if constexpr (kWrite == EYuvWrite::kAlphaFromVideo) {
+                alphaLuma = luma[ay[c]];
+                alphaBlue = g_tables.blueU[au[(alpha->offsetX + c) / 2]];
+            }
+            Put<kWrite>(t[c], luma[y[c]], ChromaOf(u[ci], v[ci]), alphaLuma, alphaBlue);
+        }
+    }
+}
+
+template <EYuvWrite kWrite>
+void ConvertRegion(const stYuvPicture& p, const stYuvPicture* alpha, int32_t width, int32_t height,
+                   uint32_t* texels, uint32_t pitch) {
+    // Even offsets put the region's 2 x 2 blocks on the frame's: the block
+    // loop shares each chroma sample among its four pixels.
+    bool even = p.offsetX % 2 == 0 && p.offsetY % 2 == 0;
+    if constexpr (kWrite == EYuvWrite::kAlphaFromVideo) even = even && alpha->offsetX % 2 == 0 && alpha->offsetY % 2 == 0;
+    if (even) {
+        Convert<kWrite>(p, alpha, width, height, texels, pitch);
+    } else {
+        ConvertAtAnyOffset<kWrite>(p, alpha, width, height, texels, pitch);
     }
 }
 
@@ -173,16 +303,16 @@ bool ConvertYuvPicture(const stYuvPicture& picture, const stYuvPicture* alpha, E
     }
     switch (write) {
         case EYuvWrite::kOpaque:
-            Convert<EYuvWrite::kOpaque>(p, nullptr, width, height, texels, pitch);
+            ConvertRegion<EYuvWrite::kOpaque>(p, nullptr, width, height, texels, pitch);
             break;
         case EYuvWrite::kKeepAlpha:
-            Convert<EYuvWrite::kKeepAlpha>(p, nullptr, width, height, texels, pitch);
+            ConvertRegion<EYuvWrite::kKeepAlpha>(p, nullptr, width, height, texels, pitch);
             break;
         case EYuvWrite::kAlphaFromVideo:
-            Convert<EYuvWrite::kAlphaFromVideo>(p, alpha, width, height, texels, pitch);
+            ConvertRegion<EYuvWrite::kAlphaFromVideo>(p, alpha, width, height, texels, pitch);
             break;
         case EYuvWrite::kAlphaOnly:
-            Convert<EYuvWrite::kAlphaOnly>(p, nullptr, width, height, texels, pitch);
+            ConvertRegion<EYuvWrite::kAlphaOnly>(p, nullptr, width, height, texels, pitch);
             break;
     }
     return true;

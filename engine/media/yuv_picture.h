@@ -3,8 +3,10 @@
 // The colours are the studio-range BT.601 ones in 8.8 fixed point, from five
 // process-wide tables and a clamp table built once (BuildYuvTables): per
 // pixel one luma lookup and three clamp lookups, the chroma terms once per
-// 2 x 2 block. Studio black (16, 128, 128) gives 0, 0, 0; studio white (235)
-// gives 254, not 255.
+// 2 x 2 block. Each pixel takes the chroma sample of the frame's 2 x 2 block
+// it lies in (frame coordinates, not the picture's: a picture at an odd
+// offset starts inside a block). Studio black (16, 128, 128) gives 0, 0, 0;
+// studio white (235) gives 254, not 255.
 #pragma once
 
 #include <cstdint>

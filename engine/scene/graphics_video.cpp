@@ -27,6 +27,15 @@ bool SizeFits(const PG50::TTextureRef& texture, const cTheoraVideo* stream) {
     return stream && int64_t(texture->GetWidth()) == stream->width && int64_t(texture->GetHeight()) == stream->height;
 }
 
+// Opens a stream; a clip refused says which file and why.
+bool OpenStream(cTheoraVideo& stream, const std::string& graphic, const char* role, const std::string& path,
+                bool loop, int32_t loopsCount) {
+    if (stream.Open(path, loop, loopsCount)) return true;
+    PG50::pfWriteDbg("Video graphics \"%s\": %s%s does not play: %s", graphic.c_str(), role, path.c_str(),
+                     stream.GetRefusal().c_str());
+    return false;
+}
+
 }  // namespace
 
 cTheoraVideo* cGraphics::GetDrivingStream() const {
@@ -43,10 +52,8 @@ void cGraphics::CreateVideoStreams() {
 void cGraphics::OpenVideo() {
     m_frameDirty = false;
     m_videoTextureRefused = false;
-    if (m_videoStream && !m_videoStream->Open(m_source, m_loop, m_loopsCount))
-        PG50::pfWriteDbg("Video graphics \"%s\": %s does not play", m_name.c_str(), m_source.c_str());
-    if (m_alphaStream && !m_alphaStream->Open(m_alphaVideo, m_loop, m_loopsCount))
-        PG50::pfWriteDbg("Video graphics \"%s\": alpha %s does not play", m_name.c_str(), m_alphaVideo.c_str());
+    if (m_videoStream) OpenStream(*m_videoStream, m_name, "", m_source, m_loop, m_loopsCount);
+    if (m_alphaStream) OpenStream(*m_alphaStream, m_name, "alpha ", m_alphaVideo, m_loop, m_loopsCount);
     if (!(m_videoStream && m_videoStream->IsOpen()) && !m_maskGraphicsByAlpha) return;
 
     RestoreVideoPosition();
@@ -184,17 +191,18 @@ void cGraphics::UploadVideoFrame() {
 // --- Playback ---
 
 void cGraphics::PlayVideo() {
-    const auto start = [this](cTheoraVideo* s, const std::string& path) {
+    const auto start = [this](cTheoraVideo* s, const char* role, const std::string& path) {
         if (!s) return;
         if (s->paused && s->IsPlaying()) {
             s->paused = false;
             return;
         }
         if (!m_loaded) return;
-        if (s->Open(path, m_loop, m_loopsCount) && s->Advance(s->frameDuration)) m_frameDirty = true;
+        if (OpenStream(*s, m_name, role, path, m_loop, m_loopsCount) && s->Advance(s->frameDuration))
+            m_frameDirty = true;
     };
-    start(m_videoStream.get(), m_source);
-    start(m_alphaStream.get(), m_alphaVideo);
+    start(m_videoStream.get(), "", m_source);
+    start(m_alphaStream.get(), "alpha ", m_alphaVideo);
 }
 
 void cGraphics::RestartVideo() {

@@ -89,9 +89,13 @@ void cSplashScreen::StartItem(int index) {
         if (m_current.video) {
             if (!m_video) m_video = std::make_unique<cTheoraVideo>();
             m_texture.reset();
-            if (m_video->Open(m_current.image, false, -1) && m_video->width > 0 && m_video->height > 0)
+            if (!m_video->Open(m_current.image, false, -1)) {
+                PG50::pfWriteDbg("Splash: video %s does not play: %s", m_current.image.c_str(),
+                                 m_video->GetRefusal().c_str());
+            } else if (m_video->width > 0 && m_video->height > 0) {
                 m_texture = PG50::TTexture::Create(uint32_t(m_video->width), uint32_t(m_video->height), false,
                                                    PG50::TTexture::kTypeVideo);
+            }
         } else {
             m_texture = m_current.image.empty() ? PG50::TTextureRef() : PG50::TTexture::Get(m_current.image);
             if (m_video) {

@@ -122,8 +122,15 @@ bool TexelExact(const TTransformedLitVert* vertices, uint32_t count, float width
 }
 
 bool AllOpaque(const uint32_t* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if ((pixels[i] >> 24) != 0xFFu) return false;
+    // A run of texels at a time, their alpha bytes ANDed: the loop
+    // vectorises, and a transparent picture still ends within its first run.
+    constexpr size_t kRun = 256;
+    for (size_t i = 0; i < count; i += kRun) {
+        const size_t end = std::min(count, i + kRun);
+        uint32_t all = 0xFFFFFFFFu;
+        for (size_t j = i; j < end; ++j) all &= pixels[j];
+        if ((all >> 24) != 0xFFu) return false;
+    }
     return true;
 }
 
@@ -169,6 +176,9 @@ constexpr size_t kStreamBytes = size_t(1) << 22;
 // must not hang the run).
 constexpr size_t kFramesInFlight = 2;
 constexpr size_t kFramesUnpaced = 8;
+// Spare storages a streaming texture keeps: one upload a frame finds the one
+// it replaced kFramesInFlight + 1 frames before free again.
+constexpr size_t kMostSpares = kFramesInFlight + 1;
 constexpr GLuint64 kFrameWaitNs = 5'000'000'000ull;
 
 // A recorded command with the vertices and indices it draws from.
@@ -216,6 +226,13 @@ TRect CommandBounds(const stRecorded<Command>& r) {
     const TRect box(int32_t(std::floor(x0)) - 1, int32_t(std::floor(y0)) - 1, int32_t(std::ceil(x1)) + 1,
                     int32_t(std::ceil(y1)) + 1);
     return Intersection(box, c.rect);
+}
+
+// A streaming texture's storage takes the uploads' own layout (see
+// MarkStreaming); the others keep the sized format.
+template <typename Texture>
+GLint StorageFormat(const Texture& t) {
+    return t.streaming ? GL_RGBA : GL_RGBA8;
 }
 
 // The bound texture keeps one level. Said before its storage is made: a
@@ -319,6 +336,7 @@ TGLDevice::~TGLDevice() {
     for (auto& [handle, t] : m_textures) {
         if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
         gl.DeleteTextures(1, &t.texture);
+        for (const auto& spare : t.spares) gl.DeleteTextures(1, &spare.first);
     }
     if (m_screen.framebuffer) gl.DeleteFramebuffers(1, &m_screen.framebuffer);
     if (m_screen.texture) gl.DeleteTextures(1, &m_screen.texture);
@@ -425,6 +443,7 @@ bool TGLDevice::BeginFrame() {
 }
 
 void TGLDevice::EndFrame(bool present) {
+    ++m_framesEnded;
     const bool whole = m_inFrame && m_frameWhole && IsWholeScreenFrame();
     m_inFrame = false;
     if (!whole) {
@@ -825,23 +844,64 @@ void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t 
                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
 }
 
+void TGLDevice::MarkStreaming(uint32_t handle) {
+    auto it = m_textures.find(handle);
+    if (it == m_textures.end() || it->second.streaming) return;
+    stTexture& t = it->second;
+    t.streaming = true;
+    // Storage made from the format of the uploads: Mesa then takes them as
+    // they are (a copy), where the sized RGBA8 it picks for other textures
+    // swaps every texel's bytes on the way in.
+    const auto& gl = GL();
+    gl.BindTexture(GL_TEXTURE_2D, t.texture);
+    m_bound.texture = t.texture;
+    gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+}
+
+unsigned TGLDevice::TakeSpareStorage(stTexture& t, const uint32_t* pixels) {
+    // Replaced during frame n, it was drawn with by frames up to n, which
+    // are done once kFramesInFlight more have ended. (Were the driver still
+    // on it, the upload would only wait.)
+    if (t.spares.empty() || t.spares.front().second + kFramesInFlight >= m_framesEnded) return 0;
+    const unsigned spare = t.spares.front().first;
+    t.spares.erase(t.spares.begin());
+    const auto& gl = GL();
+    gl.BindTexture(GL_TEXTURE_2D, spare);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(t.width), GLsizei(t.height), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &spare);
+        m_bound.texture = ~0u;
+        return 0;
+    }
+    return spare;
+}
+
 bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels) {
     const auto& gl = GL();
-    GLuint fresh = 0;
-    gl.GenTextures(1, &fresh);
-    gl.BindTexture(GL_TEXTURE_2D, fresh);
-    SingleLevel();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    if (gl.GetError() != GL_NO_ERROR) {
-        gl.DeleteTextures(1, &fresh);
-        m_bound.texture = ~0u;
-        return false;
+    GLuint fresh = t.streaming && !t.framebuffer ? TakeSpareStorage(t, pixels) : 0;
+    if (!fresh) {
+        gl.GenTextures(1, &fresh);
+        gl.BindTexture(GL_TEXTURE_2D, fresh);
+        SingleLevel();
+        gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        if (gl.GetError() != GL_NO_ERROR) {
+            gl.DeleteTextures(1, &fresh);
+            m_bound.texture = ~0u;
+            return false;
+        }
     }
     m_bound.texture = fresh;
     // Draws recorded with the old storage still name it; GL keeps it for
-    // them once they are sent.
-    m_retired.push_back(t.texture);
+    // them once they are sent. A streaming texture keeps it for a later
+    // upload.
+    if (t.streaming && !t.framebuffer && t.spares.size() < kMostSpares) {
+        t.spares.emplace_back(t.texture, m_framesEnded);
+    } else {
+        m_retired.push_back(t.texture);
+    }
     t.texture = fresh;
     t.version = ++m_textureChanges;
     t.opaque = AllOpaque(pixels, size_t(t.width) * t.height);
@@ -896,6 +956,8 @@ void TGLDevice::DestroyTexture(uint32_t handle) {
         }
     }
     ++m_textureChanges;
+    // Spares replaced in this frame may be named by draws not yet sent.
+    for (const auto& spare : it->second.spares) m_retired.push_back(spare.first);
     if (!m_context->MakeCurrent()) return;
     const auto& gl = GL();
     if (it->second.framebuffer) gl.DeleteFramebuffers(1, &it->second.framebuffer);

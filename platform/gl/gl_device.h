@@ -26,6 +26,10 @@
 // driver otherwise waits at such an upload or draw until it has drawn every
 // frame it still holds (it keeps a finished frame's references until it
 // reuses that frame's memory, so the wait comes back frame after frame).
+// A streaming texture (a video's) keeps the storage an upload replaced and
+// takes it back for a later upload once the frames that drew with it are
+// done: new storage every frame costs the driver an allocation, its clearing
+// and the page faults of both, more than the copy itself.
 //
 // A draw that puts its texture's texels on the pixels one to one, moved by
 // whole pixels, samples the nearest texel: the same picture as filtering, for
@@ -50,6 +54,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pg50/render_device.h"
@@ -75,6 +80,7 @@ public:
                        const uint32_t* indices, uint32_t indexCount) override;
     void Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) override;
     uint32_t CreateTexture(uint32_t width, uint32_t height) override;
+    void MarkStreaming(uint32_t handle) override;
     void UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) override;
     bool DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) override;
     void DestroyTexture(uint32_t handle) override;
@@ -100,6 +106,10 @@ private:
         uint64_t version = 0;
         // Every pixel's alpha is 1, as far as the device knows.
         bool opaque = false;
+        // Streaming: storage replaced by uploads, oldest first, each with the
+        // count of frames ended when it was replaced.
+        bool streaming = false;
+        std::vector<std::pair<unsigned, uint64_t>> spares;
     };
 
     // One recorded draw (a run of indices) or fill.
@@ -175,6 +185,9 @@ private:
     // the driver may still be using; false when GL refuses (the old storage
     // stays).
     bool RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels);
+    // A streaming texture's spare storage that no frame still drawing holds,
+    // filled with the pixels; 0 when there is none.
+    unsigned TakeSpareStorage(stTexture& t, const uint32_t* pixels);
     // A texture drawn into gets storage of its own before it is sampled.
     void DetachDrawnTexture(uint32_t handle, stTexture& t);
     bool RecordedDrawsInto(uint32_t handle) const;
@@ -206,6 +219,7 @@ private:
     // Counts every change of any texture's pixels (uploads, draws into it,
     // new storage, its end); the source of the textures' versions.
     uint64_t m_textureChanges = 0;
+    uint64_t m_framesEnded = 0;
     // Old storage still named by recorded draws, deleted once they are sent.
     std::vector<unsigned> m_retired;
     stSentFrame m_sent;

@@ -4,13 +4,30 @@
 #include <cstdio>
 #include <vector>
 
+#include "pg50/test_controls.h"
+
 namespace PG50 {
 
 namespace {
 bool g_capturing = false;
 bool g_quiet = false;
 std::string g_captured;
+std::string g_watched;
+bool g_watchedSeen = false;
 }  // namespace
+
+namespace detail {
+
+void WatchDebugText(const std::string& text) {
+    g_watched = text;
+    g_watchedSeen = false;
+}
+
+bool IsWatchedDebugTextSeen() {
+    return g_watchedSeen;
+}
+
+}  // namespace detail
 
 void pfWriteDbg(const char* format, ...) {
     if (!format) return;
@@ -30,6 +47,7 @@ void pfWriteDbg(const char* format, ...) {
     if (line.empty() || line.back() != '\n') line += '\n';
     if (!g_quiet) std::fputs(line.c_str(), stderr);
     if (g_capturing) g_captured += line;
+    if (!g_watched.empty() && !g_watchedSeen && line.find(g_watched) != std::string::npos) g_watchedSeen = true;
 }
 
 void pfDebugCaptureBegin() {

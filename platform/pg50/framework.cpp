@@ -219,6 +219,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     detail::ApplyWindowTitle();
     detail::ApplyCursor();
     if (controls.fixedStepMs) TPlatform::UseTestClock(true, 0);
+    detail::WatchDebugText(controls.exitAfterLine);
+    bool exitLineSeen = false;
+    uint32_t exitLineTime = 0;
     const stScreenshotSignal screenshotSignal(!controls.screenshot.empty());
     uint32_t screenshots = 0;
 
@@ -266,6 +269,16 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
+        // Timed from the end of the frame whose work wrote the line, so that
+        // a run ends a fixed time after something was shown, however long
+        // the way there took.
+        if (!exitLineSeen && detail::IsWatchedDebugTextSeen()) {
+            exitLineSeen = true;
+            exitLineTime = TPlatform::GetTime();
+        }
+        if (exitLineSeen && !s.exitRequested &&
+            TPlatform::ElapsedMs(exitLineTime, TPlatform::GetTime()) >= controls.exitDelayMs)
+            RequestExit(0);
         if (controls.fixedStepMs) TPlatform::AdvanceTestClock(controls.fixedStepMs);
         if (!controls.fixedStepMs || controls.paced) PaceFrame(frameStart);
     }
@@ -280,6 +293,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     desktop::ReapOpeners(false);
     if (controls.fixedStepMs) TPlatform::UseTestClock(false);
+    detail::WatchDebugText(std::string());
     s.window = nullptr;
     s.running = false;
     s.exitRequested = false;

@@ -58,6 +58,9 @@ public:
 
     // Texture storage. Pixels are 32-bit ARGB, rows top first, pitch = width.
     virtual uint32_t CreateTexture(uint32_t width, uint32_t height) = 0;
+    // The texture's pixels come anew frame after frame (a video's frames):
+    // the device may keep storage aside for its uploads.
+    virtual void MarkStreaming(uint32_t /*handle*/) {}
     virtual void UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
     // Reads the texture back; false when the device keeps no readable copy.
     virtual bool DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) = 0;

@@ -349,6 +349,7 @@ uint32_t TRenderer::PrepareTexture(TTexture& texture) {
         if (!texture.RestorePixels(false)) return 0;
         texture.m_deviceHandle = m_device->CreateTexture(texture.m_width, texture.m_height);
         if (!texture.m_deviceHandle) return 0;
+        if (texture.m_type == TTexture::kTypeVideo) m_device->MarkStreaming(texture.m_deviceHandle);
         texture.m_deviceSerial = m_device->Serial();
         texture.m_cpuNewer = true;
         texture.m_deviceNewer = false;

@@ -189,6 +189,8 @@ stTestControls ReadTestControls() {
     if (const char* v = std::getenv("PG50_SCREENSHOT")) c.screenshot = v;
     if (const char* v = std::getenv("PG50_FRAME_REPORT")) c.frameReport = std::string(v) == "1";
     if (const char* v = std::getenv("PG50_PACED")) c.paced = std::string(v) == "1";
+    if (const char* v = std::getenv("PG50_EXIT_AFTER_LINE")) c.exitAfterLine = v;
+    ReadUnsignedEnv("PG50_EXIT_DELAY_MS", c.exitDelayMs);
     std::string script;
     if (const char* path = std::getenv("PG50_INPUT_FILE"); path && *path) {
         std::ifstream file(path, std::ios::binary);

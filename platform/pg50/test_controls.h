@@ -30,12 +30,20 @@ struct stTestControls {
     std::string screenshot;             // empty: none
     bool frameReport = false;           // each frame's work time and resident memory to the debug output
     bool paced = false;                 // with a fixed step, frames still last the loop's least frame time
+    std::string exitAfterLine;          // empty: none; else the run ends once a debug line holding it was written
+    uint32_t exitDelayMs = 0;           // ... and this much platform time has passed since that frame
     std::vector<stInputCommand> input;  // ordered by frame, script order within a frame
 };
 
 // Reads PG50_FIXED_STEP_MS, PG50_FRAME_LIMIT, PG50_SCREENSHOT, PG50_FRAME_REPORT,
-// PG50_PACED, PG50_INPUT_FILE and PG50_INPUT. Bad values are ignored with a debug line.
+// PG50_PACED, PG50_EXIT_AFTER_LINE, PG50_EXIT_DELAY_MS, PG50_INPUT_FILE and
+// PG50_INPUT. Bad values are ignored with a debug line.
 stTestControls ReadTestControls();
+
+// The debug output watches for one text: from the call on, a line that
+// holds it (once) marks it seen. An empty text watches nothing.
+void WatchDebugText(const std::string& text);
+bool IsWatchedDebugTextSeen();
 
 // Commands separated by newlines or ';'. Blank lines and lines starting with
 // '#' are skipped; a line that does not parse is skipped with a debug line.

@@ -36,7 +36,8 @@ public:
     // caller does not write.
     enum ELockMode { kLockReadWrite = 0, kLockRead = 1, kLockWrite = 2 };
     // Texture types of Create. They all behave alike here: any texture can be
-    // locked, drawn and drawn into.
+    // locked, drawn and drawn into. A video texture's device copy expects new
+    // pixels frame after frame.
     enum EType { kTypeEffect = 0, kTypeRenderTarget = 1, kTypeVideo = 2 };
 
     static constexpr uint32_t kMaxSize = 8192;

@@ -87,6 +87,13 @@ uint32_t PixelAt(const std::string& path, int x, int y) {
     return pixel;
 }
 
+// The largest difference of one colour channel between two pixels.
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
 // Whether every part occurs in the text, each after the one before.
 testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
     size_t at = 0;
@@ -108,9 +115,11 @@ protected:
     }
     void ExpectClean(const stRun& run) const {
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        // The demo's own saves always read back whole: no stored value is refused.
+        // The demo's own saves always read back whole: no stored value is refused;
+        // and nothing a start writes reads as a fault when none is there.
         for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
-                                "nothing in it is used", "damaged"})
+                                "nothing in it is used", "damaged", "duplicated object",
+                                "cProfileStore: no current profile"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     }
 
@@ -166,6 +175,23 @@ TEST_F(EngineRun, DemoStartsThroughSplashAndLoadingToTheMainMenu) {
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+}
+
+// tools/play's headless run: it ends a second after the menu has faded in,
+// however many frames the start took, so its picture is the settled menu:
+// the sky above the title as bright as the garden picture's own.
+TEST_F(EngineRun, DemoHeadlessRunEndsASecondAfterTheMenuShows) {
+    auto env = Headless(3000);
+    env["PG50_EXIT_AFTER_LINE"] = "Location main_menu shown";
+    env["PG50_EXIT_DELAY_MS"] = "1000";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Location main_menu shown"), std::string::npos) << run.output;
+    const uint32_t sky = PixelAt(shot, 512, 40);
+    // The far layer sits within a few pixels of (-10, -8); the sky changes
+    // slowly from top to bottom.
+    const uint32_t garden = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/backgrounds/garden.png", 512, 48);
+    EXPECT_LE(ChannelDifference(sky, garden), 6) << std::hex << sky << " " << garden;
 }
 
 TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
@@ -456,13 +482,6 @@ TEST_F(EngineRun, DemoIsPlayedThroughItsMenuAndContinuedByTheNextStart) {
         EXPECT_NE(run.output.find(flag), std::string::npos) << flag << "\n" << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, 100, 100), 60, 95, 80)) << std::hex << PixelAt(shot, 100, 100);
-}
-
-// The largest difference of one colour channel between two pixels.
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
 }
 
 // The garden from a test start: smoke rises over the cottage's chimney; a
@@ -768,8 +787,9 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= 4 && std::abs(int((pixel >> 8) & 0xFF) - g) <= 4 &&
                std::abs(int(pixel & 0xFF) - b) <= 4;
     };
-    // The print's price tag, and the frame's, on the shop's parchment.
-    constexpr int kPrintTagX = 348, kFrameTagX = 608, kTagY = 376;
+    // The print's price tag, and the frame's, on the shop's parchment: left of
+    // the price written on each.
+    constexpr int kPrintTagX = 326, kFrameTagX = 586, kTagY = 376;
 
     // The award message over the garden's fade: the door's blue badge.
     auto env = Headless(160);
@@ -835,6 +855,18 @@ TEST_F(EngineRun, DemoAwardsMapPiecesAndTheShop) {
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on shop_btn", "Game state shop entered"})) << run.output;
     EXPECT_TRUE(near(PixelAt(shot, kPrintTagX, kTagY), 236, 222, 182)) << std::hex << PixelAt(shot, kPrintTagX, kTagY);
     EXPECT_TRUE(near(PixelAt(shot, kFrameTagX, kTagY), 200, 40, 40)) << std::hex << PixelAt(shot, kFrameTagX, kTagY);
+    // The frame's price is written on its tag without the pointer over it.
+    bool written = false;
+    for (int x = kFrameTagX; x < kFrameTagX + 44 && !written; ++x)
+        for (int y = kTagY - 8; y < kTagY + 8 && !written; ++y) {
+            const uint32_t pixel = PixelAt(shot, x, y);
+            written = ((pixel >> 16) & 0xFF) > 230 && ((pixel >> 8) & 0xFF) > 230 && (pixel & 0xFF) > 230;
+        }
+    EXPECT_TRUE(written) << "no price on the frame's tag";
+    // The door's badge, won, in its blue; the explorer's, not yet won, grey
+    // with a dark padlock at its centre.
+    EXPECT_TRUE(near(PixelAt(shot, 668, 528), 40, 120, 230)) << std::hex << PixelAt(shot, 668, 528);
+    EXPECT_TRUE(near(PixelAt(shot, 728, 534), 60, 60, 66)) << std::hex << PixelAt(shot, 728, 534);
 }
 
 // The garden's sundial plays the gardener's cutscene on its first click: black
@@ -1427,9 +1459,9 @@ TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
     EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
 }
 
-// From a test start in the hall: the panel's top-right corner opens the
-// in-game menu, whose Options shows its own options dialog (its paper where
-// the hall's wall was); no run without the clicks shows it.
+// From a test start in the hall: the panel's menu button opens the in-game
+// menu, whose Options shows its own options dialog (its paper where the hall's
+// wall was); no run without the clicks shows it.
 TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     MakeDemoProfile();
     // Inside the options dialog, outside the in-game menu below it.
@@ -1447,7 +1479,7 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
 
     env["PG50_INPUT"] =
         "24 move 500 400; 25 down 500 400; 26 up 500 400;"
-        "140 move 984 30; 141 down 984 30; 142 up 984 30;"
+        "140 move 828 32; 141 down 828 32; 142 up 828 32;"
         "160 move 512 436; 161 down 512 436; 162 up 512 436";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
@@ -1456,6 +1488,95 @@ TEST_F(EngineRun, DemoInGameMenuOpensItsOptions) {
     for (size_t i = 0; i < 3; ++i) change = std::max(change, std::abs(dialog[i] - hall[i]));
     EXPECT_GT(change, 20) << hall[0] << "," << hall[1] << "," << hall[2] << " -> " << dialog[0] << "," << dialog[1]
                           << "," << dialog[2];
+}
+
+// Quit, from the in-game menu and from the main menu, ends the run at once (a
+// click planned after it never comes) with the game saved: the door opened
+// from a test start in the hall, the garden entered, Quit from the in-game
+// menu; the next start's Quit in the menu; the start after that continues in
+// the garden with the door open.
+TEST_F(EngineRun, DemoQuitsFromBothMenusAndTheNextStartContinues) {
+    MakeDemoProfile();
+    auto env = Headless(400);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 204 728; 131 down 204 728; 132 up 204 728;"
+        "140 move 700 420; 141 down 700 420; 142 up 700 420;"
+        "220 move 828 32; 221 down 828 32; 222 up 828 32;"
+        "240 move 512 576; 241 down 512 576; 242 up 512 576;"
+        "300 move 30 400; 301 down 30 400; 302 up 30 400";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location garden entered", "Play screen: click 0 on ingame_quit_btn"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on way_back"), std::string::npos) << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        auto controller = DecodeRecord(database, "game_controller");
+        ASSERT_TRUE(controller);
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+        EXPECT_STREQ(keys["current_location"].GetString(), "garden");
+    }
+
+    env = Headless(300);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 930 722; 141 down 930 722; 142 up 930 722;"
+        "170 move 512 582; 171 down 512 582; 172 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Main menu: click 0 on quit_btn"})) << run.output;
+    EXPECT_EQ(run.output.find("click 0 on play_btn"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << run.output;
+
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "140 move 512 582; 141 down 512 582; 142 up 512 582";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(
+        InOrder(run.output, {"Game state main_menu entered", "Location garden entered", "Game state play entered"}))
+        << run.output;
+    EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
+}
+
+// The in-game menu's Main menu, from a test start in the hall once the key is
+// taken: the game is saved as it is left, the menu shows, and its Play goes
+// back into the hall with the key still held.
+TEST_F(EngineRun, DemoInGameMenuReturnsToTheMainMenuAndPlayGoesBack) {
+    MakeDemoProfile();
+    auto env = Headless(330);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] =
+        "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+        "90 move 880 650; 91 down 880 650; 92 up 880 650;"
+        "130 move 828 32; 131 down 828 32; 132 up 828 32;"
+        "150 move 512 506; 151 down 512 506; 152 up 512 506;"
+        "250 move 512 582; 251 down 512 582; 252 up 512 582";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key",
+                                     "Play screen: click 0 on ingame_main_menu_btn", "Location main_menu entered",
+                                     "Game state main_menu entered", "Main menu: click 0 on play_btn",
+                                     "Location hall entered", "Game state play entered"}))
+        << run.output;
+
+    // The run ends in the hall, saved again with the key continued.
+    const PG50::TPrefsDB database(true);
+    auto controller = DecodeRecord(database, "game_controller");
+    ASSERT_TRUE(controller);
+    const rapidjson::Value& keys = (*controller)["game_controller"];
+    ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
+    EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+    auto inventory = DecodeRecord(database, "game_inventory");
+    ASSERT_TRUE(inventory);
+    EXPECT_TRUE((*inventory)["game_inventory"].HasMember("inv_key"));
 }
 
 // A new profile's custom difficulty: the hint slider moved from 60 to
@@ -1825,24 +1946,23 @@ TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
 }
 
 // A click on the middle of a scene object's area, read from its location's
-// own file (its position and area), the first of that name, or the first
-// under the holder when one is named: "frame move; down; up" at frames f,
-// f+1, f+2. Empty when the object or its placement is missing.
-std::string ClickLocationObject(const std::string& location, int frame, const std::string& name,
-                                const std::string& holder = std::string()) {
+// own file (its position and area), the first of that name: "frame move;
+// down; up" at frames f, f+1, f+2. Empty when the object or its placement is
+// missing.
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
     PG50::TiXmlDocument document;
     if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml"))
         return std::string();
     const PG50::TiXmlElement* found = nullptr;
-    const auto walk = [&](const PG50::TiXmlElement* element, bool inside, const auto& self) -> void {
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
         for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
              child = child->NextSiblingElement("object")) {
             const char* own = child->Attribute("name");
-            if (own && inside && name == own) found = child;
-            self(child, inside || (own && holder == own), self);
+            if (own && name == own) found = child;
+            self(child, self);
         }
     };
-    walk(document.RootElement(), holder.empty(), walk);
+    walk(document.RootElement(), walk);
     if (!found) return std::string();
     const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
     const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
@@ -2530,15 +2650,12 @@ TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
 
 // The workshop's finds, each clicked where the workshop's own file puts it,
 // 15 frames apart from the given frame: the gears and the screws (two objects
-// of one name, each in its holder), the hammer, the crowbar taken and used on
-// the crate, and the saw that the crate gave up.
+// of one shape), the hammer, the crowbar taken and used on the crate, and the
+// saw that the crate gave up.
 std::string PlayTheWorkshop(int frame) {
     std::string input;
-    const std::pair<const char*, const char*> finds[] = {
-        {"gear_1", ""}, {"gear_2", ""}, {"screw", "pegboard"}, {"gear_3", ""}, {"screw", "bench"},
-        {"hammer", ""}, {"crowbar", ""}, {"crate", ""}};
-    for (const auto& [name, holder] : finds) {
-        input += ClickLocationObject("workshop", frame, name, holder);
+    for (const char* name : {"gear_1", "gear_2", "screw_1", "gear_3", "screw_2", "hammer", "crowbar", "crate"}) {
+        input += ClickLocationObject("workshop", frame, name);
         frame += 15;
     }
     // The saw once the crate's lid is off and it has faded in.
@@ -2556,13 +2673,13 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
     env["PG50_START_LOCATION"] = "workshop";
     env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" +
                         ClickLocationObject("workshop", 90, "gear_2") +
-                        ClickLocationObject("workshop", 105, "screw", "pegboard") +
+                        ClickLocationObject("workshop", 105, "screw_1") +
                         ClickLocationObject("workshop", 120, "gear_3") +
-                        ClickLocationObject("workshop", 135, "screw", "bench") + "180 move 600 300;";
+                        ClickLocationObject("workshop", 135, "screw_2") + "180 move 600 300;";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on gear_2", "click 0 on screw",
-                                     "click 0 on gear_3", "click 0 on screw"}))
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on gear_2", "click 0 on screw_1",
+                                     "click 0 on gear_3", "click 0 on screw_2"}))
         << run.output;
     const auto black = [](uint32_t pixel) {
         return ((pixel >> 16) & 0xFF) < 40 && ((pixel >> 8) & 0xFF) < 40 && (pixel & 0xFF) < 40;
@@ -2582,7 +2699,7 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 // In the workshop four quick clicks on the bare wall hide the pointer for two
 // seconds: a gear clicked then meets nothing and stays. Then every find: the
 // scene completes and leads back to the study; the saved game keeps both
-// flags, every find picked (both screws in their holders) and the scene's
+// flags, every find picked and the scene's
 // record, and the study's door is gone. The scene gallery's card opens only
 // after that, and the replay goes back to the gallery when its scene is
 // complete.
@@ -2614,7 +2731,7 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
                          "Game state hog_by_form entered", "Play screen: click 0 on workshop",
                          "Play screen: click 0 on workshop", "Play screen: click 0 on workshop",
                          "Play screen: click 0 on nothing", "Play screen: click 0 on gear_1",
-                         "Play screen: click 0 on screw", "Play screen: click 0 on screw",
+                         "Play screen: click 0 on screw_1", "Play screen: click 0 on screw_2",
                          "Play screen: click 0 on hammer", "Play screen: click 0 on crowbar",
                          "Play screen: click 0 on crate", "Play screen: click 0 on saw", "Location study entered",
                          "Flag complete_workshop = 1", "Game state play entered"}))
@@ -2640,11 +2757,8 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
         return objects.HasMember(name) && objects[name].IsObject() && objects[name].HasMember("picked") &&
                objects[name]["picked"].IsBool() && objects[name]["picked"].GetBool();
     };
-    for (const char* name : {"gear_1", "gear_2", "gear_3", "hammer", "saw"}) EXPECT_TRUE(picked(root, name)) << name;
-    for (const char* holder : {"pegboard", "bench"}) {
-        ASSERT_TRUE(root.HasMember(holder) && root[holder].IsObject()) << holder;
-        EXPECT_TRUE(picked(root[holder], "screw")) << holder;
-    }
+    for (const char* name : {"gear_1", "gear_2", "gear_3", "screw_1", "screw_2", "hammer", "saw"})
+        EXPECT_TRUE(picked(root, name)) << name;
     EXPECT_TRUE(DecodeRecord(database, "hog_by_form")) << "the scene's own record";
 
     // The replay keeps the scene's saved finds, so it is over at once: a scene

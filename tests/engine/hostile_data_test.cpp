@@ -6,10 +6,10 @@
 // the engine fell back to.
 //
 // A row: its name, the function that runs it, a part of the debug line it
-// must write, the work counted and the most one frame may do of it. Keep a
-// row's set-up small and inside its function; frames it runs go through
-// cHostileRun::Frame, and loading that may cost a frame's worth of work goes
-// through it too.
+// must write (null: the data is valid and writes no line), the work counted
+// and the most one frame may do of it. Keep a row's set-up small and inside
+// its function; frames it runs go through cHostileRun::Frame, and loading
+// that may cost a frame's worth of work goes through it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "engine/game/controller_fixture.h"
 #include "engine/hog/match_three_fixture.h"
 #include "engine/media/particles_fixture.h"
+#include "engine/media/video_fixture.h"
 #include "engine/objects/mesh_fixture.h"
 #include "engine/scene/fake_host.h"
 #include "engine/states/screen_fixture.h"
@@ -47,6 +48,8 @@
 #include "scene/graphics.h"
 #include "support/png_writer.h"
 #include "support/test_util.h"
+#include "support/texture_util.h"
+#include "support/theora_writer.h"
 
 using namespace hoe_test;
 
@@ -114,6 +117,15 @@ struct stSceneRig : stRecordingScreen {
     // A particle graphic of the effect file, loaded.
     std::unique_ptr<cGraphics> ParticleGraphic(const std::string& source) {
         cXmlDocument doc(cXmlDocument::FromMemory{}, "<graphics type='particle_system' source='" + source + "'/>");
+        auto graphic = std::make_unique<cGraphics>();
+        graphic->LoadFromXml(XmlFindNode(doc.GetDocument(), "graphics"));
+        graphic->Load();
+        return graphic;
+    }
+    // A video graphic named "painting" of the clip, loaded.
+    std::unique_ptr<cGraphics> VideoGraphic(const std::string& source) {
+        cXmlDocument doc(cXmlDocument::FromMemory{},
+                         "<graphics name='painting' type='video' source='" + source + "'/>");
         auto graphic = std::make_unique<cGraphics>();
         graphic->LoadFromXml(XmlFindNode(doc.GetDocument(), "graphics"));
         graphic->Load();
@@ -395,6 +407,58 @@ void MatchThreeCellsOfInfiniteSize(cHostileRun& run) {
     EXPECT_EQ(next.y, first.y);
 }
 
+// --- Video ---
+
+// A clip of another chroma layout is refused: the graphic keeps no texture
+// and draws nothing.
+void ClipOfFourTwoTwoChroma(cHostileRun& run) {
+    stSceneRig rig;
+    stTheoraClip clip;
+    clip.pixelFormat = TH_PF_422;
+    rig.dir.Write("assets/wide.ogv", EncodeOggTheora(clip, 3, StepFiller()));
+    std::unique_ptr<cGraphics> graphic;
+    run.Frame([&] { graphic = rig.VideoGraphic("wide.ogv"); });
+    for (int i = 0; i < 3; ++i) run.Frame([&] { stSceneRig::Play(*graphic); });
+    EXPECT_FALSE(graphic->GetTexture());
+    EXPECT_FALSE(graphic->IsPlaying());
+}
+
+// A picture at an odd offset inside its frame starts inside a chroma block:
+// every texel of every frame shown holds its own luma and the chroma of the
+// frame block it lies in, read from the decoded planes.
+void ClipAtAnOddOffset(cHostileRun& run) {
+    stSceneRig rig;
+    stTheoraClip clip;
+    clip.frameWidth = 64;
+    clip.frameHeight = 48;
+    clip.pictureWidth = 45;
+    clip.pictureHeight = 31;
+    clip.offsetX = 7;
+    clip.offsetY = 9;
+    // Chroma that changes every second block, so a block off by one shows.
+    rig.dir.Write("assets/odd.ogv", EncodeOggTheora(clip, 3, [](int f, stPlanes& p) {
+                      for (int y = 0; y < p.height; ++y)
+                          for (int x = 0; x < p.width; ++x) {
+                              p.Y(x, y) = uint8_t(60 + (x + 2 * y + 9 * f) % 120);
+                              p.U(x, y) = (x / 4) % 2 ? 60 : 196;
+                              p.V(x, y) = (y / 4) % 2 ? 70 : 186;
+                          }
+                  }));
+    std::unique_ptr<cGraphics> graphic;
+    run.Frame([&] { graphic = rig.VideoGraphic("odd.ogv"); });
+    cTheoraVideo* stream = graphic->GetVideoStream();
+    ASSERT_NE(stream, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        run.Frame([&] { stSceneRig::Play(*graphic); });
+        stYuvPicture planes;
+        ASSERT_TRUE(stream->GetPicture(planes));
+        ASSERT_EQ(planes.offsetX, 7);
+        ASSERT_TRUE(graphic->GetTexture());
+        EXPECT_EQ(WrongTexels(planes, nullptr, EYuvWrite::kOpaque, Pixels(graphic->GetTexture()), 45, 45, 31, 0), 0)
+            << "frame " << i;
+    }
+}
+
 // --- Scripts and file names that reach past the game ---
 
 // A location whose start runs the script and then sets a flag: the flag
@@ -481,6 +545,12 @@ const stHostileCase kCases[] = {
      PG50::EWork::kTriangles, 2},
     {"MatchThreeCellsOfInfiniteSize", MatchThreeCellsOfInfiniteSize, "<scene cell_size=\"inf\"> is not a finite number",
      PG50::EWork::kTriangles, 64},
+    // Nothing drawn.
+    {"ClipOfFourTwoTwoChroma", ClipOfFourTwoTwoChroma,
+     "Video graphics \"painting\": wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0",
+     PG50::EWork::kTriangles, 0},
+    // Valid data, so no line; the picture's quad.
+    {"ClipAtAnOddOffset", ClipAtAnOddOffset, nullptr, PG50::EWork::kTriangles, 2},
     // The budget, and the last step the counting hook takes past it.
     {"EndlessScript", EndlessScript, "stopped: it ran more than 10000000 instructions",
      PG50::EWork::kScriptInstructions, PG50::TScript::kInstructionBudget + 2000},
@@ -510,7 +580,10 @@ TEST_P(HostileData, WritesItsLineAndKeepsEachFrameWithinItsBudget) {
     cHostileRun run(c.counted);
     c.run(run);
     const std::string debug = PG50::pfDebugCaptureText();
-    EXPECT_NE(debug.find(c.debugLine), std::string::npos) << debug.substr(0, 4000);
+    if (c.debugLine)
+        EXPECT_NE(debug.find(c.debugLine), std::string::npos) << debug.substr(0, 4000);
+    else
+        EXPECT_EQ(debug, "");
     EXPECT_GT(run.Frames(), 0);
     EXPECT_LE(run.Most(), c.budget);
 }

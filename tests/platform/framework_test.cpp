@@ -61,6 +61,38 @@ TEST_F(FrameworkTest, CallbacksRunInOrderUntilTheFrameLimit) {
     EXPECT_FALSE(TPlatform::IsTestClock());  // the run's clock ended with it
 }
 
+// A run that ends a fixed time after a debug line, not after a count of
+// frames: the update writes "menu shown" at 60 ms (its fourth frame), and
+// the last frame drawn is the one that much later; a line that never comes
+// leaves the frame limit to end the run.
+TEST_F(FrameworkTest, RunEndsAFixedTimeAfterTheWatchedLine) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "20");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "40");  // only a safety net
+    struct Case {
+        const char* line;
+        const char* delay;
+        uint32_t lastUpdateAt;
+    } cases[] = {
+        {"menu shown", "100", 160},
+        {"menu shown", "0", 60},
+        {"menu", "", 60},  // part of a line counts; no delay reads as 0
+        {"menu shown", "90", 160},
+        {"credits shown", "100", 780},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv line("PG50_EXIT_AFTER_LINE", c.line);
+        ScopedEnv delay("PG50_EXIT_DELAY_MS", c.delay);
+        uint32_t lastUpdateAt = 0;
+        const int code = Run([](const char*) { return true; }, [](const TEvent&) { return true; }, {},
+                             [&](float) {
+                                 lastUpdateAt = TPlatform::GetTime();
+                                 if (lastUpdateAt == 60) pfWriteDbg("Location menu shown");
+                             });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(lastUpdateAt, c.lastUpdateAt) << c.line << " " << c.delay;
+    }
+}
+
 TEST_F(FrameworkTest, WindowCloseDeliversQuitAndExitEndsTheRunWithItsCode) {
     ScopedEnv step("PG50_FIXED_STEP_MS", "10");
     ScopedEnv limit("PG50_FRAME_LIMIT", "50");  // only a safety net

@@ -1,6 +1,7 @@
 // Makes Ogg/Theora files in memory with libtheoraenc, for video fixtures, the
 // video benchmark and the demo's clips. Pictures are given as planes: luma at
-// the frame size, chroma at half of it both ways (4:2:0).
+// the frame size, chroma at half of it both ways (4:2:0), or as the clip's
+// chroma layout says.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -29,15 +30,23 @@ struct stTheoraClip {
     int serial = 1;
     // At most this many frames between key frames.
     uint32_t keyframeInterval = 64;
+    // TH_PF_420, TH_PF_422 or TH_PF_444.
+    th_pixel_fmt pixelFormat = TH_PF_420;
 };
 
 struct stPlanes {
     std::vector<uint8_t> y, u, v;
     int width = 0;
     int height = 0;
+    // Chroma samples cover 1 << shift luma pixels each way.
+    int xShift = 1;
+    int yShift = 1;
     uint8_t& Y(int x, int yy) { return y[size_t(yy) * size_t(width) + size_t(x)]; }
-    uint8_t& U(int x, int yy) { return u[size_t(yy / 2) * size_t(width / 2) + size_t(x / 2)]; }
-    uint8_t& V(int x, int yy) { return v[size_t(yy / 2) * size_t(width / 2) + size_t(x / 2)]; }
+    uint8_t& U(int x, int yy) { return u[ChromaIndex(x, yy)]; }
+    uint8_t& V(int x, int yy) { return v[ChromaIndex(x, yy)]; }
+    size_t ChromaIndex(int x, int yy) const {
+        return size_t(yy >> yShift) * size_t(width >> xShift) + size_t(x >> xShift);
+    }
     // Fills a rectangle of the frame (x, y, w, h in luma pixels) with one
     // sample; chroma covers the blocks the rectangle touches.
     void Fill(int x0, int y0, int w, int h, uint8_t yv, uint8_t uv, uint8_t vv) {
@@ -69,7 +78,7 @@ inline std::vector<std::string> EncodeTheoraPages(const stTheoraClip& clip, int 
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = TH_PF_420;
+    info.pixel_fmt = clip.pixelFormat;
     info.target_bitrate = 0;
     info.quality = clip.quality;
     info.keyframe_granule_shift = 6;
@@ -103,16 +112,20 @@ inline std::vector<std::string> EncodeTheoraPages(const stTheoraClip& clip, int 
     stPlanes planes;
     planes.width = clip.frameWidth;
     planes.height = clip.frameHeight;
+    planes.xShift = clip.pixelFormat == TH_PF_444 ? 0 : 1;
+    planes.yShift = clip.pixelFormat == TH_PF_420 ? 1 : 0;
+    const int chromaWidth = clip.frameWidth >> planes.xShift;
+    const int chromaHeight = clip.frameHeight >> planes.yShift;
     for (int f = 0; f < frames; ++f) {
-        const size_t lumaSize = size_t(clip.frameWidth) * size_t(clip.frameHeight);
-        planes.y.assign(lumaSize, 16);
-        planes.u.assign(lumaSize / 4, 128);
-        planes.v.assign(lumaSize / 4, 128);
+        const size_t chromaSize = size_t(chromaWidth) * size_t(chromaHeight);
+        planes.y.assign(size_t(clip.frameWidth) * size_t(clip.frameHeight), 16);
+        planes.u.assign(chromaSize, 128);
+        planes.v.assign(chromaSize, 128);
         fill(f, planes);
         th_ycbcr_buffer buffer;
         buffer[0] = {clip.frameWidth, clip.frameHeight, clip.frameWidth, planes.y.data()};
-        buffer[1] = {clip.frameWidth / 2, clip.frameHeight / 2, clip.frameWidth / 2, planes.u.data()};
-        buffer[2] = {clip.frameWidth / 2, clip.frameHeight / 2, clip.frameWidth / 2, planes.v.data()};
+        buffer[1] = {chromaWidth, chromaHeight, chromaWidth, planes.u.data()};
+        buffer[2] = {chromaWidth, chromaHeight, chromaWidth, planes.v.data()};
         if (th_encode_ycbcr_in(encoder, buffer) != 0) break;
         while (th_encode_packetout(encoder, f + 1 == frames ? 1 : 0, &packet) > 0) {
             ogg_stream_packetin(&stream, &packet);

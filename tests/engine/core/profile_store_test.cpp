@@ -373,9 +373,18 @@ TEST_F(ProfileStoreTest, RecordsRoundTripThroughTheFile) {
     EXPECT_FALSE(store.ReadArchive("game", &cleared));
 
     // No current profile: nothing to store in, and that is not a success.
+    // With profiles in the file that is a fault and says so; before the
+    // first profile exists it is the normal first start and stays quiet.
     store.GetDatabase()->SetCurrentUser(-1);
+    PG50::pfDebugCaptureBegin();
     EXPECT_FALSE(store.WriteArchive("game", &archive));
     EXPECT_FALSE(store.WriteArchive("game", nullptr));
+    EXPECT_EQ(hoe_test::CountOf(PG50::pfDebugCaptureText(), "no current profile to store \"game\""), 2u);
+    store.GetDatabase()->DeleteUser(0);
+    PG50::pfDebugCaptureBegin();
+    EXPECT_FALSE(store.WriteArchive("game_flags", &archive));
+    EXPECT_EQ(PG50::pfDebugCaptureText(), "");
+    PG50::pfDebugCaptureEnd();
 }
 
 TEST_F(ProfileStoreTest, LargeRecordsAreSplitIntoFullChunks) {

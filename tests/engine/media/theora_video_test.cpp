@@ -168,6 +168,69 @@ TEST(YuvPicture, NegativeStridesReadTheTopRowFirst) {
     EXPECT_EQ(texels[12], 0xFF000000u);
 }
 
+TEST(YuvPicture, EveryPixelTakesTheChromaOfItsFrameBlock) {
+    // Frames of 20 x 18 holding a different value at nearly every sample; an
+    // 8 x 6 picture (even, so every write takes it) at each offset.
+    std::mt19937 random(61);
+    const auto noisy = [&](HandPlanes& planes) {
+        for (auto* plane : {&planes.y, &planes.u, &planes.v})
+            for (uint8_t& b : *plane) b = uint8_t(random());
+    };
+    HandPlanes colour(20, 18, 0, 0, 0);
+    HandPlanes alpha(20, 18, 0, 0, 0);
+    noisy(colour);
+    noisy(alpha);
+    struct Case {
+        int x, y, alphaX, alphaY;
+    } offsets[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {7, 9, 7, 9}, {2, 4, 1, 3}, {3, 0, 0, 5}};
+    const uint32_t kBefore = 0x5A6B7C8Du;
+    for (const Case& c : offsets) {
+        for (EYuvWrite write : {EYuvWrite::kOpaque, EYuvWrite::kKeepAlpha, EYuvWrite::kAlphaFromVideo,
+                                EYuvWrite::kAlphaOnly}) {
+            stYuvPicture p = colour.picture;
+            stYuvPicture a = alpha.picture;
+            p.offsetX = c.x;
+            p.offsetY = c.y;
+            p.pictureWidth = 8;
+            p.pictureHeight = 6;
+            a.offsetX = c.alphaX;
+            a.offsetY = c.alphaY;
+            // A texture the picture's size: the alpha-only write takes its size.
+            std::vector<uint32_t> texels(48, kBefore);
+            ASSERT_TRUE(ConvertYuvPicture(p, &a, write, texels.data(), 8, 8, 6)) << c.x << "," << c.y;
+            EXPECT_EQ(WrongTexels(p, &a, write, texels, 8, 8, 6, kBefore), 0)
+                << "offset " << c.x << "," << c.y << " alpha " << c.alphaX << "," << c.alphaY << " write "
+                << int(write);
+        }
+    }
+}
+
+TEST(YuvPicture, WidePicturesGiveTheTablesColours) {
+    // Every (U, V) pair once as a block; along each row and each column the
+    // luma takes every value, so each of red (Y, V) and blue (Y, U) meets
+    // every pair. Regions as wide as the frame and a few columns and a row
+    // short of it (an odd last column and row).
+    HandPlanes planes(512, 512, 0, 0, 0);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) planes.y[size_t(y * 512 + x)] = uint8_t(7 * x + 13 * y);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            planes.u[size_t(y * 256 + x)] = uint8_t(x);
+            planes.v[size_t(y * 256 + x)] = uint8_t(y);
+        }
+    const uint32_t kBefore = 0x5A6B7C8Du;
+    for (EYuvWrite write : {EYuvWrite::kOpaque, EYuvWrite::kKeepAlpha}) {
+        for (auto [w, h] : {std::pair{512, 512}, std::pair{509, 511}}) {
+            stYuvPicture p = planes.picture;
+            p.pictureWidth = w;
+            p.pictureHeight = h;
+            std::vector<uint32_t> texels(size_t(w * h), kBefore);
+            ASSERT_TRUE(ConvertYuvPicture(p, nullptr, write, texels.data(), uint32_t(w), w, h));
+            EXPECT_EQ(WrongTexels(p, nullptr, write, texels, w, w, h, kBefore), 0) << w << " x " << h;
+        }
+    }
+}
+
 // --- The player, on encoded clips ---
 
 class TheoraVideoTest : public VideoTest {};
@@ -325,26 +388,34 @@ TEST_F(TheoraVideoTest, OpenFailsOnFilesItCannotPlay) {
     ASSERT_EQ(pages.size(), 3u);
     const std::string headersOnly = pages[0] + pages[1];
     const std::string vorbis = EncodeOggVorbis(SineFrames(4000, 1, 22050, 440.0, 0.5f), 1, 22050);
-    // The identification header: frame rate numerator at 22..25, denominator
-    // at 26..29, the pixel format in bits 3..4 of byte 41.
+    // The identification header: the frame's width in macroblocks at 10..11,
+    // frame rate numerator at 22..25, denominator at 26..29, the pixel format
+    // in bits 3..4 of byte 41.
     const uint8_t formatByte = uint8_t(pages[0][28 + 41]);
+    stTheoraClip chroma422;
+    chroma422.pixelFormat = TH_PF_422;
     struct Case {
         const char* name;
         std::string file;  // empty: no file
+        const char* refusal;
     } cases[] = {
-        {"a missing file", ""},
-        {"an empty file", "\x01"},
-        {"a file ending after its third header", headersOnly},
-        {"a sound-only file", vorbis},
-        {"a zero frame-rate numerator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 22, 0), 23, 0), 24, 0), 25, 0)},
-        {"a zero frame-rate denominator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 26, 0), 27, 0), 28, 0), 29, 0)},
-        {"4:4:4 chroma", PatchFirstPage(clip, 41, uint8_t((formatByte & ~0x18) | (3 << 3)))},
+        {"a missing file", "", "the file is missing"},
+        {"an empty file", "\x01", "no Theora stream"},
+        {"a file ending after its third header", headersOnly, "headers are damaged or cut short"},
+        {"a sound-only file", vorbis, "no Theora stream"},
+        {"a zero frame-rate numerator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 22, 0), 23, 0), 24, 0), 25, 0), "headers are damaged or cut short"},
+        {"a zero frame-rate denominator", PatchFirstPage(PatchFirstPage(PatchFirstPage(PatchFirstPage(clip, 26, 0), 27, 0), 28, 0), 29, 0), "headers are damaged or cut short"},
+        {"4:4:4 chroma", PatchFirstPage(clip, 41, uint8_t((formatByte & ~0x18) | (3 << 3))), "chroma layout is 4:4:4, not 4:2:0"},
+        {"a 4:2:2 clip", EncodeOggTheora(chroma422, 2, StepFiller()), "chroma layout is 4:2:2, not 4:2:0"},
+        // 544 macroblocks across: 8704 pixels.
+        {"frames wider than a texture", PatchFirstPage(PatchFirstPage(clip, 10, 0x02), 11, 0x20), "8704 x 32, too large"},
     };
     for (const Case& c : cases) {
         std::remove("assets/bad.ogv");
         if (!c.file.empty()) dir.Write("assets/bad.ogv", c.file);
         cTheoraVideo video;
         EXPECT_FALSE(video.Open("bad.ogv", false, -1)) << c.name;
+        EXPECT_NE(video.GetRefusal().find(c.refusal), std::string::npos) << c.name << ": " << video.GetRefusal();
         EXPECT_FALSE(video.IsOpen()) << c.name;
         EXPECT_FALSE(video.IsPlaying()) << c.name;
         EXPECT_EQ(video.width, 0) << c.name;
@@ -356,7 +427,9 @@ TEST_F(TheoraVideoTest, OpenFailsOnFilesItCannotPlay) {
     // The same headers with one page of frames after them open.
     dir.Write("assets/bad.ogv", headersOnly + pages[2]);
     cTheoraVideo video;
+    EXPECT_FALSE(video.Open("missing.ogv", false, -1));
     EXPECT_TRUE(video.Open("bad.ogv", false, -1));
+    EXPECT_EQ(video.GetRefusal(), "");
 }
 
 TEST_F(TheoraVideoTest, TheTheoraStreamPlaysBehindASoundStream) {
@@ -417,6 +490,37 @@ TEST_F(TheoraVideoTest, ThePictureLandsFromItsOffsets) {
                                                            << q.x + dx << "," << q.y + dy;
         }
     }
+}
+
+// A 321 x 241 picture at (7, 9) of a 336 x 256 frame whose chroma changes
+// every second block: each texel against the decoded planes at its frame
+// place.
+TEST_F(TheoraVideoTest, AnOddOffsetTakesTheChromaOfTheFrameBlocks) {
+    stTheoraClip clip;
+    clip.frameWidth = 336;
+    clip.frameHeight = 256;
+    clip.pictureWidth = 321;
+    clip.pictureHeight = 241;
+    clip.offsetX = 7;
+    clip.offsetY = 9;
+    dir.Write("assets/odd.ogv", EncodeOggTheora(clip, 1, [](int, stPlanes& p) {
+                  for (int y = 0; y < p.height; ++y)
+                      for (int x = 0; x < p.width; ++x) {
+                          p.Y(x, y) = uint8_t(60 + (x + 2 * y) % 120);
+                          p.U(x, y) = (x / 4) % 2 ? 60 : 196;
+                          p.V(x, y) = (y / 4) % 2 ? 70 : 186;
+                      }
+              }));
+    cTheoraVideo video;
+    ASSERT_TRUE(video.Open("odd.ogv", false, -1));
+    ASSERT_TRUE(video.Advance(video.frameDuration));
+    stYuvPicture planes;
+    ASSERT_TRUE(video.GetPicture(planes));
+    ASSERT_EQ(planes.offsetX, 7);
+    ASSERT_EQ(planes.offsetY, 9);
+    PG50::TTextureRef texture = PG50::TTexture::Create(321, 241, true, PG50::TTexture::kTypeVideo);
+    video.DecodeFrame(texture);
+    EXPECT_EQ(WrongTexels(planes, nullptr, EYuvWrite::kOpaque, Pixels(texture), 321, 321, 241, 0), 0);
 }
 
 TEST_F(TheoraVideoTest, ConversionsIntoTextures) {

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "media/theora_video.h"
+#include "media/yuv_picture.h"
 #include "pg50/debug.h"
 #include "support/test_util.h"
 #include "support/texture_util.h"
@@ -53,6 +56,35 @@ inline bool Near(uint32_t a, uint32_t b, int tol) {
     for (int shift = 0; shift < 32; shift += 8)
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tol) return false;
     return true;
+}
+
+// What a texel must hold: its own luma and the chroma of the frame's 2 x 2
+// block it lies in, at frame coordinates (x, y) of the picture.
+inline uint32_t ExpectedTexel(const stYuvPicture& p, const stYuvPicture* alpha, EYuvWrite write, int x, int y,
+                              uint32_t before) {
+    const auto sample = [](const stYuvPicture& q, int fx, int fy) {
+        return YuvToRgb(q.y[ptrdiff_t(fy) * q.yStride + fx], q.u[ptrdiff_t(fy / 2) * q.uvStride + fx / 2],
+                        q.v[ptrdiff_t(fy / 2) * q.uvStride + fx / 2]);
+    };
+    const uint32_t rgb = sample(p, p.offsetX + x, p.offsetY + y);
+    switch (write) {
+        case EYuvWrite::kOpaque: return 0xFF000000u | rgb;
+        case EYuvWrite::kKeepAlpha: return (before & 0xFF000000u) | rgb;
+        case EYuvWrite::kAlphaFromVideo:
+            return (sample(*alpha, alpha->offsetX + x, alpha->offsetY + y) & 0xFFu) << 24 | rgb;
+        case EYuvWrite::kAlphaOnly: return (before & 0xFFFFFFu) | (rgb & 0xFFu) << 24;
+    }
+    return 0;
+}
+
+// Counts the texels of a w x h region that differ from ExpectedTexel.
+inline int WrongTexels(const stYuvPicture& p, const stYuvPicture* alpha, EYuvWrite write,
+                       const std::vector<uint32_t>& texels, int pitch, int w, int h, uint32_t before) {
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wrong += texels[size_t(y * pitch + x)] != ExpectedTexel(p, alpha, write, x, y, before);
+    return wrong;
 }
 
 class VideoTest : public testing::Test {

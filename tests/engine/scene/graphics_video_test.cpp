@@ -192,15 +192,34 @@ TEST_F(GraphicsVideo, TheFourSetUps) {
         EXPECT_FALSE(g->GetTexture()) << attributes;
         EXPECT_TRUE(dev->draws.empty()) << attributes;
     }
-    // A clip that does not play: no texture, no position, nothing drawn.
-    dev->Clear();
-    auto missing = Read("<graphics type='video' source='none.ogv'/>", &owner);
-    missing->Load();
-    missing->Update(0.04f, false);
-    missing->Draw(1.0f);
-    EXPECT_FALSE(missing->GetTexture());
-    EXPECT_TRUE(dev->draws.empty());
-    EXPECT_FALSE(missing->IsPlaying());
+    // A clip that does not play: no texture, no position, nothing drawn, and
+    // one line that names the file and says why.
+    stTheoraClip chroma422;
+    chroma422.pixelFormat = TH_PF_422;
+    dir.Write("assets/wide.ogv", EncodeOggTheora(chroma422, 2, StepFiller()));
+    struct Refused {
+        const char* source;
+        const char* line;
+    } refused[] = {
+        {"none.ogv", "Video graphics \"painting\": none.ogv does not play: the file is missing or cannot be read"},
+        {"wide.ogv", "Video graphics \"painting\": wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0"},
+    };
+    for (const Refused& r : refused) {
+        dev->Clear();
+        PG50::pfDebugCaptureBegin();
+        auto missing = Read(std::string("<graphics name='painting' type='video' source='") + r.source + "'/>", &owner);
+        missing->Load();
+        missing->Update(0.04f, false);
+        missing->Draw(1.0f);
+        missing->Play(false);
+        const std::string lines = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_FALSE(missing->GetTexture()) << r.source;
+        EXPECT_TRUE(dev->draws.empty()) << r.source;
+        EXPECT_FALSE(missing->IsPlaying()) << r.source;
+        // Once for the load, once for the play that tried again.
+        EXPECT_EQ(lines, std::string(r.line) + "\n" + r.line + "\n") << r.source;
+    }
 }
 
 TEST_F(GraphicsVideo, TheSavedPositionComesBackOnOpening) {

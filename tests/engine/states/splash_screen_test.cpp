@@ -181,6 +181,22 @@ TEST_F(Splash, AVideoItemPlaysItsFramesIntoItsTexture) {
     EXPECT_EQ(splash.GetTexture()->GetWidth(), 4u);
 }
 
+TEST_F(Splash, ARefusedVideoSaysWhyAndKeepsItsTime) {
+    hoe_test::stTheoraClip chroma422;
+    chroma422.pixelFormat = TH_PF_422;
+    dir.Write("assets/branding/wide.ogv", hoe_test::EncodeOggTheora(chroma422, 2, hoe_test::StepFiller()));
+    WriteSettings(R"(<splash image="branding/wide.ogv" video="true" showtime="0.1"/>)");
+    cSplashScreen splash(cSplashScreenState::kSettingsFile);
+    PG50::pfDebugCaptureBegin();
+    splash.StartItem(0);
+    EXPECT_EQ(PG50::pfDebugCaptureText(),
+              "Splash: video branding/wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0\n");
+    PG50::pfDebugCaptureEnd();
+    EXPECT_FALSE(splash.GetTexture());
+    EXPECT_TRUE(Step(splash, 0.1f));  // its show time, then the end
+    EXPECT_FALSE(Step(splash, 0.1f));
+}
+
 TEST_F(Splash, TheScreenHidesThePointerAndHandsOverToLoading) {
     WriteSettings(R"(<splash showtime="0.25"/>)");
     auto* state = new cSplashScreenState();
