@@ -308,8 +308,7 @@ void BM_VideoEngineFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_VideoEngineFrame)
-    ->ArgsProduct({{0, 1, 2}, {1}})
-    ->Args({0, 0})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -346,9 +345,11 @@ void BM_VideoPlainDecode(benchmark::State& state) {
 BENCHMARK(BM_VideoPlainDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The conversion alone of one 640 x 480 picture into texels, its region at
-// an even offset (the block loop) or at an odd one (pixel by pixel).
+// an even offset (the block loop) or at an odd one (pixel by pixel), by each
+// write (EYuvWrite, the second argument; the alpha picture is the same one).
 void BM_VideoConvert(benchmark::State& state) {
     const int offset = int(state.range(0));
+    const auto write = EYuvWrite(state.range(1));
     const int w = kWidth + 16;
     const int h = kHeight + 16;
     std::vector<uint8_t> y(size_t(w * h), 120), u(size_t(w * h / 4), 100), v(size_t(w * h / 4), 160);
@@ -368,12 +369,15 @@ void BM_VideoConvert(benchmark::State& state) {
     p.pictureHeight = kHeight;
     std::vector<uint32_t> texels(size_t(kWidth * kHeight));
     for (auto _ : state) {
-        ConvertYuvPicture(p, nullptr, EYuvWrite::kOpaque, texels.data(), kWidth, kWidth, kHeight);
+        ConvertYuvPicture(p, &p, write, texels.data(), kWidth, kWidth, kHeight);
         benchmark::DoNotOptimize(texels.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VideoConvert)->Arg(8)->Arg(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoConvert)
+    ->ArgsProduct({{8}, {int(EYuvWrite::kOpaque), int(EYuvWrite::kKeepAlpha), int(EYuvWrite::kAlphaFromVideo)}})
+    ->Args({7, int(EYuvWrite::kOpaque)})
+    ->Unit(benchmark::kMicrosecond);
 
 double ProcessSeconds() {
     timespec t{};

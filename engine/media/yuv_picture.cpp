@@ -77,7 +77,7 @@ inline void Put(uint32_t& texel, int32_t luma, const stChroma& c, int32_t alphaL
 }
 
 #if defined(__SSE2__)
-// The colour writes sixteen pixels (eight blocks) at a time. The tables'
+// Every write takes sixteen pixels (eight blocks) at a time. The tables'
 // terms are computed in 16-bit lanes exactly as the tables hold them (each
 // formula split so no lane overflows), and the saturating pack clamps to
 // 0 .. 255 as the clamp table does: the same texels as the lookups.
@@ -89,14 +89,58 @@ inline __m128i LumaOf(__m128i y) {
                                                          _mm_set1_epi16(4768)), 8));
 }
 
-// Eight pixels of a row: their colour from their luma and the chroma terms
-// (each term already given per pixel).
-inline void StoreColours(__m128i luma, __m128i red, __m128i green, __m128i blue, uint32_t* out, bool keepAlpha,
-                         __m128i lumaHigh, __m128i redHigh, __m128i greenHigh, __m128i blueHigh) {
-    const __m128i r = _mm_packus_epi16(_mm_add_epi16(luma, red), _mm_add_epi16(lumaHigh, redHigh));
-    const __m128i g = _mm_packus_epi16(_mm_sub_epi16(luma, green), _mm_sub_epi16(lumaHigh, greenHigh));
-    const __m128i b = _mm_packus_epi16(_mm_add_epi16(luma, blue), _mm_add_epi16(lumaHigh, blueHigh));
-    const __m128i a = keepAlpha ? _mm_setzero_si128() : _mm_set1_epi8(char(0xFF));
+// redV[i] = floor(409 i / 256) - 204 = i + floor(153 i / 256) - 204
+inline __m128i RedOf(__m128i v) {
+    return _mm_sub_epi16(_mm_add_epi16(v, _mm_srli_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(153)), 8)),
+                         _mm_set1_epi16(204));
+}
+
+// greenU[i] = floor((25 i - 3168) / 64), greenV[i] = floor((13 i - 1656) / 16)
+inline __m128i GreenOf(__m128i u, __m128i v) {
+    return _mm_add_epi16(
+        _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(25)), _mm_set1_epi16(3168)), 6),
+        _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(13)), _mm_set1_epi16(1656)), 4));
+}
+
+// blueU[i] = 2 i - 257 + floor((4 i - 128) / 256)
+inline __m128i BlueOf(__m128i u) {
+    return _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(u, u), _mm_set1_epi16(257)),
+                         _mm_srai_epi16(_mm_sub_epi16(_mm_slli_epi16(u, 2), _mm_set1_epi16(128)), 8));
+}
+
+// One term of eight blocks, given for both columns of each block: the
+// sixteen pixels' terms in two halves.
+struct stPixelTerms {
+    __m128i low;
+    __m128i high;
+};
+
+inline stPixelTerms PerPixel(__m128i blockTerms) {
+    return {_mm_unpacklo_epi16(blockTerms, blockTerms), _mm_unpackhi_epi16(blockTerms, blockTerms)};
+}
+
+// Eight chroma samples widened to 16-bit lanes.
+inline __m128i Samples(const uint8_t* at) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_setzero_si128());
+}
+
+// Sixteen pixels' luma terms.
+inline stPixelTerms LumaOfRow(const uint8_t* y) {
+    const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    return {LumaOf(_mm_unpacklo_epi8(ys, _mm_setzero_si128())), LumaOf(_mm_unpackhi_epi8(ys, _mm_setzero_si128()))};
+}
+
+// Sixteen bytes: luma plus (or minus) a term, clamped.
+inline __m128i Add(const stPixelTerms& luma, const stPixelTerms& term) {
+    return _mm_packus_epi16(_mm_add_epi16(luma.low, term.low), _mm_add_epi16(luma.high, term.high));
+}
+inline __m128i Subtract(const stPixelTerms& luma, const stPixelTerms& term) {
+    return _mm_packus_epi16(_mm_sub_epi16(luma.low, term.low), _mm_sub_epi16(luma.high, term.high));
+}
+
+// Sixteen texels from their channels' bytes; the bits under `kept` of the
+// texels already there stay.
+inline void StoreTexels(__m128i b, __m128i g, __m128i r, __m128i a, uint32_t kept, uint32_t* out) {
     const __m128i bgLow = _mm_unpacklo_epi8(b, g);
     const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
     const __m128i raLow = _mm_unpacklo_epi8(r, a);
@@ -105,44 +149,54 @@ inline void StoreColours(__m128i luma, __m128i red, __m128i green, __m128i blue,
                          _mm_unpacklo_epi16(bgHigh, raHigh), _mm_unpackhi_epi16(bgHigh, raHigh)};
     for (int i = 0; i < 4; ++i) {
         __m128i* at = reinterpret_cast<__m128i*>(out + 4 * i);
-        if (keepAlpha) {
-            const __m128i kept = _mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi32(int32_t(0xFF000000u)));
-            texels[i] = _mm_or_si128(texels[i], kept);
-        }
+        if (kept) texels[i] = _mm_or_si128(texels[i], _mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi32(int32_t(kept))));
         _mm_storeu_si128(at, texels[i]);
     }
 }
 
-// Columns 0 .. count (a multiple of kVectorColumns) of a row pair, or of one
-// row when y1 is null; u and v at the region's first block.
-template <bool kKeepAlpha>
-void ConvertColumnsSse2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint32_t* t0,
-                        uint32_t* t1, int32_t count) {
+// The planes' rows of one row pair (y1 null: one row), each at the region's
+// first column or block.
+struct stRowPair {
+    const uint8_t* y0;
+    const uint8_t* y1;
+    const uint8_t* u;
+    const uint8_t* v;
+    // kAlphaFromVideo: the alpha picture's.
+    const uint8_t* alphaY0;
+    const uint8_t* alphaY1;
+    const uint8_t* alphaU;
+};
+
+// Columns 0 .. count (a multiple of kVectorColumns) of a row pair.
+template <EYuvWrite kWrite>
+void ConvertColumnsSse2(const stRowPair& rows, uint32_t* t0, uint32_t* t1, int32_t count) {
     const __m128i zero = _mm_setzero_si128();
     for (int32_t c = 0; c < count; c += kVectorColumns) {
-        const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + c / 2)), zero);
-        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + c / 2)), zero);
-        // redV[i] = floor(409 i / 256) - 204 = i + floor(153 i / 256) - 204
-        const __m128i red = _mm_sub_epi16(
-            _mm_add_epi16(vs, _mm_srli_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(153)), 8)), _mm_set1_epi16(204));
-        // greenU[i] = floor((25 i - 3168) / 64), greenV[i] = floor((13 i - 1656) / 16)
-        const __m128i green = _mm_add_epi16(
-            _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(us, _mm_set1_epi16(25)), _mm_set1_epi16(3168)), 6),
-            _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(13)), _mm_set1_epi16(1656)), 4));
-        // blueU[i] = 2 i - 257 + floor((4 i - 128) / 256)
-        const __m128i blue = _mm_add_epi16(
-            _mm_sub_epi16(_mm_add_epi16(us, us), _mm_set1_epi16(257)),
-            _mm_srai_epi16(_mm_sub_epi16(_mm_slli_epi16(us, 2), _mm_set1_epi16(128)), 8));
-        // Each block's terms for both its columns.
-        const __m128i redLow = _mm_unpacklo_epi16(red, red), redHigh = _mm_unpackhi_epi16(red, red);
-        const __m128i greenLow = _mm_unpacklo_epi16(green, green), greenHigh = _mm_unpackhi_epi16(green, green);
-        const __m128i blueLow = _mm_unpacklo_epi16(blue, blue), blueHigh = _mm_unpackhi_epi16(blue, blue);
+        const __m128i us = Samples(rows.u + c / 2);
+        const stPixelTerms blue = PerPixel(BlueOf(us));
+        stPixelTerms red{}, green{}, alphaBlue{};
+        if constexpr (kWrite != EYuvWrite::kAlphaOnly) {
+            const __m128i vs = Samples(rows.v + c / 2);
+            red = PerPixel(RedOf(vs));
+            green = PerPixel(GreenOf(us, vs));
+        }
+        if constexpr (kWrite == EYuvWrite::kAlphaFromVideo) alphaBlue = PerPixel(BlueOf(Samples(rows.alphaU + c / 2)));
         for (int32_t row = 0; row < 2; ++row) {
-            const uint8_t* y = row == 0 ? y0 : y1;
+            const uint8_t* y = row == 0 ? rows.y0 : rows.y1;
             if (!y) break;
-            const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c));
-            StoreColours(LumaOf(_mm_unpacklo_epi8(ys, zero)), redLow, greenLow, blueLow, (row == 0 ? t0 : t1) + c,
-                         kKeepAlpha, LumaOf(_mm_unpackhi_epi8(ys, zero)), redHigh, greenHigh, blueHigh);
+            uint32_t* out = (row == 0 ? t0 : t1) + c;
+            const stPixelTerms luma = LumaOfRow(y + c);
+            if constexpr (kWrite == EYuvWrite::kAlphaOnly) {
+                StoreTexels(zero, zero, zero, Add(luma, blue), 0x00FFFFFFu, out);
+                continue;
+            }
+            __m128i a = zero;
+            uint32_t kept = 0;
+            if constexpr (kWrite == EYuvWrite::kOpaque) a = _mm_set1_epi8(char(0xFF));
+            if constexpr (kWrite == EYuvWrite::kKeepAlpha) kept = 0xFF000000u;
+            if constexpr (kWrite == EYuvWrite::kAlphaFromVideo)
+                a = Add(LumaOfRow((row == 0 ? rows.alphaY0 : rows.alphaY1) + c), alphaBlue);
+            StoreTexels(Add(luma, blue), Subtract(luma, green), Add(luma, red), a, kept, out);
         }
     }
 }
@@ -189,11 +243,10 @@ void ConvertRows(const stYuvPicture& p, const stYuvPicture* alpha, int32_t r, in
     };
     int32_t c = 0;
 #if defined(__SSE2__)
-    if constexpr (kWrite == EYuvWrite::kOpaque || kWrite == EYuvWrite::kKeepAlpha) {
-        c = width / kVectorColumns * kVectorColumns;
-        ConvertColumnsSse2<kWrite == EYuvWrite::kKeepAlpha>(y0, kPair ? y1 : nullptr, u + p.offsetX / 2,
-                                                            v + p.offsetX / 2, t0, kPair ? t1 : nullptr, c);
-    }
+    c = width / kVectorColumns * kVectorColumns;
+    stRowPair rows{y0, kPair ? y1 : nullptr, u + p.offsetX / 2, v + p.offsetX / 2, ay0, ay1, nullptr};
+    if constexpr (kWrite == EYuvWrite::kAlphaFromVideo) rows.alphaU = au + alpha->offsetX / 2;
+    ConvertColumnsSse2<kWrite>(rows, t0, kPair ? t1 : nullptr, c);
 #endif
     const int32_t evenWidth = width & ~1;
     for (; c < evenWidth; c += 2) block(c, true);

@@ -105,6 +105,20 @@ testing::AssertionResult InOrder(const std::string& text, const std::vector<std:
     return testing::AssertionSuccess();
 }
 
+// Whether the shot shows the demo's picture (under demo/assets/graphics/) at
+// the picture's opaque pixel (x, y), the picture's corner put at (left, top).
+testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
+                                      int top) {
+    const uint32_t want = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/" + picture, x, y);
+    const uint32_t seen = PixelAt(shot, left + x, top + y);
+    if (want >> 24 != 0xFFu) return testing::AssertionFailure() << picture << " is not opaque there";
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((seen >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 6)
+            return testing::AssertionFailure() << picture << " not shown at (" << left + x << ", " << top + y
+                                               << "): " << std::hex << seen << ", not " << want;
+    return testing::AssertionSuccess();
+}
+
 class EngineRun : public testing::Test {
 protected:
     std::map<std::string, std::string> Headless(int frames) const {
@@ -344,6 +358,22 @@ void MakeDemoProfile() {
     store.Save();
 }
 
+// The main menu's garden drifts against the pointer; with the pointer in the
+// bottom-right corner it has moved furthest up and left, and still reaches
+// the screen's right and bottom edges.
+TEST_F(EngineRun, DemoMainMenuGardenCoversTheScreenWhereverThePointerIs) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 200 move 1023 767";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_NE(run.output.find("Game state main_menu entered"), std::string::npos) << run.output;
+    for (const auto& [x, y] : {std::pair{1022, 700}, std::pair{600, 766}, std::pair{1022, 766}}) {
+        const uint32_t grass = PixelAt(shot, x, y);
+        EXPECT_GT(int((grass >> 8) & 0xFF), int((grass >> 16) & 0xFF) + 30) << x << " " << y << std::hex << grass;
+    }
+}
+
 // The walk again, with a profile: every completed move and the end of the run
 // save the game into it.
 TEST_F(EngineRun, DemoWalkLeavesASavedGameInTheProfile) {
@@ -578,6 +608,8 @@ TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     ASSERT_NE(run.output.find("Location hall entered"), std::string::npos) << run.output;
     const std::vector<int> first = ClipCells(shot, 400, 180, 32);
     EXPECT_TRUE(OneBrightCell(first));
+    // The clip hangs in its gilt frame.
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/painting_frame.png", 8, 64, 384, 164));
 
     env["PG50_FRAME_LIMIT"] = "190";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -948,7 +980,8 @@ constexpr const char* kItemsToTheBox =
 // The demo's items played by clicks from a test start, each run on a profile
 // of its own. Halfway: the key shows in the bar's first slot and the saved bar
 // holds it and two coins. To the end: the key opens the door, the third coin
-// comes from the garden, and the box takes all three.
+// comes from the garden, and the box takes all three; the ways it opens in the
+// study show as it opens.
 TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     const auto decodeBar = [] {
         const PG50::TPrefsDB database(true);
@@ -997,6 +1030,11 @@ TEST_F(EngineRun, DemoItemsOpenTheDoorAndTheBox) {
     // The box open: its dark inside below the raised lid.
     const uint32_t inside = PixelAt(shot, 748, 626);
     EXPECT_LT((inside >> 16) & 0xFF, 60u) << std::hex << inside;
+    // The ways it opens in the study are there at once, without leaving the
+    // room: the chest to the crest and the low door to the workshop, each
+    // drawn as its own picture.
+    EXPECT_TRUE(ShowsPicture(shot, "puzzles/chest.png", 10, 10, 820, 470));
+    EXPECT_TRUE(ShowsPicture(shot, "workshop/workshop_link.png", 36, 56, 140, 576));
 
     auto bar = decodeBar();
     ASSERT_TRUE(bar);
@@ -1097,7 +1135,7 @@ TEST_F(EngineRun, DemoSafeCalendarAndLampSliderArePlayedByTheirWidgets) {
 }
 
 // The walk again with an owl in the garden: the hall's first entry gives
-// the journal its first page, the owl on the garden wall is found for the
+// the journal its first page, the owl on the shed's roof is found for the
 // bestiary and reading the study's note gives the journal its second page.
 // Back in the hall both books' marks glow beside the book on the panel; the
 // second run then opens the book, which shows the note's page.
@@ -1106,7 +1144,7 @@ constexpr const char* kBooksWalk =
     "90 move 880 650; 91 down 880 650; 92 up 880 650;"
     "130 move 204 728; 131 down 204 728; 132 up 204 728;"
     "140 move 700 420; 141 down 700 420; 142 up 700 420;"
-    "195 move 928 88; 196 down 928 88; 197 up 928 88;"
+    "195 move 660 254; 196 down 660 254; 197 up 660 254;"
     "210 move 30 400; 211 down 30 400; 212 up 30 400;"
     "270 move 30 400; 271 down 30 400; 272 up 30 400;"
     "330 move 500 660; 331 down 500 660; 332 up 500 660;"
@@ -1314,10 +1352,10 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y) {
 }
 
 // The demo's hint asked for by clicks on its button (984, 728). First, in the
-// hall as it starts: the ring settles on the key after the particles (about
-// two seconds), and a second request a second later, while the button
-// recharges, changes nothing (a new hint would still be flying); the saved
-// charge is the time since the hint was used. Then, holding the key, the ring sits on the
+// hall as it starts: the ring is on the key as soon as the sparks arrive
+// (0.8 s), and still there after a second request a second later, which finds
+// the button recharging and changes nothing; the saved charge is the time
+// since the hint was used. Then, holding the key, the ring sits on the
 // door, for free. Last, from the study with everything there done and the garden's
 // coin left, the hint offers the garden in its window.
 TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
@@ -1335,6 +1373,18 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
         const rapidjson::Value& keys = (*controller)["game_controller"];
         return keys.HasMember("hint_time") && keys["hint_time"].IsNumber() ? keys["hint_time"].GetDouble() : -1.0;
     };
+    {
+        // The sparks leave at frame 92 and arrive 50 frames later.
+        auto env = Headless(146);
+        env["XDG_DATA_HOME"] = work + "/arrival";  // no profile: a new game
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + hintAt(90);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find("Play screen: click 0 on hint"), std::string::npos) << run.output;
+        // Beside the key, clear of the last sparks over its middle.
+        EXPECT_TRUE(Ringed(shot, 860, 672));
+    }
     {
         const hoe_test::ScopedEnv data("XDG_DATA_HOME", (work + "/start").c_str());
         MakeDemoProfile();
@@ -2695,7 +2745,7 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 }
 
 // The workshop played by clicks on a profile, from the hall: the items' walk
-// opens the study's box, and the study's low door shows on the next entry.
+// opens the study's box, which shows the study's low door.
 // In the workshop four quick clicks on the bare wall hide the pointer for two
 // seconds: a gear clicked then meets nothing and stays. Then every find: the
 // scene completes and leads back to the study; the saved game keeps both

@@ -210,24 +210,37 @@ TEST(YuvPicture, WidePicturesGiveTheTablesColours) {
     // luma takes every value, so each of red (Y, V) and blue (Y, U) meets
     // every pair. Regions as wide as the frame and a few columns and a row
     // short of it (an odd last column and row).
+    // The alpha picture holds other values, its chroma the other way round,
+    // so an alpha taken from the colour planes shows.
     HandPlanes planes(512, 512, 0, 0, 0);
+    HandPlanes alpha(512, 512, 0, 0, 0);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) planes.y[size_t(y * 512 + x)] = uint8_t(7 * x + 13 * y);
+        for (int x = 0; x < 512; ++x) {
+            planes.y[size_t(y * 512 + x)] = uint8_t(7 * x + 13 * y);
+            alpha.y[size_t(y * 512 + x)] = uint8_t(11 * x + 5 * y + 3);
+        }
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            planes.u[size_t(y * 256 + x)] = uint8_t(x);
-            planes.v[size_t(y * 256 + x)] = uint8_t(y);
+            planes.u[size_t(y * 256 + x)] = alpha.v[size_t(y * 256 + x)] = uint8_t(x);
+            planes.v[size_t(y * 256 + x)] = alpha.u[size_t(y * 256 + x)] = uint8_t(y);
         }
     const uint32_t kBefore = 0x5A6B7C8Du;
-    for (EYuvWrite write : {EYuvWrite::kOpaque, EYuvWrite::kKeepAlpha}) {
-        for (auto [w, h] : {std::pair{512, 512}, std::pair{509, 511}}) {
-            stYuvPicture p = planes.picture;
-            p.pictureWidth = w;
-            p.pictureHeight = h;
-            std::vector<uint32_t> texels(size_t(w * h), kBefore);
-            ASSERT_TRUE(ConvertYuvPicture(p, nullptr, write, texels.data(), uint32_t(w), w, h));
-            EXPECT_EQ(WrongTexels(p, nullptr, write, texels, w, w, h, kBefore), 0) << w << " x " << h;
-        }
+    struct Case {
+        EYuvWrite write;
+        int w, h;
+    } cases[] = {{EYuvWrite::kOpaque, 512, 512},         {EYuvWrite::kOpaque, 509, 511},
+                 {EYuvWrite::kKeepAlpha, 512, 512},      {EYuvWrite::kKeepAlpha, 509, 511},
+                 // The alpha writes take even regions only.
+                 {EYuvWrite::kAlphaFromVideo, 512, 512}, {EYuvWrite::kAlphaFromVideo, 510, 510},
+                 {EYuvWrite::kAlphaOnly, 512, 512},      {EYuvWrite::kAlphaOnly, 510, 510}};
+    for (const auto& [write, w, h] : cases) {
+        stYuvPicture p = planes.picture;
+        p.pictureWidth = w;
+        p.pictureHeight = h;
+        std::vector<uint32_t> texels(size_t(w * h), kBefore);
+        ASSERT_TRUE(ConvertYuvPicture(p, &alpha.picture, write, texels.data(), uint32_t(w), w, h));
+        EXPECT_EQ(WrongTexels(p, &alpha.picture, write, texels, w, w, h, kBefore), 0)
+            << w << " x " << h << " write " << int(write);
     }
 }
 
