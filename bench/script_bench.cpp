@@ -130,18 +130,25 @@ void BM_EvaluateConditions(benchmark::State& state) {
 BENCHMARK(BM_EvaluateConditions)->Unit(benchmark::kMillisecond);
 
 // The worst a Lua run can cost: a script that never ends, stopped at the
-// instruction budget.
+// instruction budget. 0: a bare loop (one jump an instruction); 1: a loop
+// that fills a table with strings, closer to what scripts do; 2: a loop that
+// grows one string, stopped at the budget of bytes.
 void BM_LuaScriptStoppedAtTheBudget(benchmark::State& state) {
+    const char* scripts[] = {
+        "while true do end",
+        "local t = {} local n = 0 while true do n = n + 1 t[n % 1000 + 1] = 'item' .. n end",
+        "local s = '' while true do s = s .. 'x' end",
+    };
     PG50::pfDebugSetQuiet(true);
     PG50::TScript script;
     uint64_t instructions = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(script.DoLuaString("while true do end"));
+        benchmark::DoNotOptimize(script.DoLuaString(scripts[state.range(0)]));
         instructions = script.InstructionsRun();
     }
     PG50::pfDebugSetQuiet(false);
     state.counters["instructions"] = double(instructions);
 }
-BENCHMARK(BM_LuaScriptStoppedAtTheBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaScriptStoppedAtTheBudget)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

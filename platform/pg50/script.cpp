@@ -6,6 +6,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,19 @@ struct TScript::stState {
     TScript* owner = nullptr;
     lua_State* lua = nullptr;
     uint64_t budget = kInstructionBudget;
+    uint64_t allocationBudget = kAllocationBudget;
     int loadDepth = 0;
     // Nested runs (Load inside a script) share the outermost run's budget.
     int runDepth = 0;
     uint64_t instructions = 0;
+    // Bytes the interpreter took since the outermost run began, freed ones
+    // included; past the budget every further growth is refused, so no
+    // instruction copies much more before the hook stops the run.
+    uint64_t allocated = 0;
+    bool allocationRefused = false;
+    // The engine is pushing a message of its own: its bytes are not refused,
+    // so no error leaves through the engine's C++ frames.
+    bool reporting = false;
     // What the outermost run is, and the files Load runs inside it, for the
     // line that stops a script.
     std::string runName;
@@ -82,15 +92,51 @@ int Load(lua_State* lua) {
 }
 
 bool PastBudget(const TScript::stState* state) {
-    return state->instructions > state->budget;
+    return state->instructions > state->budget || state->allocationRefused;
+}
+
+// Pushes a message the engine made, past the budget of bytes.
+void PushReport(lua_State* lua, TScript::stState* state, const std::string& message) {
+    if (state) state->reporting = true;
+    lua_pushlstring(lua, message.data(), message.size());
+    if (state) state->reporting = false;
 }
 
 // The message that stops a run, pushed on the stack.
-void PushStopMessage(lua_State* lua, const TScript::stState* state) {
+void PushStopMessage(lua_State* lua, TScript::stState* state) {
     std::string message = state->runName;
     if (!state->files.empty() && state->files.back() != state->runName) message += " (in " + state->files.back() + ")";
-    message += " stopped: it ran more than " + std::to_string(state->budget) + " instructions";
-    lua_pushlstring(lua, message.data(), message.size());
+    if (state->instructions > state->budget)
+        message += " stopped: it ran more than " + std::to_string(state->budget) + " instructions";
+    else
+        message += " stopped: it asked for more than " + std::to_string(state->allocationBudget) + " bytes";
+    PushReport(lua, state, message);
+}
+
+// The interpreter's memory, counted while a run goes on: one instruction may
+// copy a long string, so a run's bytes are part of its budget. A refused
+// growth is Lua's "not enough memory" error.
+void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    TScript::stState* state = static_cast<TScript::stState*>(data);
+    if (newSize > oldSize && state->runDepth > 0 && !state->reporting) {
+        const uint64_t growth = newSize - oldSize;
+        if (state->allocationRefused || state->allocated + growth > state->allocationBudget) {
+            state->allocationRefused = true;
+            return nullptr;
+        }
+        state->allocated += growth;
+    }
+    return std::realloc(block, newSize);
+}
+
+int Panic(lua_State* lua) {
+    const char* message = lua_tostring(lua, -1);
+    pfWriteDbg("lua: unprotected error: %s", message ? message : "error");
+    return 0;
 }
 
 // Counts the instructions of a run and stops it past the budget. Once past,
@@ -115,7 +161,7 @@ void CountInstructions(lua_State* lua, lua_Debug*) {
 // of the budget: each coroutine counts on a hook of its own, so one that
 // waits in a table must not run on once the run is past its budget.
 int GuardResume(lua_State* lua) {
-    const TScript::stState* state = StateOf(lua);
+    TScript::stState* state = StateOf(lua);
     if (state && PastBudget(state)) {
         PushStopMessage(lua, state);
         return lua_error(lua);
@@ -228,7 +274,7 @@ int LoadSource(lua_State* lua, lua_Reader inner, void* data, const char* chunkNa
     lua_pop(lua, 1);
     // A chunk named by its own text (loadstring's default) is not shown.
     const char* shown = chunkName[0] == '=' || chunkName[0] == '@' ? chunkName + 1 : "[string]";
-    lua_pushfstring(lua, "%s: precompiled chunks are not run", shown);
+    PushReport(lua, StateOf(lua), std::string(shown) + ": precompiled chunks are not run");
     return LUA_ERRSYNTAX;
 }
 
@@ -266,8 +312,14 @@ bool Compile(lua_State* lua, const std::string& text, const char* chunkName) {
 }
 
 // Runs the chunk on top of the stack; reports and pops an error.
-bool Call(lua_State* lua) {
-    if (lua_pcall(lua, 0, 0, 0) == 0) return true;
+bool Call(lua_State* lua, TScript::stState* state) {
+    const int status = lua_pcall(lua, 0, 0, 0);
+    if (status == 0) return true;
+    // Memory refused at the budget ends a run as the hook would, named.
+    if (status == LUA_ERRMEM && PastBudget(state)) {
+        lua_pop(lua, 1);
+        PushStopMessage(lua, state);
+    }
     const char* message = lua_tostring(lua, -1);
     pfWriteDbg("lua: %s", message ? message : "error");
     lua_pop(lua, 1);
@@ -285,9 +337,10 @@ std::string TextName(const std::string& text) {
 
 }  // namespace
 
-TScript::TScript(uint64_t instructionBudget) : m_state(std::make_unique<stState>()) {
+TScript::TScript(uint64_t instructionBudget, uint64_t allocationBudget) : m_state(std::make_unique<stState>()) {
     m_state->owner = this;
     m_state->budget = instructionBudget;
+    m_state->allocationBudget = allocationBudget;
     Reset();
 }
 
@@ -300,12 +353,13 @@ void TScript::Reset() {
     m_state->loadDepth = 0;
     m_state->runDepth = 0;
     m_state->files.clear();
-    lua_State* lua = luaL_newstate();
+    lua_State* lua = lua_newstate(Allocate, m_state.get());
     m_state->lua = lua;
     if (!lua) {
         pfWriteDbg("lua: no memory for an interpreter");
         return;
     }
+    lua_atpanic(lua, Panic);
     OpenLibrary(lua, "", luaopen_base);
     OpenLibrary(lua, LUA_TABLIBNAME, luaopen_table);
     OpenLibrary(lua, LUA_STRLIBNAME, luaopen_string);
@@ -348,11 +402,13 @@ bool TScript::Run(const std::string& text, const std::string& name, const char* 
     const bool outermost = m_state->runDepth == 0;
     if (outermost) {
         m_state->instructions = 0;
+        m_state->allocated = 0;
+        m_state->allocationRefused = false;
         m_state->runName = name;
         lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, kCountStep);
     }
     ++m_state->runDepth;
-    const bool ran = Call(lua);
+    const bool ran = Call(lua, m_state.get());
     --m_state->runDepth;
     // A run stopped at the budget left the hook firing at every instruction.
     if (outermost) lua_sethook(lua, CountInstructions, LUA_MASKCOUNT, kCountStep);

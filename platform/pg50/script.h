@@ -11,9 +11,10 @@
 // is compiled: a precompiled chunk (one starting with "\27"), whether handed
 // to load, loadstring, Load or the engine, is refused like a syntax error.
 //
-// Every run the engine starts (a text or a file, with all it Loads) has an
-// instruction budget; a script that runs past it is stopped with an error
-// that names it, so an endless loop costs a moment, not the game.
+// Every run the engine starts (a text or a file, with all it Loads) has a
+// budget of instructions and of bytes allocated; a script that runs past it is
+// stopped with an error that names it, so an endless loop costs a moment, not
+// the game.
 //
 // Errors never leave the interpreter: a text or file that does not compile or
 // raises an error writes one debug line ("lua: " and Lua's message) and the
@@ -38,12 +39,15 @@ public:
 
     // Far above what a game's scripts do in one run (the demo's preload runs
     // 16 instructions; filling a table with 100,000 item records takes about
-    // a million), yet a few hundredths of a second of Lua: a script that runs
-    // into it is stuck, and even one stuck on every frame leaves the game
-    // running.
+    // a million), yet a fraction of a second of Lua: a script that runs into
+    // it is stuck, and one stuck on every frame still leaves the game running.
     static constexpr uint64_t kInstructionBudget = 10'000'000;
+    // The bytes a run may take, freed ones included: one instruction may copy
+    // a long string, so a loop that grows one is stopped by its bytes long
+    // before its instructions (the 100,000 records take 35 MB).
+    static constexpr uint64_t kAllocationBudget = 256ull << 20;
 
-    explicit TScript(uint64_t instructionBudget = kInstructionBudget);
+    explicit TScript(uint64_t instructionBudget = kInstructionBudget, uint64_t allocationBudget = kAllocationBudget);
     ~TScript();
     TScript(const TScript&) = delete;
     TScript& operator=(const TScript&) = delete;

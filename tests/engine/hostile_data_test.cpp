@@ -480,6 +480,13 @@ void EndlessScript(cHostileRun& run) {
     StartScript(run, rig, "while true do end");
 }
 
+// Each step copies the whole string: inside the instruction budget alone it
+// would run for minutes; its bytes stop it.
+void StringGrownWithoutEnd(cHostileRun& run) {
+    stControllerRig rig;
+    StartScript(run, rig, "local s = '' while true do s = s .. 'x' end");
+}
+
 void PrecompiledScript(cHostileRun& run) {
     stControllerRig rig;
     rig.dir.Write("assets/common/compiled.lua", std::string("\033LuaQ\0\1\4\10\4\10\0", 12) + "ran = true");
@@ -547,6 +554,8 @@ const stHostileCase kCases[] = {
     // The budget, and the last step the counting hook takes past it.
     {"EndlessScript", EndlessScript, "stopped: it ran more than 10000000 instructions",
      PG50::EWork::kScriptInstructions, PG50::TScript::kInstructionBudget + 2000},
+    {"StringGrownWithoutEnd", StringGrownWithoutEnd, "stopped: it asked for more than 268435456 bytes",
+     PG50::EWork::kScriptInstructions, PG50::TScript::kInstructionBudget / 10},
     {"PrecompiledScript", PrecompiledScript, "common/compiled.lua: precompiled chunks are not run",
      PG50::EWork::kScriptInstructions, 1000},  // under one step of the count
     {"PictureAboveTheGameFolder", PictureAboveTheGameFolder, "lies outside the game's folders", PG50::EWork::kTriangles,

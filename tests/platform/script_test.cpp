@@ -149,37 +149,47 @@ TEST(Script, PrecompiledChunksAreRefusedWhereverCodeIsLoaded) {
                                    "local f, e = loadstring('syntax error here') assert(f == nil and e:find('string'))"));
 }
 
-// A script that never ends is stopped at the instruction budget, however it
-// tries to carry on, and the interpreter stays usable.
-TEST(Script, AScriptPastTheInstructionBudgetIsStopped) {
-    constexpr uint64_t kBudget = 100'000;
+// A script that never ends is stopped at its budget of instructions or of
+// bytes, however it tries to carry on, and the interpreter stays usable.
+TEST(Script, AScriptPastItsBudgetIsStopped) {
+    constexpr uint64_t kInstructions = 100'000;
+    constexpr uint64_t kBytes = 4 << 20;
     hoe_test::TempWorkDir dir;
     dir.Write("assets/common/spin.lua", "while true do end");
+    const char* const kSpent = "stopped: it ran more than 100000 instructions";
+    const char* const kTaken = "stopped: it asked for more than 4194304 bytes";
     const struct {
         const char* text;
-        const char* named;
+        const char* said;
+        const char* why;
     } cases[] = {
-        {"while true do end", "script \"while true do end\" stopped"},
-        {"while true do pcall(function() while true do end end) end", "stopped"},
-        {"while true do xpcall(function() while true do end end, function() while true do end end) end", "stopped"},
-        {"while true do coroutine.resume(coroutine.create(function() while true do end end)) end", "stopped"},
-        {"print(setmetatable({}, {__tostring = function() while true do end end}))", "stopped"},
-        {"while true do load(function() while true do end end) end", "stopped"},
-        {"x = 1\nwhile true do Load('spin.lua', 'common') end", "script \"x = 1...\" (in common/spin.lua) stopped"},
+        {"while true do end", "lua: script \"while true do end\" stopped", kSpent},
+        {"while true do pcall(function() while true do end end) end", "", kSpent},
+        {"while true do xpcall(function() while true do end end, function() while true do end end) end", "", kSpent},
+        {"while true do coroutine.resume(coroutine.create(function() while true do end end)) end", "", kSpent},
+        {"print(setmetatable({}, {__tostring = function() while true do end end}))", "", kSpent},
+        {"while true do load(function() while true do end end) end", "", kSpent},
+        {"x = 1\nwhile true do Load('spin.lua', 'common') end", "script \"x = 1...\" (in common/spin.lua) stopped", kSpent},
+        // Each instruction copies the whole string: quadratic in time.
+        {"local s = '' while true do s = s .. 'x' end", "lua: script \"local s = ''", kTaken},
+        {"while true do pcall(string.rep, 'x', 1e7) end", "", kTaken},
     };
-    PG50::TScript script(kBudget);
+    PG50::TScript script(kInstructions, kBytes);
     for (const auto& c : cases) {
         bool ran = true;
         const std::string out = Debug([&] { ran = script.DoLuaString(c.text); });
         EXPECT_FALSE(ran) << c.text;
-        EXPECT_NE(out.find(c.named), std::string::npos) << c.text << ": " << out;
-        EXPECT_NE(out.find("more than 100000 instructions"), std::string::npos) << c.text << ": " << out;
-        EXPECT_GT(script.InstructionsRun(), kBudget) << c.text;
-        EXPECT_LE(script.InstructionsRun(), kBudget + 2000) << c.text;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.text << ": " << out;
+        EXPECT_NE(out.find(c.why), std::string::npos) << c.text << ": " << out;
+        // Counted in steps of a thousand, and at each instruction once past.
+        if (c.why == kSpent) {
+            EXPECT_GT(script.InstructionsRun(), kInstructions) << c.text;
+        }
+        EXPECT_LE(script.InstructionsRun(), kInstructions + 2000) << c.text;
 
         // The next run has a budget of its own.
-        EXPECT_TRUE(script.DoLuaString("local n = 0 for i = 1, 20000 do n = n + i end")) << c.text;
-        EXPECT_LT(script.InstructionsRun(), kBudget) << c.text;
+        EXPECT_TRUE(script.DoLuaString("local t = {} for i = 1, 10000 do t[i] = 'x' .. i end")) << c.text;
+        EXPECT_LT(script.InstructionsRun(), kInstructions) << c.text;
     }
     // Within the budget, xpcall answers as Lua's own does.
     EXPECT_TRUE(script.DoLuaString(
