@@ -147,8 +147,11 @@ void cPanel::InitSlots() {
     for (stSlot& slot : m_slots) {
         cObject* object = slot.object;
         const bool hidden = !object->IsVisible();
-        // Measured as shown; a hidden slot hears of it.
+        // Measured as shown; a hidden slot hears of it. A slot of a panel
+        // that is itself hidden has not loaded its pictures yet: it loads them
+        // to be measured, or the strip would pile up when the panel shows.
         if (hidden) object->SetVisible(true, 0.0f, false);
+        if (!object->IsLoaded()) object->LoadResources();
         object->InvalidateTransform();
         const PG50::TRect bounds = object->ComputeBoundingRect(false);
         slot.width = bounds.right > bounds.left ? float(int64_t(bounds.right) - bounds.left) : 0.0f;

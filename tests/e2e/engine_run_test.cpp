@@ -597,7 +597,7 @@ TEST_F(EngineRun, DemoSplashPlaysItsClip) {
 }
 
 // The hall's painting loops the clip: one cell bright, the others dark, and
-// the square somewhere else a little later. A texture refresh on the way
+// the square somewhere else a little later; no empty slot bar above. A texture refresh on the way
 // writes the picture again.
 TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     auto env = Headless(150);
@@ -610,6 +610,8 @@ TEST_F(EngineRun, DemoHallPaintingLoopsItsClip) {
     EXPECT_TRUE(OneBrightCell(first));
     // The clip hangs in its gilt frame.
     EXPECT_TRUE(ShowsPicture(shot, "sprites/painting_frame.png", 8, 64, 384, 164));
+    // The slot bar stays hidden while nothing is kept in it.
+    EXPECT_TRUE(ShowsPicture(shot, "backgrounds/hall.png", 175, 40, 0, 0));
 
     env["PG50_FRAME_LIMIT"] = "190";
     run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
@@ -777,8 +779,8 @@ TEST_F(EngineRun, DemoIsPlayedByDraggingItsCrateCanAndLever) {
     }
     EXPECT_EQ(run.output.find("plant_overwatered"), std::string::npos) << run.output;
 
-    // The candle's wax in the bar's first slot; the lever at its end.
-    const uint32_t wax = PixelAt(shot, 175, 60);
+    // The candle's wax in the bar's slot, the bar shown with it; the lever at its end.
+    const uint32_t wax = PixelAt(shot, 203, 60);
     EXPECT_GT((wax >> 16) & 0xFF, 200u) << std::hex << wax;
     EXPECT_GT(wax & 0xFF, 180u) << std::hex << wax;
 

@@ -80,6 +80,19 @@ TEST_F(PanelTest, TheStripIsCentredAndAHiddenSlotShrinksAway) {
     EXPECT_FLOAT_EQ(X("s2_slot"), 265.0f);
 }
 
+// A bar hidden until it has something to show is measured as shown: when
+// it appears, its slots stand side by side as in a bar shown from the start.
+TEST_F(PanelTest, ABarHiddenAtFirstLaysItsSlotsOutWhenShown) {
+    EnterRoom(Bar(Slots(3), "visible='false'"));
+    Frames(3);
+    Panel()->SetVisible(true, 0.0f, false);
+    Frames(1);
+    EXPECT_FLOAT_EQ(X("s0_slot"), 35.0f);
+    EXPECT_FLOAT_EQ(X("s1_slot"), 150.0f);
+    EXPECT_FLOAT_EQ(X("s2_slot"), 265.0f);
+    EXPECT_EQ(Find("s0_slot")->GetArea(), PG50::TRect(-7, 0, 107, 100)) << "the whole cell";
+}
+
 TEST_F(PanelTest, ThePointerNearAnEndScrollsUpToTheStripsEnd) {
     EnterRoom(Bar(Slots(5)));
     cPanel* bar = Panel();
