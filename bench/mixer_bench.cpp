@@ -13,6 +13,7 @@
 
 #include "fmod/fmod.h"
 #include "fmod/fmod_testing.h"
+#include "scratch_folder.h"
 #include "support/vorbis_writer.h"
 
 namespace {
@@ -50,7 +51,7 @@ std::string NoiseWav() {
 class MixerFixture {
 public:
     MixerFixture(const std::string& bytes, const char* fileName, FMOD_MODE mode) {
-        m_dir = std::filesystem::temp_directory_path() / ("hoe-mixer-bench-" + std::to_string(getpid()));
+        m_dir = bench::ScratchFolder("mixer-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
         const std::string path = (m_dir / fileName).string();
         std::ofstream(path, std::ios::binary) << bytes;

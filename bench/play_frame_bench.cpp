@@ -36,6 +36,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "play_screen_frame.h"
+#include "scratch_folder.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 
@@ -143,8 +144,7 @@ bool StartOnce() {
 Scene* MakeScene(int windows, bool tutorial = false) {
     if (!StartOnce()) return nullptr;
 
-    const std::string folder = "/tmp/hoe_play_frame_bench_" + std::to_string(getpid()) + "_" + std::to_string(windows);
-    std::filesystem::create_directories(folder);
+    const std::string folder = bench::ScratchFolder("play-frame-" + std::to_string(windows));
     std::ofstream(folder + "/room.xml") << LocationXml(windows);
     std::ofstream(folder + "/locations.xml")
         << "<root><location id='room' source='" + folder + "/room.xml' game_state='play'/></root>";
@@ -253,8 +253,7 @@ void BM_HintSearch(benchmark::State& state) {
         state.SkipWithError("no GL context, demo assets or location");
         return;
     }
-    const std::string folder = "/tmp/hoe_hint_bench_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = bench::ScratchFolder("hint");
     std::string list = "<root>";
     for (int i = 0; i < kChain; ++i) {
         const std::string id = "loc_" + std::to_string(i);
