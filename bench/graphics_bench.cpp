@@ -203,7 +203,7 @@ public:
         }
         gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(bench::RawVertex)), m_vertices.data(),
                       GL_STREAM_DRAW);
-        // One call per run of quads sharing a texture, as any batcher must.
+        // One call per run of quads sharing a texture, in the order drawn.
         const uint32_t quadCount = uint32_t(m_scene.quads.size());
         uint32_t first = 0;
         while (first < quadCount) {
@@ -297,12 +297,13 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-// Ten frames a block: more than the frames the device keeps in flight and a
-// lap of its vertex ring (eight frames), so each block pays its own steady
-// state, the ring's restarts included, and what one renderer frees is charged
-// to the other at most once a block; few enough that both renderers' blocks
-// still see the same load on a shared machine. Frame by frame, the raw loop
-// was charged every frame for memory the tree had just given back.
+// Ten frames a block: more than the frames the device keeps in flight and
+// about a lap of its vertex ring (eight frames at least), so each block pays
+// its own steady state, the ring's restarts included, and what one renderer
+// frees is charged to the other at most once a block; few enough that both
+// renderers' blocks still see the same load on a shared machine. Frame by
+// frame, the raw loop was charged every frame for memory the tree had just
+// given back.
 constexpr int kBlockFrames = 10;
 
 // Argument 1: rounds (at least 5); each round one block of each.

@@ -722,6 +722,8 @@ void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVerte
 }
 
 bool TGLDevice::Regroup() {
+    // A draw moves back past one command at least, to join another.
+    if (m_commands.size() < 3) return false;
     m_batches.clear();
     m_members.clear();
     bool joined = false;
