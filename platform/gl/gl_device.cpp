@@ -773,9 +773,9 @@ bool TGLDevice::Regroup() {
         stCommand& c = m_batchedCommands.emplace_back(b.command);
         c.firstIndex = uint32_t(m_batchedIndices.size());
         for (uint32_t m = b.firstMember; m != kNoMember; m = m_members[m].next) {
-            const stCommand& part = m_commands[m_members[m].command];
-            m_batchedIndices.insert(m_batchedIndices.end(), m_indices.begin() + part.firstIndex,
-                                    m_indices.begin() + part.firstIndex + part.indexCount);
+            const stCommand& recorded = m_commands[m_members[m].command];
+            m_batchedIndices.insert(m_batchedIndices.end(), m_indices.begin() + recorded.firstIndex,
+                                    m_indices.begin() + recorded.firstIndex + recorded.indexCount);
         }
     }
     return true;
