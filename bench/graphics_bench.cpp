@@ -8,12 +8,16 @@
 // by a pixel from frame to frame, so no frame repeats the last one.
 //
 // BM_FrameCost draws the location through the cGraphics tree and with the raw
-// loop in turn, frame for frame, and reports each one's CPU time on the
-// drawing thread and its faults per frame, and the ratio of the CPU times
-// ("cpu_ratio"): both see the same machine load. sprites:2999 is a crowded
-// location of 3,000 quads at a quarter of the size (16x16 to 64x64).
+// loop in blocks of frames of each, alternated (the order swapped every
+// round), and reports each one's CPU time on the drawing thread and its minor
+// faults per frame. "cpu_ratio" is the median of the rounds' tree / raw CPU
+// times, with "cpu_ratio_min" and "cpu_ratio_max" beside it; "faults_ok" is 1
+// when the tree's faults per frame stay within 1.2 x the raw loop's + 5.
+// sprites:2999 is a crowded location of 3,000 quads at a quarter of the size
+// (16x16 to 64x64).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -199,7 +203,7 @@ public:
         }
         gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(bench::RawVertex)), m_vertices.data(),
                       GL_STREAM_DRAW);
-        // One call per run of quads sharing a texture, as any batcher must.
+        // One call per run of quads sharing a texture, in the order drawn.
         const uint32_t quadCount = uint32_t(m_scene.quads.size());
         uint32_t first = 0;
         while (first < quadCount) {
@@ -287,30 +291,89 @@ void BM_RawGLSameQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_RawGLSameQuads)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Ten frames a block: more than the frames the device keeps in flight and
+// about a lap of its vertex ring (eight frames at least), so each block pays
+// its own steady state, the ring's restarts included, and what one renderer
+// frees is charged to the other at most once a block; few enough that both
+// renderers' blocks still see the same load on a shared machine. Frame by
+// frame, the raw loop was charged every frame for memory the tree had just
+// given back.
+constexpr int kBlockFrames = 10;
+
+// Argument 1: rounds (at least 5); each round one block of each.
 void BM_FrameCost(benchmark::State& state) {
     Scene* s = GetScene(int(state.range(0)));
     if (!s) {
         state.SkipWithError("no GL context");
         return;
     }
+    const int rounds = std::max(5, int(state.range(1)));
     cRawLoop raw(*s);
     raw.Frame();
     bench::cCostMeter treeCost, rawCost;
+    const auto runTree = [&] {
+        bench::cCostMeter block;
+        for (int i = 0; i < kBlockFrames; ++i) {
+            Step(*s);
+            block.Start();
+            treeCost.Start();
+            DrawTree(*s);
+            treeCost.Stop();
+            block.Stop();
+        }
+        return block.CpuMsPerFrame();
+    };
+    const auto runRaw = [&] {
+        bench::cCostMeter block;
+        for (int i = 0; i < kBlockFrames; ++i) {
+            Step(*s);
+            block.Start();
+            rawCost.Start();
+            raw.Frame();
+            rawCost.Stop();
+            block.Stop();
+        }
+        return block.CpuMsPerFrame();
+    };
+    std::vector<double> ratios;
     for (auto _ : state) {
-        Step(*s);
-        treeCost.Start();
-        DrawTree(*s);
-        treeCost.Stop();
-        rawCost.Start();
-        raw.Frame();
-        rawCost.Stop();
+        for (int r = 0; r < rounds; ++r) {
+            double treeMs = 0, rawMs = 0;
+            if (r % 2 == 0) {
+                treeMs = runTree();
+                rawMs = runRaw();
+            } else {
+                rawMs = runRaw();
+                treeMs = runTree();
+            }
+            if (rawMs > 0) ratios.push_back(treeMs / rawMs);
+        }
+    }
+    if (ratios.empty()) {
+        state.SkipWithError("no CPU time measured");
+        return;
     }
     state.counters["tree_cpu_ms"] = treeCost.CpuMsPerFrame();
     state.counters["raw_cpu_ms"] = rawCost.CpuMsPerFrame();
-    state.counters["cpu_ratio"] = rawCost.CpuMsPerFrame() > 0 ? treeCost.CpuMsPerFrame() / rawCost.CpuMsPerFrame() : 0;
+    state.counters["cpu_ratio"] = Median(ratios);
+    state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["tree_faults"] = treeCost.FaultsPerFrame();
     state.counters["raw_faults"] = rawCost.FaultsPerFrame();
+    state.counters["faults_ok"] = treeCost.FaultsPerFrame() <= 1.2 * rawCost.FaultsPerFrame() + 5.0 ? 1 : 0;
+    state.SetLabel("goals: cpu_ratio <= 1.2, tree_faults <= 1.2 x raw_faults + 5");
 }
-BENCHMARK(BM_FrameCost)->Arg(299)->Arg(2999)->ArgName("sprites")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FrameCost)
+    ->ArgsProduct({{299, 2999}, {15}})
+    ->ArgNames({"sprites", "rounds"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -210,6 +210,14 @@ bool SameCommand(const stRecorded<Command>& a, const stRecorded<Command>& b) {
     return true;
 }
 
+// Draws of the same state, which one draw call can send together.
+template <typename Command>
+bool SameState(const Command& x, const Command& y) {
+    return !x.fill && !y.fill && x.target == y.target && x.targetWidth == y.targetWidth &&
+           x.targetHeight == y.targetHeight && x.rect == y.rect && x.texture == y.texture && x.version == y.version &&
+           x.blendMode == y.blendMode && x.sampler == y.sampler;
+}
+
 // The pixels a command may touch: its scissor rectangle, narrowed for a draw
 // to its vertices' bounds (a pixel more on each side, for rounding). Bounds
 // that are empty, far out or not numbers at all (a vertex at NaN or infinity)
@@ -713,24 +721,86 @@ void TGLDevice::Replay(const stCommand& c, size_t indexOffset, int32_t baseVerte
                               baseVertex);
 }
 
+bool TGLDevice::Regroup() {
+    // A draw moves back past one command at least, to join another.
+    if (m_commands.size() < 3) return false;
+    m_batches.clear();
+    m_members.clear();
+    bool joined = false;
+    for (uint32_t i = 0; i < m_commands.size(); ++i) {
+        const stCommand& c = m_commands[i];
+        const TRect bounds = CommandBounds(stRecorded<stCommand>{c, m_vertices, m_indices});
+        size_t join = m_batches.size();
+        if (!c.fill) {
+            // Back over the last few batches, to one of the same state that
+            // nothing in between (a fill included) overlaps; checking stops
+            // at another target and after a bounded number of looks.
+            size_t looks = 0;
+            for (size_t j = m_batches.size(); j-- > 0 && m_batches.size() - j <= kRegroupBatches;) {
+                const stBatch& b = m_batches[j];
+                if (b.command.target != c.target) break;
+                if (SameState(b.command, c)) {
+                    join = j;
+                    break;
+                }
+                if (!b.bounds.Overlaps(bounds)) continue;
+                bool blocked = false;
+                for (uint32_t m = b.firstMember; m != kNoMember && !blocked; m = m_members[m].next)
+                    blocked = ++looks > kRegroupLooks || m_members[m].bounds.Overlaps(bounds);
+                if (blocked) break;
+            }
+        }
+        const uint32_t member = uint32_t(m_members.size());
+        m_members.push_back({bounds, i, kNoMember});
+        if (join == m_batches.size()) {
+            stBatch& b = m_batches.emplace_back();
+            b.command = c;
+            b.bounds = bounds;
+            b.firstMember = b.lastMember = member;
+            continue;
+        }
+        stBatch& b = m_batches[join];
+        joined = joined || join + 1 != m_batches.size();
+        b.command.indexCount += c.indexCount;
+        if (!bounds.IsEmpty()) b.bounds = b.bounds.IsEmpty() ? bounds : Union(b.bounds, bounds);
+        m_members[b.lastMember].next = member;
+        b.lastMember = member;
+    }
+    if (!joined) return false;
+    m_batchedCommands.clear();
+    m_batchedIndices.clear();
+    for (const stBatch& b : m_batches) {
+        stCommand& c = m_batchedCommands.emplace_back(b.command);
+        c.firstIndex = uint32_t(m_batchedIndices.size());
+        for (uint32_t m = b.firstMember; m != kNoMember; m = m_members[m].next) {
+            const stCommand& recorded = m_commands[m_members[m].command];
+            m_batchedIndices.insert(m_batchedIndices.end(), m_indices.begin() + recorded.firstIndex,
+                                    m_indices.begin() + recorded.firstIndex + recorded.indexCount);
+        }
+    }
+    return true;
+}
+
 void TGLDevice::Send(const std::vector<TRect>* clips) {
     if (m_commands.empty()) return;
     BindFixedState();
+    const bool regrouped = Regroup();
+    const std::vector<stCommand>& commands = regrouped ? m_batchedCommands : m_commands;
+    const std::vector<uint32_t>& indices = regrouped ? m_batchedIndices : m_indices;
     size_t indexOffset = 0;
     int32_t baseVertex = 0;
-    if (!m_indices.empty()) {
+    if (!indices.empty()) {
         const size_t vertexOffset = Stream(GL_ARRAY_BUFFER, m_vertexRing, m_vertices.data(),
                                            m_vertices.size() * sizeof(TTransformedLitVert));
         baseVertex = int32_t(vertexOffset / sizeof(TTransformedLitVert));
-        indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, m_indices.data(),
-                             m_indices.size() * sizeof(uint32_t));
+        indexOffset = Stream(GL_ELEMENT_ARRAY_BUFFER, m_indexRing, indices.data(), indices.size() * sizeof(uint32_t));
     }
     if (!clips) {
-        for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
+        for (const stCommand& c : commands) Replay(c, indexOffset, baseVertex);
         return;
     }
     for (const TRect& clip : *clips) {
-        for (const stCommand& c : m_commands) {
+        for (const stCommand& c : commands) {
             stCommand inside = c;
             inside.rect = Intersection(c.rect, clip);
             if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);

@@ -4,7 +4,11 @@
 // needs the pixels (the end of the frame, a read-back, an upload into a target
 // they draw into, a texture's end) or when the recorded vertices fill the stream.
 // Consecutive triangles with the same target, texture, blend mode, texture-map
-// modes and scissor rectangle become one draw call. The vertices of a send go
+// modes and scissor rectangle become one draw call, and at a send a draw
+// joins an earlier one of the same state when nothing drawn in between
+// overlaps it (sprites of a few pictures, alternating, then cost a few draw
+// calls, not one each: a software driver copies its whole shader state, some
+// 32 KB, at every draw that changes the texture). The vertices of a send go
 // to GL in one piece, into a ring of buffer storage that starts over at its
 // front (waiting for the draws still reading it) when full and is specified
 // again only for a send larger than it, and only the GL state that differs
@@ -171,6 +175,12 @@ private:
     // its offset in bytes.
     size_t Stream(unsigned glTarget, stRing& ring, const void* data, size_t bytes);
     void Replay(const stCommand& command, size_t indexOffset, int32_t baseVertex);
+    // The recording as batches to send: a draw joins an earlier one of the
+    // same state when no draw in between overlaps it, which leaves every
+    // pixel as drawn in order. False when no draw moved (the recording is
+    // sent as it is); otherwise m_batchedCommands and m_batchedIndices hold
+    // the batches.
+    bool Regroup();
     // Sends the recording, keeping it; with clips, only what falls inside
     // them, clip by clip.
     void Send(const std::vector<TRect>* clips = nullptr);
@@ -224,6 +234,27 @@ private:
     // Old storage still named by recorded draws, deleted once they are sent.
     std::vector<unsigned> m_retired;
     stSentFrame m_sent;
+    // Regrouping: a batch of recorded commands of one state, and each
+    // command in it with the pixels it may touch, in recording order.
+    static constexpr uint32_t kNoMember = ~0u;
+    // Batches looked back over, and commands checked for overlap, per command.
+    static constexpr size_t kRegroupBatches = 16;
+    static constexpr size_t kRegroupLooks = 256;
+    struct stMember {
+        TRect bounds;
+        uint32_t command = 0;
+        uint32_t next = kNoMember;
+    };
+    struct stBatch {
+        stCommand command;
+        TRect bounds;  // of all its members
+        uint32_t firstMember = kNoMember;
+        uint32_t lastMember = kNoMember;
+    };
+    std::vector<stBatch> m_batches;
+    std::vector<stMember> m_members;
+    std::vector<stCommand> m_batchedCommands;
+    std::vector<uint32_t> m_batchedIndices;
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;

@@ -14,6 +14,7 @@
 
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
+#include "gl/gl_functions.h"
 #include "pg50/file.h"
 #include "pg50/renderer.h"
 #include "pg50/texture.h"
@@ -32,6 +33,7 @@ protected:
         ASSERT_TRUE(context) << "no GL context on this video driver";
         auto device = gl::TGLDevice::Create(std::move(context));
         ASSERT_TRUE(device);
+        gl = device.get();
         r = TRenderer::CreateInstance(std::move(device));
     }
     void TearDown() override { TRenderer::DestroyInstance(); }
@@ -58,6 +60,7 @@ protected:
     static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + size_t(x)]; }
 
     TRenderer* r = nullptr;
+    gl::TGLDevice* gl = nullptr;
 };
 
 // Channel values of 0xAARRGGBB within 1 of each other.
@@ -705,6 +708,125 @@ TEST_F(GLRendererTest, ManyFramesOfManyQuadsEachShowTheirOwn) {
         ASSERT_EQ(At(s, (kQuads - 1) % kWidth, (kQuads - 1) / kWidth), color.argb) << "frame " << frame;
         ASSERT_EQ(At(s, 0, kHeight - 1), 0xFF000000u) << "frame " << frame;
     }
+}
+
+// Counts the draw calls the device sends while it lives.
+class cDrawCallCounter {
+public:
+    cDrawCallCounter() {
+        auto& f = const_cast<gl::GLFunctions&>(*gl::Functions());
+        s_real = f.DrawElementsBaseVertex;
+        s_calls = 0;
+        f.DrawElementsBaseVertex = &Count;
+    }
+    ~cDrawCallCounter() { const_cast<gl::GLFunctions&>(*gl::Functions()).DrawElementsBaseVertex = s_real; }
+    int Calls() const { return s_calls; }
+
+private:
+    static void APIENTRY Count(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint baseVertex) {
+        ++s_calls;
+        s_real(mode, count, type, indices, baseVertex);
+    }
+    static inline PFNGLDRAWELEMENTSBASEVERTEXPROC s_real = nullptr;
+    static inline int s_calls = 0;
+};
+
+TTextureRef SolidTexture(uint32_t argb) {
+    TTextureRef t = TTexture::Create(4, 4, true, 0);
+    if (!t) return t;
+    uint32_t pitch = 0;
+    uint32_t* p = t->Lock(&pitch, TTexture::kLockWrite);
+    for (int y = 0; y < 4; ++y) std::fill(p + y * pitch, p + y * pitch + 4, argb);
+    t->Unlock();
+    return t;
+}
+
+// Quads of two textures, alternating: each joins the last draw of its
+// texture unless a quad drawn in between overlaps it, so the half-alpha
+// quads still mix in the order they were drawn.
+TEST_F(GLRendererTest, DrawsOfATextureGoTogetherPastDrawsTheyMiss) {
+    TTextureRef red = SolidTexture(0x80FF0000u), green = SolidTexture(0x8000FF00u);
+    ASSERT_TRUE(red && green);
+    struct Quad {
+        TTexture* texture;
+        float x;
+    };
+    // The last red quad lies over the last green one.
+    const Quad quads[] = {{red.get(), 0}, {green.get(), 10}, {red.get(), 20}, {green.get(), 30}, {red.get(), 30}};
+    cDrawCallCounter calls;
+    ASSERT_TRUE(r->BeginDraw());
+    ASSERT_TRUE(r->Begin2d());
+    r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+    for (const Quad& q : quads) {
+        TDrawParams params;
+        params.matrix = TMat3::Translation(q.x, 0);
+        q.texture->Draw(params);
+    }
+    r->End2d();
+    r->EndDraw(true);
+    EXPECT_EQ(calls.Calls(), 3);
+    const auto s = Screen();
+    EXPECT_TRUE(Near(At(s, 1, 1), 0xFF800000u));
+    EXPECT_TRUE(Near(At(s, 11, 1), 0xFF008000u));
+    EXPECT_TRUE(Near(At(s, 21, 1), 0xFF800000u));
+    EXPECT_TRUE(Near(At(s, 31, 1), 0xFF804000u));  // red over green, not green over red
+}
+
+// A crowd of overlapping quads of several textures and blend modes, some
+// clipped, a fill among them, in a frame drawn whole and in one compared with it: the same
+// pixels as the same draws sent one by one in their order.
+TEST_F(GLRendererTest, RegroupedDrawsLeaveThePixelsOfDrawsInOrder) {
+    std::vector<TTextureRef> textures;
+    for (uint32_t argb : {0x80FF0000u, 0xFF00FF00u, 0x400000FFu, 0xC0FFFF00u}) textures.push_back(SolidTexture(argb));
+    for (const auto& t : textures) ASSERT_TRUE(t);
+    struct Quad {
+        int texture, mode;
+        float x, y, scale;
+        bool clipped;
+    };
+    std::vector<Quad> quads;
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const int modes[] = {0, 0, 0, 2, 3, 4, 6};
+    for (int i = 0; i < 300; ++i)
+        quads.push_back({i % 4, modes[next(7)], float(next(kWidth)) - 8, float(next(kHeight)) - 8,
+                         1.0f + float(next(4)), next(10) == 0});
+    // Sends each draw on its own when inOrder.
+    auto frame = [&](bool inOrder) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0.2f, 0.2f, 0.2f, 1));
+        for (const Quad& q : quads) {
+            TDrawParams params;
+            params.matrix = TMat3::Scale(q.scale, q.scale) * TMat3::Translation(q.x, q.y);
+            params.blendMode = q.mode;
+            if (q.clipped) r->PushClippingRectangle(TRect(20, 20, 100, 90));
+            textures[size_t(q.texture)]->Draw(params);
+            if (q.clipped) r->PopClippingRectangle();
+            if (&q - quads.data() == 100) r->FillRect(TRect(40, 30, 120, 90), TColor(0, 0.5f, 0.5f, 1));
+            if (inOrder) gl->Flush();
+        }
+        r->End2d();
+        r->EndDraw(true);
+    };
+    frame(true);
+    const auto before = Screen();
+    quads[150].x += 3;  // one quad moves
+    frame(true);
+    const auto after = Screen();
+    // Drawn whole, then only where the moved quad was and is.
+    quads[150].x -= 3;
+    frame(false);
+    EXPECT_TRUE(Screen() == before);
+    quads[150].x += 3;
+    frame(false);
+    EXPECT_TRUE(Screen() == after);
+    quads[150].x -= 3;
+    frame(false);
+    EXPECT_TRUE(Screen() == before);
 }
 
 TEST_F(GLRendererTest, ScreenshotShowsTheFrame) {
