@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -159,15 +161,25 @@ long ResidentKb() {
 // the next).
 // The processors are where the frame started and where its work ended: a
 // benchmark takes from the frame the time the machine stopped those.
+// Last, the main thread's own CPU time in update and drawing (the present
+// included): other processes' load does not inflate it, time the thread
+// waited does not count.
 void ReportFrame(uint32_t frame, std::chrono::steady_clock::time_point start, int startProcessor,
-                 std::chrono::steady_clock::duration work) {
+                 std::chrono::steady_clock::duration work, int64_t workCpuUs) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us, processors %d %d", frame,
+    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us, processors %d %d cpu %lld us", frame,
                (long long)duration_cast<microseconds>(std::chrono::steady_clock::now() - start).count(), ResidentKb(),
                (long long)duration_cast<microseconds>(work).count(),
                (long long)duration_cast<microseconds>(start.time_since_epoch()).count(), startProcessor,
-               sched_getcpu());
+               sched_getcpu(), (long long)workCpuUs);
+}
+
+// The calling thread's CPU time in microseconds.
+int64_t ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 }  // namespace
@@ -258,14 +270,16 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const float seconds = frame == 0 ? 0.0f : float(TPlatform::ElapsedMs(lastTime, now)) * 0.001f;
         lastTime = now;
         const auto workStart = std::chrono::steady_clock::now();
+        const int64_t workCpuStart = controls.frameReport ? ThreadCpuUs() : 0;
         if (update) update(seconds);
         if (s.exitRequested) break;
         if (draw) draw();
         const auto work = std::chrono::steady_clock::now() - workStart;
+        const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
         heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
-        if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work);
+        if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work, workCpu);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);
