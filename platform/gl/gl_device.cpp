@@ -729,10 +729,18 @@ void TGLDevice::Send(const std::vector<TRect>* clips) {
         for (const stCommand& c : m_commands) Replay(c, indexOffset, baseVertex);
         return;
     }
+    // A draw whose vertices lie outside a clip leaves its pixels alone: only
+    // the draws reaching into it are sent again (each costs a software
+    // driver a state change, however few pixels it covers).
+    std::vector<TRect>& bounds = m_scratchBounds;
+    bounds.clear();
+    for (const stCommand& c : m_commands)
+        bounds.push_back(CommandBounds(stRecorded<stCommand>{c, m_vertices, m_indices}));
     for (const TRect& clip : *clips) {
-        for (const stCommand& c : m_commands) {
-            stCommand inside = c;
-            inside.rect = Intersection(c.rect, clip);
+        for (size_t i = 0; i < m_commands.size(); ++i) {
+            if (!bounds[i].Overlaps(clip)) continue;
+            stCommand inside = m_commands[i];
+            inside.rect = Intersection(inside.rect, clip);
             if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
         }
     }

@@ -224,6 +224,7 @@ private:
     // Old storage still named by recorded draws, deleted once they are sent.
     std::vector<unsigned> m_retired;
     stSentFrame m_sent;
+    std::vector<TRect> m_scratchBounds;  // of the commands, while a send is clipped
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;

@@ -666,6 +666,65 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
     }
 }
 
+// Frames that change only in a few corners are sent for those alone, each
+// draw only where it reaches: they show what the same frame drawn whole
+// shows, whatever lies under, over or just beside the corners.
+TEST_F(GLRendererTest, FramesChangedInCornersMatchTheFrameDrawnWhole) {
+    TTextureRef picture = TTexture::Create(40, 30, true, 0);
+    ASSERT_TRUE(picture);
+    {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (uint32_t y = 0; y < 30; ++y)
+            for (uint32_t x = 0; x < 40; ++x) p[y * pitch + x] = 0xFF000000u | (x * 6) << 16 | (y * 8) << 8 | 0x40u;
+        picture->Unlock();
+    }
+    auto frame = [&](int step) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        TDrawParams params;  // the picture scaled over the whole screen, under everything
+        params.matrix = TMat3::Scale(4.0f, 4.0f);
+        picture->Draw(params);
+        // two corners that change with the step, far apart
+        Rect(4, 4, 10, 10, TColor32(0xFF000000u | uint32_t(step * 40) << 16));
+        Rect(140, 100, 12, 12, TColor32(0xFF0000FFu | uint32_t(step * 30) << 8));
+        // still: one across both corners, one just beside the first, a thin
+        // sliver into the second, one far from both
+        Rect(0, 8, kWidth, 100, TColor32(0x6000FF00u));
+        Rect(15, 4, 6, 6, TColor32(0xFFFFFFFFu));
+        TTransformedLitVert v[3] = {};
+        v[0].pos = TVec3(60, 20, 0);
+        v[1].pos = TVec3(150, 110, 0);
+        v[2].pos = TVec3(151, 109, 0);
+        for (auto& vertex : v) vertex.color = TColor32(0xFFFF00FFu);
+        r->DrawVertices(TRenderer::kTriangleList, TVertexSet(v, 3));
+        Rect(70, 50, 10, 10, TColor32(0xFFFFFF00u));
+        r->End2d();
+        r->EndDraw(true);
+    };
+    auto elsewhere = [&] {  // a frame that differs everywhere
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 1, 1, 1));
+        r->End2d();
+        r->EndDraw(true);
+    };
+    frame(0);
+    for (int step = 1; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        frame(step);
+        const std::vector<uint32_t> changed = Screen();
+        elsewhere();
+        frame(step);
+        const std::vector<uint32_t> whole = Screen();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(At(changed, x, y), At(whole, x, y)) << "at " << x << "," << y;
+    }
+}
+
 // A draw whose vertices are not numbers, or infinitely far, in a frame that
 // is compared with the last one: its changed rectangle is the whole screen,
 // and the frames around it still show.
