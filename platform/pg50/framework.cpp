@@ -246,6 +246,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     uint32_t frame = 0;
     size_t nextInput = 0;
     gl::THeapReturn heapReturn(gl::HeapInUse);
+    // Pages go back only when the game changes screens (a location entered,
+    // behind a full fade), not in the middle of a fade-in or of play.
+    heapReturn.WaitForSceneChanges();
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
@@ -271,8 +274,11 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         lastTime = now;
         const auto workStart = std::chrono::steady_clock::now();
         const int64_t workCpuStart = controls.frameReport ? ThreadCpuUs() : 0;
+        const uint32_t sceneChanges = TTexture::GetSceneChanges();
         if (update) update(seconds);
         if (s.exitRequested) break;
+        // Before the drawing, which takes back what the driver needs.
+        if (TTexture::GetSceneChanges() != sceneChanges) heapReturn.AtSceneChange();
         if (draw) draw();
         const auto work = std::chrono::steady_clock::now() - workStart;
         const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
