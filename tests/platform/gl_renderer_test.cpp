@@ -574,6 +574,50 @@ TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
     }
 }
 
+// Textures made while others of their size go, frame after frame, picture
+// and target alike: each shows its own pixels, a new target nothing at all,
+// never what an earlier one held.
+TEST_F(GLRendererTest, TexturesMadeAsOthersGoShowOnlyTheirOwn) {
+    constexpr int kSide = 16;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t color = 0xFF000000u | uint32_t(round * 25) << 16 | uint32_t(250 - round * 25);
+        TTextureRef picture = TTexture::Create(kSide, kSide, true, 0);
+        TTextureRef target = TTexture::Create(kSide, kSide, true, TTexture::kTypeRenderTarget);
+        TTextureRef drawn = TTexture::Create(kSide, kSide, true, TTexture::kTypeRenderTarget);
+        ASSERT_TRUE(picture && target && drawn);
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < kSide; ++y) std::fill(p + y * pitch, p + y * pitch + kSide / 2, color);
+        picture->Unlock();
+        ASSERT_TRUE(r->BeginRenderTarget(drawn));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(kSide / 2, 0, kSide, kSide), TColor32(color).ToColor());
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 1, 1, 1));
+        TDrawParams params;
+        params.matrix = TMat3::Translation(10, 10);
+        picture->Draw(params);
+        params.matrix = TMat3::Translation(40, 10);
+        target->Draw(params);
+        params.matrix = TMat3::Translation(70, 10);
+        drawn->Draw(params);
+        r->End2d();
+        r->EndDraw(true);
+        const std::vector<uint32_t> s = Screen();
+        EXPECT_EQ(At(s, 11, 11), color);
+        EXPECT_EQ(At(s, 10 + kSide - 1, 11), 0xFFFFFFFFu);
+        for (int x = 40; x < 40 + kSide; x += 5) EXPECT_EQ(At(s, x, 20), 0xFFFFFFFFu) << x;
+        EXPECT_EQ(At(s, 71, 11), 0xFFFFFFFFu);
+        EXPECT_EQ(At(s, 70 + kSide - 1, 11), color);
+    }
+}
+
 // Frame after frame only part of the scene changes: every frame's screen is
 // what drawing it whole gives, with nothing left of the frames before.
 TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
