@@ -977,6 +977,17 @@ void TGLDevice::KeepStorage(unsigned texture, uint32_t width, uint32_t height) {
     m_keptStorageBytes += bytes;
 }
 
+void TGLDevice::LetKeptStorageGo() {
+    // What recorded draws may still name goes once they are sent.
+    while (!m_keptStorage.empty() && m_keptStorage.front().since + kFramesInFlight < m_framesEnded) {
+        const stKeptStorage& oldest = m_keptStorage.front();
+        m_keptStorageBytes -= size_t(oldest.width) * oldest.height * 4;
+        m_retired.push_back(oldest.texture);
+        m_keptStorage.pop_front();
+    }
+    if (!m_retired.empty() && m_commands.empty()) ClearRecording();
+}
+
 unsigned TGLDevice::TakeKeptStorage(uint32_t width, uint32_t height) {
     // Let go during frame n, it was drawn with by frames up to n, which are
     // done once kFramesInFlight more have ended.

@@ -82,6 +82,9 @@ public:
     bool BeginFrame() override;
     void EndFrame(bool present) override;
     void WaitForFrames() override;
+    // The scene changed: storage kept for textures to come is let go where no
+    // frame still uses it.
+    void LetKeptStorageGo();
     bool SetTarget(uint32_t textureHandle) override;
     void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
                        const uint32_t* indices, uint32_t indexCount) override;

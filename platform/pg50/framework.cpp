@@ -37,6 +37,7 @@ constexpr uint32_t kMinFrameMs = 16;
 // The window as the run loop opened it, with the renderer on it.
 struct stWindow {
     SDL_Window* window = nullptr;
+    gl::TGLDevice* device = nullptr;  // the renderer's, while it lives
 
     bool Open() {
         if (!gl::PrepareGL()) return false;
@@ -53,6 +54,7 @@ struct stWindow {
             window = nullptr;
             return false;
         }
+        this->device = device.get();
         TRenderer::CreateInstance(std::move(device));
         return true;
     }
@@ -60,6 +62,7 @@ struct stWindow {
     void Close() {
         // The context goes with the renderer's device; the window after it.
         TRenderer::DestroyInstance();
+        device = nullptr;
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
     }
@@ -278,7 +281,10 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (update) update(seconds);
         if (s.exitRequested) break;
         // Before the drawing, which takes back what the driver needs.
-        if (TTexture::GetSceneChanges() != sceneChanges) heapReturn.AtSceneChange();
+        if (TTexture::GetSceneChanges() != sceneChanges) {
+            if (window.device && TRenderer::GetInstance()) window.device->LetKeptStorageGo();
+            heapReturn.AtSceneChange();
+        }
         if (draw) draw();
         const auto work = std::chrono::steady_clock::now() - workStart;
         const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;

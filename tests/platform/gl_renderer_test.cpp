@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(context) << "no GL context on this video driver";
         auto device = gl::TGLDevice::Create(std::move(context));
         ASSERT_TRUE(device);
+        glDevice = device.get();
         r = TRenderer::CreateInstance(std::move(device));
     }
     void TearDown() override { TRenderer::DestroyInstance(); }
@@ -58,6 +59,7 @@ protected:
     static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + size_t(x)]; }
 
     TRenderer* r = nullptr;
+    gl::TGLDevice* glDevice = nullptr;
 };
 
 // Channel values of 0xAARRGGBB within 1 of each other.
@@ -575,12 +577,13 @@ TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
 }
 
 // Textures made while others of their size go, frame after frame, picture
-// and target alike: each shows its own pixels, a new target nothing at all,
-// never what an earlier one held.
+// and target alike, the storage kept for them let go now and then: each shows
+// its own pixels, a new target nothing at all, never what an earlier one held.
 TEST_F(GLRendererTest, TexturesMadeAsOthersGoShowOnlyTheirOwn) {
     constexpr int kSide = 16;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
+        if (round % 4 == 3) glDevice->LetKeptStorageGo();
         const uint32_t color = 0xFF000000u | uint32_t(round * 25) << 16 | uint32_t(250 - round * 25);
         TTextureRef picture = TTexture::Create(kSide, kSide, true, 0);
         TTextureRef target = TTexture::Create(kSide, kSide, true, TTexture::kTypeRenderTarget);
