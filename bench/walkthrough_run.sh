@@ -11,6 +11,12 @@
 #   the loop's 16 ms, as with a display's refresh): each frame's time is from
 #   its start to the next one's, what the screen shows; the resident memory
 #   comes from this run.
+# Back to back, each frame's CPU time on the main thread (its own clock, in
+# update and drawing) is checked too: no frame over 3 x the median frame's,
+# except the frames that swap locations (one each, while the screen is fully
+# faded: the frame that writes "Location ... entered"). The start-up frames,
+# up to the one that enters the first location (the main menu), count as one
+# such load. The fade-ins and play frames are the rest.
 # Reports the frames, the median, 99th-percentile and worst frame times, and
 # the resident memory once the first location is played and at the end, with
 # the two checks: the 99th percentile of the paced frames within 3 x their
@@ -49,7 +55,9 @@ done
 # frames <name>: turns <name>-out.txt (frame reports) and <name>-stalls.txt (the
 # probe's lines) into <name>-whole.txt, <name>-work.txt and <name>-paced.txt
 # (sorted microseconds from the first frame to the one that enters the credits,
-# or every frame of the floor), <name>-clear.txt (each paced frame less the
+# or every frame of the floor), <name>-cpu.txt (the main thread's CPU
+# microseconds of each such frame, sorted, with 1 beside a swap frame or a
+# start-up frame, else 0), <name>-clear.txt (each paced frame less the
 # stalls of its processors inside it), <name>-memory.txt (frames, kB after the
 # first frame of the first played location, kB after the last), <name>-probe.txt
 # (the probe's priority) and <name>-stalled.txt (stalls, their ms, frames they
@@ -64,10 +72,13 @@ frames() {
                                      stalled += $4; if ($4 > longest) longest = $4 }
                 next }
     /^Frame / { n = $2; us[n] = $3; kb[n] = $5; work[n] = $7; start[n] = $11; last = n
-                began[n] = $14; ended[n] = $15
+                began[n] = $14; ended[n] = $15; cpu[n] = $17
+                # the frame that wrote the line swaps; so does every one before the first
+                swap[n] = entering || !entered; if (entering) entered = 1; entering = 0
                 if ((played || !whole) && !first) first = kb[n]
                 if (credits) exit }
     /^Game state play entered/ { played = 1 }
+    /^Location .* entered$/ { entering = 1 }
     /^Game state credits entered/ { credits = 1 }
     END {
       if (whole && !credits) { print "the demo did not reach its credits in the frame limit" > "/dev/stderr"; exit 1 }
@@ -75,6 +86,7 @@ frames() {
       for (i = 0; i <= last; ++i) {
         print us[i] > (out "-whole.txt")
         print work[i] > (out "-work.txt")
+        if (whole) print cpu[i], swap[i] > (out "-cpu.txt")
         # a frame lasts until the next one starts; the last one its own time
         end = i < last ? start[i + 1] : start[i] + us[i]
         print end - start[i] > (out "-paced.txt")
@@ -98,8 +110,8 @@ frames() {
       printf "%d %d %d\n", last + 1, first, kb[last] > (out "-memory.txt")
       printf "%d %d %d\n", stalls, stalled / 1000, hit > (out "-stalled.txt")
     }' "$work/$name-stalls-sorted.txt" "$work/$name-out.txt"
-  touch "$work/$name-clear.txt"
-  for f in whole work paced clear; do sort -n -o "$work/$name-$f.txt" "$work/$name-$f.txt"; done
+  touch "$work/$name-clear.txt" "$work/$name-cpu.txt"
+  for f in whole work paced clear cpu; do sort -n -o "$work/$name-$f.txt" "$work/$name-$f.txt"; done
 }
 
 # witness <name> <command...>: runs the command with the probe beside it (when
@@ -150,6 +162,13 @@ echo "walkthrough: $frames frames to the credits"
 echo "back to back, whole frame: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 read -r median p99 worst < <(figures "$work/fast-work.txt")
 echo "back to back, update and drawing alone: median $median ms, 99th percentile $p99 ms, worst $worst ms"
+# the main thread's CPU time, back to back: "median worst-outside-the-swaps over"
+read -r median worst over < <(awk '{ v[NR] = $1; swap[NR] = $2 }
+  END { m = v[int((NR + 1) / 2)]
+        for (i = 1; i <= NR; ++i) if (!swap[i]) { worst = v[i]; if (v[i] > 3 * m) ++over }
+        printf "%.2f %.2f %d\n", m / 1000, worst / 1000, over }' "$work/fast-cpu.txt")
+echo "back to back, main thread CPU in update and drawing: median $median ms, worst outside the swaps $worst ms"
+echo "frames over 3 x the median CPU outside the swaps: $over (goal 0)"
 read -r median p99 worst < <(figures "$work/paced-paced.txt")
 echo "paced, frame time: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 checked=paced

@@ -4,7 +4,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gl/gl_functions.h"
 #include "pg50/debug.h"
@@ -45,8 +47,38 @@ bool THeapReturn::AfterFrame(size_t releasedBytes) {
     if (m_pending < kWorthReturning && !heapFell) return false;
     m_pending = 0;
     m_inUseHeight = 0;  // the next look starts it again from what the return left
+    if (m_waitForScene) {
+        m_due = true;
+        return false;
+    }
     malloc_trim(0);
     return true;
+}
+
+bool THeapReturn::AtSceneChange() {
+    if (!m_due) return false;
+    m_due = false;
+    malloc_trim(0);
+    WarmHeap(kWarmBytes);
+    return true;
+}
+
+// Blocks of the size the driver takes for its draws, touched and freed: the
+// pages the return just handed back that the next frames would fault in one
+// by one come back here, in the frame that changes the scene.
+void THeapReturn::WarmHeap(size_t bytes) {
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock);
+    for (size_t i = 0; i < bytes / kBlock; ++i) {
+        void* p = malloc(kBlock);
+        if (!p) break;
+        // A write a page (volatile: stores to memory about to be freed are
+        // otherwise dropped by the compiler).
+        for (size_t at = 0; at < kBlock; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+        blocks.push_back(p);
+    }
+    for (void* p : blocks) free(p);
 }
 
 size_t HeapInUse() {

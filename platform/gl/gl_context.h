@@ -40,6 +40,19 @@ public:
     // over is not handed back and faulted in again each time. True when it
     // did.
     bool AfterFrame(size_t releasedBytes);
+    // From now on a return that falls due waits for the next AtSceneChange
+    // (AfterFrame then answers false): handing pages back costs the frames
+    // after it the faults of taking them again, the driver's memory for each
+    // frame's draws included, which a frame that changes the scene may take.
+    void WaitForSceneChanges() { m_waitForScene = true; }
+    // Between a frame's update that changed the scene and its drawing: hands
+    // the pages back when a return is due, then takes kWarmBytes of the
+    // heap's free memory back in at once, about what the driver's draws of the
+    // next frames take (they would otherwise fault it in page by page, frame
+    // after frame). True when it did.
+    bool AtSceneChange();
+    static constexpr size_t kWarmBytes = 8u * 1024 * 1024;
+    static void WarmHeap(size_t bytes);
     // A look walks the heap's free lists (tens of microseconds).
     static constexpr uint32_t kFramesBetweenLooks = 4;
     static constexpr uint32_t kFramesBetweenDrops = 25;
@@ -50,6 +63,8 @@ private:
     size_t m_inUseHeight = 0;
     uint32_t m_frame = 0;
     uint32_t m_lastDrop = 0;
+    bool m_waitForScene = false;
+    bool m_due = false;
 };
 
 // The bytes the heap handed out and did not have back.

@@ -185,6 +185,8 @@ constexpr size_t kFramesUnpaced = 8;
 // it replaced kFramesInFlight + 1 frames before free again.
 constexpr size_t kMostSpares = kFramesInFlight + 1;
 constexpr GLuint64 kFrameWaitNs = 5'000'000'000ull;
+// Storage let go and kept for textures of its size to come: about a screen.
+constexpr size_t kKeptStorageBytes = size_t(4) << 20;
 
 // A recorded command with the vertices and indices it draws from.
 template <typename Command>
@@ -361,6 +363,7 @@ TGLDevice::~TGLDevice() {
     if (m_program) gl.DeleteProgram(m_program);
     for (void* fence : m_framesInFlight) gl.DeleteSync(static_cast<GLsync>(fence));
     if (!m_retired.empty()) gl.DeleteTextures(GLsizei(m_retired.size()), m_retired.data());
+    for (const stKeptStorage& kept : m_keptStorage) gl.DeleteTextures(1, &kept.texture);
 }
 
 // --- screen and targets ----------------------------------------------------------
@@ -799,10 +802,17 @@ void TGLDevice::Send(const std::vector<TRect>* clips) {
         for (const stCommand& c : commands) Replay(c, indexOffset, baseVertex);
         return;
     }
+    // A draw whose vertices lie outside a clip leaves its pixels alone: only
+    // the draws reaching into it are sent again (each costs a software
+    // driver a state change, however few pixels it covers).
+    std::vector<TRect>& bounds = m_scratchBounds;
+    bounds.clear();
+    for (const stCommand& c : commands) bounds.push_back(CommandBounds(stRecorded<stCommand>{c, m_vertices, indices}));
     for (const TRect& clip : *clips) {
-        for (const stCommand& c : commands) {
-            stCommand inside = c;
-            inside.rect = Intersection(c.rect, clip);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (!bounds[i].Overlaps(clip)) continue;
+            stCommand inside = commands[i];
+            inside.rect = Intersection(inside.rect, clip);
             if (!inside.rect.IsEmpty()) Replay(inside, indexOffset, baseVertex);
         }
     }
@@ -879,21 +889,12 @@ bool TGLDevice::ChangedRects(std::vector<TRect>& changed) const {
 
 uint32_t TGLDevice::CreateTexture(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return 0;
-    const auto& gl = GL();
     stTexture t;
     t.width = width;
     t.height = height;
-    gl.GenTextures(1, &t.texture);
-    gl.BindTexture(GL_TEXTURE_2D, t.texture);
-    m_bound.texture = t.texture;
-    SingleLevel();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    if (gl.GetError() != GL_NO_ERROR) {
-        gl.DeleteTextures(1, &t.texture);
-        m_bound.texture = ~0u;
-        return 0;
-    }
+    // Its pixels are undefined until the first upload or draw into it.
+    t.texture = MakeStorage(t, nullptr);
+    if (!t.texture) return 0;
     t.version = ++m_textureChanges;
     const uint32_t handle = m_nextHandle++;
     m_textures[handle] = t;
@@ -957,26 +958,18 @@ unsigned TGLDevice::TakeSpareStorage(stTexture& t, const uint32_t* pixels) {
 bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixels) {
     const auto& gl = GL();
     GLuint fresh = t.streaming && !t.framebuffer ? TakeSpareStorage(t, pixels) : 0;
-    if (!fresh) {
-        gl.GenTextures(1, &fresh);
-        gl.BindTexture(GL_TEXTURE_2D, fresh);
-        SingleLevel();
-        gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
-                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-        if (gl.GetError() != GL_NO_ERROR) {
-            gl.DeleteTextures(1, &fresh);
-            m_bound.texture = ~0u;
-            return false;
-        }
-    }
+    if (!fresh) fresh = MakeStorage(t, pixels);
+    if (!fresh) return false;
     m_bound.texture = fresh;
-    // Draws recorded with the old storage still name it; GL keeps it for
-    // them once they are sent. A streaming texture keeps it for a later
-    // upload.
+    // Draws recorded with the old storage still name it; it is not written
+    // again before they were sent and drawn. A streaming texture keeps it
+    // for a later upload.
     if (t.streaming && !t.framebuffer && t.spares.size() < kMostSpares) {
         t.spares.emplace_back(t.texture, m_framesEnded);
-    } else {
+    } else if (t.streaming) {
         m_retired.push_back(t.texture);
+    } else {
+        KeepStorage(t.texture, t.width, t.height);
     }
     t.texture = fresh;
     t.version = ++m_textureChanges;
@@ -1000,15 +993,110 @@ bool TGLDevice::RecordedDrawsInto(uint32_t handle) const {
 
 void TGLDevice::DetachDrawnTexture(uint32_t handle, stTexture& t) {
     if (RecordedDrawsInto(handle)) Flush();
-    std::vector<uint32_t> pixels(size_t(t.width) * t.height);
     const auto& gl = GL();
-    gl.BindTexture(GL_TEXTURE_2D, t.texture);
-    m_bound.texture = t.texture;
-    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    if (gl.GetError() != GL_NO_ERROR || !RenewStorage(handle, t, pixels.data())) {
-        // Sampled where it is: slower on some drivers, still right.
-        t.drawnInto = false;
+    int w = 0, h = 0;
+    bool copied = false;
+    if (PrepareTarget(handle, w, h)) {
+        // The texture's own framebuffer holds it, row for row; its copy is
+        // made by the driver into the new storage.
+        if (const unsigned storage = MakeStorage(t, nullptr)) {
+            gl.BindTexture(GL_TEXTURE_2D, storage);
+            m_bound.texture = storage;
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+            gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(t.width), GLsizei(t.height));
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            m_bound.target = ~0u;
+            if (gl.GetError() == GL_NO_ERROR) {
+                KeepStorage(t.texture, t.width, t.height);
+                t.texture = storage;
+                t.version = ++m_textureChanges;
+                t.opaque = false;
+                t.sampled = false;
+                t.drawnInto = false;
+                gl.DeleteFramebuffers(1, &t.framebuffer);
+                t.framebuffer = 0;
+                // Draws still to come into this target go to the new storage.
+                if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
+                copied = true;
+            } else {
+                gl.DeleteTextures(1, &storage);
+                m_bound.texture = ~0u;
+            }
+        }
     }
+    // Sampled where it is: slower on some drivers, still right.
+    if (!copied) t.drawnInto = false;
+}
+
+void TGLDevice::KeepStorage(unsigned texture, uint32_t width, uint32_t height) {
+    const size_t bytes = size_t(width) * height * 4;
+    if (bytes > kKeptStorageBytes) {
+        m_retired.push_back(texture);
+        return;
+    }
+    // The oldest go first; they are deleted once the draws recorded with
+    // them were sent.
+    while (m_keptStorageBytes + bytes > kKeptStorageBytes && !m_keptStorage.empty()) {
+        const stKeptStorage& oldest = m_keptStorage.front();
+        m_keptStorageBytes -= size_t(oldest.width) * oldest.height * 4;
+        m_retired.push_back(oldest.texture);
+        m_keptStorage.pop_front();
+    }
+    m_keptStorage.push_back({texture, width, height, m_framesEnded});
+    m_keptStorageBytes += bytes;
+}
+
+void TGLDevice::LetKeptStorageGo() {
+    // What recorded draws may still name goes once they are sent.
+    while (!m_keptStorage.empty() && m_keptStorage.front().since + kFramesInFlight < m_framesEnded) {
+        const stKeptStorage& oldest = m_keptStorage.front();
+        m_keptStorageBytes -= size_t(oldest.width) * oldest.height * 4;
+        m_retired.push_back(oldest.texture);
+        m_keptStorage.pop_front();
+    }
+    if (!m_retired.empty() && m_commands.empty()) ClearRecording();
+}
+
+unsigned TGLDevice::TakeKeptStorage(uint32_t width, uint32_t height) {
+    // Let go during frame n, it was drawn with by frames up to n, which are
+    // done once kFramesInFlight more have ended.
+    for (auto it = m_keptStorage.begin(); it != m_keptStorage.end(); ++it) {
+        if (it->since + kFramesInFlight >= m_framesEnded) break;
+        if (it->width != width || it->height != height) continue;
+        const unsigned texture = it->texture;
+        m_keptStorageBytes -= size_t(width) * height * 4;
+        m_keptStorage.erase(it);
+        return texture;
+    }
+    return 0;
+}
+
+unsigned TGLDevice::MakeStorage(const stTexture& t, const uint32_t* pixels) {
+    const auto& gl = GL();
+    if (!t.streaming) {
+        if (const unsigned kept = TakeKeptStorage(t.width, t.height)) {
+            gl.BindTexture(GL_TEXTURE_2D, kept);
+            m_bound.texture = kept;
+            if (pixels)
+                gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(t.width), GLsizei(t.height), GL_BGRA,
+                                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+            if (gl.GetError() == GL_NO_ERROR) return kept;
+            gl.DeleteTextures(1, &kept);
+        }
+    }
+    GLuint fresh = 0;
+    gl.GenTextures(1, &fresh);
+    gl.BindTexture(GL_TEXTURE_2D, fresh);
+    m_bound.texture = fresh;
+    SingleLevel();
+    gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &fresh);
+        m_bound.texture = ~0u;
+        return 0;
+    }
+    return fresh;
 }
 
 bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {
@@ -1037,8 +1125,12 @@ void TGLDevice::DestroyTexture(uint32_t handle) {
     if (!m_context->MakeCurrent()) return;
     const auto& gl = GL();
     if (it->second.framebuffer) gl.DeleteFramebuffers(1, &it->second.framebuffer);
-    if (m_bound.texture == it->second.texture) m_bound.texture = ~0u;
-    gl.DeleteTextures(1, &it->second.texture);
+    if (it->second.streaming) {
+        if (m_bound.texture == it->second.texture) m_bound.texture = ~0u;
+        gl.DeleteTextures(1, &it->second.texture);
+    } else {
+        KeepStorage(it->second.texture, it->second.width, it->second.height);
+    }
     m_textures.erase(it);
     if (m_bound.target == handle) m_bound.target = ~0u;
     if (m_target == handle) m_target = ~0u;

@@ -30,6 +30,13 @@
 // driver otherwise waits at such an upload or draw until it has drawn every
 // frame it still holds (it keeps a finished frame's references until it
 // reuses that frame's memory, so the wait comes back frame after frame).
+// Storage let go (a texture's end, storage an upload or a copy replaced) is
+// kept for a while, up to a budget, and given to the next texture or new
+// storage of its size once the frames that may still use it are done: a
+// software driver clears new storage and faults in its pages, a screen-sized
+// one costing many milliseconds, where writing over kept storage is a copy.
+// A texture drawn into is copied to its new storage by the driver, not read
+// back and uploaded.
 // A streaming texture (a video's) keeps the storage an upload replaced and
 // takes it back for a later upload once the frames that drew with it are
 // done: new storage every frame costs the driver an allocation, its clearing
@@ -79,6 +86,9 @@ public:
     bool BeginFrame() override;
     void EndFrame(bool present) override;
     void WaitForFrames() override;
+    // The scene changed: storage kept for textures to come is let go where no
+    // frame still uses it.
+    void LetKeptStorageGo();
     bool SetTarget(uint32_t textureHandle) override;
     void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
                        const uint32_t* indices, uint32_t indexCount) override;
@@ -201,6 +211,13 @@ private:
     unsigned TakeSpareStorage(stTexture& t, const uint32_t* pixels);
     // A texture drawn into gets storage of its own before it is sampled.
     void DetachDrawnTexture(uint32_t handle, stTexture& t);
+    // Keeps storage let go for a texture of its size made later (deleted
+    // when the kept storage would pass kKeptStorageBytes); storage of its size
+    // that no frame still drawing holds, or 0.
+    void KeepStorage(unsigned texture, uint32_t width, uint32_t height);
+    unsigned TakeKeptStorage(uint32_t width, uint32_t height);
+    // Fresh storage of the size, kept or new (0 when GL refuses), bound.
+    unsigned MakeStorage(const stTexture& t, const uint32_t* pixels);
     bool RecordedDrawsInto(uint32_t handle) const;
 
     std::unique_ptr<TGLContext> m_context;
@@ -233,6 +250,15 @@ private:
     uint64_t m_framesEnded = 0;  // frames ended, for the vertex rings' laps and spare textures
     // Old storage still named by recorded draws, deleted once they are sent.
     std::vector<unsigned> m_retired;
+    // Storage let go, oldest first, for later textures of its size.
+    struct stKeptStorage {
+        unsigned texture = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint64_t since = 0;  // frames ended when it was let go
+    };
+    std::deque<stKeptStorage> m_keptStorage;
+    size_t m_keptStorageBytes = 0;
     stSentFrame m_sent;
     // Regrouping: a batch of recorded commands of one state, and each
     // command in it with the pixels it may touch, in recording order.
@@ -255,6 +281,7 @@ private:
     std::vector<stMember> m_members;
     std::vector<stCommand> m_batchedCommands;
     std::vector<uint32_t> m_batchedIndices;
+    std::vector<TRect> m_scratchBounds;  // of the commands, while a send is clipped
     stRing m_vertexRing;
     stRing m_indexRing;
     stBoundState m_bound;

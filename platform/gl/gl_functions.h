@@ -28,6 +28,7 @@
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                            \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                  \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                            \
+    X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)                    \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                            \
     X(PFNGLGETTEXIMAGEPROC, GetTexImage)                                \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                \

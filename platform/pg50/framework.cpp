@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +37,7 @@ constexpr uint32_t kMinFrameMs = 16;
 // The window as the run loop opened it, with the renderer on it.
 struct stWindow {
     SDL_Window* window = nullptr;
+    gl::TGLDevice* device = nullptr;  // the renderer's, while it lives
 
     bool Open() {
         if (!gl::PrepareGL()) return false;
@@ -51,6 +54,7 @@ struct stWindow {
             window = nullptr;
             return false;
         }
+        this->device = device.get();
         TRenderer::CreateInstance(std::move(device));
         return true;
     }
@@ -58,6 +62,7 @@ struct stWindow {
     void Close() {
         // The context goes with the renderer's device; the window after it.
         TRenderer::DestroyInstance();
+        device = nullptr;
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
     }
@@ -159,15 +164,25 @@ long ResidentKb() {
 // the next).
 // The processors are where the frame started and where its work ended: a
 // benchmark takes from the frame the time the machine stopped those.
+// Last, the main thread's own CPU time in update and drawing (the present
+// included): other processes' load does not inflate it, time the thread
+// waited does not count.
 void ReportFrame(uint32_t frame, std::chrono::steady_clock::time_point start, int startProcessor,
-                 std::chrono::steady_clock::duration work) {
+                 std::chrono::steady_clock::duration work, int64_t workCpuUs) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us, processors %d %d", frame,
+    pfWriteDbg("Frame %u %lld us %ld kB %lld us work, started %lld us, processors %d %d cpu %lld us", frame,
                (long long)duration_cast<microseconds>(std::chrono::steady_clock::now() - start).count(), ResidentKb(),
                (long long)duration_cast<microseconds>(work).count(),
                (long long)duration_cast<microseconds>(start.time_since_epoch()).count(), startProcessor,
-               sched_getcpu());
+               sched_getcpu(), (long long)workCpuUs);
+}
+
+// The calling thread's CPU time in microseconds.
+int64_t ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 }  // namespace
@@ -234,6 +249,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     uint32_t frame = 0;
     size_t nextInput = 0;
     gl::THeapReturn heapReturn(gl::HeapInUse);
+    // Pages go back only when the game changes screens (a location entered,
+    // behind a full fade), not in the middle of a fade-in or of play.
+    heapReturn.WaitForSceneChanges();
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
         const uint32_t frameStart = SDL_GetTicks();
@@ -258,14 +276,22 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const float seconds = frame == 0 ? 0.0f : float(TPlatform::ElapsedMs(lastTime, now)) * 0.001f;
         lastTime = now;
         const auto workStart = std::chrono::steady_clock::now();
+        const int64_t workCpuStart = controls.frameReport ? ThreadCpuUs() : 0;
+        const uint32_t sceneChanges = TTexture::GetSceneChanges();
         if (update) update(seconds);
         if (s.exitRequested) break;
+        // Before the drawing, which takes back what the driver needs.
+        if (TTexture::GetSceneChanges() != sceneChanges) {
+            if (window.device && TRenderer::GetInstance()) window.device->LetKeptStorageGo();
+            heapReturn.AtSceneChange();
+        }
         if (draw) draw();
         const auto work = std::chrono::steady_clock::now() - workStart;
+        const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
         heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
-        if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work);
+        if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work, workCpu);
 
         ++frame;
         if (controls.frameLimit && frame >= controls.frameLimit && !s.exitRequested) RequestExit(0);

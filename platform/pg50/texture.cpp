@@ -165,6 +165,10 @@ void TTexture::NoteSceneChange() {
     }
 }
 
+uint32_t TTexture::GetSceneChanges() {
+    return g_sceneChanges;
+}
+
 TTextureRef TTexture::Get(const str& name) {
     bool dynamic = false;
     const std::string path = ResolvePictureName(name, dynamic);

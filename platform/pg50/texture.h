@@ -65,6 +65,8 @@ public:
     // The game moved to another screen. A kept picture no one asked for or
     // held during the last kKeptSceneChanges changes goes.
     static void NoteSceneChange();
+    // How many times NoteSceneChange was called.
+    static uint32_t GetSceneChanges();
     static constexpr uint32_t kKeptSceneChanges = 4;
 
     // Starts decoding the files of `names` (as Get takes them) on worker

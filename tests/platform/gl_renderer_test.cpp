@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(context) << "no GL context on this video driver";
         auto device = gl::TGLDevice::Create(std::move(context));
         ASSERT_TRUE(device);
-        gl = device.get();
+        glDevice = device.get();
         r = TRenderer::CreateInstance(std::move(device));
     }
     void TearDown() override { TRenderer::DestroyInstance(); }
@@ -60,7 +60,7 @@ protected:
     static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + size_t(x)]; }
 
     TRenderer* r = nullptr;
-    gl::TGLDevice* gl = nullptr;
+    gl::TGLDevice* glDevice = nullptr;
 };
 
 // Channel values of 0xAARRGGBB within 1 of each other.
@@ -577,6 +577,51 @@ TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
     }
 }
 
+// Textures made while others of their size go, frame after frame, picture
+// and target alike, the storage kept for them let go now and then: each shows
+// its own pixels, a new target nothing at all, never what an earlier one held.
+TEST_F(GLRendererTest, TexturesMadeAsOthersGoShowOnlyTheirOwn) {
+    constexpr int kSide = 16;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) glDevice->LetKeptStorageGo();
+        const uint32_t color = 0xFF000000u | uint32_t(round * 25) << 16 | uint32_t(250 - round * 25);
+        TTextureRef picture = TTexture::Create(kSide, kSide, true, 0);
+        TTextureRef target = TTexture::Create(kSide, kSide, true, TTexture::kTypeRenderTarget);
+        TTextureRef drawn = TTexture::Create(kSide, kSide, true, TTexture::kTypeRenderTarget);
+        ASSERT_TRUE(picture && target && drawn);
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < kSide; ++y) std::fill(p + y * pitch, p + y * pitch + kSide / 2, color);
+        picture->Unlock();
+        ASSERT_TRUE(r->BeginRenderTarget(drawn));
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(kSide / 2, 0, kSide, kSide), TColor32(color).ToColor());
+        r->End2d();
+        ASSERT_TRUE(r->EndRenderTarget());
+
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 1, 1, 1));
+        TDrawParams params;
+        params.matrix = TMat3::Translation(10, 10);
+        picture->Draw(params);
+        params.matrix = TMat3::Translation(40, 10);
+        target->Draw(params);
+        params.matrix = TMat3::Translation(70, 10);
+        drawn->Draw(params);
+        r->End2d();
+        r->EndDraw(true);
+        const std::vector<uint32_t> s = Screen();
+        EXPECT_EQ(At(s, 11, 11), color);
+        EXPECT_EQ(At(s, 10 + kSide - 1, 11), 0xFFFFFFFFu);
+        for (int x = 40; x < 40 + kSide; x += 5) EXPECT_EQ(At(s, x, 20), 0xFFFFFFFFu) << x;
+        EXPECT_EQ(At(s, 71, 11), 0xFFFFFFFFu);
+        EXPECT_EQ(At(s, 70 + kSide - 1, 11), color);
+    }
+}
+
 // Frame after frame only part of the scene changes: every frame's screen is
 // what drawing it whole gives, with nothing left of the frames before.
 TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
@@ -666,6 +711,65 @@ TEST_F(GLRendererTest, EachFrameShowsOnlyItself) {
         step.change();
         frame(scene);
         ASSERT_TRUE(matches(expected(scene, step.pictureColor)));
+    }
+}
+
+// Frames that change only in a few corners are sent for those alone, each
+// draw only where it reaches: they show what the same frame drawn whole
+// shows, whatever lies under, over or just beside the corners.
+TEST_F(GLRendererTest, FramesChangedInCornersMatchTheFrameDrawnWhole) {
+    TTextureRef picture = TTexture::Create(40, 30, true, 0);
+    ASSERT_TRUE(picture);
+    {
+        uint32_t pitch = 0;
+        uint32_t* p = picture->Lock(&pitch, TTexture::kLockWrite);
+        ASSERT_NE(p, nullptr);
+        for (uint32_t y = 0; y < 30; ++y)
+            for (uint32_t x = 0; x < 40; ++x) p[y * pitch + x] = 0xFF000000u | (x * 6) << 16 | (y * 8) << 8 | 0x40u;
+        picture->Unlock();
+    }
+    auto frame = [&](int step) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+        TDrawParams params;  // the picture scaled over the whole screen, under everything
+        params.matrix = TMat3::Scale(4.0f, 4.0f);
+        picture->Draw(params);
+        // two corners that change with the step, far apart
+        Rect(4, 4, 10, 10, TColor32(0xFF000000u | uint32_t(step * 40) << 16));
+        Rect(140, 100, 12, 12, TColor32(0xFF0000FFu | uint32_t(step * 30) << 8));
+        // still: one across both corners, one just beside the first, a thin
+        // sliver into the second, one far from both
+        Rect(0, 8, kWidth, 100, TColor32(0x6000FF00u));
+        Rect(15, 4, 6, 6, TColor32(0xFFFFFFFFu));
+        TTransformedLitVert v[3] = {};
+        v[0].pos = TVec3(60, 20, 0);
+        v[1].pos = TVec3(150, 110, 0);
+        v[2].pos = TVec3(151, 109, 0);
+        for (auto& vertex : v) vertex.color = TColor32(0xFFFF00FFu);
+        r->DrawVertices(TRenderer::kTriangleList, TVertexSet(v, 3));
+        Rect(70, 50, 10, 10, TColor32(0xFFFFFF00u));
+        r->End2d();
+        r->EndDraw(true);
+    };
+    auto elsewhere = [&] {  // a frame that differs everywhere
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(1, 1, 1, 1));
+        r->End2d();
+        r->EndDraw(true);
+    };
+    frame(0);
+    for (int step = 1; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        frame(step);
+        const std::vector<uint32_t> changed = Screen();
+        elsewhere();
+        frame(step);
+        const std::vector<uint32_t> whole = Screen();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(At(changed, x, y), At(whole, x, y)) << "at " << x << "," << y;
     }
 }
 
@@ -807,7 +911,7 @@ TEST_F(GLRendererTest, RegroupedDrawsLeaveThePixelsOfDrawsInOrder) {
             textures[size_t(q.texture)]->Draw(params);
             if (q.clipped) r->PopClippingRectangle();
             if (&q - quads.data() == 100) r->FillRect(TRect(40, 30, 120, 90), TColor(0, 0.5f, 0.5f, 1));
-            if (inOrder) gl->Flush();
+            if (inOrder) glDevice->Flush();
         }
         r->End2d();
         r->EndDraw(true);

@@ -379,6 +379,22 @@ TEST(HeapReturnTest, ReturnsAfterTheHeapFellALot) {
     EXPECT_TRUE(run(70 * kLot));
 }
 
+// Waiting for scene changes, a return that falls due is made at the next
+// one, once; scene changes with nothing due return nothing.
+TEST(HeapReturnTest, WaitingReturnsOnlyAtTheNextSceneChange) {
+    constexpr size_t kLot = gl::THeapReturn::kWorthReturning;
+    gl::THeapReturn heap;
+    heap.WaitForSceneChanges();
+    EXPECT_FALSE(heap.AtSceneChange());
+    EXPECT_FALSE(heap.AfterFrame(kLot));
+    EXPECT_FALSE(heap.AfterFrame(0));  // due, not made
+    EXPECT_FALSE(heap.AfterFrame(0));
+    EXPECT_TRUE(heap.AtSceneChange());
+    EXPECT_FALSE(heap.AtSceneChange());
+    EXPECT_FALSE(heap.AfterFrame(0));
+    EXPECT_FALSE(heap.AtSceneChange());
+}
+
 TEST_F(TextureTest, NamesWithoutExtensionTryPngThenJpeg) {
     hoe_test::TempWorkDir dir;
     std::filesystem::create_directories("rig");
