@@ -56,9 +56,13 @@ bool Describes(const TFolderListing& listing, const struct stat& folder) {
 
 // The entry of `folder` whose name equals `part` ignoring case (the first the
 // folder gives), read from the folder or from its listing while it is unchanged.
-bool FindIgnoringCase(const std::string& folder, const std::string& part, std::string& match) {
+// `isFolder`, when given, tells whether the folder itself is there.
+bool FindIgnoringCase(const std::string& folder, const std::string& part, std::string& match,
+                      bool* isFolder = nullptr) {
     struct stat info{};
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    const bool there = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (isFolder) *isFolder = there;
+    if (!there) return false;
     const std::string wanted = pf_utf8::to_lower(part);
     auto find = [&](const TFolderListing& listing) {
         for (size_t i = 0; i < listing.names.size(); ++i) {
@@ -102,6 +106,23 @@ std::string FixCase(const std::string& path, bool& found) {
     if (fs::exists(path, ec)) {
         found = true;
         return path;
+    }
+    // Most names that are not there as written lie in a folder that is (a
+    // picture's atlas file looked for in every folder of pictures, a name of
+    // the asset folder tried from the game's folder first): then only the last
+    // part is looked up, in that folder's listing.
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+        const std::string folder = path.substr(0, slash + 1);
+        const std::string last = path.substr(slash + 1);
+        bool isFolder = false;
+        std::string match;
+        if (last != "." && last != ".." && FindIgnoringCase(folder, last, match, &isFolder)) {
+            const std::string fixed = folder + match;
+            found = fs::exists(fixed, ec);
+            return fixed;
+        }
+        if (isFolder) return path;
     }
     const bool absolute = path[0] == '/';
     std::string current = absolute ? "/" : "";
@@ -249,16 +270,22 @@ std::string ResolveDirect(const std::string& name, bool& isUser, bool& found, bo
     return FixCase(folded, found);
 }
 
-}  // namespace
-
-std::string TFile::ResolvePath(const std::string& name) {
+// ResolvePath, telling whether the path it gives is there.
+std::string Resolve(const std::string& name, bool& found) {
     bool isUser = false;
-    bool found = false;
+    found = false;
     std::string path = ResolveDirect(name, isUser, found, true);
     if (isUser || path.empty() || path[0] == '/' || found) return path;
     // Game data names its files relative to the asset folder.
     std::string inAssets = FixCase(std::string(TFile::kAssetFolder) + path, found);
     return found ? inAssets : path;
+}
+
+}  // namespace
+
+std::string TFile::ResolvePath(const std::string& name) {
+    bool found = false;
+    return Resolve(name, found);
 }
 
 std::string TFile::ResolveOwnPath(const std::string& name) {
@@ -277,8 +304,8 @@ bool TFile::Open(const char* name, int mode) {
     const bool writing = mode == kWrite || mode == kAppend;
     bool isUser = false;
     bool found = false;
-    const std::string path = writing ? ResolveDirect(name, isUser, found, true) : ResolvePath(name);
-    if (path.empty()) return false;
+    const std::string path = writing ? ResolveDirect(name, isUser, found, true) : Resolve(name, found);
+    if (path.empty() || (!writing && !found)) return false;
     const char* fmode = "rb";
     if (writing) {
         std::error_code ec;
@@ -331,8 +358,9 @@ long TFile::Size() const {
 bool TFile::Exists(const char* name) {
     if (!name || !*name) return false;
     std::error_code ec;
-    const std::string path = ResolvePath(name);
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+    bool found = false;
+    const std::string path = Resolve(name, found);
+    return found && !fs::is_directory(path, ec);
 }
 
 bool TFile::ReadAll(const char* name, std::string& out) {

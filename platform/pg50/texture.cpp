@@ -225,6 +225,7 @@ bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* s
     m_width = picture.width;
     m_height = picture.height;
     m_pixels = std::move(picture.pixels);
+    m_blank = false;
     if (stamp) *stamp = picture.stamp;
     return true;
 }
@@ -266,7 +267,7 @@ TTextureRef TTexture::Create(uint32_t width, uint32_t height, bool alpha, int ty
     texture->m_height = height;
     texture->m_alpha = alpha;
     texture->m_type = type;
-    texture->m_pixels.assign(size_t(width) * height, alpha ? 0u : 0xFF000000u);
+    texture->m_blank = true;
     texture->SetState(kLoaded);
     return texture;
 }
@@ -285,6 +286,11 @@ bool TTexture::RestorePixels(bool keep) {
     if (keep) m_keepPixels = true;
     if (!m_pixels.empty()) return true;
     if (!IsLoaded() || m_width == 0 || m_height == 0) return false;
+    if (m_blank) {
+        m_blank = false;
+        m_pixels.assign(size_t(m_width) * m_height, m_alpha ? 0u : 0xFF000000u);
+        return true;
+    }
     TRenderer* renderer = TRenderer::GetInstance();
     if (renderer && renderer->ReadBackPixels(*this)) return true;
     if (m_reloadPath.empty()) {

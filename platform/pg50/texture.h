@@ -113,7 +113,7 @@ public:
     bool Save(const std::string& name);
     bool IsLocked() const { return m_locked; }
     // Whether the CPU copy of the pixels is held now (see above).
-    bool HoldsPixels() const { return !m_pixels.empty(); }
+    bool HoldsPixels() const { return !m_pixels.empty() || m_blank; }
 
     // Draws the texture as a quad through the renderer: the source rectangle
     // (the whole texture unless kFlagSourceRect is set) at params.point in
@@ -156,6 +156,10 @@ private:
     bool m_alpha = true;
     int m_type = kTypeEffect;
     TPixels m_pixels;
+    // Made by Create and neither drawn, filled, locked nor uploaded since:
+    // every pixel is the fill Create gives, so the copy is made only when
+    // first needed (a screen-sized texture kept spare may never be).
+    bool m_blank = false;
     // The resolved file of a shared picture whose pixels may be let go; empty
     // for every other texture.
     std::string m_reloadPath;

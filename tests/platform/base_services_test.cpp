@@ -260,6 +260,36 @@ TEST(FileAssetFolder, ReadsFallBackToTheAssetFolderAndWritesNever) {
     EXPECT_EQ(hoe_test::ReadFile(dir.Path() + "/fonts/only.txt"), "new");
 }
 
+// A name resolves the same whether its folder is written as on disk or not,
+// and whichever part differs in case; what is not there resolves to the name
+// as given and cannot be opened.
+TEST(FileAssetFolder, EachPartOfANameMayDifferInCase) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/Pics/Deep/File.txt", "deep");
+    dir.Write("Here/Name.txt", "here");
+    struct {
+        const char* name;
+        const char* path;  // ResolvePath's answer; empty: the name as given
+        bool there;
+    } cases[] = {
+        {"Pics/Deep/file.TXT", "assets/Pics/Deep/File.txt", true},
+        {"pics/deep/File.txt", "assets/Pics/Deep/File.txt", true},
+        {"PICS/Deep/FILE.txt", "assets/Pics/Deep/File.txt", true},
+        {"Here/name.txt", "Here/Name.txt", true},
+        {"here/NAME.TXT", "Here/Name.txt", true},
+        {"Pics/Deep/none.txt", "", false},
+        {"pics/none/file.txt", "", false},
+        {"Here/none.txt", "", false},
+        {"Pics/Deep", "assets/Pics/Deep", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TFile::ResolvePath(c.name), *c.path ? c.path : c.name) << c.name;
+        EXPECT_EQ(TFile::Exists(c.name), c.there) << c.name;
+        TFile f;
+        EXPECT_EQ(f.Open(c.name), c.there) << c.name;
+    }
+}
+
 // A folder's names are kept between case-insensitive lookups while the folder
 // stays as it was: a file added, removed or renamed there since is seen at
 // the next lookup, also in a folder untouched for long before.

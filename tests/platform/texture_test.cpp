@@ -294,6 +294,36 @@ TEST_F(TextureTest, ADrawnPictureLetsItsCopyGoAndGivesTheSamePixelsBack) {
     EXPECT_EQ(w->GetWidth(), 3u);
 }
 
+// A made texture takes its pixel memory only when something needs its
+// pixels: one dropped unused never had any; a lock and a draw each see the
+// fill it was made with.
+TEST_F(TextureTest, AMadeTextureTakesItsPixelsWhenFirstNeeded) {
+    TTexture::TakeReleasedBytes();
+    TTexture::Create(640, 480, true, TTexture::kTypeRenderTarget).reset();
+    EXPECT_EQ(TTexture::TakeReleasedBytes(), 0u);
+
+    for (const bool alpha : {true, false}) {
+        const uint32_t fill = alpha ? 0u : 0xFF000000u;
+        TTextureRef locked = TTexture::Create(3, 2, alpha, TTexture::kTypeEffect);
+        TTextureRef drawn = TTexture::Create(3, 2, alpha, TTexture::kTypeEffect);
+        ASSERT_TRUE(locked && drawn);
+        EXPECT_TRUE(locked->HoldsPixels()) << alpha;
+        uint32_t pitch = 0;
+        const uint32_t* p = locked->Lock(&pitch, TTexture::kLockRead);
+        ASSERT_NE(p, nullptr);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 3; ++x) EXPECT_EQ(p[y * pitch + x], fill) << alpha << " " << x << "," << y;
+        locked->Unlock();
+
+        m_device->draws.clear();
+        drawn->Draw(TDrawParams());
+        ASSERT_FALSE(m_device->draws.empty());
+        std::vector<uint32_t> onDevice(6, 0xDEADBEEFu);
+        ASSERT_TRUE(m_device->DownloadTexture(m_device->draws.back().state.textureHandle, onDevice.data(), 3, 2));
+        EXPECT_EQ(onDevice, std::vector<uint32_t>(6, fill)) << alpha;
+    }
+}
+
 // Drawing into a texture on the device makes its CPU copy stale: it goes,
 // unless locks read each drawing back, and a lock reads the drawing back.
 TEST_F(TextureTest, ATextureDrawnIntoLetsItsStaleCopyGo) {
