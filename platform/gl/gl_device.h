@@ -219,14 +219,16 @@ private:
     // Fresh storage of the size, kept or new (0 when GL refuses), bound.
     unsigned MakeStorage(const stTexture& t, const uint32_t* pixels);
     bool RecordedDrawsInto(uint32_t handle) const;
-    // A frame whose last draw covers the whole screen, blended, and changed
-    // since the last frame: a fade or a picture crossfading over the scene.
-    bool EndsInChangedOverlay() const;
-    // Sends a whole frame through the base: what lies under the overlay
-    // (every command but the last when `overlay`) drawn into the base where
-    // it changed, then the base and the overlay on the screen. False, sending
-    // nothing, when the base cannot be made.
-    bool SendThroughBase(bool overlay);
+    // The frame's last draw that covers the whole screen, when it is blended
+    // and changed since the last frame (a fade, or a picture crossfading over
+    // the scene, with only the interface drawn over it): its index, else the
+    // command count.
+    size_t ChangedOverlay() const;
+    // Sends a whole frame through the base: what lies under the overlay at
+    // `overlay` (all commands when there is none) drawn into the base where
+    // it changed, then on the screen the base, the overlay and what follows
+    // it. False, sending nothing, when the base cannot be made.
+    bool SendThroughBase(size_t overlay);
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;

@@ -846,7 +846,8 @@ TTextureRef SolidTexture(uint32_t argb) {
 }
 
 // A fade: the scene under a translucent overlay over the whole screen whose
-// alpha changes each frame, a quad of the scene moving now and then. Each
+// alpha changes each frame, the interface over it, a quad of the scene moving
+// now and then. Each
 // frame shows what the same draws sent one by one show; the scene is not
 // drawn again where it did not change, during the fade and in the frame
 // after it.
@@ -867,6 +868,7 @@ TEST_F(GLRendererTest, FadesRedrawOnlyWhatChangedUnderTheOverlay) {
             if (inOrder) glDevice->Flush();
         }
         if (alpha >= 0) Rect(0, 0, kWidth, kHeight, TColor32(uint32_t(alpha) << 24));
+        Rect(140, 100, 12, 12, TColor32(0xFFFFFF00u));  // the interface, over the fade
         r->End2d();
         r->EndDraw(true);
     };
@@ -876,8 +878,8 @@ TEST_F(GLRendererTest, FadesRedrawOnlyWhatChangedUnderTheOverlay) {
     // The first frame of the fade is drawn whole (there is no last frame),
     // the second draws the whole scene into what keeps it; after the fade the
     // scene is drawn whole again once it changes.
-    const Step steps[] = {{0, 255, 100}, {0, 200, 100}, {0, 150, 2}, {4, 100, 4},
-                          {4, 50, 2},    {4, -1, 1},    {4, -1, 0},  {0, -1, 100}};
+    const Step steps[] = {{0, 255, 100}, {0, 200, 100}, {0, 150, 3}, {4, 100, 5},
+                          {4, 50, 3},    {4, -1, 3},    {4, -1, 0},  {0, -1, 100}};
     std::vector<std::vector<uint32_t>> shown;
     for (const Step& step : steps) {
         cDrawCallCounter calls;
