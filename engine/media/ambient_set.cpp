@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "media/fmod_sound.h"
 #include "media/playing_sound.h"
 #include "media/sound_manager.h"
 #include "pg50/random.h"
@@ -74,6 +75,12 @@ void cAmbientSet::Start() {
     }
     m_active.clear();
     m_active.reserve(kActiveRoom);
+    if (m_manager.IsSoundEnabledForRun() && m_manager.IsEngineEnabled()) {
+        for (stSoundRef& entry : m_entries) {
+            const cSoundDescription* description = entry.sound ? nullptr : m_manager.FindDescription(entry.id);
+            if (description) entry.sound = PG50::TFMODSound::GetSound(description->source, false);
+        }
+    }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].weight != 0) continue;
         NewDelay(m_entries[i]);
@@ -117,6 +124,7 @@ void cAmbientSet::StopAll() {
     for (stSoundRef& entry : m_entries) {
         if (entry.record) entry.record->Release(true);
         entry.record = nullptr;
+        entry.sound.reset();
     }
     m_active.clear();
 }

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 class cPlayingSound;
 class cSoundManager;
+namespace PG50 {
+class TFMODSound;
+}
 
 class cAmbientSet {
 public:
@@ -22,6 +27,9 @@ public:
         float countdown = 0.0f;           // seconds until the entry plays
         float minTime = 0.0f;
         float maxTime = 0.0f;  // never below minTime
+        // The decoded sound, held while the set is started, so that a repeat
+        // does not decode it again in the middle of play.
+        boost::shared_ptr<PG50::TFMODSound> sound;
     };
 
     cAmbientSet(cSoundManager& manager, std::string name);
@@ -35,7 +43,9 @@ public:
     void AddEntry(const std::string& id, float minTime, float maxTime, int32_t weight);
 
     // (Re)starts the set: every held record is let go, every weight-0 entry
-    // and one entry drawn by weight get a new delay and become active.
+    // and one entry drawn by weight get a new delay and become active. The
+    // entries' sounds are decoded now (a location is entered behind a full
+    // fade) and held until StopAll.
     void Start();
     // Counts the active entries down, plays those that are due, and lets go
     // of what has finished (a weight-0 entry waits a new delay, the chain

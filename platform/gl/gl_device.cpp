@@ -470,6 +470,13 @@ void TGLDevice::EndFrame(bool present) {
         const bool compared = ChangedRects(changed);
         if (compared && changed.empty()) {
             ClearRecording();
+        } else if (const size_t overlay = ChangedOverlay();
+                   (overlay < m_commands.size() || m_base.showing) && SendThroughBase(overlay)) {
+            std::swap(m_commands, m_sent.commands);
+            std::swap(m_vertices, m_sent.vertices);
+            std::swap(m_indices, m_sent.indices);
+            m_sent.valid = true;
+            ClearRecording();
         } else {
             const TRect& first = m_commands.front().rect;
             // Most of the screen: drawn whole (a scissored draw is binned on a
@@ -984,6 +991,110 @@ bool TGLDevice::RenewStorage(uint32_t handle, stTexture& t, const uint32_t* pixe
         int w = 0, h = 0;
         if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
     }
+    return true;
+}
+
+size_t TGLDevice::ChangedOverlay() const {
+    const size_t n = m_commands.size();
+    if (n < 3 || !m_sent.valid || m_sent.commands.empty()) return n;
+    // Something besides the screen's clearing lies under it.
+    for (size_t k = n; k-- > 2;) {
+        const stCommand& c = m_commands[k];
+        if (c.fill) return n;
+        const TRect screen(0, 0, c.targetWidth, c.targetHeight);
+        const stRecorded<stCommand> now{c, m_vertices, m_indices};
+        if (!(Intersection(CommandBounds(now), screen) == screen)) continue;
+        if (c.blendMode == kBlendReplace) return n;
+        // The same distance from the end in the last frame.
+        const size_t back = n - k;
+        if (back > m_sent.commands.size()) return k;
+        const size_t then = m_sent.commands.size() - back;
+        return SameCommand(now, stRecorded<stCommand>{m_sent.commands[then], m_sent.vertices, m_sent.indices}) ? n : k;
+    }
+    return n;
+}
+
+bool TGLDevice::SendThroughBase(size_t overlay) {
+    const stCommand& first = m_commands.front();
+    const int32_t width = first.targetWidth;
+    const int32_t height = first.targetHeight;
+    if (m_base.handle) {
+        auto it = m_textures.find(m_base.handle);
+        if (it == m_textures.end() || int32_t(it->second.width) != width || int32_t(it->second.height) != height) {
+            DestroyTexture(m_base.handle);
+            m_base = stBase();
+        }
+    }
+    if (!m_base.handle) {
+        m_base.handle = CreateTexture(uint32_t(width), uint32_t(height));
+        int w = 0, h = 0;
+        if (!m_base.handle || !PrepareTarget(m_base.handle, w, h)) {
+            if (m_base.handle) DestroyTexture(m_base.handle);
+            m_base = stBase();
+            return false;
+        }
+    }
+    const size_t n = m_commands.size();
+    const size_t under = std::min(overlay, n);
+
+    // Where the scene under the overlay changed, compared with what the base
+    // holds, as a frame is compared with the last one.
+    std::vector<TRect> changed;
+    bool compared = false;
+    const TRect firstRect = first.rect;
+    if (m_base.sent.valid && !m_base.sent.commands.empty() && m_base.sent.commands.front().rect == firstRect) {
+        m_baseCommands.assign(m_commands.begin() + std::ptrdiff_t(under), m_commands.end());
+        m_commands.resize(under);
+        std::swap(m_sent, m_base.sent);
+        compared = ChangedRects(changed);
+        std::swap(m_sent, m_base.sent);
+        m_commands.insert(m_commands.end(), m_baseCommands.begin(), m_baseCommands.end());
+    }
+    if (!compared || !changed.empty()) {
+        int64_t area = 0;
+        for (const TRect& r : changed) area += int64_t(r.Width()) * r.Height();
+        const bool most = area * 4 >= int64_t(firstRect.Width()) * firstRect.Height() * 3;
+        m_baseCommands.assign(m_commands.begin(), m_commands.begin() + std::ptrdiff_t(under));
+        for (stCommand& c : m_baseCommands) c.target = m_base.handle;
+        std::swap(m_commands, m_baseCommands);
+        Send(compared && !most ? &changed : nullptr);
+        std::swap(m_commands, m_baseCommands);
+    }
+    m_base.sent.commands.assign(m_commands.begin(), m_commands.begin() + std::ptrdiff_t(under));
+    m_base.sent.vertices = m_vertices;
+    m_base.sent.indices = m_indices;
+    m_base.sent.valid = true;
+
+    // On the screen: the base as it is, then the overlay and what follows.
+    const TColor32 white(0xFFFFFFFFu);
+    const TTransformedLitVert corners[4] = {{TVec3(0, 0, 0), white, TVec2(0, 0)},
+                                            {TVec3(float(width), 0, 0), white, TVec2(1, 0)},
+                                            {TVec3(0, float(height), 0), white, TVec2(0, 1)},
+                                            {TVec3(float(width), float(height), 0), white, TVec2(1, 1)}};
+    const uint32_t firstVertex = uint32_t(m_vertices.size());
+    m_vertices.insert(m_vertices.end(), corners, corners + 4);
+    const uint32_t firstIndex = uint32_t(m_indices.size());
+    for (uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u}) m_indices.push_back(firstVertex + i);
+    stCommand copy;
+    copy.target = 0;
+    copy.targetWidth = width;
+    copy.targetHeight = height;
+    copy.rect = TRect(0, 0, width, height);
+    copy.texture = m_textures[m_base.handle].texture;
+    copy.version = ++m_textureChanges;
+    copy.blendMode = kBlendReplace;
+    copy.sampler = kSamplerTexelExact;
+    copy.firstIndex = firstIndex;
+    copy.indexCount = 6;
+    m_baseCommands.assign(1, copy);
+    m_baseCommands.insert(m_baseCommands.end(), m_commands.begin() + std::ptrdiff_t(under), m_commands.end());
+    std::swap(m_commands, m_baseCommands);
+    Send();
+    std::swap(m_commands, m_baseCommands);
+    // The recording stays as the frame drew it, to be compared with the next.
+    m_vertices.resize(firstVertex);
+    m_indices.resize(firstIndex);
+    m_base.showing = under < n;
     return true;
 }
 

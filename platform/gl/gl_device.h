@@ -219,6 +219,16 @@ private:
     // Fresh storage of the size, kept or new (0 when GL refuses), bound.
     unsigned MakeStorage(const stTexture& t, const uint32_t* pixels);
     bool RecordedDrawsInto(uint32_t handle) const;
+    // The frame's last draw that covers the whole screen, when it is blended
+    // and changed since the last frame (a fade, or a picture crossfading over
+    // the scene, with only the interface drawn over it): its index, else the
+    // command count.
+    size_t ChangedOverlay() const;
+    // Sends a whole frame through the base: what lies under the overlay at
+    // `overlay` (all commands when there is none) drawn into the base where
+    // it changed, then on the screen the base, the overlay and what follows
+    // it. False, sending nothing, when the base cannot be made.
+    bool SendThroughBase(size_t overlay);
 
     std::unique_ptr<TGLContext> m_context;
     bool m_headless = false;
@@ -260,6 +270,16 @@ private:
     std::deque<stKeptStorage> m_keptStorage;
     size_t m_keptStorageBytes = 0;
     stSentFrame m_sent;
+    // A fade redraws every pixel of the screen each frame, though mostly only
+    // its overlay changed: the scene under it is kept in the base, a texture
+    // the screen's size, where it is drawn only where it changed.
+    struct stBase {
+        uint32_t handle = 0;
+        stSentFrame sent;      // what the base holds
+        bool showing = false;  // the screen shows the base under an overlay
+    };
+    stBase m_base;
+    std::vector<stCommand> m_baseCommands;  // what a frame sends through the base
     // Regrouping: a batch of recorded commands of one state, and each
     // command in it with the pixels it may touch, in recording order.
     static constexpr uint32_t kNoMember = ~0u;

@@ -165,7 +165,23 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const TTextureR
         if (!dst->IsLoaded() || dst->IsLocked()) return;
         const TRect r = Intersect(rect, TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight())));
         if (r.IsEmpty()) return;
-        if (dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle) {
+        const bool onDevice = dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle;
+        if (!onDevice && dst->m_type == TTexture::kTypeRenderTarget && dst->m_blank && dst->m_pixels.empty() &&
+            r == TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight()))) {
+            // A render target not yet written, filled whole: made on the
+            // device and filled there, without a copy of its blank pixels
+            // made and uploaded.
+            const uint32_t handle = m_device->CreateTexture(dst->m_width, dst->m_height);
+            if (!handle) return;
+            dst->m_deviceHandle = handle;
+            dst->m_deviceSerial = m_device->Serial();
+            dst->m_blank = false;
+            dst->m_cpuNewer = false;
+            m_device->Fill(handle, r, c);
+            dst->m_deviceNewer = true;
+            return;
+        }
+        if (onDevice) {
             const uint32_t handle = PrepareTexture(*dst);
             if (!handle) return;
             m_device->Fill(handle, r, c);

@@ -845,6 +845,58 @@ TTextureRef SolidTexture(uint32_t argb) {
     return t;
 }
 
+// A fade: the scene under a translucent overlay over the whole screen whose
+// alpha changes each frame, the interface over it, a quad of the scene moving
+// now and then. Each
+// frame shows what the same draws sent one by one show; the scene is not
+// drawn again where it did not change, during the fade and in the frame
+// after it.
+TEST_F(GLRendererTest, FadesRedrawOnlyWhatChangedUnderTheOverlay) {
+    std::vector<TTextureRef> pictures;
+    for (uint32_t argb : {0xFFFF0000u, 0x8000FF00u, 0xFF0000FFu}) pictures.push_back(SolidTexture(argb));
+    for (const auto& p : pictures) ASSERT_TRUE(p);
+    // alpha < 0: no overlay. Sends each draw on its own when inOrder.
+    auto frame = [&](int moved, int alpha, bool inOrder) {
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0.1f, 0.2f, 0.3f, 1));
+        for (int i = 0; i < 24; ++i) {
+            TDrawParams params;
+            const float x = float(i % 6) * 26 + (i == 7 ? float(moved) : 0.0f);
+            params.matrix = TMat3::Scale(5, 5) * TMat3::Translation(x, float(i / 6) * 28);
+            pictures[size_t(i % 3)]->Draw(params);
+            if (inOrder) glDevice->Flush();
+        }
+        if (alpha >= 0) Rect(0, 0, kWidth, kHeight, TColor32(uint32_t(alpha) << 24));
+        Rect(140, 100, 12, 12, TColor32(0xFFFFFF00u));  // the interface, over the fade
+        r->End2d();
+        r->EndDraw(true);
+    };
+    struct Step {
+        int moved, alpha, mostCalls;
+    };
+    // The first frame of the fade is drawn whole (there is no last frame),
+    // the second draws the whole scene into what keeps it; after the fade the
+    // scene is drawn whole again once it changes.
+    const Step steps[] = {{0, 255, 100}, {0, 200, 100}, {0, 150, 3}, {4, 100, 5},
+                          {4, 50, 3},    {4, -1, 3},    {4, -1, 0},  {0, -1, 100}};
+    std::vector<std::vector<uint32_t>> shown;
+    for (const Step& step : steps) {
+        cDrawCallCounter calls;
+        frame(step.moved, step.alpha, false);
+        shown.push_back(Screen());
+        EXPECT_LE(calls.Calls(), step.mostCalls) << "alpha " << step.alpha;
+    }
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        frame(steps[i].moved, steps[i].alpha, true);
+        const std::vector<uint32_t> inOrder = Screen();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(At(shown[i], x, y), At(inOrder, x, y)) << "at " << x << "," << y;
+    }
+}
+
 // Quads of two textures, alternating: each joins the last draw of its
 // texture unless a quad drawn in between overlaps it, so the half-alpha
 // quads still mix in the order they were drawn.

@@ -324,6 +324,28 @@ TEST_F(TextureTest, AMadeTextureTakesItsPixelsWhenFirstNeeded) {
     }
 }
 
+// A render target filled whole before anything else was written is made and
+// filled on the device, its blank pixels never copied in memory.
+TEST_F(TextureTest, ARenderTargetFilledWholeFirstIsFilledOnTheDevice) {
+    TTextureRef target = TTexture::Create(4, 2, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(target);
+    m_device->Clear();
+    TRenderer::GetInstance()->FillRect(TRect(-1, 0, 9, 2), TColor(1, 0, 0, 1), target);
+    ASSERT_EQ(m_device->fills.size(), 1u);
+    std::vector<uint32_t> onDevice(8, 0xDEADBEEFu);
+    ASSERT_TRUE(m_device->DownloadTexture(m_device->fills[0].target, onDevice.data(), 4, 2));
+    EXPECT_EQ(onDevice, std::vector<uint32_t>(8, 0xFFFF0000u));
+    uint32_t pitch = 0;
+    const uint32_t* p = target->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[pitch + 3], 0xFFFF0000u);
+    target->Unlock();
+    TTexture::TakeReleasedBytes();
+    target.reset();
+    // The device's copy and the one the lock read back: no blank copy was made before.
+    EXPECT_EQ(TTexture::TakeReleasedBytes(), 2u * 4 * 2 * 4);
+}
+
 // Drawing into a texture on the device makes its CPU copy stale: it goes,
 // unless locks read each drawing back, and a lock reads the drawing back.
 TEST_F(TextureTest, ATextureDrawnIntoLetsItsStaleCopyGo) {

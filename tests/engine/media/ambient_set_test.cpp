@@ -108,6 +108,26 @@ TEST_F(AmbientSetTest, EntriesPlayWhenDueAndWaitANewDelayAfterwards) {
     EXPECT_FLOAT_EQ(set->GetEntries()[0].countdown, 0.5f);
 }
 
+// A started set decodes its sounds at once and holds them: each repeat plays
+// them without reading the file again (here spoilt after the start).
+TEST_F(AmbientSetTest, AStartedSetHoldsItsDecodedSoundsUntilStopped) {
+    cAmbientSet* set = LoadSet("pond", "<sound id='bird' min_time='0.5' max_time='0.5'/>");
+    set->Start();
+    ASSERT_TRUE(set->GetEntries()[0].sound);
+    WriteAsset("sfx/bird.wav", "not a sound");
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        FramesUntil([&] { return HeldRecords(set) == 1; }, 0.05f, 40);
+        ASSERT_EQ(HeldRecords(set), 1);
+        const cPlayingSound* record = set->GetEntries()[0].record;
+        Frame(0.005f);
+        EXPECT_TRUE(record->GetChannel());
+        FramesUntil([&] { return HeldRecords(set) == 0; }, 0.005f, 20);
+    }
+    set->StopAll();
+    EXPECT_FALSE(set->GetEntries()[0].sound);
+}
+
 TEST_F(AmbientSetTest, StoppingSilencesTheSetForGoodAndTheSameSetKeepsPlaying) {
     LoadTable("<sound id='loop' source='sfx/bird.wav' loop='true'/>");
     cAmbientSet* old = LoadSet("old", "<sound id='loop'/>");
