@@ -121,6 +121,11 @@ public:
     FMOD_RESULT setMode(FMOD_MODE mode);
     // Loop bit, and FMOD_CREATESTREAM or FMOD_CREATESAMPLE as the sound was made.
     FMOD_RESULT getMode(FMOD_MODE* mode);
+    // Decodes a sound held in memory now rather than at its first play, for a
+    // caller that knows a quiet moment. Answers what that play would: FMOD_OK,
+    // or the error of a decoding that failed (kept; never tried again).
+    // Nothing to do for a streamed or decoded sound.
+    FMOD_RESULT decode();
 
 private:
     friend class System;
@@ -128,10 +133,6 @@ private:
     friend bool Testing::IsDecoded(const Sound* sound);
     Sound(detail::SystemState* system, std::shared_ptr<const detail::SoundData> data, FMOD_MODE mode);
     ~Sound();
-
-    // Decodes a sound held in memory the first time; a failure is kept and
-    // answered again without a second try.
-    FMOD_RESULT Decode();
 
     detail::SystemState* m_system;
     std::shared_ptr<const detail::SoundData> m_data;

@@ -11,7 +11,7 @@ Sound::Sound(detail::SystemState* system, std::shared_ptr<const detail::SoundDat
 
 Sound::~Sound() = default;
 
-FMOD_RESULT Sound::Decode() {
+FMOD_RESULT Sound::decode() {
     if (!m_data->deferred || m_decodeError != FMOD_OK) return m_decodeError;
     std::shared_ptr<const detail::SoundData> decoded;
     m_decodeError = detail::DecodeDeferred(*m_data, decoded);
