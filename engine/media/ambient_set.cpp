@@ -79,6 +79,7 @@ void cAmbientSet::Start() {
         for (stSoundRef& entry : m_entries) {
             const cSoundDescription* description = entry.sound ? nullptr : m_manager.FindDescription(entry.id);
             if (description) entry.sound = PG50::TFMODSound::GetSound(description->source, false);
+            if (entry.sound) entry.sound->Decode();
         }
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {

@@ -70,6 +70,10 @@ bool TFMODSound::Load() {
     return true;
 }
 
+void TFMODSound::Decode() {
+    if (m_sound) m_sound->decode();
+}
+
 boost::shared_ptr<TFMODSoundInstance> TFMODSound::Play(bool loop) {
     if (m_sound) m_sound->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
     if (GetState() == kFailed) return nullptr;

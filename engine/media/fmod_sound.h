@@ -47,6 +47,9 @@ public:
     // system. A missing file still gives an instance, whose channel never
     // plays.
     boost::shared_ptr<TFMODSoundInstance> Play(bool loop);
+    // A sound held in memory is decoded at its first play; this decodes it
+    // now. Nothing without a sound.
+    void Decode();
 
     int GetGroup() const { return m_group; }
     const str& GetName() const { return m_name; }

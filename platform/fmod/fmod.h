@@ -41,7 +41,7 @@ constexpr FMOD_MODE FMOD_DEFAULT = 0x0;         // loop off; in memory or stream
 constexpr FMOD_MODE FMOD_LOOP_OFF = 0x1;        // play once
 constexpr FMOD_MODE FMOD_LOOP_NORMAL = 0x2;     // repeat from the start without end
 constexpr FMOD_MODE FMOD_CREATESTREAM = 0x80;   // decode while playing (Ogg); WAV is always held in memory
-constexpr FMOD_MODE FMOD_CREATESAMPLE = 0x100;  // decode the whole sound into memory at creation
+constexpr FMOD_MODE FMOD_CREATESAMPLE = 0x100;  // hold the whole sound in memory (an Ogg: decoded at its first play)
 
 typedef unsigned int FMOD_INITFLAGS;
 constexpr FMOD_INITFLAGS FMOD_INIT_NORMAL = 0x0;
@@ -106,7 +106,12 @@ public:
     Channel(detail::SystemState* system, int voice, uint32_t generation) : ChannelControl(system, voice, generation) {}
 };
 
-// A sound opened from a file. Immutable but for its loop mode.
+namespace Testing {
+bool IsDecoded(const Sound* sound);
+}  // namespace Testing
+
+// A sound opened from a file. Immutable but for its loop mode. A sound held in
+// memory is decoded at its first play; createSound reads the file's headers.
 class Sound {
 public:
     // Frees the sound; channels playing it stop.
@@ -116,16 +121,23 @@ public:
     FMOD_RESULT setMode(FMOD_MODE mode);
     // Loop bit, and FMOD_CREATESTREAM or FMOD_CREATESAMPLE as the sound was made.
     FMOD_RESULT getMode(FMOD_MODE* mode);
+    // Decodes a sound held in memory now rather than at its first play, for a
+    // caller that knows a quiet moment. Answers what that play would: FMOD_OK,
+    // or the error of a decoding that failed (kept; never tried again).
+    // Nothing to do for a streamed or decoded sound.
+    FMOD_RESULT decode();
 
 private:
     friend class System;
     friend struct detail::SystemState;
+    friend bool Testing::IsDecoded(const Sound* sound);
     Sound(detail::SystemState* system, std::shared_ptr<const detail::SoundData> data, FMOD_MODE mode);
     ~Sound();
 
     detail::SystemState* m_system;
     std::shared_ptr<const detail::SoundData> m_data;
     FMOD_MODE m_mode;
+    FMOD_RESULT m_decodeError = FMOD_OK;
 };
 
 class System {
@@ -153,7 +165,8 @@ public:
     // Starts a play of the sound on a free voice; when all voices are busy, the
     // oldest play that does not loop is stolen (the oldest play of all when
     // every one loops). *channel is always set when given: on failure it is a
-    // channel that never plays.
+    // channel that never plays. A sound held in memory that fails to decode at
+    // its first play answers FMOD_ERR_FORMAT (or FMOD_ERR_MEMORY) at every play.
     FMOD_RESULT playSound(Sound* sound, ChannelGroup* channelgroup, bool paused, Channel** channel);
     // Once per frame. Advances the no-sound output by the platform clock's
     // time since the last update, and ends the channels that reached their end.

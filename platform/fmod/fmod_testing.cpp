@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "fmod/sound_data.h"
 #include "fmod/system_state.h"
 
 namespace FMOD::Testing {
@@ -23,6 +24,10 @@ FMOD_RESULT MixFrames(System* system, unsigned int frames, float* out) {
         left -= n;
     }
     return FMOD_OK;
+}
+
+bool IsDecoded(const Sound* sound) {
+    return sound && !sound->m_data->deferred;
 }
 
 }  // namespace FMOD::Testing

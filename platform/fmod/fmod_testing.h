@@ -11,4 +11,7 @@ namespace FMOD::Testing {
 // System::update, as they do on a device. Refused on a device output.
 FMOD_RESULT MixFrames(System* system, unsigned int frames, float* out);
 
+// Whether the sound's content is decoded (a streamed sound always counts).
+bool IsDecoded(const Sound* sound);
+
 }  // namespace FMOD::Testing

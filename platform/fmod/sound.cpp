@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "fmod/fmod.h"
+#include "fmod/sound_data.h"
 #include "fmod/system_state.h"
 
 namespace FMOD {
@@ -9,6 +10,15 @@ Sound::Sound(detail::SystemState* system, std::shared_ptr<const detail::SoundDat
     : m_system(system), m_data(std::move(data)), m_mode(mode) {}
 
 Sound::~Sound() = default;
+
+FMOD_RESULT Sound::decode() {
+    if (!m_data->deferred || m_decodeError != FMOD_OK) return m_decodeError;
+    std::shared_ptr<const detail::SoundData> decoded;
+    m_decodeError = detail::DecodeDeferred(*m_data, decoded);
+    // No voice plays the undecoded data, so nothing else holds it.
+    if (decoded) m_data = std::move(decoded);
+    return m_decodeError;
+}
 
 FMOD_RESULT Sound::release() {
     if (m_system->mixer) m_system->mixer->StopSound(m_data.get());

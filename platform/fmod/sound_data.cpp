@@ -136,13 +136,12 @@ FMOD_RESULT LoadOgg(const std::string& path, FMOD_MODE mode, SoundData& out) {
             const ogg_int64_t total = ov_pcm_total(&file, -1);
             inMemory = total >= 0 && double(total) <= kInMemorySeconds * double(info->rate);
         }
-        if (inMemory) {
-            result = DecodeOgg(file, info->channels, info->rate, out);
-        } else {
-            out.stream = true;
-            out.path = path;
-            result = FMOD_OK;
-        }
+        // Held in memory, it is decoded at its first play: a playlist opens
+        // every track at once and plays them one after another.
+        out.deferred = inMemory;
+        out.stream = !inMemory;
+        out.path = path;
+        result = FMOD_OK;
     }
     ov_clear(&file);
     return result;
@@ -199,6 +198,27 @@ FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<cons
         PG50::pfWriteDbg("Sound: cannot decode %s (error %d)", name, int(result));
         return result;
     }
+    data->name = name;
+    out = std::move(data);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const SoundData>& out) {
+    out.reset();
+    auto data = std::make_shared<SoundData>();
+    FMOD_RESULT result = FMOD_ERR_FORMAT;
+    OggVorbis_File file;
+    if (ov_fopen(pending.path.c_str(), &file) == 0) {
+        const vorbis_info* info = ov_info(&file, -1);
+        if (info && info->channels >= 1 && info->channels <= 255 && info->rate >= 1 && info->rate <= kMaxRate)
+            result = DecodeOgg(file, info->channels, info->rate, *data);
+        ov_clear(&file);
+    }
+    if (result != FMOD_OK) {
+        PG50::pfWriteDbg("Sound: cannot decode %s (error %d)", pending.name.c_str(), int(result));
+        return result;
+    }
+    data->name = pending.name;
     out = std::move(data);
     return FMOD_OK;
 }

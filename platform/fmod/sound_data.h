@@ -26,17 +26,25 @@ constexpr size_t kMaxInMemoryFrames = size_t(kMixRate) * 600;
 // Immutable once made; shared by the Sound and every voice playing it.
 struct SoundData {
     bool stream = false;
+    // In memory, not decoded yet: the file's headers were read and it is
+    // held in memory once decoded (DecodeDeferred), at its first play.
+    bool deferred = false;
     // In memory: 16-bit frames at kMixRate, channels 1 or 2, interleaved.
     std::vector<int16_t> pcm;
     int channels = 1;
     size_t frames = 0;
-    // Streamed: the resolved file, decoded anew by each play.
+    // Streamed or deferred: the resolved file, and the name it was opened by.
     std::string path;
+    std::string name;
 };
 
 // Opens a file as FMOD_CREATESAMPLE / FMOD_CREATESTREAM / FMOD_DEFAULT ask.
 // On failure out stays null.
 FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<const SoundData>& out);
+
+// Decodes a deferred sound's file into memory. On failure writes the same
+// debug line an eager decode writes, and out stays null.
+FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const SoundData>& out);
 
 // Frames at the mix rate that frames frames at rate give.
 size_t ResampledLength(size_t frames, long rate);

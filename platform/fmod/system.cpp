@@ -186,6 +186,7 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* channelgroup, bool pau
     *channel = &m_state->deadChannel;
     if (!m_state->initialized) return FMOD_ERR_UNINITIALIZED;
     if (!sound || sound->m_system != m_state.get() || channelgroup) return FMOD_ERR_INVALID_PARAM;
+    if (const FMOD_RESULT decoded = sound->decode(); decoded != FMOD_OK) return decoded;
     std::unique_ptr<detail::StreamDecoder> stream;
     if (sound->m_data->stream) {
         stream = detail::StreamDecoder::Open(sound->m_data->path);

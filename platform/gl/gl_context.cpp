@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <malloc.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gl/gl_functions.h"
@@ -31,7 +34,26 @@ void KeepHeapBetweenFrames() {
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 }
 
+// The processors this process may run on (its affinity), else those online.
+int AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 }  // namespace
+
+int RasterizerThreads(int processors) {
+    return std::clamp(processors, 1, kRasterizerThreads);
+}
+
+// Read by the driver when it starts, so set before the library loads. A value
+// already there (a player's or a test's) is kept.
+void LimitRasterizerThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    setenv("LP_NUM_THREADS", std::to_string(RasterizerThreads(AvailableProcessors())).c_str(), 0);
+}
 
 bool THeapReturn::AfterFrame(size_t releasedBytes) {
     ++m_frame;
@@ -90,6 +112,7 @@ bool PrepareGL() {
     if (state != 0) return state > 0;
     state = -1;
     KeepHeapBetweenFrames();
+    LimitRasterizerThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pfWriteDbg("OpenGL: no video: %s", SDL_GetError());
         return false;

@@ -15,7 +15,22 @@ namespace PG50::gl {
 // Starts SDL video, loads the GL library (once) and sets the attributes of an
 // OpenGL 3.3 core context with 8-bit RGBA. The run loop calls this before it
 // creates its window with SDL_WINDOW_OPENGL. False when GL is unavailable.
+// Before the library loads, it sets the software rasterizer's thread count
+// (see RasterizerThreads) unless the environment already does.
 bool PrepareGL();
+
+// The software rasterizer (Mesa's llvmpipe) hands every batch of draws to all
+// its threads, one per processor by default: each wakes, takes what tiles are
+// left, and waits at the batch's end for the others. The engine's frames
+// mostly redraw a few rectangles, so on many processors that waking and
+// waiting costs more than the drawing itself. The count to use: at most
+// kRasterizerThreads, and no more than the processors the process may run on
+// (1 when that is unknown).
+constexpr int kRasterizerThreads = 2;
+int RasterizerThreads(int processors);
+// Sets LP_NUM_THREADS to RasterizerThreads of the processors the process may
+// run on, unless it is set already.
+void LimitRasterizerThreads();
 
 // Hands the heap's free pages back to the system after textures let go of a
 // lot. The heap is kept between frames (see PrepareGL), so what a left

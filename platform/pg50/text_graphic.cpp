@@ -1,6 +1,10 @@
 #include "pg50/text_graphic.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -34,7 +38,11 @@ public:
         if (!Start()) return nullptr;
         auto it = m_fonts.find(size);
         if (it != m_fonts.end()) return it->second;
-        TTF_Font* font = TTF_OpenFont(m_path.c_str(), size);
+        // From the mapped file when there is one: the font engine reads its
+        // tables a few bytes at a time, each read a seek and often a system
+        // call through a file.
+        TTF_Font* font = m_mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(m_mapped, int(m_mappedSize)), 1, size)
+                                  : TTF_OpenFont(m_path.c_str(), size);
         if (!font) PG50::pfWriteDbg("TTextGraphic: cannot open \"%s\": %s", m_path.c_str(), TTF_GetError());
         m_fonts[size] = font;
         return font;
@@ -45,6 +53,7 @@ public:
             if (entry.second) TTF_CloseFont(entry.second);
         m_fonts.clear();
         if (m_started) TTF_Quit();
+        if (m_mapped) munmap(m_mapped, m_mappedSize);
     }
 
 private:
@@ -74,11 +83,30 @@ private:
             return false;
         }
         m_started = true;
+        MapFile();
         return true;
+    }
+
+    // The font file mapped read-only for every size's face; only the pages
+    // the font engine reads are ever loaded. Without it each face reads the file.
+    void MapFile() {
+        const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat info{};
+        if (fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= INT_MAX) {
+            void* at = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (at != MAP_FAILED) {
+                m_mapped = at;
+                m_mappedSize = size_t(info.st_size);
+            }
+        }
+        close(fd);
     }
 
     bool m_tried = false;
     bool m_started = false;
+    void* m_mapped = nullptr;
+    size_t m_mappedSize = 0;
     std::string m_path;
     std::map<int32_t, TTF_Font*> m_fonts;
 };

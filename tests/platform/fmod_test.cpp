@@ -285,6 +285,38 @@ TEST_F(SoundLibraryTest, OggVorbisDecodesToItsLengthAndLevel) {
     }
 }
 
+TEST_F(SoundLibraryTest, AnOggHeldInMemoryIsDecodedAtItsFirstPlay) {
+    const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(4410, 1, kRate, 440.0, 0.5f), 1, kRate);
+    FMOD::Sound* first = Create("assets/first.ogg", ogg);
+    FMOD::Sound* second = Create("assets/second.ogg", ogg);
+    FMOD::Sound* streamed = Create("assets/streamed.ogg", ogg, FMOD_CREATESTREAM);
+    ASSERT_TRUE(first && second && streamed);
+    EXPECT_FALSE(FMOD::Testing::IsDecoded(first));
+    EXPECT_FALSE(FMOD::Testing::IsDecoded(second));
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(streamed));
+    Play(first);
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(first));
+    EXPECT_FALSE(FMOD::Testing::IsDecoded(second));
+    EXPECT_NEAR(Rms(Mix(4000), 500, 3500, 0), 0.3536, 0.02);
+
+    // The file went bad since it was opened: its first play reports it once,
+    // and every play answers the error with a channel that never plays.
+    m_dir.Write("assets/second.ogg", "not a sound any more");
+    PG50::pfDebugCaptureBegin();
+    for (int i = 0; i < 2; ++i) {
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(m_system->playSound(second, nullptr, false, &channel), FMOD_ERR_FORMAT);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_FALSE(Playing(channel));
+    }
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug, "Sound: cannot decode assets/second.ogg (error 7)\n");
+    first->release();
+    second->release();
+    streamed->release();
+}
+
 TEST_F(SoundLibraryTest, StreamedLoopPlaysOnAtItsLevel) {
     const size_t frames = 4410;
     const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(frames, 1, kRate, 440.0, 0.5f), 1, kRate);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "media/ambient_set.h"
 #include "sound_fixture.h"
+#include "support/vorbis_writer.h"
 
 namespace hoe_test {
 namespace {
@@ -109,23 +112,32 @@ TEST_F(AmbientSetTest, EntriesPlayWhenDueAndWaitANewDelayAfterwards) {
 }
 
 // A started set decodes its sounds at once and holds them: each repeat plays
-// them without reading the file again (here spoilt after the start).
+// them without reading the file again (here spoilt after the start). An Ogg
+// file held in memory is otherwise decoded only at its first play.
 TEST_F(AmbientSetTest, AStartedSetHoldsItsDecodedSoundsUntilStopped) {
-    cAmbientSet* set = LoadSet("pond", "<sound id='bird' min_time='0.5' max_time='0.5'/>");
-    set->Start();
-    ASSERT_TRUE(set->GetEntries()[0].sound);
-    WriteAsset("sfx/bird.wav", "not a sound");
-    for (int play = 0; play < 2; ++play) {
-        SCOPED_TRACE(play);
-        FramesUntil([&] { return HeldRecords(set) == 1; }, 0.05f, 40);
-        ASSERT_EQ(HeldRecords(set), 1);
-        const cPlayingSound* record = set->GetEntries()[0].record;
-        Frame(0.005f);
-        EXPECT_TRUE(record->GetChannel());
-        FramesUntil([&] { return HeldRecords(set) == 0; }, 0.005f, 20);
+    WriteAsset("sfx/song.ogg", EncodeOggVorbis(SineFrames(441, 1, kRate, 440.0, 0.5f), 1, kRate));
+    LoadTable(
+        "<sound id='bird' source='sfx/bird.wav' group='ambient'/>"
+        "<sound id='song' source='sfx/song.ogg' group='ambient'/>");
+    for (const char* id : {"bird", "song"}) {
+        SCOPED_TRACE(id);
+        cAmbientSet* set = LoadSet(id, std::string("<sound id='") + id + "' min_time='0.5' max_time='0.5'/>");
+        set->Start();
+        ASSERT_TRUE(set->GetEntries()[0].sound);
+        WriteAsset(std::string("sfx/") + id + (id[0] == 'b' ? ".wav" : ".ogg"), "not a sound");
+        for (int play = 0; play < 2; ++play) {
+            SCOPED_TRACE(play);
+            FramesUntil([&] { return HeldRecords(set) == 1; }, 0.05f, 40);
+            ASSERT_EQ(HeldRecords(set), 1);
+            const std::vector<float> mix = Frame(0.005f);
+            float loudest = 0.0f;
+            for (float v : mix) loudest = std::max(loudest, std::fabs(v));
+            EXPECT_GT(loudest, 0.01f);
+            FramesUntil([&] { return HeldRecords(set) == 0; }, 0.005f, 20);
+        }
+        set->StopAll();
+        EXPECT_FALSE(set->GetEntries()[0].sound);
     }
-    set->StopAll();
-    EXPECT_FALSE(set->GetEntries()[0].sound);
 }
 
 TEST_F(AmbientSetTest, StoppingSilencesTheSetForGoodAndTheSameSetKeepsPlaying) {
