@@ -540,6 +540,10 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
                               uint32_t vertexCount, const uint32_t* indices, uint32_t indexCount) {
     if (vertexCount == 0 || indexCount == 0 || m_target == ~0u) return;
     if (m_targetWidth <= 0 || m_targetHeight <= 0 || state.scissor.IsEmpty()) return;
+    if (m_target != 0) {
+        if (auto it = m_textures.find(m_target); it != m_textures.end() && it->second.sampled)
+            RenewDrawnStorage(it->first, it->second, false);
+    }
     if (!m_commands.empty() && (m_vertices.size() + vertexCount > kMaxRecordedVertices ||
                                 m_indices.size() + indexCount > kMaxRecordedIndices))
         Flush();
@@ -550,7 +554,6 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
         auto it = m_textures.find(state.textureHandle);
         if (it != m_textures.end()) {
             sampled = &it->second;
-            if (sampled->drawnInto && state.textureHandle != m_target) DetachDrawnTexture(it->first, *sampled);
             texture = sampled->texture;
         }
     }
@@ -598,6 +601,14 @@ void TGLDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformed
 
 void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (rect.IsEmpty()) return;
+    if (targetHandle != 0) {
+        if (auto it = m_textures.find(targetHandle); it != m_textures.end() && it->second.sampled) {
+            const stTexture& t = it->second;
+            RenewDrawnStorage(targetHandle, it->second, rect.left <= 0 && rect.top <= 0 &&
+                                                            rect.right >= int32_t(t.width) &&
+                                                            rect.bottom >= int32_t(t.height));
+        }
+    }
     int w = 0, h = 0;
     if (!PrepareTarget(targetHandle, w, h)) return;
     if (targetHandle != 0) {
@@ -991,41 +1002,38 @@ bool TGLDevice::RecordedDrawsInto(uint32_t handle) const {
     return std::any_of(m_commands.begin(), m_commands.end(), [handle](const stCommand& c) { return c.target == handle; });
 }
 
-void TGLDevice::DetachDrawnTexture(uint32_t handle, stTexture& t) {
+void TGLDevice::RenewDrawnStorage(uint32_t handle, stTexture& t, bool covered) {
+    // Draws recorded into it find its framebuffer when sent: they go first.
     if (RecordedDrawsInto(handle)) Flush();
     const auto& gl = GL();
     int w = 0, h = 0;
-    bool copied = false;
-    if (PrepareTarget(handle, w, h)) {
-        // The texture's own framebuffer holds it, row for row; its copy is
-        // made by the driver into the new storage.
-        if (const unsigned storage = MakeStorage(t, nullptr)) {
-            gl.BindTexture(GL_TEXTURE_2D, storage);
-            m_bound.texture = storage;
-            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
-            gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(t.width), GLsizei(t.height));
-            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-            m_bound.target = ~0u;
-            if (gl.GetError() == GL_NO_ERROR) {
-                KeepStorage(t.texture, t.width, t.height);
-                t.texture = storage;
-                t.version = ++m_textureChanges;
-                t.opaque = false;
-                t.sampled = false;
-                t.drawnInto = false;
-                gl.DeleteFramebuffers(1, &t.framebuffer);
-                t.framebuffer = 0;
-                // Draws still to come into this target go to the new storage.
-                if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
-                copied = true;
-            } else {
-                gl.DeleteTextures(1, &storage);
-                m_bound.texture = ~0u;
-            }
+    if (!PrepareTarget(handle, w, h)) return;
+    const unsigned storage = MakeStorage(t, nullptr);
+    // Written where it is: slower on some drivers, still right.
+    if (!storage) return;
+    if (!covered) {
+        // Its pixels go along, copied by the driver from its framebuffer.
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+        gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(t.width), GLsizei(t.height));
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_bound.target = ~0u;
+        if (gl.GetError() != GL_NO_ERROR) {
+            gl.DeleteTextures(1, &storage);
+            m_bound.texture = ~0u;
+            return;
         }
     }
-    // Sampled where it is: slower on some drivers, still right.
-    if (!copied) t.drawnInto = false;
+    // Draws recorded with the old storage still name it; it is not written
+    // again before they were sent and drawn.
+    KeepStorage(t.texture, t.width, t.height);
+    t.texture = storage;
+    t.version = ++m_textureChanges;
+    t.sampled = false;
+    gl.DeleteFramebuffers(1, &t.framebuffer);
+    t.framebuffer = 0;
+    if (m_bound.target == handle) m_bound.target = ~0u;
+    // Draws still to come into this target go to the new storage.
+    if (m_target == handle && !PrepareTarget(handle, w, h)) m_target = ~0u;
 }
 
 void TGLDevice::KeepStorage(unsigned texture, uint32_t width, uint32_t height) {

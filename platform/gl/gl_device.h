@@ -209,8 +209,9 @@ private:
     // A streaming texture's spare storage that no frame still drawing holds,
     // filled with the pixels; 0 when there is none.
     unsigned TakeSpareStorage(stTexture& t, const uint32_t* pixels);
-    // A texture drawn into gets storage of its own before it is sampled.
-    void DetachDrawnTexture(uint32_t handle, stTexture& t);
+    // A texture something sampled gets new storage before it is drawn into,
+    // holding its pixels unless the drawing covers them all.
+    void RenewDrawnStorage(uint32_t handle, stTexture& t, bool covered);
     // Keeps storage let go for a texture of its size made later (deleted
     // when the kept storage would pass kKeptStorageBytes); storage of its size
     // that no frame still drawing holds, or 0.

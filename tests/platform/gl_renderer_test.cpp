@@ -575,6 +575,29 @@ TEST_F(GLRendererTest, TexturesKeepTheirPixelsAcrossNewStorage) {
         EXPECT_EQ(texel(other, 0, 0), 0xFF00FF00u);
         EXPECT_EQ(texel(other, 3, 3), 0xFF0000FFu);
     }
+    {
+        SCOPED_TRACE("a sampled target drawn into in part keeps the rest");
+        fill(target, TColor(0, 0, 1, 1));
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(r->BeginDraw());
+            ASSERT_TRUE(r->Begin2d());
+            r->FillRect(TRect(0, 0, kWidth, kHeight), TColor(0, 0, 0, 1));
+            draw(*target, 10);
+            ASSERT_TRUE(r->BeginRenderTarget(target));
+            Rect(float(round), 0, 1, 1, TColor32(0xFFFF0000u));
+            ASSERT_TRUE(r->EndRenderTarget());
+            draw(*target, 20);
+            r->End2d();
+            r->EndDraw(true);
+            s = Screen();
+            // Drawn before the texel was: the frame before's pixels.
+            EXPECT_EQ(At(s, 10 + round, 10), 0xFF0000FFu);
+            EXPECT_EQ(At(s, 10, 10), round == 0 ? 0xFF0000FFu : 0xFFFF0000u);
+            EXPECT_EQ(At(s, 20, 10), 0xFFFF0000u);
+            EXPECT_EQ(At(s, 21, 10), round == 0 ? 0xFF0000FFu : 0xFFFF0000u);
+            EXPECT_EQ(At(s, 23, 13), 0xFF0000FFu);
+        }
+    }
 }
 
 // Textures made while others of their size go, frame after frame, picture
