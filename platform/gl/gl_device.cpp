@@ -243,12 +243,11 @@ TRect CommandBounds(const stRecorded<Command>& r) {
     return Intersection(box, c.rect);
 }
 
-// A streaming texture's storage takes the uploads' own layout (see
-// MarkStreaming); the others keep the sized format.
-template <typename Texture>
-GLint StorageFormat(const Texture& t) {
-    return t.streaming ? GL_RGBA : GL_RGBA8;
-}
+// Every texture's storage, the screen's included, is made with the unsized
+// format: Mesa then keeps the uploads' own BGRA layout, so an upload or a
+// read-back is a copy (the sized RGBA8 swaps every texel's bytes on the way),
+// and llvmpipe draws a texture into a BGRA target on its faster paths.
+constexpr GLint kStorageFormat = GL_RGBA;
 
 // The bound texture keeps one level. Said before its storage is made: a
 // texture made under the default mipmapped filter gets room for a whole
@@ -332,7 +331,7 @@ bool TGLDevice::Init() {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_white);
     SingleLevel();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, kStorageFormat, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
 
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -391,7 +390,7 @@ bool TGLDevice::EnsureScreen() {
     }
     gl.BindTexture(GL_TEXTURE_2D, m_screen.texture);
     SingleLevel();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, kStorageFormat, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_screen.framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_screen.texture, 0);
     m_screen.width = uint32_t(w);
@@ -933,18 +932,7 @@ void TGLDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t 
 }
 
 void TGLDevice::MarkStreaming(uint32_t handle) {
-    auto it = m_textures.find(handle);
-    if (it == m_textures.end() || it->second.streaming) return;
-    stTexture& t = it->second;
-    t.streaming = true;
-    // Storage made from the format of the uploads: Mesa then takes them as
-    // they are (a copy), where the sized RGBA8 it picks for other textures
-    // swaps every texel's bytes on the way in.
-    const auto& gl = GL();
-    gl.BindTexture(GL_TEXTURE_2D, t.texture);
-    m_bound.texture = t.texture;
-    gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (auto it = m_textures.find(handle); it != m_textures.end()) it->second.streaming = true;
 }
 
 unsigned TGLDevice::TakeSpareStorage(stTexture& t, const uint32_t* pixels) {
@@ -1097,7 +1085,7 @@ unsigned TGLDevice::MakeStorage(const stTexture& t, const uint32_t* pixels) {
     gl.BindTexture(GL_TEXTURE_2D, fresh);
     m_bound.texture = fresh;
     SingleLevel();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, StorageFormat(t), GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
+    gl.TexImage2D(GL_TEXTURE_2D, 0, kStorageFormat, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &fresh);
