@@ -18,7 +18,7 @@ constexpr int kMixRate = 44100;
 
 // A sound whose decoded length is at most this many seconds is held in memory
 // under FMOD_DEFAULT; a longer Ogg Vorbis file is streamed.
-constexpr double kInMemorySeconds = 10.0;
+constexpr double kInMemorySeconds = 5.0;
 
 // Longest sound held in memory (10 minutes); longer ones must be streamed.
 constexpr size_t kMaxInMemoryFrames = size_t(kMixRate) * 600;
