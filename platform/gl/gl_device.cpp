@@ -602,10 +602,10 @@ void TGLDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
     if (rect.IsEmpty()) return;
     if (targetHandle != 0) {
         if (auto it = m_textures.find(targetHandle); it != m_textures.end() && it->second.sampled) {
-            const stTexture& t = it->second;
-            RenewDrawnStorage(targetHandle, it->second, rect.left <= 0 && rect.top <= 0 &&
-                                                            rect.right >= int32_t(t.width) &&
-                                                            rect.bottom >= int32_t(t.height));
+            stTexture& t = it->second;
+            const bool whole = rect.left <= 0 && rect.top <= 0 && rect.right >= int32_t(t.width) &&
+                               rect.bottom >= int32_t(t.height);
+            RenewDrawnStorage(targetHandle, t, whole);
         }
     }
     int w = 0, h = 0;
@@ -993,11 +993,13 @@ bool TGLDevice::RecordedDrawsInto(uint32_t handle) const {
 void TGLDevice::RenewDrawnStorage(uint32_t handle, stTexture& t, bool covered) {
     // Draws recorded into it find its framebuffer when sent: they go first.
     if (RecordedDrawsInto(handle)) Flush();
+    // Once, also when no new storage can be had: it is then written where it
+    // is (slower on some drivers, still right), not tried again at every draw.
+    t.sampled = false;
     const auto& gl = GL();
     int w = 0, h = 0;
-    if (!PrepareTarget(handle, w, h)) return;
+    if (!covered && !PrepareTarget(handle, w, h)) return;
     const unsigned storage = MakeStorage(t, nullptr);
-    // Written where it is: slower on some drivers, still right.
     if (!storage) return;
     if (!covered) {
         // Its pixels go along, copied by the driver from its framebuffer.
@@ -1016,7 +1018,6 @@ void TGLDevice::RenewDrawnStorage(uint32_t handle, stTexture& t, bool covered) {
     KeepStorage(t.texture, t.width, t.height);
     t.texture = storage;
     t.version = ++m_textureChanges;
-    t.sampled = false;
     gl.DeleteFramebuffers(1, &t.framebuffer);
     t.framebuffer = 0;
     if (m_bound.target == handle) m_bound.target = ~0u;
