@@ -176,6 +176,18 @@ bool TGLContext::MakeCurrent() {
     return SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context)) == 0;
 }
 
+void TGLContext::Release() {
+    SDL_GL_MakeCurrent(m_window, nullptr);
+}
+
+bool TGLContext::SetSwapInterval(int interval) {
+    return MakeCurrent() && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+int TGLContext::GetSwapInterval() {
+    return MakeCurrent() ? SDL_GL_GetSwapInterval() : 0;
+}
+
 void TGLContext::GetDrawableSize(int& width, int& height) const {
     width = height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);

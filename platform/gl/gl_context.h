@@ -99,6 +99,12 @@ public:
     TGLContext& operator=(const TGLContext&) = delete;
 
     bool MakeCurrent();
+    // Makes no context current on the calling thread, so another thread can
+    // make this one current.
+    void Release();
+    // Vsync at present, on this context (made current first).
+    bool SetSwapInterval(int interval);
+    int GetSwapInterval();
     // The window's drawable size in pixels.
     void GetDrawableSize(int& width, int& height) const;
     void Swap();

@@ -1096,6 +1096,14 @@ unsigned TGLDevice::MakeStorage(const stTexture& t, const uint32_t* pixels) {
     return fresh;
 }
 
+bool TGLDevice::SetSwapInterval(int interval) {
+    return m_context->SetSwapInterval(interval);
+}
+
+int TGLDevice::GetSwapInterval() {
+    return m_context->GetSwapInterval();
+}
+
 bool TGLDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {
     auto it = m_textures.find(handle);
     if (it == m_textures.end() || it->second.width != width || it->second.height != height) return false;

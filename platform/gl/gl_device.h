@@ -88,7 +88,9 @@ public:
     void WaitForFrames() override;
     // The scene changed: storage kept for textures to come is let go where no
     // frame still uses it.
-    void LetKeptStorageGo();
+    void LetKeptStorageGo() override;
+    bool SetSwapInterval(int interval) override;
+    int GetSwapInterval() override;
     bool SetTarget(uint32_t textureHandle) override;
     void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
                        const uint32_t* indices, uint32_t indexCount) override;

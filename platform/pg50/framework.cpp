@@ -16,6 +16,7 @@
 #include "desktop/desktop.h"
 #include "gl/gl_context.h"
 #include "gl/gl_device.h"
+#include "gl/threaded_device.h"
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -37,7 +38,7 @@ constexpr uint32_t kMinFrameMs = 16;
 // The window as the run loop opened it, with the renderer on it.
 struct stWindow {
     SDL_Window* window = nullptr;
-    gl::TGLDevice* device = nullptr;  // the renderer's, while it lives
+    TRenderDevice* device = nullptr;  // the renderer's, while it lives
 
     bool Open() {
         if (!gl::PrepareGL()) return false;
@@ -48,12 +49,19 @@ struct stWindow {
             pfWriteDbg("FrameworkRun: no window: %s", SDL_GetError());
             return false;
         }
-        auto device = gl::TGLDevice::Create(gl::TGLContext::CreateForWindow(window));
-        if (!device) {
+        auto glDevice = gl::TGLDevice::Create(gl::TGLContext::CreateForWindow(window));
+        if (!glDevice) {
             SDL_DestroyWindow(window);
             window = nullptr;
             return false;
         }
+        // The device draws on a thread of its own: the context moves there.
+        gl::TGLContext* context = glDevice->GetContext();
+        context->Release();
+        gl::TThreadedDevice::stHooks hooks;
+        hooks.attach = [context] { context->MakeCurrent(); };
+        hooks.screenSize = [context](int& width, int& height) { context->GetDrawableSize(width, height); };
+        auto device = std::make_unique<gl::TThreadedDevice>(std::move(glDevice), std::move(hooks));
         this->device = device.get();
         TRenderer::CreateInstance(std::move(device));
         return true;
@@ -134,7 +142,7 @@ void SaveAskedScreenshot(const std::string& file, uint32_t& count) {
 }
 
 void PaceFrame(uint32_t frameStart) {
-    if (!detail::IsHeadlessVideo() && SDL_GL_GetSwapInterval() != 0) return;
+    if (!detail::IsHeadlessVideo() && detail::SwapInterval() != 0) return;
     const uint32_t spent = SDL_GetTicks() - frameStart;
     if (spent < kMinFrameMs) SDL_Delay(kMinFrameMs - spent);
 }

@@ -9,6 +9,8 @@
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
+#include "pg50/render_device.h"
+#include "pg50/renderer.h"
 #include "pg50/run_state.h"
 #include "pg50/texture.h"
 
@@ -24,6 +26,11 @@ stRunState& RunState() {
 bool IsHeadlessVideo() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+int SwapInterval() {
+    if (TRenderer* renderer = TRenderer::GetInstance()) return renderer->GetDevice()->GetSwapInterval();
+    return SDL_GL_GetCurrentContext() ? SDL_GL_GetSwapInterval() : 0;
 }
 
 namespace {
@@ -70,8 +77,12 @@ bool ApplyDisplayMode() {
     if (!ok)
         pfWriteDbg("TPlatform::SetDisplay: %dx%d %s refused: %s", w, h, s.fullscreen ? "full screen" : "window",
                    SDL_GetError());
-    if (SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(VsyncWanted(s.fullscreen) ? 1 : 0) != 0)
-        SDL_ClearError();  // no vsync here; the run loop paces the frames itself
+    // No vsync here: the run loop paces the frames itself.
+    const int interval = VsyncWanted(s.fullscreen) ? 1 : 0;
+    TRenderDevice* device = TRenderer::GetInstance() ? TRenderer::GetInstance()->GetDevice() : nullptr;
+    if (!(device && device->SetSwapInterval(interval)) && SDL_GL_GetCurrentContext() &&
+        SDL_GL_SetSwapInterval(interval) != 0)
+        SDL_ClearError();
     return ok;
 }
 

@@ -46,6 +46,13 @@ public:
     // Between frames: waits while the device is too many frames behind what
     // it was handed (the pacing a swap chain gives). Nothing by default.
     virtual void WaitForFrames() {}
+    // The scene changed: storage the device keeps for textures to come may go.
+    // Nothing by default.
+    virtual void LetKeptStorageGo() {}
+    // Vsync at present: 1 waits for the display, 0 does not. False when the
+    // device cannot set it; 0 when it cannot tell.
+    virtual bool SetSwapInterval(int /*interval*/) { return false; }
+    virtual int GetSwapInterval() { return 0; }
 
     // Makes a texture (handle != 0) or the screen (0) the target of later draws
     // and fills; false when the texture cannot be drawn into.

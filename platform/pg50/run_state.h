@@ -58,6 +58,9 @@ stRunState& RunState();
 // Whether SDL's video runs on a driver without a screen (offscreen, dummy):
 // full screen is then only recorded and the window keeps the asked size.
 bool IsHeadlessVideo();
+// Vsync of what presents the frames: the renderer's device, else the GL
+// context current on this thread (0 with neither).
+int SwapInterval();
 // Puts the recorded display mode, vsync, title and cursor on the window.
 bool ApplyDisplayMode();
 void ApplyWindowTitle();

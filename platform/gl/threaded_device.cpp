@@ -1,0 +1,293 @@
+#include "gl/threaded_device.h"
+
+#include <utility>
+
+namespace PG50::gl {
+
+TThreadedDevice::TThreadedDevice(std::unique_ptr<TRenderDevice> device, stHooks hooks)
+    : m_device(std::move(device)), m_hooks(std::move(hooks)) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+TThreadedDevice::~TThreadedDevice() {
+    Submit();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_work.notify_one();
+    m_thread.join();
+}
+
+// --- the caller's side -------------------------------------------------------------------
+
+void TThreadedDevice::Submit() {
+    if (m_open.Empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queue.push_back(std::move(m_open));
+        if (!m_spare.empty()) {
+            m_open = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            m_open = stBatch();
+        }
+    }
+    m_work.notify_one();
+}
+
+void TThreadedDevice::Call(const std::function<void()>& f) {
+    stOp op;
+    op.op = eOp::kCall;
+    m_open.ops.push_back(op);
+    const uint64_t ticket = ++m_callsHanded;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_call = &f;
+    }
+    Submit();
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_done.wait(lock, [&] { return m_callsDone >= ticket; });
+    m_call = nullptr;
+}
+
+void TThreadedDevice::GetScreenSize(int& width, int& height) {
+    if (!m_screenKnown) {
+        if (m_hooks.screenSize) {
+            m_hooks.screenSize(m_screenWidth, m_screenHeight);
+        } else {
+            Call([&] { m_device->GetScreenSize(m_screenWidth, m_screenHeight); });
+        }
+        m_screenKnown = true;
+    }
+    width = m_screenWidth;
+    height = m_screenHeight;
+}
+
+bool TThreadedDevice::BeginFrame() {
+    if (!m_hooks.screenSize) {
+        // Nothing tells the size ahead: the device begins while the caller waits.
+        bool begun = false;
+        Call([&] {
+            begun = m_device->BeginFrame();
+            m_device->GetScreenSize(m_screenWidth, m_screenHeight);
+        });
+        m_screenKnown = true;
+        return begun;
+    }
+    int w = 0, h = 0;
+    m_hooks.screenSize(w, h);
+    if (w <= 0 || h <= 0) return false;
+    bool lastBegun = true;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        lastBegun = m_frameBegun;
+    }
+    m_screenWidth = w;
+    m_screenHeight = h;
+    m_screenKnown = true;
+    if (!lastBegun) {
+        // The device's last frame could not begin: this one is tried while
+        // the caller waits, so that a refusal is answered.
+        bool begun = false;
+        Call([&] {
+            begun = m_device->BeginFrame();
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_frameBegun = begun;
+        });
+        return begun;
+    }
+    stOp op;
+    op.op = eOp::kBeginFrame;
+    m_open.ops.push_back(op);
+    return true;
+}
+
+void TThreadedDevice::EndFrame(bool present) {
+    stOp op;
+    op.op = eOp::kEndFrame;
+    op.present = present;
+    m_open.ops.push_back(op);
+    ++m_framesHanded;
+    Submit();
+}
+
+void TThreadedDevice::WaitForFrames() {
+    Submit();
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_done.wait(lock, [&] { return m_framesDone + 1 >= m_framesHanded; });
+}
+
+void TThreadedDevice::LetKeptStorageGo() {
+    stOp op;
+    op.op = eOp::kLetKeptStorageGo;
+    m_open.ops.push_back(op);
+}
+
+bool TThreadedDevice::SetSwapInterval(int interval) {
+    bool set = false;
+    Call([&] {
+        set = m_device->SetSwapInterval(interval);
+        m_swapInterval = m_device->GetSwapInterval();
+    });
+    return set;
+}
+
+int TThreadedDevice::GetSwapInterval() {
+    if (m_swapInterval < 0) Call([&] { m_swapInterval = m_device->GetSwapInterval(); });
+    return m_swapInterval;
+}
+
+bool TThreadedDevice::SetTarget(uint32_t textureHandle) {
+    if (textureHandle != 0 && !m_targets.count(textureHandle)) {
+        bool set = false;
+        Call([&] { set = m_device->SetTarget(textureHandle); });
+        if (set) m_targets.insert(textureHandle);
+        return set;
+    }
+    stOp op;
+    op.op = eOp::kSetTarget;
+    op.handle = textureHandle;
+    m_open.ops.push_back(op);
+    return true;
+}
+
+void TThreadedDevice::DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices,
+                                    uint32_t vertexCount, const uint32_t* indices, uint32_t indexCount) {
+    if (vertexCount == 0 || indexCount == 0) return;
+    stOp op;
+    op.op = eOp::kDraw;
+    op.state = state;
+    op.firstVertex = uint32_t(m_open.vertices.size());
+    op.vertexCount = vertexCount;
+    op.firstIndex = uint32_t(m_open.indices.size());
+    op.indexCount = indexCount;
+    m_open.vertices.insert(m_open.vertices.end(), vertices, vertices + vertexCount);
+    m_open.indices.insert(m_open.indices.end(), indices, indices + indexCount);
+    m_open.ops.push_back(op);
+}
+
+void TThreadedDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) {
+    stOp op;
+    op.op = eOp::kFill;
+    op.handle = targetHandle;
+    op.state.scissor = rect;
+    op.color = color;
+    m_open.ops.push_back(op);
+}
+
+uint32_t TThreadedDevice::CreateTexture(uint32_t width, uint32_t height) {
+    uint32_t handle = 0;
+    Call([&] { handle = m_device->CreateTexture(width, height); });
+    return handle;
+}
+
+void TThreadedDevice::MarkStreaming(uint32_t handle) {
+    stOp op;
+    op.op = eOp::kMarkStreaming;
+    op.handle = handle;
+    m_open.ops.push_back(op);
+}
+
+void TThreadedDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) {
+    Call([&] { m_device->UploadTexture(handle, pixels, width, height); });
+}
+
+bool TThreadedDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {
+    bool read = false;
+    Call([&] { read = m_device->DownloadTexture(handle, pixels, width, height); });
+    return read;
+}
+
+void TThreadedDevice::DestroyTexture(uint32_t handle) {
+    m_targets.erase(handle);
+    stOp op;
+    op.op = eOp::kDestroy;
+    op.handle = handle;
+    m_open.ops.push_back(op);
+}
+
+bool TThreadedDevice::ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
+    bool read = false;
+    Call([&] { read = m_device->ReadScreen(pixels, width, height); });
+    return read;
+}
+
+// --- the device's thread ------------------------------------------------------------------
+
+void TThreadedDevice::Run() {
+    if (m_hooks.attach) m_hooks.attach();
+    for (;;) {
+        stBatch batch;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) break;
+            batch = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        RunBatch(batch);
+        batch.Clear();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_spare.push_back(std::move(batch));
+    }
+    m_device.reset();
+    if (m_hooks.detach) m_hooks.detach();
+}
+
+void TThreadedDevice::RunBatch(stBatch& batch) {
+    for (const stOp& op : batch.ops) {
+        switch (op.op) {
+            case eOp::kBeginFrame: {
+                const bool begun = m_device->BeginFrame();
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_frameBegun = begun;
+                break;
+            }
+            case eOp::kEndFrame:
+                m_device->EndFrame(op.present);
+                m_device->WaitForFrames();
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    ++m_framesDone;
+                }
+                m_done.notify_one();
+                break;
+            case eOp::kSetTarget:
+                m_device->SetTarget(op.handle);
+                break;
+            case eOp::kDraw:
+                m_device->DrawTriangles(op.state, batch.vertices.data() + op.firstVertex, op.vertexCount,
+                                        batch.indices.data() + op.firstIndex, op.indexCount);
+                break;
+            case eOp::kFill:
+                m_device->Fill(op.handle, op.state.scissor, op.color);
+                break;
+            case eOp::kDestroy:
+                m_device->DestroyTexture(op.handle);
+                break;
+            case eOp::kMarkStreaming:
+                m_device->MarkStreaming(op.handle);
+                break;
+            case eOp::kLetKeptStorageGo:
+                m_device->LetKeptStorageGo();
+                break;
+            case eOp::kCall: {
+                const std::function<void()>* call = nullptr;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    call = m_call;
+                }
+                if (call) (*call)();
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    ++m_callsDone;
+                }
+                m_done.notify_one();
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace PG50::gl

@@ -1,0 +1,147 @@
+// TThreadedDevice: a render device that hands another device's work to a
+// thread of its own, so the game's thread does not wait for the driver.
+//
+// A software driver does much of a draw's work on the thread that calls GL
+// (it copies its shader state at every texture change and sorts each
+// triangle into tiles), and a frame that changes every pixel (a fade, a
+// scroll) sends every draw again: that work made such frames cost the game's
+// thread several times an ordinary one. Here the game's thread only records
+// the frame's calls; the device's thread sends them, the comparison with the
+// last frame and the driver's work included, while the game's thread updates
+// the next frame.
+//
+// Draws, fills, targets, frame ends, texture ends and streaming marks are
+// recorded and run in order on the device's thread. Calls that answer
+// something (a texture made, pixels uploaded from the caller's memory or read
+// back, the screen read) first let the device's thread run everything recorded
+// before them, then run there while the caller waits. A texture's first use as
+// a target answers whether it can be one the same way; later uses of it, and
+// the screen, are recorded. A frame begins when the screen can be drawn on (a
+// size above 0) and the device's last frame could begin. The caller may be one
+// frame ahead: WaitForFrames waits until the device's thread has ended every
+// frame but the last one handed to it, then lets the device pace itself.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "pg50/render_device.h"
+
+namespace PG50::gl {
+
+class TThreadedDevice : public TRenderDevice {
+public:
+    struct stHooks {
+        // On the device's thread, before anything else (the GL context made
+        // current there) and after the device is gone (the context let go).
+        std::function<void()> attach;
+        std::function<void()> detach;
+        // On the caller's thread: the size the screen will have at the next
+        // frame. Empty: the device is asked at every frame's beginning.
+        std::function<void(int&, int&)> screenSize;
+    };
+
+    // The device must be free to use from another thread (a GL context no
+    // longer current on the caller's thread).
+    TThreadedDevice(std::unique_ptr<TRenderDevice> device, stHooks hooks);
+    ~TThreadedDevice() override;
+    TThreadedDevice(const TThreadedDevice&) = delete;
+    TThreadedDevice& operator=(const TThreadedDevice&) = delete;
+
+    void GetScreenSize(int& width, int& height) override;
+    bool BeginFrame() override;
+    void EndFrame(bool present) override;
+    void WaitForFrames() override;
+    void LetKeptStorageGo() override;
+    bool SetSwapInterval(int interval) override;
+    int GetSwapInterval() override;
+    bool SetTarget(uint32_t textureHandle) override;
+    void DrawTriangles(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t vertexCount,
+                       const uint32_t* indices, uint32_t indexCount) override;
+    void Fill(uint32_t targetHandle, const TRect& rect, TColor32 color) override;
+    uint32_t CreateTexture(uint32_t width, uint32_t height) override;
+    void MarkStreaming(uint32_t handle) override;
+    void UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) override;
+    bool DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) override;
+    void DestroyTexture(uint32_t handle) override;
+    bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) override;
+
+private:
+    enum class eOp : uint8_t {
+        kBeginFrame,
+        kEndFrame,
+        kSetTarget,
+        kDraw,
+        kFill,
+        kDestroy,
+        kMarkStreaming,
+        kLetKeptStorageGo,
+        kCall,
+    };
+    struct stOp {
+        eOp op = eOp::kCall;
+        bool present = false;
+        uint32_t handle = 0;
+        stDeviceDrawState state;
+        TColor32 color;
+        uint32_t firstVertex = 0;
+        uint32_t vertexCount = 0;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+    struct stBatch {
+        std::vector<stOp> ops;
+        std::vector<TTransformedLitVert> vertices;
+        std::vector<uint32_t> indices;
+        bool Empty() const { return ops.empty(); }
+        void Clear() {
+            ops.clear();
+            vertices.clear();
+            indices.clear();
+        }
+    };
+
+    // Hands what is recorded to the device's thread.
+    void Submit();
+    // Runs f on the device's thread after everything recorded, and waits.
+    void Call(const std::function<void()>& f);
+    void Run();
+    void RunBatch(stBatch& batch);
+
+    std::unique_ptr<TRenderDevice> m_device;  // used on the device's thread alone
+    stHooks m_hooks;
+
+    // The caller's side.
+    stBatch m_open;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    bool m_screenKnown = false;
+    uint64_t m_framesHanded = 0;
+    uint64_t m_callsHanded = 0;
+    int m_swapInterval = -1;  // not asked yet
+    // Textures that became targets once.
+    std::unordered_set<uint32_t> m_targets;
+
+    // Shared, under m_lock.
+    std::mutex m_lock;
+    std::condition_variable m_work;  // a batch queued, or the end
+    std::condition_variable m_done;  // a call or a frame done
+    std::deque<stBatch> m_queue;
+    std::vector<stBatch> m_spare;    // batches run, for reuse
+    const std::function<void()>* m_call = nullptr;
+    uint64_t m_callsDone = 0;
+    uint64_t m_framesDone = 0;
+    bool m_frameBegun = true;        // the device's last BeginFrame answer
+    bool m_stop = false;
+
+    std::thread m_thread;
+};
+
+}  // namespace PG50::gl
