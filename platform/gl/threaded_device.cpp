@@ -92,6 +92,7 @@ bool TThreadedDevice::BeginFrame() {
         bool begun = false;
         Call([&] {
             begun = m_device->BeginFrame();
+            m_frameRefused = false;  // a refused frame is not ended
             std::lock_guard<std::mutex> lock(m_lock);
             m_frameBegun = begun;
         });
@@ -240,13 +241,17 @@ void TThreadedDevice::RunBatch(stBatch& batch) {
         switch (op.op) {
             case eOp::kBeginFrame: {
                 const bool begun = m_device->BeginFrame();
+                m_frameRefused = !begun;
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_frameBegun = begun;
                 break;
             }
             case eOp::kEndFrame:
-                m_device->EndFrame(op.present);
-                m_device->WaitForFrames();
+                if (!m_frameRefused) {
+                    m_device->EndFrame(op.present);
+                    m_device->WaitForFrames();
+                }
+                m_frameRefused = false;
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
                     ++m_framesDone;

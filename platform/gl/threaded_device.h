@@ -141,6 +141,9 @@ private:
     bool m_frameBegun = true;        // the device's last BeginFrame answer
     bool m_stop = false;
 
+    // The device's thread's own: its frame could not begin (it is not ended).
+    bool m_frameRefused = false;
+
     std::thread m_thread;
 };
 
