@@ -23,11 +23,8 @@ namespace {
 // taken again at the next frame, zero-filled page by page. Keep it: freed
 // memory up to the trim threshold stays for the next frame, the heap grows in
 // steps of the top pad, and blocks below the mmap threshold come from the heap
-// rather than fresh mappings. One heap serves every thread: the driver's
-// per-frame memory is taken and freed on the render device's thread, most of
-// the rest on the game's, and a heap per thread would keep freed memory twice.
-// Set before any context exists, so the driver's first allocations already
-// follow it.
+// rather than fresh mappings. Set before any context exists, so the driver's
+// first allocations already follow it.
 void KeepHeapBetweenFrames() {
     constexpr int kTrimThreshold = 256 * 1024 * 1024;
     constexpr int kTopPad = 64 * 1024 * 1024;
@@ -35,7 +32,6 @@ void KeepHeapBetweenFrames() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     mallopt(M_TOP_PAD, kTopPad);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-    mallopt(M_ARENA_MAX, 1);
 }
 
 // The processors this process may run on (its affinity), else those online.
@@ -192,7 +188,17 @@ int TGLContext::GetSwapInterval() {
     return MakeCurrent() ? SDL_GL_GetSwapInterval() : 0;
 }
 
+void TGLContext::HoldDrawableSize(int width, int height) {
+    m_heldWidth = width;
+    m_heldHeight = height;
+}
+
 void TGLContext::GetDrawableSize(int& width, int& height) const {
+    if (m_heldWidth > 0 && m_heldHeight > 0) {
+        width = m_heldWidth;
+        height = m_heldHeight;
+        return;
+    }
     width = height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
 }

@@ -105,8 +105,12 @@ public:
     // Vsync at present, on this context (made current first).
     bool SetSwapInterval(int interval);
     int GetSwapInterval();
-    // The window's drawable size in pixels.
+    // The window's drawable size in pixels, or the size held.
     void GetDrawableSize(int& width, int& height) const;
+    // GetDrawableSize answers this size until another is held (0 x 0: none):
+    // a frame drawn on another thread keeps the size it was laid out for when
+    // the window changes meanwhile.
+    void HoldDrawableSize(int width, int height);
     void Swap();
     SDL_Window* GetWindow() const { return m_window; }
     // True on a video driver without a display (offscreen, dummy): nothing
@@ -120,6 +124,8 @@ private:
     void* m_context = nullptr;
     bool m_ownsWindow = false;
     bool m_headless = false;
+    int m_heldWidth = 0;
+    int m_heldHeight = 0;
 };
 
 }  // namespace PG50::gl

@@ -91,6 +91,7 @@ bool TThreadedDevice::BeginFrame() {
         // the caller waits, so that a refusal is answered.
         bool begun = false;
         Call([&] {
+            if (m_hooks.frameSize) m_hooks.frameSize(w, h);
             begun = m_device->BeginFrame();
             m_frameRefused = false;  // a refused frame is not ended
             std::lock_guard<std::mutex> lock(m_lock);
@@ -100,6 +101,7 @@ bool TThreadedDevice::BeginFrame() {
     }
     stOp op;
     op.op = eOp::kBeginFrame;
+    op.state.scissor = TRect(0, 0, w, h);
     m_open.ops.push_back(op);
     return true;
 }
@@ -111,6 +113,8 @@ void TThreadedDevice::EndFrame(bool present) {
     m_open.ops.push_back(op);
     ++m_framesHanded;
     Submit();
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_done.wait(lock, [&] { return m_framesDone + kMostFramesAhead >= m_framesHanded; });
 }
 
 void TThreadedDevice::WaitForFrames() {
@@ -120,9 +124,9 @@ void TThreadedDevice::WaitForFrames() {
 }
 
 void TThreadedDevice::LetKeptStorageGo() {
-    stOp op;
-    op.op = eOp::kLetKeptStorageGo;
-    m_open.ops.push_back(op);
+    // Waited for: the caller hands the heap's free pages back next, and the
+    // textures the scene let go must be gone by then.
+    Call([&] { m_device->LetKeptStorageGo(); });
 }
 
 bool TThreadedDevice::SetSwapInterval(int interval) {
@@ -240,6 +244,7 @@ void TThreadedDevice::RunBatch(stBatch& batch) {
     for (const stOp& op : batch.ops) {
         switch (op.op) {
             case eOp::kBeginFrame: {
+                if (m_hooks.frameSize) m_hooks.frameSize(op.state.scissor.Width(), op.state.scissor.Height());
                 const bool begun = m_device->BeginFrame();
                 m_frameRefused = !begun;
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -273,9 +278,6 @@ void TThreadedDevice::RunBatch(stBatch& batch) {
                 break;
             case eOp::kMarkStreaming:
                 m_device->MarkStreaming(op.handle);
-                break;
-            case eOp::kLetKeptStorageGo:
-                m_device->LetKeptStorageGo();
                 break;
             case eOp::kCall: {
                 const std::function<void()>* call = nullptr;

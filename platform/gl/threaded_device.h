@@ -13,13 +13,16 @@
 // Draws, fills, targets, frame ends, texture ends and streaming marks are
 // recorded and run in order on the device's thread. Calls that answer
 // something (a texture made, pixels uploaded from the caller's memory or read
-// back, the screen read) first let the device's thread run everything recorded
-// before them, then run there while the caller waits. A texture's first use as
+// back, the screen read) or that the caller relies on having happened (the
+// scene's change lets kept storage go) first let the device's thread run
+// everything recorded before them, then run there while the caller waits. A texture's first use as
 // a target answers whether it can be one the same way; later uses of it, and
 // the screen, are recorded. A frame begins when the screen can be drawn on (a
-// size above 0) and the device's last frame could begin. The caller may be one
-// frame ahead: WaitForFrames waits until the device's thread has ended every
-// frame but the last one handed to it, then lets the device pace itself.
+// size above 0) and the device's last frame could begin; the frame keeps the
+// size it was begun at. The caller may be one frame ahead: WaitForFrames waits
+// until the device's thread has ended every frame but the last one handed to
+// it, which paces itself as the device does; a caller that never waits is held
+// at kMostFramesAhead.
 #pragma once
 
 #include <condition_variable>
@@ -46,6 +49,10 @@ public:
         // On the caller's thread: the size the screen will have at the next
         // frame. Empty: the device is asked at every frame's beginning.
         std::function<void(int&, int&)> screenSize;
+        // On the device's thread, before each frame begins: the size the
+        // caller took for it, which the device must keep for that frame even
+        // when the window changes meanwhile (the GL context holds it).
+        std::function<void(int, int)> frameSize;
     };
 
     // The device must be free to use from another thread (a GL context no
@@ -73,6 +80,8 @@ public:
     void DestroyTexture(uint32_t handle) override;
     bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) override;
 
+    static constexpr uint64_t kMostFramesAhead = 8;
+
 private:
     enum class eOp : uint8_t {
         kBeginFrame,
@@ -82,7 +91,6 @@ private:
         kFill,
         kDestroy,
         kMarkStreaming,
-        kLetKeptStorageGo,
         kCall,
     };
     struct stOp {

@@ -1,6 +1,7 @@
 #include "pg50/framework.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,11 +57,18 @@ struct stWindow {
             return false;
         }
         // The device draws on a thread of its own: the context moves there.
+        // One heap serves every thread: the driver's per-frame memory is taken
+        // and freed on the device's thread, most of the rest on the game's,
+        // and a heap per thread would keep freed memory twice.
+        mallopt(M_ARENA_MAX, 1);
         gl::TGLContext* context = glDevice->GetContext();
         context->Release();
         gl::TThreadedDevice::stHooks hooks;
         hooks.attach = [context] { context->MakeCurrent(); };
-        hooks.screenSize = [context](int& width, int& height) { context->GetDrawableSize(width, height); };
+        hooks.screenSize = [window = window](int& width, int& height) {
+            SDL_GL_GetDrawableSize(window, &width, &height);
+        };
+        hooks.frameSize = [context](int width, int height) { context->HoldDrawableSize(width, height); };
         auto device = std::make_unique<gl::TThreadedDevice>(std::move(glDevice), std::move(hooks));
         this->device = device.get();
         TRenderer::CreateInstance(std::move(device));

@@ -3,7 +3,10 @@
 // through it as when called directly.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,9 +29,15 @@ std::vector<TTransformedLitVert> Triangle(float x) {
     return v;
 }
 
+struct stCountingDevice : gl::TRecordingDevice {
+    using TRecordingDevice::TRecordingDevice;
+    void LetKeptStorageGo() override { ++letGo; }
+    int letGo = 0;
+};
+
 TEST(ThreadedDeviceTest, CallsReachTheDeviceInOrderAndAnswersComeBack) {
-    auto recording = std::make_unique<gl::TRecordingDevice>(64, 48);
-    gl::TRecordingDevice* inner = recording.get();
+    auto recording = std::make_unique<stCountingDevice>(64, 48);
+    stCountingDevice* inner = recording.get();
     gl::TThreadedDevice device(std::move(recording), {});
     const uint32_t indices[3] = {0, 1, 2};
     stDeviceDrawState state;
@@ -70,8 +79,12 @@ TEST(ThreadedDeviceTest, CallsReachTheDeviceInOrderAndAnswersComeBack) {
     inner->failTargets = true;
     EXPECT_FALSE(device.SetTarget(device.CreateTexture(2, 2))) << "a texture's first use as a target is asked";
     EXPECT_TRUE(device.SetTarget(texture)) << "a known target is recorded";
+    // The scene's change is waited for, with the texture's end recorded before it:
+    // the caller hands the heap back next.
     device.DestroyTexture(texture);
-    EXPECT_FALSE(device.DownloadTexture(texture, read, 2, 2));
+    device.LetKeptStorageGo();
+    EXPECT_EQ(inner->letGo, 1);
+    EXPECT_FALSE(inner->DownloadTexture(texture, read, 2, 2));
 }
 
 TEST(ThreadedDeviceTest, AFrameBeginsOnlyWhenTheScreenHasASizeAndTheDeviceCouldBegin) {
@@ -156,6 +169,23 @@ std::vector<std::vector<uint32_t>> DrawFrames(std::unique_ptr<TRenderDevice> dev
     return screens;
 }
 
+// The GL device on a thread of its own, as the run loop makes it; attach runs
+// first on that thread.
+std::unique_ptr<gl::TThreadedDevice> Threaded(std::unique_ptr<gl::TGLDevice> glDevice,
+                                              std::function<void()> attach = {}) {
+    gl::TGLContext* context = glDevice->GetContext();
+    SDL_Window* window = context->GetWindow();
+    context->Release();
+    gl::TThreadedDevice::stHooks hooks;
+    hooks.attach = [context, attach] {
+        if (attach) attach();
+        context->MakeCurrent();
+    };
+    hooks.screenSize = [window](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
+    hooks.frameSize = [context](int w, int h) { context->HoldDrawableSize(w, h); };
+    return std::make_unique<gl::TThreadedDevice>(std::move(glDevice), std::move(hooks));
+}
+
 TEST(ThreadedDeviceTest, TheGLDeviceDrawsTheSamePixelsOnItsOwnThread) {
     auto direct = gl::TGLDevice::Create(gl::TGLContext::CreateOffscreen(64, 48));
     ASSERT_TRUE(direct) << "no GL context on this video driver";
@@ -163,12 +193,7 @@ TEST(ThreadedDeviceTest, TheGLDeviceDrawsTheSamePixelsOnItsOwnThread) {
 
     auto glDevice = gl::TGLDevice::Create(gl::TGLContext::CreateOffscreen(64, 48));
     ASSERT_TRUE(glDevice);
-    gl::TGLContext* context = glDevice->GetContext();
-    context->Release();
-    gl::TThreadedDevice::stHooks hooks;
-    hooks.attach = [context] { context->MakeCurrent(); };
-    hooks.screenSize = [context](int& w, int& h) { context->GetDrawableSize(w, h); };
-    const auto threaded = DrawFrames(std::make_unique<gl::TThreadedDevice>(std::move(glDevice), hooks));
+    const auto threaded = DrawFrames(Threaded(std::move(glDevice)));
 
     ASSERT_EQ(threaded.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -176,6 +201,28 @@ TEST(ThreadedDeviceTest, TheGLDeviceDrawsTheSamePixelsOnItsOwnThread) {
         EXPECT_NE(std::count(expected[i].begin(), expected[i].end(), expected[i][0]), ptrdiff_t(expected[i].size()));
         EXPECT_TRUE(threaded[i] == expected[i]);
     }
+}
+
+TEST(ThreadedDeviceTest, AFrameKeepsTheSizeItWasBegunAtWhenTheWindowChangesMeanwhile) {
+    auto glDevice = gl::TGLDevice::Create(gl::TGLContext::CreateOffscreen(64, 48));
+    ASSERT_TRUE(glDevice) << "no GL context on this video driver";
+    SDL_Window* window = glDevice->GetContext()->GetWindow();
+    // The device's thread starts only once the window has changed.
+    std::promise<void> resized;
+    std::shared_future<void> go = resized.get_future().share();
+    auto device = Threaded(std::move(glDevice), [go] { go.wait(); });
+
+    ASSERT_TRUE(device->BeginFrame());
+    device->Fill(0, TRect(0, 0, 64, 48), TColor32(0xFFFF0000u));
+    device->EndFrame(true);
+    SDL_SetWindowSize(window, 96, 72);
+    resized.set_value();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadScreen(pixels, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFF0000u), ptrdiff_t(64 * 48));
 }
 
 }  // namespace
