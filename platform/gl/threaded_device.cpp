@@ -146,7 +146,10 @@ int TThreadedDevice::GetSwapInterval() {
 bool TThreadedDevice::SetTarget(uint32_t textureHandle) {
     if (textureHandle != 0 && !m_targets.count(textureHandle)) {
         bool set = false;
-        Call([&] { set = m_device->SetTarget(textureHandle); });
+        Call([&] {
+            const uint32_t device = Device(textureHandle);
+            set = device != 0 && m_device->SetTarget(device);
+        });
         if (set) m_targets.insert(textureHandle);
         return set;
     }
@@ -182,9 +185,14 @@ void TThreadedDevice::Fill(uint32_t targetHandle, const TRect& rect, TColor32 co
 }
 
 uint32_t TThreadedDevice::CreateTexture(uint32_t width, uint32_t height) {
-    uint32_t handle = 0;
-    Call([&] { handle = m_device->CreateTexture(width, height); });
-    return handle;
+    if (width == 0 || height == 0) return 0;
+    stOp op;
+    op.op = eOp::kCreate;
+    op.handle = m_nextHandle++;
+    op.vertexCount = width;
+    op.indexCount = height;
+    m_open.ops.push_back(op);
+    return op.handle;
 }
 
 void TThreadedDevice::MarkStreaming(uint32_t handle) {
@@ -195,12 +203,29 @@ void TThreadedDevice::MarkStreaming(uint32_t handle) {
 }
 
 void TThreadedDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) {
-    Call([&] { m_device->UploadTexture(handle, pixels, width, height); });
+    Call([&] {
+        if (const uint32_t device = Device(handle)) m_device->UploadTexture(device, pixels, width, height);
+    });
+}
+
+void TThreadedDevice::GiveTexturePixels(uint32_t handle, TPixels&& pixels, uint32_t width, uint32_t height) {
+    stOp op;
+    op.op = eOp::kUpload;
+    op.handle = handle;
+    op.vertexCount = width;
+    op.indexCount = height;
+    op.firstIndex = uint32_t(m_open.pixels.size());
+    m_open.pixelBytes += pixels.size() * sizeof(uint32_t);
+    m_open.pixels.push_back(std::move(pixels));
+    m_open.ops.push_back(op);
+    if (m_open.pixelBytes > kMostPixelBytesHeld) Submit();
 }
 
 bool TThreadedDevice::DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) {
     bool read = false;
-    Call([&] { read = m_device->DownloadTexture(handle, pixels, width, height); });
+    Call([&] {
+        if (const uint32_t device = Device(handle)) read = m_device->DownloadTexture(device, pixels, width, height);
+    });
     return read;
 }
 
@@ -219,6 +244,11 @@ bool TThreadedDevice::ReadScreen(std::vector<uint32_t>& pixels, int& width, int&
 }
 
 // --- the device's thread ------------------------------------------------------------------
+
+uint32_t TThreadedDevice::Device(uint32_t handle) const {
+    const auto it = m_handles.find(handle);
+    return it == m_handles.end() ? 0 : it->second;
+}
 
 void TThreadedDevice::Run() {
     if (m_hooks.attach) m_hooks.attach();
@@ -263,21 +293,43 @@ void TThreadedDevice::RunBatch(stBatch& batch) {
                 }
                 m_done.notify_one();
                 break;
-            case eOp::kSetTarget:
-                m_device->SetTarget(op.handle);
+            case eOp::kSetTarget: {
+                // A texture the device could not make is no target: draws go nowhere until the next.
+                const uint32_t device = op.handle == 0 ? 0 : Device(op.handle);
+                m_device->SetTarget(op.handle != 0 && device == 0 ? ~0u : device);
                 break;
-            case eOp::kDraw:
-                m_device->DrawTriangles(op.state, batch.vertices.data() + op.firstVertex, op.vertexCount,
+            }
+            case eOp::kDraw: {
+                stDeviceDrawState state = op.state;
+                if (state.textureHandle != 0 && (state.textureHandle = Device(op.state.textureHandle)) == 0) break;
+                m_device->DrawTriangles(state, batch.vertices.data() + op.firstVertex, op.vertexCount,
                                         batch.indices.data() + op.firstIndex, op.indexCount);
                 break;
+            }
             case eOp::kFill:
-                m_device->Fill(op.handle, op.state.scissor, op.color);
+                if (op.handle == 0) {
+                    m_device->Fill(0, op.state.scissor, op.color);
+                } else if (const uint32_t device = Device(op.handle)) {
+                    m_device->Fill(device, op.state.scissor, op.color);
+                }
                 break;
+            case eOp::kCreate:
+                if (const uint32_t device = m_device->CreateTexture(op.vertexCount, op.indexCount))
+                    m_handles[op.handle] = device;
+                break;
+            case eOp::kUpload: {
+                TPixels& pixels = batch.pixels[op.firstIndex];
+                if (const uint32_t device = Device(op.handle))
+                    m_device->UploadTexture(device, pixels.data(), op.vertexCount, op.indexCount);
+                TPixels().swap(pixels);
+                break;
+            }
             case eOp::kDestroy:
-                m_device->DestroyTexture(op.handle);
+                if (const uint32_t device = Device(op.handle)) m_device->DestroyTexture(device);
+                m_handles.erase(op.handle);
                 break;
             case eOp::kMarkStreaming:
-                m_device->MarkStreaming(op.handle);
+                if (const uint32_t device = Device(op.handle)) m_device->MarkStreaming(device);
                 break;
             case eOp::kCall: {
                 const std::function<void()>* call = nullptr;

@@ -10,8 +10,11 @@
 // last frame and the driver's work included, while the game's thread updates
 // the next frame.
 //
-// Draws, fills, targets, frame ends, texture ends and streaming marks are
-// recorded and run in order on the device's thread. Calls that answer
+// Draws, fills, targets, frame ends, texture ends, streaming marks, textures
+// made and pixels given are recorded and run in order on the device's thread
+// (textures get handles of this device's own, which the device's thread maps
+// to the device's; a texture the device could not make is drawn nowhere and
+// reads back nothing). Calls that answer
 // something (a texture made, pixels uploaded from the caller's memory or read
 // back, the screen read) or that the caller relies on having happened (the
 // scene's change lets kept storage go) first let the device's thread run
@@ -32,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -76,11 +80,18 @@ public:
     uint32_t CreateTexture(uint32_t width, uint32_t height) override;
     void MarkStreaming(uint32_t handle) override;
     void UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) override;
+    void GiveTexturePixels(uint32_t handle, TPixels&& pixels, uint32_t width, uint32_t height) override;
     bool DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) override;
     void DestroyTexture(uint32_t handle) override;
     bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) override;
 
     static constexpr uint64_t kMostFramesAhead = 8;
+    // Given pixels waiting for the device's thread beyond this are handed
+    // over at once rather than at the frame's end.
+    static constexpr size_t kMostPixelBytesHeld = 8u * 1024 * 1024;
+
+    // Calls the caller waited for, since the start (for tests).
+    uint64_t Waits() const { return m_callsHanded; }
 
 private:
     enum class eOp : uint8_t {
@@ -88,6 +99,8 @@ private:
         kEndFrame,
         kSetTarget,
         kDraw,
+        kCreate,
+        kUpload,
         kFill,
         kDestroy,
         kMarkStreaming,
@@ -102,17 +115,21 @@ private:
         uint32_t firstVertex = 0;
         uint32_t vertexCount = 0;
         uint32_t firstIndex = 0;
-        uint32_t indexCount = 0;
+        uint32_t indexCount = 0;  // kCreate, kUpload: the height; kUpload: the pixels' index in firstIndex
     };
     struct stBatch {
         std::vector<stOp> ops;
         std::vector<TTransformedLitVert> vertices;
         std::vector<uint32_t> indices;
+        std::vector<TPixels> pixels;
+        size_t pixelBytes = 0;
         bool Empty() const { return ops.empty(); }
         void Clear() {
             ops.clear();
             vertices.clear();
             indices.clear();
+            pixels.clear();
+            pixelBytes = 0;
         }
     };
 
@@ -122,6 +139,8 @@ private:
     void Call(const std::function<void()>& f);
     void Run();
     void RunBatch(stBatch& batch);
+    // The device's handle of one of ours (0: none).
+    uint32_t Device(uint32_t handle) const;
 
     std::unique_ptr<TRenderDevice> m_device;  // used on the device's thread alone
     stHooks m_hooks;
@@ -136,6 +155,7 @@ private:
     int m_swapInterval = -1;  // not asked yet
     // Textures that became targets once.
     std::unordered_set<uint32_t> m_targets;
+    uint32_t m_nextHandle = 1;
 
     // Shared, under m_lock.
     std::mutex m_lock;
@@ -151,6 +171,7 @@ private:
 
     // The device's thread's own: its frame could not begin (it is not ended).
     bool m_frameRefused = false;
+    std::unordered_map<uint32_t, uint32_t> m_handles;  // ours to the device's
 
     std::thread m_thread;
 };

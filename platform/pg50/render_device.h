@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pg50/math.h"
+#include "pg50/pixel_memory.h"
 #include "pg50/vertex_set.h"
 
 namespace PG50 {
@@ -69,6 +70,12 @@ public:
     // the device may keep storage aside for its uploads.
     virtual void MarkStreaming(uint32_t /*handle*/) {}
     virtual void UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) = 0;
+    // The same with pixels the caller has no more use for: the device may
+    // upload them later and frees them. At once by default.
+    virtual void GiveTexturePixels(uint32_t handle, TPixels&& pixels, uint32_t width, uint32_t height) {
+        UploadTexture(handle, pixels.data(), width, height);
+        TPixels().swap(pixels);
+    }
     // Reads the texture back; false when the device keeps no readable copy.
     virtual bool DownloadTexture(uint32_t handle, uint32_t* pixels, uint32_t width, uint32_t height) = 0;
     virtual void DestroyTexture(uint32_t handle) = 0;

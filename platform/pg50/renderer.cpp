@@ -372,9 +372,15 @@ uint32_t TRenderer::PrepareTexture(TTexture& texture) {
     }
     if (texture.m_cpuNewer) {
         if (texture.m_pixels.empty()) return 0;
-        m_device->UploadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width, texture.m_height);
         texture.m_cpuNewer = false;
-        texture.ReleaseUploadedPixels();
+        // Pixels the texture would let go after the upload go to the device,
+        // which need not upload them before the call returns.
+        TPixels given;
+        if (texture.TakeUploadedPixels(given))
+            m_device->GiveTexturePixels(texture.m_deviceHandle, std::move(given), texture.m_width, texture.m_height);
+        else
+            m_device->UploadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width,
+                                    texture.m_height);
     }
     return texture.m_deviceHandle;
 }

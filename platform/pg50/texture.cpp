@@ -313,9 +313,16 @@ bool TTexture::RestorePixels(bool keep) {
 }
 
 void TTexture::ReleaseUploadedPixels() {
-    if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return;
+    TPixels released;
+    TakeUploadedPixels(released);
+}
+
+bool TTexture::TakeUploadedPixels(TPixels& out) {
+    if (m_keepPixels || m_locked || m_reloadPath.empty() || m_cpuNewer || m_deviceNewer) return false;
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
+    out.swap(m_pixels);
     TPixels().swap(m_pixels);
+    return true;
 }
 
 void TTexture::DropStalePixels() {

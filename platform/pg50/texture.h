@@ -146,6 +146,8 @@ private:
     bool RestorePixels(bool keep);
     // After an upload: lets the CPU copy go when the file can give it back.
     void ReleaseUploadedPixels();
+    // Moves the pixels into out when ReleaseUploadedPixels would free them.
+    bool TakeUploadedPixels(TPixels& out);
     // The device copy was just drawn into, so the CPU copy is stale: lets it
     // go unless a lock read the last drawing back (it will read the next).
     void DropStalePixels();

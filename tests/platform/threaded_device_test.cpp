@@ -29,6 +29,14 @@ std::vector<TTransformedLitVert> Triangle(float x) {
     return v;
 }
 
+// Returns once the device's thread has run everything handed to it (a read
+// of the screen is answered there), so the device can be looked at.
+void Settle(gl::TThreadedDevice& device) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    device.ReadScreen(pixels, w, h);
+}
+
 struct stCountingDevice : gl::TRecordingDevice {
     using TRecordingDevice::TRecordingDevice;
     void LetKeptStorageGo() override { ++letGo; }
@@ -66,8 +74,7 @@ TEST(ThreadedDeviceTest, CallsReachTheDeviceInOrderAndAnswersComeBack) {
     device.WaitForFrames();
     EXPECT_FALSE(device.SetTarget(999)) << "no such texture";
 
-    // Answered: everything before it has run, so the device can be looked at.
-    ASSERT_NE(device.CreateTexture(1, 1), 0u);
+    Settle(device);
     ASSERT_EQ(inner->draws.size(), 2u);
     EXPECT_EQ(inner->draws[0].target, texture);
     EXPECT_EQ(inner->draws[0].vertices[1].pos.x, 5.0f);
@@ -103,7 +110,7 @@ TEST(ThreadedDeviceTest, AFrameBeginsOnlyWhenTheScreenHasASizeAndTheDeviceCouldB
     width = 0;
     EXPECT_FALSE(device.BeginFrame());
     width = 32;
-    ASSERT_NE(device.CreateTexture(1, 1), 0u);  // the device's thread is idle after an answer
+    Settle(device);
     inner->failFrames = true;
     // Recorded ahead: the device's last frame began.
     ASSERT_TRUE(device.BeginFrame());
@@ -112,16 +119,51 @@ TEST(ThreadedDeviceTest, AFrameBeginsOnlyWhenTheScreenHasASizeAndTheDeviceCouldB
     EXPECT_EQ(w, 32);
     device.EndFrame(true);
     device.WaitForFrames();
-    ASSERT_NE(device.CreateTexture(1, 1), 0u);
+    Settle(device);
     // The refusal is now known: the next frame is asked for while the caller waits.
     EXPECT_FALSE(device.BeginFrame());
     inner->failFrames = false;
     EXPECT_TRUE(device.BeginFrame());
     device.EndFrame(true);
     device.WaitForFrames();
-    ASSERT_NE(device.CreateTexture(1, 1), 0u);
+    Settle(device);
     EXPECT_EQ(inner->framesBegun, 2);
     EXPECT_EQ(inner->framesPresented, 2);
+}
+
+TEST(ThreadedDeviceTest, TexturesAreMadeAndFilledWithGivenPixelsWithoutWaiting) {
+    auto recording = std::make_unique<gl::TRecordingDevice>(64, 48);
+    gl::TRecordingDevice* inner = recording.get();
+    gl::TThreadedDevice::stHooks hooks;
+    hooks.screenSize = [](int& w, int& h) {
+        w = 64;
+        h = 48;
+    };
+    gl::TThreadedDevice device(std::move(recording), hooks);
+    const uint32_t indices[3] = {0, 1, 2};
+    stDeviceDrawState state;
+    state.scissor = TRect(0, 0, 64, 48);
+
+    EXPECT_EQ(device.CreateTexture(0, 4), 0u);
+    ASSERT_TRUE(device.BeginFrame());
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 3; ++i) {
+        handles.push_back(device.CreateTexture(2, 2));
+        device.GiveTexturePixels(handles.back(), TPixels(4, 0xFF000000u | i), 2, 2);
+        state.textureHandle = handles.back();
+        device.DrawTriangles(state, Triangle(float(i)).data(), 3, indices, 3);
+    }
+    device.EndFrame(true);
+    device.WaitForFrames();
+    EXPECT_EQ(device.Waits(), 0u);
+    EXPECT_EQ(handles, (std::vector<uint32_t>{1, 2, 3}));
+
+    uint32_t read[4] = {};
+    ASSERT_TRUE(device.DownloadTexture(handles[2], read, 2, 2));
+    EXPECT_EQ(read[3], 0xFF000002u);
+    EXPECT_EQ(device.Waits(), 1u);
+    ASSERT_EQ(inner->draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NE(inner->draws[i].state.textureHandle, 0u);
 }
 
 // A few frames through the renderer: a picture uploaded anew each frame and
