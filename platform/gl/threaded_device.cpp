@@ -203,6 +203,11 @@ void TThreadedDevice::MarkStreaming(uint32_t handle) {
 }
 
 void TThreadedDevice::UploadTexture(uint32_t handle, const uint32_t* pixels, uint32_t width, uint32_t height) {
+    const size_t count = size_t(width) * height;
+    if (count * sizeof(uint32_t) <= kMostCopiedUploadBytes) {
+        GiveTexturePixels(handle, TPixels(pixels, pixels + count), width, height);
+        return;
+    }
     Call([&] {
         if (const uint32_t device = Device(handle)) m_device->UploadTexture(device, pixels, width, height);
     });

@@ -11,21 +11,20 @@
 // the next frame.
 //
 // Draws, fills, targets, frame ends, texture ends, streaming marks, textures
-// made and pixels given are recorded and run in order on the device's thread
-// (textures get handles of this device's own, which the device's thread maps
-// to the device's; a texture the device could not make is drawn nowhere and
-// reads back nothing). Calls that answer
-// something (a texture made, pixels uploaded from the caller's memory or read
-// back, the screen read) or that the caller relies on having happened (the
-// scene's change lets kept storage go) first let the device's thread run
-// everything recorded before them, then run there while the caller waits. A texture's first use as
-// a target answers whether it can be one the same way; later uses of it, and
-// the screen, are recorded. A frame begins when the screen can be drawn on (a
-// size above 0) and the device's last frame could begin; the frame keeps the
-// size it was begun at. The caller may be one frame ahead: WaitForFrames waits
-// until the device's thread has ended every frame but the last one handed to
-// it, which paces itself as the device does; a caller that never waits is held
-// at kMostFramesAhead.
+// made and pixels given or small enough to copy are recorded and run in order
+// on the device's thread. Textures get handles of this device's own, which the
+// device's thread maps to the device's; a texture the device could not make is
+// drawn nowhere and reads back nothing. Calls that answer something (a read-back,
+// the screen read, vsync, a texture's first use as a target), that read a large
+// picture from the caller's memory, or that the caller relies on having happened
+// (the scene's change lets kept storage go) first let the device's thread run
+// everything recorded before them, then run there while the caller waits.
+// Later uses of a target, and the screen, are recorded. A frame begins when the
+// screen can be drawn on (a size above 0) and the device's last frame could
+// begin; the frame keeps the size it was begun at. The caller may be one frame
+// ahead: WaitForFrames waits until the device's thread has ended every frame
+// but the last one handed to it, which paces itself as the device does; a
+// caller that never waits is held at kMostFramesAhead.
 #pragma once
 
 #include <condition_variable>
@@ -89,6 +88,10 @@ public:
     // Given pixels waiting for the device's thread beyond this are handed
     // over at once rather than at the frame's end.
     static constexpr size_t kMostPixelBytesHeld = 8u * 1024 * 1024;
+    // Pixels uploaded from the caller's memory are copied and given up to
+    // this size (a text, a small video's frame); larger ones are uploaded
+    // while the caller waits.
+    static constexpr size_t kMostCopiedUploadBytes = 256u * 1024;
 
     // Calls the caller waited for, since the start (for tests).
     uint64_t Waits() const { return m_callsHanded; }
