@@ -272,7 +272,6 @@ void TThreadedDevice::Run() {
         m_spare.push_back(std::move(batch));
     }
     m_device.reset();
-    if (m_hooks.detach) m_hooks.detach();
 }
 
 void TThreadedDevice::RunBatch(stBatch& batch) {

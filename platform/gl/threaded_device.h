@@ -46,9 +46,8 @@ class TThreadedDevice : public TRenderDevice {
 public:
     struct stHooks {
         // On the device's thread, before anything else (the GL context made
-        // current there) and after the device is gone (the context let go).
+        // current there).
         std::function<void()> attach;
-        std::function<void()> detach;
         // On the caller's thread: the size the screen will have at the next
         // frame. Empty: the device is asked at every frame's beginning.
         std::function<void(int&, int&)> screenSize;
