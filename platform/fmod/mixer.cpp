@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace FMOD::detail {
 
@@ -135,7 +136,25 @@ void Mixer::CollectEnded() {
     }
 }
 
+std::unique_ptr<StreamDecoder> Mixer::TakeSpareStream(const std::string& path) {
+    std::unique_ptr<StreamDecoder> spare;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = std::find_if(m_spareStreams.rbegin(), m_spareStreams.rend(),
+                                     [&path](const auto& kept) { return kept.first == path; });
+        if (it == m_spareStreams.rend()) return nullptr;
+        spare = std::move(it->second);
+        m_spareStreams.erase(std::next(it).base());
+    }
+    if (!spare->Rewind()) return nullptr;
+    return spare;
+}
+
 void Mixer::Free(Voice& v) {
+    if (v.stream && v.data && !v.data->path.empty()) {
+        if (m_spareStreams.size() >= kMostSpareStreams) m_spareStreams.erase(m_spareStreams.begin());
+        m_spareStreams.emplace_back(v.data->path, std::move(v.stream));
+    }
     v.state = Voice::kFree;
     v.data.reset();
     v.stream.reset();

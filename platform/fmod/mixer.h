@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fmod/sound_data.h"
@@ -52,6 +54,9 @@ public:
     void StopAll();
     // Frees the voices whose play reached its end since the last call.
     void CollectEnded();
+    // Main thread. The decoder a play of the file at path left when it ended
+    // or was stopped, back at its first frame; null when there is none.
+    std::unique_ptr<StreamDecoder> TakeSpareStream(const std::string& path);
 
     // Any thread: writes the mix of the next frames frames into out
     // (interleaved stereo), moving every unpaused play on by as many.
@@ -75,14 +80,20 @@ private:
         int channels = 1;
     };
 
+    // Decoders kept for the next play of their file, oldest first: opening
+    // a stream reads its headers and its first decode sets the decoder up,
+    // work a playlist would otherwise do again at each of its tracks.
+    static constexpr size_t kMostSpareStreams = 4;
+
     Voice* Find(Handle handle);  // under the lock; null when the play is over
-    static void Free(Voice& voice);
+    void Free(Voice& voice);     // under the lock, on the main thread
     static bool NextBlock(Voice& voice);
     static void MixVoice(Voice& voice, float* out, size_t frames);
 
     std::mutex m_lock;
     std::vector<Voice> m_voices;
     uint64_t m_serial = 0;
+    std::vector<std::pair<std::string, std::unique_ptr<StreamDecoder>>> m_spareStreams;
 };
 
 }  // namespace FMOD::detail

@@ -332,6 +332,37 @@ TEST_F(SoundLibraryTest, StreamedLoopPlaysOnAtItsLevel) {
     EXPECT_FALSE(Playing(channel));  // releasing a sound stops its plays
 }
 
+
+// A stream's decoder outlives its play and serves the next play of its file;
+// that play, a loop's later passes and a fresh decoder all give the same frames.
+TEST_F(SoundLibraryTest, AStreamPlayedAgainGivesTheSameFrames) {
+    const size_t sourceFrames = 5000;
+    const size_t frames = sourceFrames * 2;  // at the mix rate
+    const std::string ogg =
+        hoe_test::EncodeOggVorbis(hoe_test::SineFrames(sourceFrames, 2, 22050, 300.0, 0.5f), 2, 22050);
+    FMOD::Sound* sound = Create("assets/track.ogg", ogg, FMOD_CREATESTREAM);
+    ASSERT_NE(sound, nullptr);
+
+    FMOD::Channel* first = Play(sound);
+    const std::vector<float> whole = Mix(frames + 100);
+    m_system->update();
+    EXPECT_FALSE(Playing(first));
+    EXPECT_GT(Rms(whole, 1000, frames - 1000, 0), 0.3);
+
+    FMOD::Channel* stopped = Play(sound);
+    const std::vector<float> half = Mix(frames / 2);
+    stopped->stop();
+    EXPECT_TRUE(std::equal(half.begin(), half.end(), whole.begin()));
+
+    EXPECT_EQ(Mix(frames + 100), std::vector<float>((frames + 100) * 2, 0.0f));  // nothing plays now
+    sound->setMode(FMOD_LOOP_NORMAL);
+    FMOD::Channel* looped = Play(sound);
+    const std::vector<float> twice = Mix(frames * 2);
+    looped->stop();
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + frames * 2, twice.begin()));
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + frames * 2, twice.begin() + frames * 2));
+    sound->release();
+}
 TEST_F(SoundLibraryTest, OtherRatesAreConvertedToTheMixRate) {
     struct Case {
         const char* name;
