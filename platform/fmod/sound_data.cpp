@@ -56,7 +56,7 @@ FMOD_RESULT ConvertForMix(const uint8_t* data, size_t bytes, SDL_AudioFormat for
         for (size_t offset = 0; ok && offset < bytes; offset += chunk) {
             ok = SDL_AudioStreamPut(stream, data + offset, int(std::min(chunk, bytes - offset))) == 0;
         }
-        ok = ok && FinishResampling(stream, format, channels, rate, ResampledLength(bytes / frameBytes, rate));
+        ok = ok && FinishResampling(stream, format, channels, rate);
         const int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
         if (ok && size_t(available) / 2 / size_t(channels) > kMaxInMemoryFrames) ok = false;
         int got = 0;
@@ -154,23 +154,11 @@ size_t ResampledLength(size_t frames, long rate) {
     return size_t((uint64_t(frames) * uint64_t(kMixRate) + uint64_t(rate) - 1) / uint64_t(rate));
 }
 
-bool FinishResampling(_SDL_AudioStream* stream, uint16_t format, int channels, long rate, size_t wantedFrames) {
-    // The resampler's filter reaches a few hundred frames past the end; every
-    // frame of silence fed costs as much work as a frame of the sound, so it
-    // goes in steps until enough came out.
-    constexpr size_t kStepFrames = 256;
-    const size_t allowance = std::max<size_t>(4096, size_t(rate) / 8);
-    const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(channels);
-    const size_t outFrameBytes = 2 * size_t(channels);
-    const std::vector<uint8_t> silence(kStepFrames * frameBytes, format == AUDIO_U8 ? 0x80 : 0x00);
-    for (size_t fed = 0; fed < allowance;) {
-        const int available = SDL_AudioStreamAvailable(stream);
-        if (available >= 0 && size_t(available) / outFrameBytes >= wantedFrames) break;
-        const size_t frames = std::min(kStepFrames, allowance - fed);
-        if (SDL_AudioStreamPut(stream, silence.data(), int(frames * frameBytes)) != 0) return false;
-        fed += frames;
-    }
-    return SDL_AudioStreamFlush(stream) == 0;
+bool FinishResampling(_SDL_AudioStream* stream, uint16_t format, int channels, long rate) {
+    const size_t padFrames = std::max<size_t>(4096, size_t(rate) / 8);
+    const size_t bytes = padFrames * size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(channels);
+    std::vector<uint8_t> silence(bytes, format == AUDIO_U8 ? 0x80 : 0x00);
+    return SDL_AudioStreamPut(stream, silence.data(), int(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0;
 }
 
 int DownmixFrames(const int16_t* in, size_t frames, int channels, std::vector<int16_t>& out) {

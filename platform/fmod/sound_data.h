@@ -49,13 +49,10 @@ FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const Sound
 // Frames at the mix rate that frames frames at rate give.
 size_t ResampledLength(size_t frames, long rate);
 
-// Ends the input of an SDL audio stream that changes the rate (its output
-// 16-bit, as many channels as its input). The stream keeps back the last
-// frames of its input even when flushed, so silence is fed behind them
-// first: a little at a time, until the stream holds wantedFrames of output
-// or a generous allowance of silence went in. Callers cut the result to
-// ResampledLength.
-bool FinishResampling(_SDL_AudioStream* stream, uint16_t format, int channels, long rate, size_t wantedFrames);
+// Ends the input of an SDL audio stream that changes the rate. The stream
+// keeps back the last frames of its input even when flushed, so silence is
+// fed behind them first; callers cut the result to ResampledLength.
+bool FinishResampling(_SDL_AudioStream* stream, uint16_t format, int channels, long rate);
 
 // Frames of more than two channels are mixed down to one; one and two pass.
 // Answers the channel count of the result.

@@ -62,9 +62,7 @@ size_t StreamDecoder::Decode() {
         }
         if (m_ended) {
             if (!m_resampler) return 0;
-            const size_t length = ResampledLength(m_framesIn, m_sourceRate);
-            FinishResampling(m_resampler, AUDIO_S16SYS, m_channels, m_sourceRate,
-                             length > m_framesOut ? length - m_framesOut : 0);
+            FinishResampling(m_resampler, AUDIO_S16SYS, m_channels, m_sourceRate);
             m_flushed = true;
             continue;
         }
