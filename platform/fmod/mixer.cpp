@@ -136,12 +136,12 @@ void Mixer::CollectEnded() {
     }
 }
 
-std::unique_ptr<StreamDecoder> Mixer::TakeSpareStream(const std::string& path) {
+std::unique_ptr<StreamDecoder> Mixer::TakeSpareStream(const std::shared_ptr<const SoundData>& data) {
     std::unique_ptr<StreamDecoder> spare;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const auto it = std::find_if(m_spareStreams.rbegin(), m_spareStreams.rend(),
-                                     [&path](const auto& kept) { return kept.first == path; });
+                                     [&data](const auto& kept) { return kept.first.lock() == data; });
         if (it == m_spareStreams.rend()) return nullptr;
         spare = std::move(it->second);
         m_spareStreams.erase(std::next(it).base());
@@ -151,9 +151,13 @@ std::unique_ptr<StreamDecoder> Mixer::TakeSpareStream(const std::string& path) {
 }
 
 void Mixer::Free(Voice& v) {
-    if (v.stream && v.data && !v.data->path.empty()) {
+    if (v.stream && v.data) {
+        // Those of sounds released since are of no use any more.
+        m_spareStreams.erase(std::remove_if(m_spareStreams.begin(), m_spareStreams.end(),
+                                            [](const auto& kept) { return kept.first.expired(); }),
+                             m_spareStreams.end());
         if (m_spareStreams.size() >= kMostSpareStreams) m_spareStreams.erase(m_spareStreams.begin());
-        m_spareStreams.emplace_back(v.data->path, std::move(v.stream));
+        m_spareStreams.emplace_back(v.data, std::move(v.stream));
     }
     v.state = Voice::kFree;
     v.data.reset();

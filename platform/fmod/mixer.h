@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,9 +53,10 @@ public:
     void StopAll();
     // Frees the voices whose play reached its end since the last call.
     void CollectEnded();
-    // Main thread. The decoder a play of the file at path left when it ended
-    // or was stopped, back at its first frame; null when there is none.
-    std::unique_ptr<StreamDecoder> TakeSpareStream(const std::string& path);
+    // Main thread. The decoder a play of this sound left when it ended or was
+    // stopped, back at its first frame; null when there is none. A sound made
+    // again (another file may stand under its name now) has data of its own.
+    std::unique_ptr<StreamDecoder> TakeSpareStream(const std::shared_ptr<const SoundData>& data);
 
     // Any thread: writes the mix of the next frames frames into out
     // (interleaved stereo), moving every unpaused play on by as many.
@@ -80,7 +80,7 @@ private:
         int channels = 1;
     };
 
-    // Decoders kept for the next play of their file, oldest first: opening
+    // Decoders kept for the next play of their sound, oldest first: opening
     // a stream reads its headers and its first decode sets the decoder up,
     // work a playlist would otherwise do again at each of its tracks.
     static constexpr size_t kMostSpareStreams = 4;
@@ -93,7 +93,7 @@ private:
     std::mutex m_lock;
     std::vector<Voice> m_voices;
     uint64_t m_serial = 0;
-    std::vector<std::pair<std::string, std::unique_ptr<StreamDecoder>>> m_spareStreams;
+    std::vector<std::pair<std::weak_ptr<const SoundData>, std::unique_ptr<StreamDecoder>>> m_spareStreams;
 };
 
 }  // namespace FMOD::detail

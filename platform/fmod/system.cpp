@@ -189,7 +189,7 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* channelgroup, bool pau
     if (const FMOD_RESULT decoded = sound->decode(); decoded != FMOD_OK) return decoded;
     std::unique_ptr<detail::StreamDecoder> stream;
     if (sound->m_data->stream) {
-        stream = m_state->mixer->TakeSpareStream(sound->m_data->path);
+        stream = m_state->mixer->TakeSpareStream(sound->m_data);
         if (!stream) stream = detail::StreamDecoder::Open(sound->m_data->path);
         if (!stream) return FMOD_ERR_FILE_BAD;
     }

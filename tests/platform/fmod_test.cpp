@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -362,7 +363,22 @@ TEST_F(SoundLibraryTest, AStreamPlayedAgainGivesTheSameFrames) {
     EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + frames * 2, twice.begin()));
     EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + frames * 2, twice.begin() + frames * 2));
     sound->release();
+
+    // A sound made again, from another file put in its place under the same
+    // name, plays that file: twice as long, at 11.025 kHz.
+    m_dir.Write("assets/new.ogg",
+                hoe_test::EncodeOggVorbis(hoe_test::SineFrames(sourceFrames, 2, 11025, 300.0, 0.5f), 2, 11025));
+    ASSERT_EQ(std::rename("assets/new.ogg", "assets/track.ogg"), 0);
+    sound = nullptr;
+    ASSERT_EQ(m_system->createSound("assets/track.ogg", FMOD_CREATESTREAM, nullptr, &sound), FMOD_OK);
+    FMOD::Channel* again = Play(sound);
+    const std::vector<float> longer = Mix(frames * 2 - 1);
+    m_system->update();
+    EXPECT_TRUE(Playing(again));
+    EXPECT_GT(Rms(longer, frames + 1000, frames * 2 - 1000, 0), 0.3);
+    sound->release();
 }
+
 TEST_F(SoundLibraryTest, OtherRatesAreConvertedToTheMixRate) {
     struct Case {
         const char* name;
