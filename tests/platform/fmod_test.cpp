@@ -333,8 +333,7 @@ TEST_F(SoundLibraryTest, StreamedLoopPlaysOnAtItsLevel) {
     EXPECT_FALSE(Playing(channel));  // releasing a sound stops its plays
 }
 
-
-// A stream's decoder outlives its play and serves the next play of its file;
+// A stream's decoder outlives its play and serves the next play of its sound;
 // that play, a loop's later passes and a fresh decoder all give the same frames.
 TEST_F(SoundLibraryTest, AStreamPlayedAgainGivesTheSameFrames) {
     const size_t sourceFrames = 5000;
