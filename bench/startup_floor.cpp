@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     }
 
     SDL_Init(0);
-    if (!gl::PrepareGL()) return 1;
+    // The driver set up as the engine's run loop sets it (its device draws
+    // on a thread of its own), though this one frame is drawn here.
+    if (!gl::PrepareGL(true)) return 1;
     SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return 1;

@@ -44,15 +44,15 @@ int AvailableProcessors() {
 
 }  // namespace
 
-int RasterizerThreads(int processors) {
-    return std::clamp(processors, 1, kRasterizerThreads);
+int RasterizerThreads(int processors, bool deviceThread) {
+    return deviceThread ? 0 : std::clamp(processors, 1, kRasterizerThreads);
 }
 
 // Read by the driver when it starts, so set before the library loads. A value
 // already there (a player's or a test's) is kept.
-void LimitRasterizerThreads() {
+void LimitRasterizerThreads(bool deviceThread) {
     if (std::getenv("LP_NUM_THREADS")) return;
-    setenv("LP_NUM_THREADS", std::to_string(RasterizerThreads(AvailableProcessors())).c_str(), 0);
+    setenv("LP_NUM_THREADS", std::to_string(RasterizerThreads(AvailableProcessors(), deviceThread)).c_str(), 0);
 }
 
 bool THeapReturn::AfterFrame(size_t releasedBytes) {
@@ -107,12 +107,12 @@ size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
-bool PrepareGL() {
+bool PrepareGL(bool deviceThread) {
     static int state = 0;  // 0 not tried, 1 ready, -1 failed
     if (state != 0) return state > 0;
     state = -1;
     KeepHeapBetweenFrames();
-    LimitRasterizerThreads();
+    LimitRasterizerThreads(deviceThread);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         pfWriteDbg("OpenGL: no video: %s", SDL_GetError());
         return false;

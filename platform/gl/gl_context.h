@@ -16,8 +16,11 @@ namespace PG50::gl {
 // OpenGL 3.3 core context with 8-bit RGBA. The run loop calls this before it
 // creates its window with SDL_WINDOW_OPENGL. False when GL is unavailable.
 // Before the library loads, it sets the software rasterizer's thread count
-// (see RasterizerThreads) unless the environment already does.
-bool PrepareGL();
+// (see RasterizerThreads) unless the environment already does. `deviceThread`:
+// the GL calls will be made from a device thread of their own (the run loop's
+// TThreadedDevice), not from the thread that updates the game. Only the first
+// call decides.
+bool PrepareGL(bool deviceThread = false);
 
 // The software rasterizer (Mesa's llvmpipe) hands every batch of draws to all
 // its threads, one per processor by default: each wakes, takes what tiles are
@@ -26,11 +29,16 @@ bool PrepareGL();
 // waiting costs more than the drawing itself. The count to use: at most
 // kRasterizerThreads, and no more than the processors the process may run on
 // (1 when that is unknown).
+// With a device thread of its own, the driver's work is already off the
+// game's thread: the rasterizer then draws on the device's thread and gets no
+// helpers (0), since waking them and waiting for them at every frame costs
+// more than they save for frames that redraw a few rectangles, and a frame
+// that redraws the whole screen still ends well within a 60 Hz frame.
 constexpr int kRasterizerThreads = 2;
-int RasterizerThreads(int processors);
+int RasterizerThreads(int processors, bool deviceThread = false);
 // Sets LP_NUM_THREADS to RasterizerThreads of the processors the process may
 // run on, unless it is set already.
-void LimitRasterizerThreads();
+void LimitRasterizerThreads(bool deviceThread = false);
 
 // Hands the heap's free pages back to the system after textures let go of a
 // lot. The heap is kept between frames (see PrepareGL), so what a left

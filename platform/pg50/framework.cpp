@@ -42,7 +42,8 @@ struct stWindow {
     TRenderDevice* device = nullptr;  // the renderer's, while it lives
 
     bool Open() {
-        if (!gl::PrepareGL()) return false;
+        // The device gets a thread of its own below.
+        if (!gl::PrepareGL(true)) return false;
         const detail::stRunState& s = detail::RunState();
         window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(s.width), int(s.height),
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -24,9 +24,13 @@ protected:
     std::optional<std::string> m_old;
 };
 
-TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsUnlessTheEnvironmentSays) {
+TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsOrNoneBesideADeviceThreadUnlessTheEnvironmentSays) {
     const int cases[][2] = {{64, 2}, {8, 2}, {2, 2}, {1, 1}, {0, 1}, {-1, 1}};
-    for (const auto& c : cases) EXPECT_EQ(PG50::gl::RasterizerThreads(c[0]), c[1]) << c[0] << " processors";
+    for (const auto& c : cases) {
+        EXPECT_EQ(PG50::gl::RasterizerThreads(c[0]), c[1]) << c[0] << " processors";
+        // The device's own thread draws: no helpers, whatever the processors.
+        EXPECT_EQ(PG50::gl::RasterizerThreads(c[0], true), 0) << c[0] << " processors, device thread";
+    }
 
     unsetenv("LP_NUM_THREADS");
     PG50::gl::LimitRasterizerThreads();
@@ -34,8 +38,14 @@ TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsUnlessThe
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(std::string(set) == "1" || std::string(set) == "2") << set;
 
+    unsetenv("LP_NUM_THREADS");
+    PG50::gl::LimitRasterizerThreads(true);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
+
     setenv("LP_NUM_THREADS", "6", 1);
     PG50::gl::LimitRasterizerThreads();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "6");
+    PG50::gl::LimitRasterizerThreads(true);
     EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "6");
 }
 
