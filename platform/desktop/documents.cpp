@@ -97,6 +97,7 @@ bool CopyFileOver(const std::string& source, const std::string& destination) {
         return false;
     }
     fs::rename(partial, to, ec);
+    TFile::ForgetLookups();
     if (ec) {
         pfWriteDbg("CopyFile: %s -> %s: %s", from.c_str(), to.c_str(), ec.message().c_str());
         fs::remove(partial, ec);
@@ -107,7 +108,9 @@ bool CopyFileOver(const std::string& source, const std::string& destination) {
 
 bool DeleteFileAt(const std::string& path) {
     std::error_code ec;
-    return fs::remove(TFile::ResolvePath(path), ec);
+    const bool removed = fs::remove(TFile::ResolvePath(path), ec);
+    TFile::ForgetLookups();
+    return removed;
 }
 
 }  // namespace PG50::desktop

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -214,7 +215,8 @@ bool FoldName(const std::string& name, std::string& folded) {
             parts.pop_back();
         }
     }
-    folded = !name.empty() && (name[0] == '/' || name[0] == '\\') ? "/" : "";
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+    folded.assign(absolute ? 1 : 0, '/');
     for (size_t i = 0; i < parts.size(); ++i) folded += (i ? "/" : "") + parts[i];
     const char last = name.empty() ? '\0' : name.back();
     if (!parts.empty() && (last == '/' || last == '\\')) folded += '/';
@@ -270,8 +272,42 @@ std::string ResolveDirect(const std::string& name, bool& isUser, bool& found, bo
     return FixCase(folded, found);
 }
 
+// What a frame's lookups found, kept on the thread that holds a
+// TFrameLookups, while no file was written or removed through this layer.
+struct stResolved {
+    std::string path;
+    bool found = false;
+};
+thread_local int t_frameLookups = 0;
+thread_local std::unordered_map<std::string, stResolved> t_resolved;
+thread_local uint32_t t_resolvedChanges = 0;
+std::atomic<uint32_t> g_fileChanges{0};
+
+// A name of the game's data: relative, outside the player's folder.
+bool IsGameDataName(const std::string& name) {
+    return !name.empty() && name[0] != '/' && name[0] != '\\' && name.rfind(kUserPrefix, 0) != 0;
+}
+
+std::string LookUp(const std::string& name, bool& found);
+
 // ResolvePath, telling whether the path it gives is there.
 std::string Resolve(const std::string& name, bool& found) {
+    if (t_frameLookups == 0 || !IsGameDataName(name)) return LookUp(name, found);
+    const uint32_t changes = g_fileChanges.load(std::memory_order_acquire);
+    if (changes != t_resolvedChanges) {
+        t_resolved.clear();
+        t_resolvedChanges = changes;
+    }
+    if (const auto it = t_resolved.find(name); it != t_resolved.end()) {
+        found = it->second.found;
+        return it->second.path;
+    }
+    std::string path = LookUp(name, found);
+    t_resolved.emplace(name, stResolved{path, found});
+    return path;
+}
+
+std::string LookUp(const std::string& name, bool& found) {
     bool isUser = false;
     found = false;
     std::string path = ResolveDirect(name, isUser, found, true);
@@ -282,6 +318,18 @@ std::string Resolve(const std::string& name, bool& found) {
 }
 
 }  // namespace
+
+TFile::TFrameLookups::TFrameLookups() {
+    ++t_frameLookups;
+}
+
+TFile::TFrameLookups::~TFrameLookups() {
+    if (--t_frameLookups == 0) t_resolved.clear();
+}
+
+void TFile::ForgetLookups() {
+    g_fileChanges.fetch_add(1, std::memory_order_acq_rel);
+}
 
 std::string TFile::ResolvePath(const std::string& name) {
     bool found = false;
@@ -312,6 +360,8 @@ bool TFile::Open(const char* name, int mode) {
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
         fmode = mode == kWrite ? "wb" : "ab";
+        // The file may be new: names looked up before see it.
+        ForgetLookups();
     } else {
         std::error_code ec;
         if (fs::is_directory(path, ec)) return false;

@@ -64,6 +64,26 @@ public:
     // engine chose itself outside the game (an export into the player's
     // documents, a screenshot asked for by the environment): never confined.
     static std::string ResolveOwnPath(const std::string& name);
+    // While one lives on a thread, each name of the game's data (a relative
+    // name outside the player's folder) is looked up on disk once on that
+    // thread: the run loop holds one through each frame's update and drawing,
+    // in which the same pictures, templates and atlas files are asked for many
+    // times over (every piece of a board, every button of a menu), and a
+    // lookup costs several file-system calls. A file opened for writing here,
+    // or made or removed elsewhere with ForgetLookups, sends every name back
+    // to the disk. Names in the player's folder and absolute paths are always
+    // looked up.
+    class TFrameLookups {
+    public:
+        TFrameLookups();
+        ~TFrameLookups();
+        TFrameLookups(const TFrameLookups&) = delete;
+        TFrameLookups& operator=(const TFrameLookups&) = delete;
+    };
+    // A file of the game's folders was made, replaced or removed other than
+    // by writing through this class: lookups kept by any thread are dropped.
+    static void ForgetLookups();
+
     // The per-user data folder, ending in '/'; created on demand. A folder that
     // cannot be made is said once on the debug output, with the reason.
     static std::string UserFolder();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "desktop/cursor.h"
@@ -20,6 +21,7 @@
 #include "gl/threaded_device.h"
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
+#include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
 #include "pg50/run_state.h"
@@ -295,6 +297,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const auto workStart = std::chrono::steady_clock::now();
         const int64_t workCpuStart = controls.frameReport ? ThreadCpuUs() : 0;
         const uint32_t sceneChanges = TTexture::GetSceneChanges();
+        std::optional<TFile::TFrameLookups> lookups(std::in_place);
         if (update) update(seconds);
         if (s.exitRequested) break;
         // Before the drawing, which takes back what the driver needs.
@@ -303,6 +306,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
             heapReturn.AtSceneChange();
         }
         if (draw) draw();
+        lookups.reset();
         const auto work = std::chrono::steady_clock::now() - workStart;
         const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
+#include "desktop/desktop.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
@@ -316,6 +318,57 @@ TEST(FileAssetFolder, NamesInAnOtherCaseFollowTheFolderAsItChanges) {
     age();
     std::filesystem::remove(folder + "/third.txt");
     EXPECT_FALSE(TFile::Exists("pics/THIRD.txt"));
+}
+
+// Through a frame each name of the game's data is looked up on disk once: a
+// file made there by other means is seen at the next frame, or at once after
+// ForgetLookups; one written through TFile, or removed by the desktop
+// services, at once. Names in the player's folder are looked up every time,
+// and another thread keeps nothing of this one's frame.
+TEST(FileAssetFolder, AFrameLooksUpEachNameOnceUntilAFileChanges) {
+    hoe_test::TempWorkDir dir;
+    hoe_test::ScopedEnv data("XDG_DATA_HOME", (dir.Path() + "/data").c_str());
+    dir.Write("assets/Pics/a.txt", "a");
+    dir.Write("assets/Pics/gone.txt", "g");
+    const std::string user = TFile::UserFolder();
+    {
+        TFile::TFrameLookups frame;
+        EXPECT_TRUE(TFile::Exists("pics/a.txt"));
+        EXPECT_FALSE(TFile::Exists("pics/b.txt"));
+        EXPECT_FALSE(TFile::Exists("user:u.txt"));
+        dir.Write("assets/Pics/b.txt", "b");
+        std::filesystem::remove(dir.Path() + "/assets/Pics/a.txt");
+        hoe_test::WriteFile(user + "u.txt", "u");
+        EXPECT_FALSE(TFile::Exists("pics/b.txt"));
+        EXPECT_TRUE(TFile::Exists("pics/a.txt"));
+        EXPECT_EQ(TFile::ResolvePath("pics/b.txt"), "pics/b.txt");
+        EXPECT_TRUE(TFile::Exists("user:u.txt"));
+        bool elsewhere = false;
+        std::thread([&] { elsewhere = TFile::Exists("pics/b.txt"); }).join();
+        EXPECT_TRUE(elsewhere);
+
+        TFile::ForgetLookups();
+        EXPECT_TRUE(TFile::Exists("pics/b.txt"));
+        EXPECT_FALSE(TFile::Exists("pics/a.txt"));
+
+        EXPECT_FALSE(TFile::Exists("made.txt"));
+        TFile out;
+        ASSERT_TRUE(out.Open("made.txt", TFile::kWrite));
+        out.Close();
+        EXPECT_TRUE(TFile::Exists("made.txt"));
+
+        EXPECT_TRUE(TFile::Exists("pics/gone.txt"));
+        EXPECT_TRUE(desktop::DeleteFileAt("pics/gone.txt"));
+        EXPECT_FALSE(TFile::Exists("pics/gone.txt"));
+
+        EXPECT_FALSE(TFile::Exists("pics/c.txt"));
+        dir.Write("assets/Pics/c.txt", "c");
+        EXPECT_FALSE(TFile::Exists("pics/c.txt"));
+    }
+    EXPECT_TRUE(TFile::Exists("pics/c.txt"));
+    // Without a frame, every lookup goes to the disk.
+    std::filesystem::remove(dir.Path() + "/assets/Pics/c.txt");
+    EXPECT_FALSE(TFile::Exists("pics/c.txt"));
 }
 
 }  // namespace
