@@ -36,6 +36,9 @@ private:
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const std::string root = hoe_test::MakeTempDir("hoe-test-");
+    // Folders the tests make for themselves (and the engine runs they start)
+    // go inside it, so they are gone with it.
+    setenv("TMPDIR", root.c_str(), 1);
     // Set-up outside any test (static fixtures, suites) sees one too.
     const std::string data = root + "/xdg-data";
     std::filesystem::create_directories(data);
