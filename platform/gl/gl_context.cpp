@@ -45,7 +45,8 @@ int AvailableProcessors() {
 }  // namespace
 
 int RasterizerThreads(int processors, bool deviceThread) {
-    return deviceThread ? 0 : std::clamp(processors, 1, kRasterizerThreads);
+    if (deviceThread) return processors > 2 ? 1 : 0;
+    return std::clamp(processors, 1, kRasterizerThreads);
 }
 
 // Read by the driver when it starts, so set before the library loads. A value

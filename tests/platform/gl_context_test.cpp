@@ -24,12 +24,12 @@ protected:
     std::optional<std::string> m_old;
 };
 
-TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsOrNoneBesideADeviceThreadUnlessTheEnvironmentSays) {
-    const int cases[][2] = {{64, 2}, {8, 2}, {2, 2}, {1, 1}, {0, 1}, {-1, 1}};
+TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsAndFewerBesideADeviceThreadUnlessTheEnvironmentSays) {
+    // Processors; threads when the caller draws; threads beside a device thread.
+    const int cases[][3] = {{64, 2, 1}, {8, 2, 1}, {3, 2, 1}, {2, 2, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(PG50::gl::RasterizerThreads(c[0]), c[1]) << c[0] << " processors";
-        // The device's own thread draws: no helpers, whatever the processors.
-        EXPECT_EQ(PG50::gl::RasterizerThreads(c[0], true), 0) << c[0] << " processors, device thread";
+        EXPECT_EQ(PG50::gl::RasterizerThreads(c[0], true), c[2]) << c[0] << " processors, device thread";
     }
 
     unsetenv("LP_NUM_THREADS");
@@ -40,7 +40,9 @@ TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsOrNoneBes
 
     unsetenv("LP_NUM_THREADS");
     PG50::gl::LimitRasterizerThreads(true);
-    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
+    set = std::getenv("LP_NUM_THREADS");
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(std::string(set) == "0" || std::string(set) == "1") << set;
 
     setenv("LP_NUM_THREADS", "6", 1);
     PG50::gl::LimitRasterizerThreads();
