@@ -278,6 +278,11 @@ struct stResolved {
     std::string path;
     bool found = false;
 };
+// A frame that asks for more names than this starts over, and names longer
+// than a path can be are not kept, so what is kept stays small whatever the
+// data asks for.
+constexpr size_t kMaxFrameLookups = 4096;
+constexpr size_t kMaxKeptName = 4096;
 thread_local int t_frameLookups = 0;
 thread_local std::unordered_map<std::string, stResolved> t_resolved;
 thread_local uint32_t t_resolvedChanges = 0;
@@ -292,7 +297,7 @@ std::string LookUp(const std::string& name, bool& found);
 
 // ResolvePath, telling whether the path it gives is there.
 std::string Resolve(const std::string& name, bool& found) {
-    if (t_frameLookups == 0 || !IsGameDataName(name)) return LookUp(name, found);
+    if (t_frameLookups == 0 || name.size() > kMaxKeptName || !IsGameDataName(name)) return LookUp(name, found);
     const uint32_t changes = g_fileChanges.load(std::memory_order_acquire);
     if (changes != t_resolvedChanges) {
         t_resolved.clear();
@@ -303,6 +308,7 @@ std::string Resolve(const std::string& name, bool& found) {
         return it->second.path;
     }
     std::string path = LookUp(name, found);
+    if (t_resolved.size() >= kMaxFrameLookups) t_resolved.clear();
     t_resolved.emplace(name, stResolved{path, found});
     return path;
 }

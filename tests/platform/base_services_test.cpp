@@ -371,4 +371,16 @@ TEST(FileAssetFolder, AFrameLooksUpEachNameOnceUntilAFileChanges) {
     EXPECT_FALSE(TFile::Exists("pics/c.txt"));
 }
 
+// A frame asking for thousands of names keeps a bounded number: past that it
+// starts over, and an early answer is looked up on disk again.
+TEST(FileAssetFolder, AFrameKeepsABoundedNumberOfLookups) {
+    hoe_test::TempWorkDir dir;
+    TFile::TFrameLookups frame;
+    EXPECT_FALSE(TFile::Exists("pics/late.txt"));
+    dir.Write("assets/Pics/late.txt", "late");
+    EXPECT_FALSE(TFile::Exists("pics/late.txt"));
+    for (int i = 0; i < 5000; ++i) TFile::Exists(("pics/none" + std::to_string(i) + ".txt").c_str());
+    EXPECT_TRUE(TFile::Exists("pics/late.txt"));
+}
+
 }  // namespace
