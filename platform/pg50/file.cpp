@@ -366,13 +366,13 @@ bool TFile::Open(const char* name, int mode) {
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
         fmode = mode == kWrite ? "wb" : "ab";
-        // The file may be new: names looked up before see it.
-        ForgetLookups();
     } else {
         std::error_code ec;
         if (fs::is_directory(path, ec)) return false;
     }
     m_file = std::fopen(path.c_str(), fmode);
+    // The file may be new (or its folders): names looked up before see it.
+    if (writing) ForgetLookups();
     return m_file != nullptr;
 }
 
