@@ -75,6 +75,10 @@ void cMinigameTilesShift::LoadLevel(const PG50::TiXmlElement* settings) {
         XmlGetInt(element, "right_row", tile.rightRow);
         std::string name;
         XmlGetString(element, "name", name);
+        if (tile.startCol < 0 || tile.startCol >= m_cols || tile.startRow < 0 || tile.startRow >= m_rows) {
+            PG50::pfWriteDbg("%s: tile \"%s\" starts at %d,%d, off the %dx%d grid; it never moves", m_name.c_str(),
+                             name.c_str(), tile.startCol, tile.startRow, m_cols, m_rows);
+        }
         tile.object = !name.empty() && window ? window->FindChild(name, true) : nullptr;
         if (!m_restored) {
             tile.col = tile.startCol;
@@ -151,8 +155,9 @@ std::vector<stTilesShiftTile*> cMinigameTilesShift::CollectLineTiles(int32_t row
 bool cMinigameTilesShift::ShiftTiles(const std::vector<stTilesShiftTile*>& tiles, int32_t dx, int32_t dy) {
     bool moved = false;
     for (stTilesShiftTile* tile : tiles) {
-        const int32_t col = tile->col + dx;
-        const int32_t row = tile->row + dy;
+        // In 64 bits: a level can put a tile anywhere an int reaches.
+        const int64_t col = int64_t(tile->col) + dx;
+        const int64_t row = int64_t(tile->row) + dy;
         if (col < 0 || col >= m_cols || row < 0 || row >= m_rows) continue;
         // Any other tile on the cell blocks, not only the one ahead in the
         // line: a move across the line must not stack two tiles.
@@ -160,8 +165,8 @@ bool cMinigameTilesShift::ShiftTiles(const std::vector<stTilesShiftTile*>& tiles
             return &other != tile && other.col == col && other.row == row;
         });
         if (blocked) continue;
-        tile->col = col;
-        tile->row = row;
+        tile->col = int32_t(col);
+        tile->row = int32_t(row);
         moved = true;
         PlaceTile(*tile, m_moveTime);
         if (tile->object) {

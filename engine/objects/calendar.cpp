@@ -1,10 +1,13 @@
 #include "objects/calendar.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/save_archive.h"
 #include "core/xml_document.h"
 #include "objects/game_link.h"
+#include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
 
@@ -22,9 +25,15 @@ int32_t Circle(int32_t value, int32_t n) {
     return r < 0 ? r + n : r;
 }
 
-// A stored target is 0-based: 1 and 0 both mean the first.
-void ReadTarget(const PG50::TiXmlElement* element, const char* name, int32_t& target) {
-    if (XmlGetInt(element, name, target) && target != 0) target -= 1;
+// A stored target is 0-based: 1 and 0 both mean the first. One outside
+// 1..count is kept as it is told (it never matches a page) and said.
+void ReadTarget(const PG50::TiXmlElement* element, const char* name, int32_t count, int32_t& target) {
+    int32_t told = 0;
+    if (!XmlGetInt(element, name, told)) return;
+    if (told < 0 || told > count) {
+        PG50::pfWriteDbg("Calendar: %s %d is not within 1..%d; no page matches it", name, told, count);
+    }
+    target = told == 0 ? 0 : int32_t(std::max<int64_t>(int64_t(told) - 1, INT32_MIN));
 }
 
 }  // namespace
@@ -36,9 +45,9 @@ cCalendar::cCalendar() {
 void cCalendar::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* element) {
     cObject::LoadFromXml(document, element);
     if (!element) return;
-    ReadTarget(element, "target_month", m_targetMonth);
-    ReadTarget(element, "target_day", m_targetDay);
-    ReadTarget(element, "target_week", m_targetWeekday);
+    ReadTarget(element, "target_month", 12, m_targetMonth);
+    ReadTarget(element, "target_day", 31, m_targetDay);
+    ReadTarget(element, "target_week", 7, m_targetWeekday);
 }
 
 void cCalendar::FireEvent(int32_t kind, bool recursive) {

@@ -136,7 +136,7 @@ int32_t cSlider::PercentAt(float u) const {
 }
 
 int32_t cSlider::GetValue() const {
-    const double value = double(m_maxValue - m_minValue) * m_value / 100.0 + m_minValue;
+    const double value = (double(m_maxValue) - m_minValue) * m_value / 100.0 + m_minValue;
     return TruncateToInt(float(value));
 }
 

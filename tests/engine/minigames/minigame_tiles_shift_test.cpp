@@ -3,6 +3,7 @@
 // stacks tiles, saving and damaged saves.
 #include "minigames/minigame_tiles_shift.h"
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "core/save_archive.h"
 #include "minigame_fixture.h"
+#include "pg50/debug.h"
 #include "script/event.h"
 
 namespace hoe_test {
@@ -205,6 +207,30 @@ TEST_F(TilesShiftRow, RandomLineClicksNeverStackTiles) {
             ASSERT_TRUE(cells.emplace(tile.col, tile.row).second) << "two tiles on a cell after " << argument;
         }
         if (puzzle->IsComplete()) break;
+    }
+}
+
+// A level that starts two tiles as far off the 3 x 3 grid as an int goes.
+class TilesShiftOffGrid : public TilesShift {
+protected:
+    TilesShiftOffGrid()
+        : TilesShift(Level(3, 3, Tile(0, INT32_MAX, 0, 0, 0) + Tile(1, 0, INT32_MIN, 1, 0) + Tile(2, 1, 1, 2, 0)),
+                     3) {}
+    void SetUp() override {
+        PG50::pfDebugCaptureBegin();
+        TilesShift::SetUp();
+        debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+    }
+    std::string debug;
+};
+
+TEST_F(TilesShiftOffGrid, TilesThatStartOffTheGridAreSaidAndNeverMove) {
+    EXPECT_EQ(CountOf(debug, "off the 3x3 grid"), 2u) << debug;
+    // Row 0 right and left, column 0 up and down: each line holds one of them.
+    for (const char* argument : {"1,0,-1", "3,0,-1", "0,-1,0", "2,-1,0"}) {
+        Click(argument);
+        EXPECT_EQ(Cells(), "2147483647,0 0,-2147483648 1,1") << argument;
     }
 }
 

@@ -92,6 +92,18 @@ TEST_F(CalendarTest, OnMarkerRunsAtEveryMessageThatLeavesTheDateOnTheTarget) {
     EXPECT_EQ(Events(calendar), (std::vector<int32_t>{EventKind::OnMarker})) << "once round the week";
 }
 
+TEST_F(CalendarTest, TargetsOutsideTheirFieldsAreSaidAndNeverMatch) {
+    PG50::pfDebugCaptureBegin();
+    EnterRoom(CalendarXml("cal", "target_month='-2147483648' target_day='32' target_week='8'"));
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    for (const char* told : {"target_month -2147483648", "target_day 32", "target_week 8"})
+        EXPECT_NE(debug.find(told), std::string::npos) << told << "\n" << debug;
+    auto* calendar = FindAs<cCalendar>("cal");
+    Send(calendar, "$next_day", 400);
+    EXPECT_TRUE(Events(calendar).empty());
+}
+
 TEST_F(CalendarTest, TheDateIsSavedWithTheGame) {
     EnterRoom(CalendarXml("cal", ""));
     auto* calendar = FindAs<cCalendar>("cal");

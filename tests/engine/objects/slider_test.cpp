@@ -49,13 +49,16 @@ protected:
 
 TEST_F(SliderTest, TheTrackRunsBetweenHandleCentresAndTheStartIsClamped) {
     EnterRoom(SliderXml("high", "start_position='150'") + SliderXml("low", "start_position='-5'", "", 400) +
-              SliderXml("mid", "start_position='40' min_value='10' max_value='20'", "", 500));
+              SliderXml("mid", "start_position='40' min_value='10' max_value='20'", "", 500) +
+              SliderXml("wide", "start_position='50' min_value='-2147483648' max_value='2147483647'", "", 600));
     const struct {
         const char* name;
         int32_t percent;
         float handle;
         int32_t value;
-    } cases[] = {{"high", 100, 210.0f, 100}, {"low", 0, 10.0f, 0}, {"mid", 40, 90.0f, 14}};
+    } cases[] = {{"high", 100, 210.0f, 100}, {"low", 0, 10.0f, 0}, {"mid", 40, 90.0f, 14},
+                 // The widest range an int holds, reckoned without overflow.
+                 {"wide", 50, 110.0f, 0}};
     for (const auto& c : cases) {
         cSlider* slider = Slider(c.name);
         EXPECT_FLOAT_EQ(slider->GetMinPosition(), 10.0f);
