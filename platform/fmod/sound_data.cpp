@@ -21,7 +21,6 @@ namespace {
 // Decoded bytes at the source rate, before conversion; guards memory against
 // files that claim or decode to absurd lengths.
 constexpr size_t kMaxSourceBytes = size_t(256) << 20;
-constexpr int kMaxRate = 768000;
 constexpr int kMaxConsecutiveHoles = 16;
 
 enum class EFormat { kUnknown, kOgg, kWav };
@@ -38,10 +37,13 @@ EFormat SniffFormat(std::FILE* file) {
 // the mix rate, one or two channels.
 FMOD_RESULT ConvertForMix(const uint8_t* data, size_t bytes, SDL_AudioFormat format, int channels, int rate,
                           SoundData& out) {
-    if (channels < 1 || channels > 255 || rate < 1 || rate > kMaxRate) return FMOD_ERR_FORMAT;
+    if (channels < 1 || channels > 255 || rate < kMinRate || rate > kMaxRate) return FMOD_ERR_FORMAT;
     const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(channels);
     if (frameBytes == 0) return FMOD_ERR_FORMAT;
     bytes -= bytes % frameBytes;
+    // Before converting: SDL holds all of the result, and more in its working
+    // buffers, before its length could be looked at.
+    if (ResampledLength(bytes / frameBytes, rate) > kMaxInMemoryFrames) return FMOD_ERR_MEMORY;
 
     std::vector<int16_t> converted;
     if (format == AUDIO_S16SYS && rate == kMixRate) {
@@ -130,7 +132,7 @@ FMOD_RESULT LoadOgg(const std::string& path, FMOD_MODE mode, SoundData& out) {
     if (ov_fopen(path.c_str(), &file) != 0) return FMOD_ERR_FORMAT;
     const vorbis_info* info = ov_info(&file, -1);
     FMOD_RESULT result = FMOD_ERR_FORMAT;
-    if (info && info->channels >= 1 && info->channels <= 255 && info->rate >= 1 && info->rate <= kMaxRate) {
+    if (info && info->channels >= 1 && info->channels <= 255 && info->rate >= kMinRate && info->rate <= kMaxRate) {
         bool inMemory = (mode & FMOD_CREATESAMPLE) != 0;
         if (!inMemory && !(mode & FMOD_CREATESTREAM)) {
             const ogg_int64_t total = ov_pcm_total(&file, -1);
@@ -210,7 +212,7 @@ FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const Sound
     OggVorbis_File file;
     if (ov_fopen(pending.path.c_str(), &file) == 0) {
         const vorbis_info* info = ov_info(&file, -1);
-        if (info && info->channels >= 1 && info->channels <= 255 && info->rate >= 1 && info->rate <= kMaxRate)
+        if (info && info->channels >= 1 && info->channels <= 255 && info->rate >= kMinRate && info->rate <= kMaxRate)
             result = DecodeOgg(file, info->channels, info->rate, *data);
         ov_clear(&file);
     }

@@ -23,6 +23,12 @@ constexpr double kInMemorySeconds = 5.0;
 // Longest sound held in memory (10 minutes); longer ones must be streamed.
 constexpr size_t kMaxInMemoryFrames = size_t(kMixRate) * 600;
 
+// Rates a file may have. No real sound goes below 1 kHz; below it a frame
+// grows to ever more at the mix rate, till the silence behind a sound's end or
+// one block of a stream takes hundreds of megabytes.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+
 // Immutable once made; shared by the Sound and every voice playing it.
 struct SoundData {
     bool stream = false;

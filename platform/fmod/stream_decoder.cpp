@@ -24,7 +24,8 @@ std::unique_ptr<StreamDecoder> StreamDecoder::Open(const std::string& path) {
     if (ov_fopen(path.c_str(), &decoder->m_file) != 0) return nullptr;
     decoder->m_open = true;
     const vorbis_info* info = ov_info(&decoder->m_file, -1);
-    if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 || info->rate > 768000) return nullptr;
+    if (!info || info->channels < 1 || info->channels > 255 || info->rate < kMinRate || info->rate > kMaxRate)
+        return nullptr;
     decoder->m_sourceChannels = info->channels;
     decoder->m_sourceRate = info->rate;
     decoder->m_channels = info->channels <= 2 ? info->channels : 1;

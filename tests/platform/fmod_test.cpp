@@ -393,6 +393,7 @@ TEST_F(SoundLibraryTest, OtherRatesAreConvertedToTheMixRate) {
     const size_t longFrames = 88000;
     const Case cases[] = {
         {"assets/low.wav", WavFile(1, 22050, 8, u8), 11025, 22050, FMOD_CREATESAMPLE},
+        {"assets/lowest.wav", WavFile(1, 1000, 8, u8.substr(0, 1000)), 1000, 1000, FMOD_CREATESAMPLE},
         {"assets/long.ogg",
          hoe_test::EncodeOggVorbis(hoe_test::SineFrames(longFrames, 1, 8000, 200.0, 0.5f), 1, 8000, 0.0f), longFrames,
          8000, FMOD_CREATESTREAM},
@@ -474,6 +475,7 @@ TEST_F(SoundLibraryTest, TheNoSoundOutputFollowsTheUpdateClock) {
 TEST_F(SoundLibraryTest, BadFilesAnswerAnErrorAndNoSound) {
     const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(4410, 1, kRate, 440.0, 0.5f), 1, kRate);
     const std::string wav = ConstantWav(100, 1000);
+    const std::string slowOgg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(400, 1, 999, 20.0, 0.5f), 1, 999);
     m_dir.Write("assets/folder.ogg/x", "");
     struct Case {
         const char* name;
@@ -488,6 +490,11 @@ TEST_F(SoundLibraryTest, BadFilesAnswerAnErrorAndNoSound) {
         {"assets/text.ogg", std::string("not a sound at all"), FMOD_ERR_FORMAT},
         {"assets/cut.ogg", ogg.substr(0, 60), FMOD_ERR_FORMAT},
         {"assets/cut.wav", wav.substr(0, 30), FMOD_ERR_FORMAT},
+        // Below 1 kHz a file is refused however short it is.
+        {"assets/slow.wav", WavFile(1, 999, 8, std::string(100, '\x80')), FMOD_ERR_FORMAT},
+        {"assets/slow.ogg", slowOgg, FMOD_ERR_FORMAT},
+        // Eleven minutes at the mix rate, refused before it is converted.
+        {"assets/long.wav", WavFile(1, 1000, 8, std::string(660000, '\x80')), FMOD_ERR_MEMORY},
     };
     PG50::pfDebugSetQuiet(true);
     for (const Case& c : cases) {
@@ -498,6 +505,22 @@ TEST_F(SoundLibraryTest, BadFilesAnswerAnErrorAndNoSound) {
             EXPECT_EQ(m_system->createSound(c.name, mode, nullptr, &sound), c.expected);
             EXPECT_EQ(sound, nullptr);
         }
+    }
+    // A file put in the place of one already made is looked at again when
+    // played: below 1 kHz it plays neither held in memory nor streamed.
+    const struct {
+        FMOD_MODE mode;
+        FMOD_RESULT expected;
+    } replaced[] = {{FMOD_DEFAULT, FMOD_ERR_FORMAT}, {FMOD_CREATESTREAM, FMOD_ERR_FILE_BAD}};
+    for (const auto& r : replaced) {
+        SCOPED_TRACE(r.mode);
+        FMOD::Sound* sound = Create("assets/replaced.ogg", ogg, r.mode);
+        ASSERT_NE(sound, nullptr);
+        m_dir.Write("assets/replaced.ogg", slowOgg);
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(m_system->playSound(sound, nullptr, false, &channel), r.expected);
+        EXPECT_FALSE(Playing(channel));
+        sound->release();
     }
     PG50::pfDebugSetQuiet(false);
 
