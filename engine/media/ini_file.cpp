@@ -12,6 +12,10 @@ cIniFile::cIniFile(const std::string& fileName) {
 }
 
 void cIniFile::LoadFile(const std::string& fileName, std::vector<std::string>& includeChain) {
+    // Repeated includes multiply: a few small files that include each other
+    // over and over would expand to millions of lines.
+    const bool included = !includeChain.empty();
+    if (included && m_includesCut) return;
     // A file already open higher up would include itself without end; skipping
     // it ends the cycle while a repeated, non-nested include still works.
     const std::string resolved = PG50::TFile::ResolvePath(fileName);
@@ -21,7 +25,20 @@ void cIniFile::LoadFile(const std::string& fileName, std::vector<std::string>& i
             return;
         }
     }
+    if (included && ++m_includes > kMaxIncludes) {
+        PG50::pfWriteDbg("cIniFile: more than %zu includes; \"%s\" and the rest skipped", kMaxIncludes,
+                         fileName.c_str());
+        m_includesCut = true;
+        return;
+    }
     cTextLines lines(fileName);
+    if (included && m_bytesRead + lines.GetSize() > size_t(cTextLines::kMaxFileSize)) {
+        PG50::pfWriteDbg("cIniFile: includes read more than %ld bytes; \"%s\" and the rest skipped",
+                         cTextLines::kMaxFileSize, fileName.c_str());
+        m_includesCut = true;
+        return;
+    }
+    m_bytesRead += lines.GetSize();
     includeChain.push_back(resolved);
     for (const std::string& line : lines.GetLines()) ReadLine(line, includeChain);
     includeChain.pop_back();

@@ -15,6 +15,10 @@ public:
     static constexpr size_t kMaxLineLength = 1000;
     // Longest value kept; a longer value is cut.
     static constexpr size_t kMaxValueLength = 1023;
+    // Most includes followed in one load, nested ones counted. The files read
+    // in it also hold no more bytes in all than cTextLines reads of one file.
+    // Past either bound the rest of the includes are skipped.
+    static constexpr size_t kMaxIncludes = 1000;
 
     struct stSection {
         std::string name;
@@ -42,6 +46,9 @@ private:
 
     std::vector<stSection> m_sections;
     bool m_sectionOpen = false;
+    size_t m_includes = 0;       // followed so far
+    size_t m_bytesRead = 0;      // of every file read so far
+    bool m_includesCut = false;  // the rest of the includes are skipped
     size_t m_section = 0;  // m_sections.size(): none
     size_t m_key = 0;
 };

@@ -14,6 +14,7 @@ cTextLines::cTextLines(const std::string& fileName) {
     }
     std::string data(size_t(size), '\0');
     data.resize(file.Read(data.data(), data.size()));
+    m_size = data.size();
 
     size_t pos = 0;
     if (!data.empty() && (data[0] == '\r' || data[0] == '\n')) m_lines.emplace_back();

@@ -17,6 +17,8 @@ public:
     explicit cTextLines(const std::string& fileName);
 
     size_t GetCount() const { return m_lines.size(); }
+    // Bytes read from the file, line ends included.
+    size_t GetSize() const { return m_size; }
     const std::vector<std::string>& GetLines() const { return m_lines; }
 
     // Cursor over the lines.
@@ -28,5 +30,6 @@ public:
 
 private:
     std::vector<std::string> m_lines;
+    size_t m_size = 0;
     size_t m_cursor = 0;
 };

@@ -79,6 +79,48 @@ TEST_F(FontTest, IniSectionsCommentsAndIncludes) {
     EXPECT_EQ(ini.GetKey(), "");
 }
 
+// Repeated includes multiply; one load follows so many and reads no more
+// than one file may hold, and says once where it stopped.
+TEST_F(FontTest, IniIncludesAreBoundedOverALoad) {
+    // Four levels of ten includes: a few hundred bytes that would expand to
+    // 1110 files, each of which gives one pair.
+    auto including = [](const std::string& head, const char* name) {
+        std::string text = head;
+        for (int i = 0; i < 10; ++i) text += "#include \"" + std::string(name) + "\"\n";
+        return text;
+    };
+    dir.Write("a.ini", including("[S]\n", "b.ini"));
+    dir.Write("b.ini", including("b=1\n", "c.ini"));
+    dir.Write("c.ini", including("c=1\n", "d.ini"));
+    dir.Write("d.ini", "d=1\n");
+    // A 64 KB file included 300 times would read 19 MB.
+    const std::string big = "k=" + std::string(65534, 'v');
+    dir.Write("big.ini", big);
+    std::string main = "[S]\n";
+    for (int i = 0; i < 300; ++i) main += "#include \"big.ini\"\n";
+    dir.Write("main.ini", main);
+
+    struct Case {
+        const char* file;
+        size_t pairs;
+        const char* debug;
+    } cases[] = {
+        {"a.ini", cIniFile::kMaxIncludes, "cIniFile: more than 1000 includes; \"c.ini\" and the rest skipped\n"},
+        {"main.ini", (cTextLines::kMaxFileSize - main.size()) / big.size(),
+         "cIniFile: includes read more than 16777216 bytes; \"big.ini\" and the rest skipped\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PG50::pfDebugCaptureBegin();
+        cIniFile ini(c.file);
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        ASSERT_EQ(ini.GetSections().size(), 1u);
+        EXPECT_EQ(ini.GetSections()[0].pairs.size(), c.pairs);
+        EXPECT_EQ(debug, c.debug);
+    }
+}
+
 TEST_F(FontTest, IniLongLinesAreCut) {
     dir.Write("long.ini", "[S]\nk=" + std::string(5000, 'v') + "\n");
     cIniFile ini("long.ini");
