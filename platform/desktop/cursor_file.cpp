@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/cursor.h"
@@ -30,6 +31,10 @@ struct stBytes {
     uint32_t U32(size_t at) const {
         return uint32_t(data[at]) | (uint32_t(data[at + 1]) << 8) | (uint32_t(data[at + 2]) << 16) |
                (uint32_t(data[at + 3]) << 24);
+    }
+    uint32_t U32Big(size_t at) const {
+        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
+               uint32_t(data[at + 3]);
     }
     bool Tag(size_t at, const char* tag) const { return Has(at, 4) && std::memcmp(data + at, tag, 4) == 0; }
     stBytes Sub(size_t offset, size_t count) const { return stBytes{data + offset, count}; }
@@ -68,6 +73,28 @@ void ApplyDibAlpha(const stBytes& dib, TCursor::stFrame& frame) {
         uint32_t* out = frame.pixels.data() + size_t(y) * frame.width;
         for (uint32_t x = 0; x < frame.width; ++x) out[x] = (out[x] & 0x00FFFFFFu) | (uint32_t(row[x * 4 + 3]) << 24);
     }
+}
+
+// The size in the picture's own header, which is what the decoder allocates
+// for, whatever the directory entry says: a PNG's IHDR, or a DIB's info
+// header (12 bytes with 16-bit sizes, or longer), whose height counts the
+// mask as well. False when the header is too short to hold it.
+bool HeaderSize(const stBytes& image, bool png, uint32_t& width, uint32_t& height) {
+    if (png) {
+        if (!image.Has(0, 24) || !image.Tag(12, "IHDR")) return false;
+        width = image.U32Big(16);
+        height = image.U32Big(20);
+        return true;
+    }
+    if (!image.Has(0, 12)) return false;
+    if (image.U32(0) == 12) {
+        width = image.U16(4);
+        height = image.U16(6) / 2u;
+        return true;
+    }
+    width = uint32_t(std::abs(int64_t(int32_t(image.U32(4)))));
+    height = uint32_t(std::abs(int64_t(int32_t(image.U32(8)))) / 2);
+    return true;
 }
 
 bool CopySurface(SDL_Surface* loaded, TCursor::stFrame& frame, std::string& why) {
@@ -133,6 +160,15 @@ bool ReadIconDirectory(const stBytes& file, TCursor::stFrame& frame, std::string
 
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = image.Has(0, 8) && std::memcmp(image.data, kPngSignature, 8) == 0;
+    // The decoder allocates what the picture's header claims before it reads
+    // a pixel, so a picture no cursor may have is refused by its header.
+    uint32_t claimedWidth = 0;
+    uint32_t claimedHeight = 0;
+    if (!HeaderSize(image, png, claimedWidth, claimedHeight) || claimedWidth == 0 || claimedHeight == 0 ||
+        claimedWidth > TCursor::kMaxSide || claimedHeight > TCursor::kMaxSide) {
+        why = "picture size out of range";
+        return false;
+    }
     SDL_Surface* loaded = nullptr;
     std::string single;
     if (png) {

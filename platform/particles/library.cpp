@@ -1,9 +1,5 @@
 // The library object and its effect files.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/test_controls.h"
+#include "pg50/texture_decode.h"
 
 namespace PyroParticles {
 
@@ -25,30 +22,28 @@ constexpr uint32_t kMaxQuadsPerDraw = 16384;
 // The generator's seed at Init: fixed, so runs on a fixed clock repeat.
 constexpr uint64_t kRandomSeed = 0x5EED0F1A3E5ULL;
 constexpr uint32_t kDotSize = 32;
+// As for any texture.
+constexpr uint32_t kMaxPictureSide = 8192;
 
-// RGBA bytes of a picture file; false when it is missing or not an image.
+// RGBA bytes of a picture file; false when it is missing, not an image, or
+// refused by its header. Decoded as textures are, so a header is checked
+// before the decoder allocates what it claims.
 bool LoadPicture(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
     const std::string resolved = PG50::TFile::ResolvePath(path);
-    SDL_Surface* loaded = IMG_Load(resolved.c_str());
-    if (!loaded) return false;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) return false;
-    bool ok = false;
-    if (converted->w > 0 && converted->h > 0 && converted->w <= 8192 && converted->h <= 8192 &&
-        SDL_LockSurface(converted) == 0) {
-        width = uint32_t(converted->w);
-        height = uint32_t(converted->h);
-        rgba.resize(size_t(width) * height * 4);
-        const auto* src = static_cast<const uint8_t*>(converted->pixels);
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(&rgba[size_t(y) * width * 4], src + size_t(y) * size_t(converted->pitch), size_t(width) * 4);
-        SDL_UnlockSurface(converted);
-        ok = true;
+    const PG50::detail::TDecodedPicture picture = PG50::detail::DecodePicture(resolved, kMaxPictureSide, false);
+    if (!picture.ok) return false;
+    width = picture.width;
+    height = picture.height;
+    rgba.resize(picture.pixels.size() * 4);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint32_t argb = picture.pixels[i];
+        rgba[i * 4] = uint8_t(argb >> 16);
+        rgba[i * 4 + 1] = uint8_t(argb >> 8);
+        rgba[i * 4 + 2] = uint8_t(argb);
+        rgba[i * 4 + 3] = uint8_t(argb >> 24);
     }
-    SDL_FreeSurface(converted);
-    if (ok) PG50::detail::ReportPictureDecoded(resolved);
-    return ok;
+    PG50::detail::ReportPictureDecoded(resolved);
+    return true;
 }
 
 // The picture of an emitter that names none: a white dot, opaque in the

@@ -49,6 +49,8 @@ bool BmpSize(const uint8_t* h, size_t n, uint32_t& width, uint32_t& height) {
 }
 
 // Walks the segments up to the first start-of-frame, which holds the size.
+// A picture's frame comes after a few segments; one not found in the first
+// 4096 gives no size, and the file is not decoded.
 bool JpegSize(std::ifstream& in, uint32_t& width, uint32_t& height) {
     in.seekg(2);
     for (int segments = 0; segments < 4096 && in; ++segments) {
@@ -78,18 +80,24 @@ bool JpegSize(std::ifstream& in, uint32_t& width, uint32_t& height) {
 
 }  // namespace
 
-bool ReadImageSize(const std::string& path, uint32_t& width, uint32_t& height) {
+bool ReadImageSize(const std::string& path, uint32_t& width, uint32_t& height, TImageFormat* format) {
+    TImageFormat found = TImageFormat::kNone;
+    if (format) *format = found;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::array<uint8_t, 32> header{};
     in.read(reinterpret_cast<char*>(header.data()), header.size());
     const size_t n = size_t(in.gcount());
-    if (PngSize(header.data(), n, width, height) || BmpSize(header.data(), n, width, height)) return true;
-    if (n >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF) {
+    if (PngSize(header.data(), n, width, height)) {
+        found = TImageFormat::kPng;
+    } else if (BmpSize(header.data(), n, width, height)) {
+        found = TImageFormat::kBmp;
+    } else if (n >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF) {
         in.clear();
-        return JpegSize(in, width, height);
+        if (JpegSize(in, width, height)) found = TImageFormat::kJpeg;
     }
-    return false;
+    if (format) *format = found;
+    return found != TImageFormat::kNone;
 }
 
 }  // namespace PG50

@@ -8,9 +8,11 @@
 
 namespace PG50 {
 
-// The width and height from the header of a PNG, JPEG or BMP file. False for
-// another format, or a header too short or damaged to name a size (the
-// decoder then judges the file as before).
-bool ReadImageSize(const std::string& path, uint32_t& width, uint32_t& height);
+enum class TImageFormat { kNone, kPng, kJpeg, kBmp };
+
+// The width and height from the header of a PNG, JPEG or BMP file, and which
+// of the three it is in *format. False for another format, or a header too
+// short or damaged to name a size: no picture to decode.
+bool ReadImageSize(const std::string& path, uint32_t& width, uint32_t& height, TImageFormat* format = nullptr);
 
 }  // namespace PG50

@@ -216,8 +216,11 @@ bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* s
     detail::TDecodedPicture picture;
     if (!detail::TakeQueuedPicture(path, picture)) picture = detail::DecodePicture(path, kMaxSize, stamp != nullptr);
     if (picture.refused) {
-        pfWriteDbg("TTexture: \"%s\" claims %u x %u pixels, more than %u a side; not loaded", path.c_str(),
-                   picture.claimedWidth, picture.claimedHeight, kMaxSize);
+        if (picture.claimedWidth == 0 && picture.claimedHeight == 0)
+            pfWriteDbg("TTexture: \"%s\" has no PNG, JPEG or BMP header giving its size; not loaded", path.c_str());
+        else
+            pfWriteDbg("TTexture: \"%s\" claims %u x %u pixels, more than %u a side; not loaded", path.c_str(),
+                       picture.claimedWidth, picture.claimedHeight, kMaxSize);
         refused = true;
         return false;
     }

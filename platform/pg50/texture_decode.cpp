@@ -118,6 +118,29 @@ bool DecodePngInPlace(const std::string& bytes, uint32_t maxSide, TDecodedPictur
     return true;
 }
 
+// The decoder of the format the header was read as. The image library left
+// to choose would choose by the content, and the decoder of another format
+// allocates whatever its own header claims.
+SDL_Surface* DecodeAs(TImageFormat format, SDL_RWops* source) {
+    if (!source) return nullptr;
+    SDL_Surface* loaded = nullptr;
+    switch (format) {
+        case TImageFormat::kPng:
+            loaded = IMG_LoadPNG_RW(source);
+            break;
+        case TImageFormat::kJpeg:
+            loaded = IMG_LoadJPG_RW(source);
+            break;
+        case TImageFormat::kBmp:
+            loaded = IMG_LoadBMP_RW(source);
+            break;
+        case TImageFormat::kNone:
+            break;
+    }
+    SDL_RWclose(source);
+    return loaded;
+}
+
 }  // namespace
 
 uint64_t FileStamp(const std::string& path) {
@@ -128,33 +151,29 @@ uint64_t FileStamp(const std::string& path) {
 TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
     TDecodedPicture picture;
     if (path.empty()) return picture;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return picture;
     // The decoder allocates what the header claims before it reads a pixel:
-    // a picture that can never be a texture is refused by its header alone.
-    if (ReadImageSize(path, picture.claimedWidth, picture.claimedHeight) &&
-        (picture.claimedWidth > maxSide || picture.claimedHeight > maxSide)) {
+    // a picture that can never be a texture is refused by its header alone,
+    // and so is a file whose header gives no size (no PNG, JPEG or BMP).
+    TImageFormat fileFormat = TImageFormat::kNone;
+    if (!ReadImageSize(path, picture.claimedWidth, picture.claimedHeight, &fileFormat) ||
+        picture.claimedWidth > maxSide || picture.claimedHeight > maxSide) {
         picture.refused = true;
         return picture;
     }
     // A picture file is read once: the stamp and the decoder take the same
     // bytes. One too large for that is decoded from the file as it streams.
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
     std::string bytes;
-    const bool inMemory = !error && size <= uintmax_t(kMaxBytesInMemory) && ReadWholeFile(path, bytes);
+    const bool inMemory = size <= uintmax_t(kMaxBytesInMemory) && ReadWholeFile(path, bytes);
     if (inMemory && DecodePngInPlace(bytes, maxSide, picture)) {
         picture.ok = true;
         if (withStamp) picture.stamp = StampOf(bytes);
         return picture;
     }
-    SDL_Surface* loaded = nullptr;
-    if (inMemory) {
-        // The name's extension helps the decoder as it does when it opens the file.
-        const char* extension = std::strrchr(path.c_str(), '.');
-        if (SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size())))
-            loaded = IMG_LoadTyped_RW(source, 1, extension ? extension + 1 : nullptr);
-    } else {
-        loaded = IMG_Load(path.c_str());
-    }
+    SDL_Surface* loaded = DecodeAs(fileFormat, inMemory ? SDL_RWFromConstMem(bytes.data(), int(bytes.size()))
+                                                        : SDL_RWFromFile(path.c_str(), "rb"));
     if (!loaded) return picture;
     if (loaded->w <= 0 || loaded->h <= 0 || uint32_t(loaded->w) > maxSide || uint32_t(loaded->h) > maxSide) {
         SDL_FreeSurface(loaded);

@@ -14,7 +14,8 @@ namespace PG50::detail {
 
 struct TDecodedPicture {
     bool ok = false;
-    // The header alone ruled the picture out (more than maxSide a side).
+    // The header alone ruled the picture out: more than maxSide a side, or
+    // no size read from it (the claimed size 0 x 0).
     bool refused = false;
     uint32_t claimedWidth = 0;
     uint32_t claimedHeight = 0;

@@ -166,6 +166,61 @@ TEST_F(CursorTest, BadFilesGiveNoCursor) {
     for (const Case& c : cases) EXPECT_FALSE(TCursor::FromMemory(c.bytes, c.what)) << c.what;
 }
 
+// The picture's own header, not its directory entry, gives the size the
+// decoder allocates for: one claiming more than a cursor may have is refused
+// by that header before anything is decoded. A DIB's height counts its mask.
+TEST_F(CursorTest, PicturesWhoseHeaderClaimsTooMuchAreRefusedUndecoded) {
+    hoe_test::TempWorkDir dir;
+    auto put = [](std::string& bytes, size_t at, uint32_t value, bool big) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * (big ? 3 - i : i)));
+    };
+    // The entry says 4 x 4; its picture starts at 22.
+    const std::string good = MakeCursorFile({SolidPicture(4, 4, 0xFFFF0000)});
+    auto dibClaiming = [&](uint32_t w, uint32_t h) {
+        std::string bytes = good;
+        put(bytes, 22 + 4, w, false);
+        put(bytes, 22 + 8, h, false);
+        return bytes;
+    };
+    // The IHDR's checksum made right again, so only the size lies.
+    hoe_test::WritePng("p.png", 4, 4, std::vector<uint32_t>(16, 0xFF00FF00));
+    auto pngClaiming = [&](uint32_t w, uint32_t h) {
+        stCursorPicture p = SolidPicture(4, 4, 0);
+        p.png = hoe_test::ReadFile("p.png");
+        std::string bytes = MakeCursorFile({p});
+        put(bytes, 22 + 16, w, true);
+        put(bytes, 22 + 20, h, true);
+        put(bytes, 22 + 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 22 + 12), 17)), true);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;  // null: a cursor of 256 a side
+    } cases[] = {
+        {"huge.cur", dibClaiming(1u << 20, 2u << 20), "picture size out of range"},
+        {"tall.cur", dibClaiming(4, 2 * 257), "picture size out of range"},
+        {"empty.cur", dibClaiming(0, 8), "picture size out of range"},
+        {"huge-png.cur", pngClaiming(1000000, 1000000), "picture size out of range"},
+        {"huge.ani", MakeAnimatedCursor({good, dibClaiming(1u << 20, 2u << 20)}, 5),
+         "frame 1: picture size out of range"},
+        {"limit.cur", MakeCursorFile({SolidPicture(256, 256, 0xFF00FF00)}), nullptr},
+    };
+    for (const Case& c : cases) {
+        pfDebugCaptureBegin();
+        const TCursorRef cursor = TCursor::FromMemory(c.bytes, c.name);
+        const std::string debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        if (!c.said) {
+            ASSERT_TRUE(cursor) << c.name;
+            EXPECT_EQ(cursor->GetFrames()[0].height, 256u) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(cursor) << c.name;
+        EXPECT_EQ(debug, std::string("Cursor ") + c.name + ": " + c.said + "\n") << c.name;
+    }
+}
+
 TEST_F(CursorTest, EveryTruncationOfAGoodFileIsReadSafely) {
     const std::string still = MakeCursorFile({SolidPicture(5, 3, 0x80112233, 1, 2), SolidPicture(2, 2, 0xFF000000)});
     const std::string animated = MakeAnimatedCursor({still, still}, 3, {1, 2}, {1, 0});

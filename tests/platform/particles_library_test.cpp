@@ -10,6 +10,7 @@
 
 #include "particles/pyro.h"
 #include "pg50/debug.h"
+#include "support/png_writer.h"
 #include "support/test_util.h"
 
 namespace {
@@ -42,7 +43,12 @@ public:
         ITexture* texture;
         std::vector<CVertex> quads;
     };
+    struct stBitmap {
+        uint32_t width, height;
+        std::vector<uint8_t> rgba;
+    };
     std::vector<stDraw> draws;
+    std::vector<stBitmap> bitmaps;  // of each texture made
     int blend = 0;
     ITexture* texture = nullptr;
     cBuffer* buffer = nullptr;
@@ -59,6 +65,9 @@ public:
         return 0;
     }
     int CreateTexture(ITexture** result, const CBitmap* bitmap) override {
+        const uint8_t* p = bitmap->GetPixels();
+        bitmaps.push_back({bitmap->GetWidth(), bitmap->GetHeight(),
+                           std::vector<uint8_t>(p, p + size_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4)});
         *result = new cTexture(bitmap->GetWidth(), bitmap->GetHeight(), &texturesAlive);
         return 0;
     }
@@ -186,6 +195,43 @@ TEST_F(ParticleLibrary, EmittersComeInFileOrderWithTheirPictures) {
     ASSERT_TRUE(other);
     files.push_back(other);
     EXPECT_EQ(file->CreateEmitterInstance(other->GetEmitter(0)), nullptr);
+}
+
+// An emitter's picture is checked as a texture's is before it is decoded: a
+// header claiming more than 8192 a side, or a file of a kind pictures are
+// not, is drawn as the dot. A good one reaches the device as RGBA bytes.
+TEST_F(ParticleLibrary, PicturesAreCheckedAsTexturesAreAndReachTheDeviceAsRgba) {
+    hoe_test::WritePng("fx/good.png", 2, 1, {0x80112233u, 0xFF445566u});
+    // The IHDR's checksum made right again, so only the size lies.
+    hoe_test::WritePng("fx/huge.png", 1, 1, {0xFF000000u});
+    std::string huge = hoe_test::ReadFile("fx/huge.png");
+    for (size_t at : {size_t(16), size_t(20)}) huge.replace(at, 4, std::string("\x00\x0F\x42\x40", 4));  // 1000000
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) huge[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+    dir.Write("fx/huge.png", huge);
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xFF\xFF\xFF\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35);
+    dir.Write("fx/gif.png", gif);  // 1 x 1
+    dir.Write("fx/three.xml",
+              "<particles><emitter picture='good.png'/><emitter picture='huge.png'/>"
+              "<emitter picture='gif.png'/></particles>");
+    IPyroFile* file = library->LoadPyroFile("fx/three.xml");
+    ASSERT_TRUE(file);
+    files.push_back(file);
+    PG50::pfDebugCaptureBegin();
+    EXPECT_TRUE(file->CreateTextures());
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    ASSERT_EQ(device.bitmaps.size(), 3u);
+    EXPECT_EQ(device.bitmaps[0].width, 2u);
+    EXPECT_EQ(device.bitmaps[0].height, 1u);
+    EXPECT_EQ(device.bitmaps[0].rgba, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x80, 0x44, 0x55, 0x66, 0xFF}));
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(device.bitmaps[i].width, 32u) << i;  // the dot
+        EXPECT_EQ(device.bitmaps[i].height, 32u) << i;
+    }
+    EXPECT_EQ(debug.find("good.png"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("picture fx/huge.png cannot be read, drawn as a dot"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("picture fx/gif.png cannot be read, drawn as a dot"), std::string::npos) << debug;
 }
 
 TEST_F(ParticleLibrary, EmissionFollowsBurstRateDurationLoopAndCap) {

@@ -20,6 +20,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "pg50/texture.h"
+#include "support/cursor_writer.h"
 #include "support/test_util.h"
 
 using namespace PG50;
@@ -595,6 +596,67 @@ TEST_F(TextureTest, APictureWhoseHeaderClaimsMoreThanTheLimitIsRefusedUndecoded)
         EXPECT_EQ(t->GetWidth(), 0u) << c.name;
         EXPECT_EQ(debug, std::string("TTexture: \"") + c.name + "\" " + c.said + ", more than 8192 a side; not loaded\n")
             << c.name;
+    }
+}
+
+// Pictures are PNG, JPEG or BMP files, each decoded as the kind its header
+// is, whatever the file is called. A file of another kind (which the image
+// library would size by a header no one checked) or one whose size cannot be
+// read is refused undecoded, in memory or streamed from a file too large to
+// read whole; one whose header names a kind its content is not fails.
+TEST_F(TextureTest, PicturesDecodeOnlyAsThePngJpegOrBmpTheirHeaderNames) {
+    hoe_test::TempWorkDir dir;
+    auto save = [](const char* path, int (*write)(SDL_Surface*, const char*)) {
+        std::vector<uint32_t> pixels(8 * 8, 0xFF336699u);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 8, 8, 32, 8 * 4, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_EQ(write(s, path), 0) << path;
+        SDL_FreeSurface(s);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string jpeg =
+        save("photo.jpg", [](SDL_Surface* s, const char* path) { return IMG_SaveJPG(s, path, 90); });
+    const std::string bmp = save("plain.bmp", [](SDL_Surface* s, const char* path) { return SDL_SaveBMP(s, path); });
+    std::string commented = jpeg;
+    for (int i = 0; i < 4096; ++i) commented.insert(2, "\xFF\xFE\x00\x02", 4);  // empty comments before the frame
+    const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xFF\xFF\xFF\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35);
+    const std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) + std::string(6, '\x7F');
+    // A JPEG header the size is read from, then a picture of another kind
+    // with no NUL before it, which the image library would find by itself.
+    const std::string svg =
+        "\xFF\xD8\xFF\xC0\x01\x11\x08\x01\x10\x01\x10"
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+    const std::string notKnown = "\" has no PNG, JPEG or BMP header giving its size; not loaded\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool streamed;   // grown past what is read whole, the rest a hole
+        uint32_t width;  // 0: failed
+        std::string said;
+    } cases[] = {
+        {"photo.png", jpeg, false, 8, ""},
+        {"plain.png", bmp, false, 8, ""},
+        {"gif.png", gif, false, 0, "TTexture: \"gif.png" + notKnown},
+        {"icon.png", hoe_test::MakeCursorFile({hoe_test::SolidPicture(2, 2, 0xFF336699u)}, 1), false, 0,
+         "TTexture: \"icon.png" + notKnown},
+        {"tiny.tga", tga, false, 0, "TTexture: \"tiny.tga" + notKnown},
+        {"commented.jpg", commented, false, 0, "TTexture: \"commented.jpg" + notKnown},
+        {"svg.png", svg, false, 0, "TTexture: cannot load \"svg.png\"\n"},
+        {"big.gif", gif, true, 0, "TTexture: \"big.gif" + notKnown},
+        {"big.png?dynamic", save("big.png", [](SDL_Surface* s, const char* path) { return IMG_SavePNG(s, path); }),
+         true, 8, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.name).substr(0, std::string(c.name).find('?'));
+        dir.Write(file, c.bytes);
+        if (c.streamed) std::filesystem::resize_file(file, 257u << 20);
+        pfDebugCaptureBegin();
+        TTextureRef t = TTexture::Get(c.name);
+        const std::string debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        EXPECT_EQ(t->GetState(), c.width ? TAsset::kLoaded : TAsset::kFailed) << c.name;
+        EXPECT_EQ(t->GetWidth(), c.width) << c.name;
+        EXPECT_EQ(debug, c.said) << c.name;
     }
 }
 
