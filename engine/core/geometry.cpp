@@ -36,8 +36,9 @@ TRect TransformRectBounds(const TRect& rect, const TMat3& m) {
     TRect out(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX);
     for (const auto& c : corners) {
         const TVec2 p = TransformPointProjective(c, m);
-        const int32_t x = TruncateToInt(p.x);
-        const int32_t y = TruncateToInt(p.y);
+        // A corner placed or scaled absurdly far is off the screen either way.
+        const int32_t x = std::clamp(TruncateToInt(p.x), -kBoundsLimit, kBoundsLimit);
+        const int32_t y = std::clamp(TruncateToInt(p.y), -kBoundsLimit, kBoundsLimit);
         out.left = std::min(out.left, x);
         out.right = std::max(out.right, x);
         out.top = std::min(out.top, y);

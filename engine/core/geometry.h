@@ -16,7 +16,11 @@ using stDrawParams = PG50::TDrawParams;
 // (x, y, 1) x M divided by w = m02*x + m12*y + m22; (0, 0) when |w| < 0.00001.
 PG50::TVec2 TransformPointProjective(const PG50::TPoint& point, const PG50::TMat3& m);
 PG50::TVec2 TransformVec2Projective(const PG50::TMat3& m, const PG50::TVec2& point);
-// Integer bounds (truncated) of the four transformed corners.
+// Beyond any screen, yet far enough inside the int range for the widths,
+// centres and margins callers reckon with bounds.
+constexpr int32_t kBoundsLimit = 1 << 29;
+// Integer bounds (truncated) of the four transformed corners, each held
+// within ±kBoundsLimit.
 PG50::TRect TransformRectBounds(const PG50::TRect& rect, const PG50::TMat3& m);
 // The inverse, or the identity when the determinant is 0.
 PG50::TMat3 InvertMatrix(const PG50::TMat3& m);

@@ -91,6 +91,68 @@ bool NestingWithin(const char* text, int limit) {
     return true;
 }
 
+// rapidjson's full-precision reading normalises a zero significand when a
+// fraction or an exponent moves it far (0e308, 0.0e-30, 24 zeros after the
+// point), which is undefined. Such a number is 0 whatever its exponent: it is
+// rewritten in place as [-]0.0, padded with spaces, before parsing. Numbers
+// rapidjson would refuse (0e400, 0.e5) are left for it to refuse; strings are
+// skipped.
+void ZeroSignificandsToZero(char* text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool inString = false;
+    for (char* p = text; *p; ++p) {
+        if (inString) {
+            if (*p == '\\' && p[1]) {
+                ++p;
+            } else if (*p == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (*p == '"') {
+            inString = true;
+            continue;
+        }
+        if (*p != '-' && !digit(*p)) continue;
+        char* const start = p;
+        char* q = p;
+        if (*q == '-') ++q;
+        // Only a lone 0 with a fraction or an exponent can be such a number.
+        const bool zeroLed = q[0] == '0' && (q[1] == '.' || q[1] == 'e' || q[1] == 'E');
+        bool rewrite = zeroLed;
+        if (zeroLed) {
+            ++q;
+            int64_t fractionDigits = 0;
+            if (*q == '.') {
+                ++q;
+                if (!digit(*q)) rewrite = false;
+                for (; digit(*q); ++q, ++fractionDigits) {
+                    if (*q != '0') rewrite = false;
+                }
+            }
+            if (rewrite && (*q == 'e' || *q == 'E')) {
+                ++q;
+                const bool negative = *q == '-';
+                if (*q == '+' || *q == '-') ++q;
+                if (!digit(*q)) rewrite = false;
+                int64_t exponent = 0;
+                for (; digit(*q); ++q) exponent = std::min<int64_t>(exponent * 10 + (*q - '0'), int64_t(1) << 40);
+                // rapidjson's own limit on a positive exponent.
+                if (!negative && exponent > 308 + fractionDigits) rewrite = false;
+            }
+        }
+        if (rewrite) {
+            char* w = start;
+            if (*w == '-') ++w;
+            std::memcpy(w, "0.0", 3);
+            for (w += 3; w < q; ++w) *w = ' ';
+        }
+        // Whatever else runs on is rapidjson's to refuse.
+        while (*q == '-' || *q == '+' || *q == '.' || *q == 'e' || *q == 'E' || digit(*q)) ++q;
+        p = q - 1;
+    }
+}
+
 }  // namespace
 
 struct cSaveArchive::stStorage {
@@ -388,6 +450,7 @@ bool cSaveArchive::ParseOwnText(std::string_view recordName) {
     // Full precision: the writer's shortest form of a double reads back as
     // exactly that double only so (FLT_MAX, an endless timer, would otherwise
     // come back a little larger and no float at all).
+    ZeroSignificandsToZero(text);
     document.ParseInsitu<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text);
     if (document.HasParseError()) {
         PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is not readable JSON (offset %u)", int(recordName.size()),

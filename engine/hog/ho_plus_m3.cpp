@@ -6,12 +6,17 @@
 #include "core/save_archive.h"
 #include "game/game_controller.h"
 #include "game/state_services.h"
+#include "pg50/debug.h"
 #include "states/auto_game.h"
 
 namespace {
 
 // The driver refuses to act sooner than this after its last act.
 constexpr float kPickInterval = 0.5f;
+
+// No level asks for more targets than this; a saved cap or bank beyond it is
+// a damaged record.
+constexpr int kMaxSavedTargets = 10000;
 
 // trunc(value) held within ±limit, computed before any integer conversion so
 // a huge counter or a tiny rate cannot overflow.
@@ -37,23 +42,24 @@ void cHoPlusM3::Reset() {
 bool cHoPlusM3::Step(float dt) {
     mPickTimer += dt;
     mTargetsDoneForHo = std::min(mTargetsDoneForHo, float(std::max(mTargetMax, 0)));
-    int n = int(std::max(0.0f, std::trunc(mTargetsDoneForHo)));
-    if (n == 0) return true;
+    int n = TruncWithin(double(mTargetsDoneForHo), mTargetMax);
+    if (n <= 0) return true;
     for (int j = 0; j < n; ++j) {
         SetInputHeld(true);
         const float before = mTargetsDone;
-        if (AutoPick(mPickTimer)) {
-            mPickTimer = 0.0f;
-            if (mTargetsDone != before) {
-                --n;
-                mTargetsDoneForHo -= 1.0f;
-            }
-        } else if (mPickTimer >= kPickInterval) {
+        if (!AutoPick(mPickTimer)) {
             // The driver could have acted and did not: nothing to pick (or
             // no driver). Holding on would lock the player out for good;
             // the bank stays for later.
-            SetInputHeld(false);
+            if (mPickTimer >= kPickInterval) SetInputHeld(false);
+            // The timer does not move within a frame, so asking again
+            // would only be refused again.
             return true;
+        }
+        mPickTimer = 0.0f;
+        if (mTargetsDone != before) {
+            --n;
+            mTargetsDoneForHo -= 1.0f;
         }
     }
     if (n == 0) SetInputHeld(false);
@@ -98,9 +104,21 @@ void cHoPlusM3::Save(cSaveArchive& archive) {
 void cHoPlusM3::Load(cSaveArchive& archive) {
     archive.GetFloat("mTargetsDone_InHoPlusM3", mTargetsDone);
     // Older records kept the applied part under the banked picks' key.
-    if (archive.GetFloat("mTargetsDoneForHo_InHoPlusM3", mTargetsDoneForHo)) mTargetsApplied = mTargetsDoneForHo;
+    float banked = 0.0f;
+    if (archive.GetFloat("mTargetsDoneForHo_InHoPlusM3", banked)) {
+        mTargetsApplied = banked;
+        // Each whole pick is a step of the driver in a scene: only what a
+        // level could bank is kept.
+        mTargetsDoneForHo = std::clamp(banked, 0.0f, float(kMaxSavedTargets));
+        if (mTargetsDoneForHo != banked) {
+            PG50::pfWriteDbg("cHoPlusM3::Load: %g banked picks cut to %g", double(banked), double(mTargetsDoneForHo));
+        }
+    }
     archive.GetFloat("mTargetsApplied_InHoPlusM3", mTargetsApplied);
-    archive.GetInt("mTargetMax_InHoPlusM3", mTargetMax);
+    if (archive.GetInt("mTargetMax_InHoPlusM3", mTargetMax) && mTargetMax > kMaxSavedTargets) {
+        PG50::pfWriteDbg("cHoPlusM3::Load: the saved cap of %d picks cut to %d", mTargetMax, kMaxSavedTargets);
+        mTargetMax = kMaxSavedTargets;
+    }
     mTargetMax = std::max(mTargetMax, 0);
 }
 

@@ -180,6 +180,40 @@ TEST_F(TutorialTest, AnExplicitPositionNeedsOnlyOneCoordinate) {
     EXPECT_EQ(Tutorial().GetArrowGraphic()->GetPosition(), PG50::TVec2(7.0f, 7.0f));
 }
 
+TEST_F(TutorialTest, TargetsFarBeyondTheScreenArePlacedAroundAndCutWithoutOverflow) {
+    // Placed or scaled absurdly far (a damaged save, say): their bounds are
+    // held far out, but well inside the int range.
+    const auto far = [](const std::string& name, const std::string& transform) {
+        return "<object name='" + name + "'><transform>" + transform +
+               "</transform><area x='0' y='0' w='96' h='96' relative='true'/></object>";
+    };
+    Start(AreaObject("a", 400, 300, 96, 96) + far("away", "<position x='-3e38' y='300'/>") +
+              far("huge", "<position x='500' y='300'/><scale xy='1e30'/>"),
+          "tutorial_update_pos_on_target_add='true'");
+    const auto onScreen = [this] {
+        const PG50::TVec2 at = WindowTopLeft();
+        return at.x >= 0.0f && at.x <= 1024.0f - 300.0f && at.y >= 0.0f && at.y <= 768.0f - 150.0f;
+    };
+    Show("away");
+    EXPECT_EQ(WindowTopLeft(), PG50::TVec2(0, 273)) << "to its right, held on the screen";
+    // No free area lies near both: the window stays.
+    Tutorial().AddTarget("huge", PG50::TVec2(0, 0), 0.0f);
+    EXPECT_EQ(WindowTopLeft(), PG50::TVec2(0, 273));
+    Tutorial().Hide();
+    Frame();
+    Show("huge");
+    EXPECT_TRUE(onScreen()) << WindowTopLeft().x << "," << WindowTopLeft().y;
+    Tutorial().Hide();
+    Frame();
+
+    // Their holes leave the screen as it was.
+    Show("a", true, false, PG50::TVec2(100.0f, 100.0f));
+    Tutorial().AddTarget("away", PG50::TVec2(0, 0), 0.0f);
+    Tutorial().AddTarget("huge", PG50::TVec2(0, 0), 0.0f);
+    EXPECT_EQ(HoleAlpha(430, 330), 0x10u);
+    for (int x : {10, 700}) EXPECT_EQ(HoleAlpha(x, 500), 0xFFu) << x;
+}
+
 // --- The queue and the close ---
 
 TEST_F(TutorialTest, AClickOnTheTargetClosesItDropsTheWaitingMessageAndShowsWhatTheCloseHandlerShows) {

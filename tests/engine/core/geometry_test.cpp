@@ -61,6 +61,19 @@ TEST(Geometry, RectBoundsUnderRotation) {
     EXPECT_NEAR(b.bottom, 100, 1);
 }
 
+TEST(Geometry, RectBoundsFarAwayStayWellInsideTheIntRange) {
+    // Callers add widths, centres and margins to them.
+    struct Case {
+        TMat3 m;
+        TRect bounds;
+    } cases[] = {
+        {TMat3::Translation(-3e38f, 10), TRect(-kBoundsLimit, 10, -kBoundsLimit, 60)},
+        {TMat3::Scale(1e30f, 1e30f), TRect(0, 0, kBoundsLimit, kBoundsLimit)},
+        {TMat3::Scale(-1e30f, 1), TRect(-kBoundsLimit, 0, 0, 50)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TransformRectBounds(TRect(0, 0, 100, 50), c.m), c.bounds);
+}
+
 TEST(Geometry, SplitString) {
     struct Case {
         const char* text;

@@ -131,6 +131,39 @@ TEST_F(SaveArchiveTest, GetsAnswerOnlyForTheirOwnType) {
     EXPECT_EQ(s, "text");
 }
 
+TEST_F(SaveArchiveTest, ZeroWithAnyExponentReadsAsZeroAndOtherNumbersKeepTheirPrecision) {
+    struct Case {
+        const char* number;
+        bool readable;
+        float value;
+    } cases[] = {
+        {"-0e308", true, -0.0f},
+        {"0E+308", true, 0.0f},
+        {"0.000e-30", true, 0.0f},
+        {"0.000000000000000000000000", true, 0.0f},
+        {"1e-30", true, 1e-30f},
+        {"3.4028234663852886e38", true, FLT_MAX},
+        {"0e400", false, 0.0f},  // beyond a double's exponent, zero or not
+        {"0.e5", false, 0.0f},
+        {"0e308.5", false, 0.0f},
+    };
+    PG50::pfDebugCaptureBegin();
+    for (const Case& c : cases) {
+        cSaveArchive reader;
+        const std::string text = std::string(R"({"rec":{"v":)") + c.number + R"(,"s":"0e308"}})";
+        ASSERT_EQ(reader.ParseText("rec", text), c.readable) << c.number;
+        if (!c.readable) continue;
+        float v = 77.0f;
+        EXPECT_TRUE(reader.GetFloat("v", v)) << c.number;
+        EXPECT_EQ(v, c.value) << c.number;
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.number;
+        std::string s;
+        EXPECT_TRUE(reader.GetString("s", s));
+        EXPECT_EQ(s, "0e308") << "strings are left as they are";
+    }
+    PG50::pfDebugCaptureEnd();
+}
+
 TEST_F(SaveArchiveTest, NestedRecordsThatAreNoObjectsAreSaidWithTheirPath) {
     cSaveArchive record;
     ASSERT_TRUE(record.ParseText("rec", R"({"rec":{"obj":{"inner":{"x":"text","y":2}},"num":5,"ok":1}})"));

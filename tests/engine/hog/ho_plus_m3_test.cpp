@@ -4,8 +4,10 @@
 // held, and the saved record.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "core/save_archive.h"
 #include "engine/game/controller_fixture.h"
@@ -24,9 +26,11 @@ public:
     std::function<void()> pick;
     bool driverBuilt = true;
     int acts = 0;
+    int asks = 0;
 
 protected:
     bool AutoPick(float sinceLastAct) override {
+        ++asks;
         if (!driverBuilt || sinceLastAct < 0.5f) return false;
         ++acts;
         if (pick) pick();
@@ -146,6 +150,28 @@ TEST_F(HoPlusM3StepTest, TheCapAndPicksThatFindNothing) {
     EXPECT_EQ(bridge.mTargetsDoneForHo, 1.0f);
 }
 
+TEST_F(HoPlusM3StepTest, AFrameAsksTheDriverOnlyUntilItRefuses) {
+    // However large the bank and the cap (a level's or a damaged save's), a
+    // refusal ends the frame: asking again before the timer moves is futile.
+    struct Case {
+        int cap;
+        float bank;
+    } cases[] = {{1000000, 1e6f}, {INT_MAX, 3e9f}};
+    bridge.pick = [this] { bridge.AddTarget(); };
+    for (const Case& c : cases) {
+        bridge.mTargetMax = c.cap;
+        bridge.mTargetsDoneForHo = c.bank;
+        bridge.mPickTimer = 0.0f;
+        bridge.asks = bridge.acts = 0;
+        Spend(0.2f);
+        EXPECT_EQ(bridge.asks, 1) << c.cap;
+        Spend(0.3f);
+        EXPECT_EQ(bridge.acts, 1) << c.cap;
+        EXPECT_EQ(bridge.asks, 3) << c.cap << ": one act, then a refusal";
+        EXPECT_TRUE(Held());
+    }
+}
+
 TEST(HoPlusM3, TheSavedRecordKeepsItsFourCountersAndReadsOldOnes) {
     cHoPlusM3 saved;
     saved.mTargetsDone = 7.0f;
@@ -183,6 +209,30 @@ TEST(HoPlusM3, TheSavedRecordKeepsItsFourCountersAndReadsOldOnes) {
     PG50::pfDebugCaptureEnd();
     EXPECT_EQ(loaded.mTargetsDone, 7.0f);
     EXPECT_EQ(loaded.mTargetsApplied, 3.0f);
+
+    // A bank or a cap beyond any level's is cut, and said.
+    struct Case {
+        float bank;
+        int cap;
+        float keptBank;
+        int keptCap;
+        const char* told;
+    } cases[] = {
+        {3e9f, INT_MAX, 10000.0f, 10000, "cap of 2147483647 picks cut to 10000"},
+        {-5.0f, 9, 0.0f, 9, "-5 banked picks cut to 0"},
+    };
+    for (const Case& c : cases) {
+        cSaveArchive cut;
+        cut.PutFloat("mTargetsDoneForHo_InHoPlusM3", c.bank);
+        cut.PutInt("mTargetMax_InHoPlusM3", c.cap);
+        PG50::pfDebugCaptureBegin();
+        loaded.Load(*Reread(cut));
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(loaded.mTargetsDoneForHo, c.keptBank) << c.bank;
+        EXPECT_EQ(loaded.mTargetMax, c.keptCap) << c.cap;
+        EXPECT_NE(debug.find(c.told), std::string::npos) << debug;
+    }
 }
 
 }  // namespace
