@@ -427,8 +427,12 @@ PG50::TRect cObject::ComputeBoundingRect(bool includeChildren) {
 }
 
 PG50::TRect cObject::GetAreaRect(bool transform) {
-    if (!m_areaRelative || !transform) return m_area;
-    return TransformRectBounds(m_area, GetWorldMatrix());
+    if (!transform) return m_area;
+    if (m_areaRelative) return TransformRectBounds(m_area, GetWorldMatrix());
+    // Held as transformed bounds are, so the sums callers make of its edges
+    // stay in range whatever a location file says.
+    const auto held = [](int32_t v) { return std::clamp(v, -kBoundsLimit, kBoundsLimit); };
+    return PG50::TRect(held(m_area.left), held(m_area.top), held(m_area.right), held(m_area.bottom));
 }
 
 // --- Copying ---

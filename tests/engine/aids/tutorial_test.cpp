@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,8 @@ TEST_F(TutorialTest, TargetsFarBeyondTheScreenArePlacedAroundAndCutWithoutOverfl
                "</transform><area x='0' y='0' w='96' h='96' relative='true'/></object>";
     };
     Start(AreaObject("a", 400, 300, 96, 96) + far("away", "<position x='-3e38' y='300'/>") +
-              far("huge", "<position x='500' y='300'/><scale xy='1e30'/>"),
+              far("huge", "<position x='500' y='300'/><scale xy='1e30'/>") +
+              AreaObject("edge", INT32_MIN, 300, 96, 96),
           "tutorial_update_pos_on_target_add='true'");
     const auto onScreen = [this] {
         const PG50::TVec2 at = WindowTopLeft();
@@ -201,10 +203,13 @@ TEST_F(TutorialTest, TargetsFarBeyondTheScreenArePlacedAroundAndCutWithoutOverfl
     EXPECT_EQ(WindowTopLeft(), PG50::TVec2(0, 273));
     Tutorial().Hide();
     Frame();
-    Show("huge");
-    EXPECT_TRUE(onScreen()) << WindowTopLeft().x << "," << WindowTopLeft().y;
-    Tutorial().Hide();
-    Frame();
+    // So is an area a location file puts at the far end of the int range.
+    for (const char* name : {"huge", "edge"}) {
+        Show(name);
+        EXPECT_TRUE(onScreen()) << name << " " << WindowTopLeft().x << "," << WindowTopLeft().y;
+        Tutorial().Hide();
+        Frame();
+    }
 
     // Their holes leave the screen as it was.
     Show("a", true, false, PG50::TVec2(100.0f, 100.0f));
