@@ -19,9 +19,11 @@ demo=$2
 runs=${3:-5}
 floor=${4:-}
 export SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_FIXED_STEP_MS=16
+# No screenshot at exit: a player's run writes none, and reading the last frame
+# back and encoding it as a PNG was an eighth of the engine's start-up CPU.
+unset PG50_SCREENSHOT
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export PG50_SCREENSHOT="$work/last.png"
 cd "$demo"
 
 reaches_menu() {
