@@ -211,9 +211,9 @@ bool IsOpenedFromHoGallery() {
 }
 
 void RaiseEndOfSceneAwards(cGameController* controller, const std::vector<std::string>& usedHintRoots) {
-    if (!controller) return;
-    const std::vector<cGameState*>* history = GetAppStateHistory();
-    if (!history || history->empty() || !history->back() || IsOpenedFromHoGallery()) return;
+    // A scene with no screen behind it (a saved game continued from the main
+    // menu, which leaves the history as it goes) is not the gallery's: judged.
+    if (!controller || IsOpenedFromHoGallery()) return;
     const std::string root = CurrentHoRootName(controller);
     // A finished scene entered again completes again; its awards were
     // judged the first time. The mark is a flag, so it is saved with the

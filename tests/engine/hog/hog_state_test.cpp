@@ -346,6 +346,20 @@ TEST_F(HogScene, CompletionOnceAfterTheFlightsWithFlagsEventAndAwards) {
     EXPECT_TRUE(TakeAwards().empty());
 }
 
+TEST_F(HogScene, ContinuedStraightIntoTheSceneItsAwardsAreJudged) {
+    // A game saved in the scene and continued from the main menu: the menu
+    // leaves the history as it goes, so no screen lies behind the scene.
+    EnterScene("kitchen", Pickable("a"));
+    app->RemoveFromStateHistory(GAME_STATE_PLAY);
+    ASSERT_TRUE(app->GetStateHistory().empty());
+    Click("a");
+    Frames(1.1f);
+    EXPECT_TRUE(controller->GetFlag("complete_kitchen"));
+    EXPECT_EQ(Var("completes"), 1);
+    EXPECT_TRUE(controller->GetFlag("ho_awarded_kitchen"));
+    EXPECT_EQ(TakeAwards().size(), 5u) << "the without-hint awards";
+}
+
 TEST_F(HogScene, FromTheGalleryNoFlagEventOrAwardAndTheGalleryReturns) {
     EnterScene("gallery", Pickable("a"));
     EXPECT_FALSE(state->CanSave()) << "saving_enabled off";
