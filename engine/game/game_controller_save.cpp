@@ -269,7 +269,14 @@ void cGameController::SaveStateRecords() {
 void cGameController::LoadSavedData() {
     cProfileStore* store = Store();
     const PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
-    if (!database || (database->GetInt(kSaveMarker, 0) == 0 && database->GetInt(kSaveMarkerCe, 0) == 0)) return;
+    if (!database) return;
+    if (database->GetInt(kSaveMarker, 0) == 0 && database->GetInt(kSaveMarkerCe, 0) == 0) {
+        // No game saved yet, but the flags the menu saved with the profile
+        // (the new-player dialog's): a game begun after a restart has them,
+        // as one begun at once does.
+        LoadFlags();
+        return;
+    }
     const std::string suffix = GetRecordSuffix();
 
     {

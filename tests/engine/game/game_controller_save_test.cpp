@@ -295,6 +295,26 @@ TEST_F(SaveGameTest, WithoutASaveContinuingStartsAtTheStartLocation) {
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
 }
 
+TEST_F(SaveGameTest, WithoutASaveTheFlagsSavedWithTheProfileAreRead) {
+    // The new-player dialog sets a flag, the menu saves the flags, and the
+    // player quits before the game is first saved; the next start reads them.
+    controller->SetFlag("tutorial_enabled", true);
+    controller->SetVar("coins", 3, VarOperation::Set);
+    ASSERT_TRUE(controller->SaveFlags());
+    ASSERT_EQ(Marker("save"), 0);
+    controller->ResetGameFlags();
+    controller->SetVar("coins", 0, VarOperation::Set);
+    ASSERT_FALSE(controller->GetFlag("tutorial_enabled"));
+
+    controller->LoadSavedData();
+    EXPECT_TRUE(controller->GetFlag("tutorial_enabled"));
+    EXPECT_EQ(controller->GetVar("coins"), 3);
+    controller->ContinueGame(false);
+    Settle();
+    EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+    EXPECT_TRUE(controller->GetFlag("tutorial_enabled"));
+}
+
 TEST_F(SaveGameTest, LocationStatesLoadOneByOneAndSurviveBadData) {
     // A fresh controller with the saved profile: no tree is built yet.
     WriteLocation("broken", "<object name='x'>");
