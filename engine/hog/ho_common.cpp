@@ -210,6 +210,21 @@ bool IsOpenedFromHoGallery() {
     return history && !history->empty() && history->back() && history->back()->GetId() == GAME_STATE_HO_COLLECTOR;
 }
 
+void ReturnToHoGallery(cGameController* controller) {
+    if (!controller) return;
+    const std::string& gallery = controller->GetPreviousLocation();
+    if (!gallery.empty() && gallery != controller->GetCurrentLocationId() &&
+        controller->GetLocationListedStateType(gallery) == GAME_STATE_HO_COLLECTOR) {
+        controller->GoToLocation(gallery, controller->GetDefaultLocationFadeTime(),
+                                 controller->GetDefaultLocationAppearTime(), 0);
+        return;
+    }
+    const std::vector<cObject*>& modal = controller->GetModalStack();
+    cObject* top = modal.empty() ? controller->GetCurrentLocationRoot() : modal.back();
+    if (top) top->SetVisible(false, 0.0f, false);
+    ReturnToPreviousState();
+}
+
 void RaiseEndOfSceneAwards(cGameController* controller, const std::vector<std::string>& usedHintRoots) {
     // A scene with no screen behind it (a saved game continued from the main
     // menu, which leaves the history as it goes) is not the gallery's: judged.

@@ -137,6 +137,13 @@ void ClearSceneMisclicks(cGameController* controller);
 // is the gallery): it plays for show, without flags, events or awards.
 bool IsOpenedFromHoGallery();
 
+// A scene opened from the gallery is finished: back to the gallery. A scene
+// the gallery's card sent the player to (a location of its own) is left for
+// the gallery's location, whose entry brings back the gallery's screen; a
+// scene shown over the gallery's own location is hidden and hands the
+// screen back.
+void ReturnToHoGallery(cGameController* controller);
+
 // A finished scene's awards, outside the gallery: the five without-hint
 // awards unless the hint was used in it, and in advanced or expert mode the
 // four without-misclick awards unless the penalty started in it. Once per

@@ -408,9 +408,7 @@ void cHogByFormState::CheckCompletion() {
     if (!controller) return;
     cObject* root = controller->GetCurrentLocationRoot();
     if (IsOpenedFromHoGallery()) {
-        const std::vector<cObject*>& modal = controller->GetModalStack();
-        if (cObject* top = modal.empty() ? root : modal.back()) top->SetVisible(false, 0.0f, false);
-        ReturnToPreviousState();
+        ReturnToHoGallery(controller);
     } else {
         controller->AllowInput(true, true, 0.0f);
         controller->SetFlag("complete_" + (root ? root->GetName() : std::string()), true);

@@ -314,9 +314,7 @@ void cHogState::Complete() {
     }
     cObject* root = controller->GetCurrentLocationRoot();
     if (IsOpenedFromHoGallery()) {
-        const std::vector<cObject*>& modal = controller->GetModalStack();
-        if (cObject* top = modal.empty() ? root : modal.back()) top->SetVisible(false, 0.0f, false);
-        ReturnToPreviousState();
+        ReturnToHoGallery(controller);
     } else {
         controller->SetFlag("complete_" + (root ? root->GetName() : std::string()), true);
         controller->AllowInput(true, true, 0.0f);

@@ -102,7 +102,13 @@ void cMainMenuState::OnEnter() {
     if (m_active) return;
     cGameState::OnEnter();
     BindMenuObjects();
-    const cGameController* controller = Controller();
+    cGameController* controller = Controller();
+    // The menu ends a visit to the galleries: the game continued from here
+    // plays on its own flags, and going back never lands in a gallery, so a
+    // scene of the game is not taken for a gallery's replay.
+    if (controller) controller->SetUseSecondPair(false);
+    RemoveFromStateHistory(GAME_STATE_HO_COLLECTOR);
+    RemoveFromStateHistory(GAME_STATE_MG_COLLECTOR);
     const cXmlDocument* gameFile = controller ? controller->GetGameFile() : nullptr;
     if (gameFile && gameFile->IsLoaded() && !m_layerContainer) ReadLayers();
 }

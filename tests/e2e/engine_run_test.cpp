@@ -2094,10 +2094,12 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
     }
     EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
 
+    // The finished scene is done again at once, and leads back to the gallery.
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
-    EXPECT_TRUE(InOrder(replay.output,
-                        {"Game state hocollector entered", "Location cellar entered", "Game state hog entered"}))
+    EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location cellar entered",
+                                        "Game state hog entered", "Location hocollector entered",
+                                        "Game state hocollector entered"}))
         << replay.output;
 }
 
@@ -2260,7 +2262,8 @@ TEST_F(EngineRun, DemoPantryPairsArePlayedToTheEnd) {
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location pantry entered",
-                                        "Game state hog_pairs entered"}))
+                                        "Game state hog_pairs entered", "Location hocollector entered",
+                                        "Game state hocollector entered"}))
         << replay.output;
 }
 
@@ -2814,11 +2817,12 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
     EXPECT_TRUE(DecodeRecord(database, "hog_by_form")) << "the scene's own record";
 
     // The replay keeps the scene's saved finds, so it is over at once: a scene
-    // completed under the gallery goes back there.
+    // completed under the gallery goes back there, to the gallery's location.
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location workshop entered",
-                                        "Game state hog_by_form entered", "Game state hocollector entered"}))
+                                        "Game state hog_by_form entered", "Location hocollector entered",
+                                        "Game state hocollector entered"}))
         << replay.output;
 }
 

@@ -376,6 +376,30 @@ TEST_F(HogScene, FromTheGalleryNoFlagEventOrAwardAndTheGalleryReturns) {
     EXPECT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HO_COLLECTOR);
 }
 
+TEST_F(HogScene, FromTheGalleryLocationTheSceneLeadsBackThere) {
+    // The gallery's card sends the player into the scene's own location: the
+    // finished scene is left for the gallery's location, not hidden under
+    // the gallery's screen, which would draw nothing but the hidden scene.
+    EnterFirst({{"gallery_room", "hocollector", "<object name='gallery_room'/>"},
+                {"gallery", "hog",
+                 "<object name='gallery'><event type='OnComplete'><action type='SetVar' expr='completes += 1'/>"
+                 "</event>" +
+                     Pickable("a") + "</object>"}});
+    Frame();
+    ASSERT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HO_COLLECTOR);
+    controller->GoToLocation("gallery", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 10 && controller->GetCurrentLocationId() != "gallery"; ++i) Frame();
+    Frame();
+    ASSERT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HOG);
+    Click("a");
+    Frames(1.2f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "gallery_room");
+    EXPECT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HO_COLLECTOR);
+    EXPECT_TRUE(controller->GetCurrentLocationRoot()->IsVisible());
+    EXPECT_FALSE(controller->GetFlag("complete_gallery"));
+    EXPECT_EQ(Var("completes"), 0);
+}
+
 TEST_F(HogScene, AwardsOffStillCompletesAndNoSavingUnderTheGallery) {
     EnterScene("plain", Pickable("a"));
     EXPECT_TRUE(state->CanSave());

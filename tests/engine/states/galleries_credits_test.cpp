@@ -2,6 +2,7 @@
 // replay scenes and flag pairs, and the credits' built and laid-out column.
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -79,6 +80,21 @@ TEST_F(Galleries, ReplayRunsOnEmptiedFlagsAndTheMainGameIsUntouched) {
 
     // Launches are the gallery's own.
     EXPECT_FALSE(g_GameStates[GAME_STATE_PLAY]->CallBoundCallback("LaunchHO", 43, Find("ho_hall"), nullptr));
+}
+
+TEST_F(Galleries, TheMenuEndsAGalleryVisit) {
+    // A card looked at, then back to the menu and on into the game: the game
+    // plays on its own flags, and a scene in it is no gallery replay.
+    controller->SetFlag("main_only", true);
+    Launch(ho, "LaunchHO", "ho_hall");
+    ASSERT_TRUE(controller->IsUsingSecondPair());
+    Switch(GAME_STATE_MAIN_MENU);
+    EXPECT_FALSE(controller->IsUsingSecondPair());
+    EXPECT_TRUE(controller->GetFlag("main_only"));
+    Switch(GAME_STATE_HOG);
+    const std::vector<cGameState*>* history = GetAppStateHistory();
+    ASSERT_NE(history, nullptr);
+    for (const cGameState* state : *history) EXPECT_NE(state->GetId(), GAME_STATE_HO_COLLECTOR);
 }
 
 TEST_F(Galleries, MissingGalleryFileChangesNothingAndResetForgetsTheScene) {
