@@ -121,6 +121,11 @@ bool cGameController::WriteSaveRecords() {
         PG50::pfWriteDbg("cGameController::SaveGame: there is no current profile to save into");
         return false;
     }
+    // A replay from the galleries never changes the game's progress.
+    if (m_useSecondPair) {
+        PG50::pfWriteDbg("cGameController::SaveGame: a gallery replay is running; the game is not saved");
+        return false;
+    }
     m_savingOrLoading = true;
     const std::string suffix = GetRecordSuffix();
 

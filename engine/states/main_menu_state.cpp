@@ -105,8 +105,16 @@ void cMainMenuState::OnEnter() {
     cGameController* controller = Controller();
     // The menu ends a visit to the galleries: the game continued from here
     // plays on its own flags, and going back never lands in a gallery, so a
-    // scene of the game is not taken for a gallery's replay.
-    if (controller) controller->SetUseSecondPair(false);
+    // scene of the game is not taken for a gallery's replay. A replay still
+    // running (one that led into the game's own locations) changed them on
+    // the replay's flags, and none of it was saved: the game is read back
+    // from its save, as when a profile is chosen.
+    if (controller && controller->IsUsingSecondPair()) {
+        controller->SetUseSecondPair(false);
+        controller->ResetGame(true);
+        controller->LoadSavedData();
+        if (cProfileStore* profiles = GetAppProfileStore(); profiles && profiles->IsValid()) controller->LoadFlags();
+    }
     RemoveFromStateHistory(GAME_STATE_HO_COLLECTOR);
     RemoveFromStateHistory(GAME_STATE_MG_COLLECTOR);
     const cXmlDocument* gameFile = controller ? controller->GetGameFile() : nullptr;

@@ -14,6 +14,7 @@
 #include "aids/hint.h"
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "pg50/debug.h"
 #include "engine/game/controller_fixture.h"
 #include "game/game_state_table.h"
 #include "gl/recording_device.h"
@@ -102,6 +103,23 @@ protected:
     }
 };
 
+TEST_F(SaveGameTest, NothingIsSavedWhileAGalleryReplayRuns) {
+    Enter("hall");
+    ASSERT_TRUE(controller->SaveGame());
+    const std::string before = FileBytes();
+    controller->SetUseSecondPair(true);
+    controller->GetCurrentLocationRoot()->FindChild("door", true)->SetVisible(false, 0.0f, false);
+    PG50::pfDebugCaptureBegin();
+    EXPECT_FALSE(controller->SaveGame());
+    const std::string lines = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_NE(lines.find("a gallery replay is running"), std::string::npos) << lines;
+    EXPECT_EQ(FileBytes(), before);
+    controller->SetUseSecondPair(false);
+    EXPECT_TRUE(controller->SaveGame());
+    EXPECT_NE(FileBytes(), before);
+}
+
 TEST_F(SaveGameTest, RecordsAndTheControllerKeysInOrder) {
     for (const bool edition : {false, true}) {
         SCOPED_TRACE(edition ? "collector's edition" : "main game");
@@ -150,10 +168,11 @@ TEST_F(SaveGameTest, FlagsAndVariablesThatSayNothingAreLeftOut) {
     controller->SetVar("coins", 3, VarOperation::Set);
     controller->SetVar("spent", 0, VarOperation::Set);
     controller->SetVar("$tick", 2, VarOperation::Set);
-    // The second pair in use: the save still reads the main maps.
+    // The second pair in use: the flags' records still come from the main
+    // maps (the game itself is not saved then).
     controller->SetUseSecondPair(true);
     controller->SetFlag("second_only", true);
-    ASSERT_TRUE(controller->SaveGame());
+    ASSERT_TRUE(controller->SaveFlags());
     controller->SetUseSecondPair(false);
     auto flags = Read("game_flags");
     auto vars = Read("game_int_vars");

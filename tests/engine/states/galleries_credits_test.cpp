@@ -1,5 +1,7 @@
 // The extras' screens: the hidden-object and minigame galleries with their
 // replay scenes and flag pairs, and the credits' built and laid-out column.
+#include <algorithm>
+
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "game/state_services.h"
@@ -85,12 +87,23 @@ TEST_F(Galleries, ReplayRunsOnEmptiedFlagsAndTheMainGameIsUntouched) {
 TEST_F(Galleries, TheMenuEndsAGalleryVisit) {
     // A card looked at, then back to the menu and on into the game: the game
     // plays on its own flags, and a scene in it is no gallery replay.
-    controller->SetFlag("main_only", true);
+    // The replay may have led into the game's own locations, unsaved: the
+    // game is read back from its save.
     Launch(ho, "LaunchHO", "ho_hall");
     ASSERT_TRUE(controller->IsUsingSecondPair());
+    Take();
     Switch(GAME_STATE_MAIN_MENU);
     EXPECT_FALSE(controller->IsUsingSecondPair());
-    EXPECT_TRUE(controller->GetFlag("main_only"));
+    const std::vector<std::string> calls = Take();
+    const auto loaded = std::find(calls.begin(), calls.end(), "LoadSavedData");
+    ASSERT_NE(loaded, calls.end());
+    EXPECT_NE(std::find(loaded, calls.end(), "LoadFlags"), calls.end());
+    // With no replay running, the menu reads nothing back.
+    Switch(GAME_STATE_HO_COLLECTOR);
+    Take();
+    Switch(GAME_STATE_MAIN_MENU);
+    const std::vector<std::string> again = Take();
+    EXPECT_EQ(std::find(again.begin(), again.end(), "LoadSavedData"), again.end());
     Switch(GAME_STATE_HOG);
     const std::vector<cGameState*>* history = GetAppStateHistory();
     ASSERT_NE(history, nullptr);
