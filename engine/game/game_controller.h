@@ -1082,6 +1082,9 @@ private:
     // menu open saw them.
     bool m_menuSawFullscreen = false;
     bool m_menuSawWidescreen = false;
+    // The screen the in-game menu paused (24, GAME_STATE_NONE, when it
+    // paused none); its pause is lifted once the menu is gone.
+    int32_t m_menuPausedState = 24;
     std::vector<std::unique_ptr<cAnimator>> m_itemFlights;
     // Landed flights, reused by the next flights.
     std::vector<std::unique_ptr<cAnimator>> m_finishedItemFlights;

@@ -25,6 +25,7 @@ void cGameController::UpdateScene(float dt) {
             cGameState* state = GetAppCurrentState();
             if (state && state->GetPauseCount() <= 0) {
                 state->SetPauseCount(state->GetPauseCount() + 1);
+                m_menuPausedState = state->GetId();
                 if (cObject* root = GetCurrentLocationRoot()) root->PauseVoiceOver();
             }
             if (const cProfileStore* store = GetAppProfileStore()) {
@@ -42,6 +43,14 @@ void cGameController::UpdateScene(float dt) {
             }
             return;
         }
+    }
+    // The menu is gone: the pause it took is given back (unless a script
+    // lifted it already), to the screen it paused even if another has come
+    // up meanwhile.
+    if (m_menuPausedState != GAME_STATE_NONE) {
+        cGameState* paused = GetStateById(m_menuPausedState);
+        m_menuPausedState = GAME_STATE_NONE;
+        if (paused && paused->GetPauseCount() > 0) cGameState::PauseGame(paused, false);
     }
 
     cObject* top = m_modalStack.empty() ? nullptr : m_modalStack.back();

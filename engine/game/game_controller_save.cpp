@@ -129,12 +129,14 @@ bool cGameController::WriteSaveRecords() {
     m_savingOrLoading = true;
     const std::string suffix = GetRecordSuffix();
 
+    // The screens first: what their saves settle (a pair being judged and
+    // the lock it holds) is in the controller's record.
+    SaveStateRecords();
     {
         cSaveArchive record;
         FillControllerRecord(record);
         WriteRecord(kControllerRecord + suffix, record);
     }
-    SaveStateRecords();
     SetCursorObject(nullptr, 0.0f, false, nullptr, true, true, nullptr);
     SaveFlags();
     StoreAidRecord("game_inventory" + suffix);

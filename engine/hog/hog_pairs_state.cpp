@@ -681,6 +681,12 @@ void cHogPairsState::Save(cSaveArchive&) {
     // leave pairs done counting a pair that shows again.
     const int32_t result = CheckSelection();
     ResolvePair(result >= 0 ? result : -1, true);
+    // The judgement is over, and so is its lock: the timer that would lift
+    // it is not saved, and a game continued with it held takes no input.
+    if (m_pairTimer > 0.0f && m_controller) {
+        m_pairTimer = 0.0f;
+        m_controller->AllowInput(true, true, 0.0f);
+    }
 }
 
 bool cHogPairsState::CanSave() const {

@@ -138,6 +138,44 @@ TEST_F(OverlayTest, TheInGameMenuHoldsEverythingStill) {
     EXPECT_GT(flight->GetTime(), 0.0f);
 }
 
+// Gone, the menu gives back the pause it took, also to a screen left while it
+// closed (its Main menu); a pause its scripts lifted already is not lifted
+// again, and one the screen had before the menu stays.
+TEST_F(OverlayTest, TheInGameMenuGivesItsPauseBackWhenItCloses) {
+    cObject* menu = controller->GetInGameMenu();
+    ASSERT_NE(menu, nullptr);
+    cGameState* state = app->GetCurrentState();
+    auto openAndClose = [&](int pausedUnder) {
+        menu->SetVisible(true, 0.0f, false);
+        controller->UpdateScene(0.02f);
+        controller->UpdateScene(0.02f);
+        EXPECT_EQ(state->GetPauseCount(), pausedUnder);
+        menu->SetVisible(false, 0.0f, false);
+    };
+
+    openAndClose(1);
+    controller->UpdateScene(0.02f);
+    EXPECT_EQ(state->GetPauseCount(), 0) << "resumed";
+
+    openAndClose(1);
+    cGameState::PauseGame(state, false);
+    controller->UpdateScene(0.02f);
+    EXPECT_EQ(state->GetPauseCount(), 0) << "lifted once";
+
+    cGameState::PauseGame(state, true);
+    openAndClose(1);
+    controller->UpdateScene(0.02f);
+    EXPECT_EQ(state->GetPauseCount(), 1) << "the screen's own pause";
+    cGameState::PauseGame(state, false);
+
+    openAndClose(1);
+    app->SetPendingState(GAME_STATE_HOG);
+    app->ApplyPendingState();
+    controller->UpdateScene(0.02f);
+    EXPECT_EQ(state->GetPauseCount(), 0) << "the screen left";
+    EXPECT_EQ(app->GetCurrentState()->GetPauseCount(), 0);
+}
+
 TEST_F(OverlayTest, AGuiWindowOnTopUpdatesAloneAndTheRestInTheBackground) {
     cObject* gui = controller->GetGuiRoot();
     cObject* window = new cObject();

@@ -17,6 +17,7 @@
 #include "pg50/debug.h"
 #include "engine/game/controller_fixture.h"
 #include "game/game_state_table.h"
+#include "game/state_services.h"
 #include "gl/recording_device.h"
 #include "media/music_player.h"
 #include "media/playlist.h"
@@ -52,6 +53,17 @@ private:
     int m_id;
     const char* m_name;
     std::vector<std::string>& m_log;
+};
+
+// A screen whose save lets the input go, as a pairs scene's ends the lock of
+// the strip it finishes.
+class cUnlockingState : public cSavingState {
+public:
+    using cSavingState::cSavingState;
+    void Save(cSaveArchive& archive) override {
+        cSavingState::Save(archive);
+        if (cGameController* controller = GetAppGameController()) controller->AllowInput(true, true, 0.0f);
+    }
 };
 
 std::vector<std::string> MemberNames(const cSaveArchive& record) {
@@ -201,6 +213,23 @@ TEST_F(SaveGameTest, APendingMoveSavesItsTargetAndTheLeftRootUnmoved) {
     EXPECT_FALSE(controller->IsInputAllowed());
     EXPECT_TRUE(allow);
     EXPECT_EQ(Root("hall")->GetPosition(), PG50::TVec2(0.0f, 0.0f));
+}
+
+// The screens save before the controller's record is written, so what they
+// settle is in it: here a lock one of them ends.
+TEST_F(SaveGameTest, TheControllerRecordFollowsTheScreensSaves) {
+    std::vector<std::string> calls;
+    delete g_GameStates[GAME_STATE_CUTSCENE];
+    g_GameStates[GAME_STATE_CUTSCENE] = new cUnlockingState(GAME_STATE_CUTSCENE, "cutscene", calls);
+    g_GameStates[GAME_STATE_CUTSCENE]->SetEntered(true);
+    Enter("hall");
+    controller->AllowInput(false, false, 0.0f);
+    ASSERT_TRUE(controller->SaveGame());
+    EXPECT_EQ(calls, std::vector<std::string>{"save cutscene"});
+    auto record = Read("game_controller");
+    bool allow = false;
+    ASSERT_TRUE(record && record->GetBool("allow_input", allow));
+    EXPECT_TRUE(allow);
 }
 
 TEST_F(SaveGameTest, TheMenuLocationAndUnchangedLocationsAreNotSaved) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "aids/hint.h"
@@ -310,6 +311,25 @@ TEST_F(PairsTest, SavingFinishesAPendingStripKeepingAMatch) {
     EXPECT_EQ(Var("jar_a_fail"), 1);
     EXPECT_TRUE(state->GetSelection().empty());
     EXPECT_TRUE(controller->IsInputAllowed());
+}
+
+// The save that finishes a strip ends its lock too: the timer that would lift
+// it is not saved, and a game continued locked would take no input.
+TEST_F(PairsTest, SavingEndsTheLockOfTheStripItFinishes) {
+    Enter(kThreeSets);
+    for (const auto& [first, second] : {std::pair{"cup_a", "cup_b"}, std::pair{"jar_a", "pan_a"}}) {
+        SCOPED_TRACE(first + std::string(" ") + second);
+        Click(first);
+        Click(second);
+        ASSERT_FALSE(controller->IsInputAllowed());
+        cSaveArchive record;
+        state->Save(record);
+        EXPECT_TRUE(controller->IsInputAllowed());
+        EXPECT_EQ(state->GetPairTimer(), 0.0f);
+        Frames(0.6f);
+        EXPECT_TRUE(controller->IsInputAllowed());
+    }
+    EXPECT_EQ(state->GetPairsDone(), 1);
 }
 
 TEST_F(PairsTest, TheHintPointsIntoTheSetsAndOnlyTheDialogPathCounts) {
