@@ -174,11 +174,15 @@ void cMainMenuState::ProfileSelect() {
     }
     if (index < 0 || !database || !database->SetCurrentUser(index)) return;
     ApplyOptions();
-    controller->ResetGame(true);
-    controller->LoadSavedData();
-    if (store->IsValid()) controller->LoadFlags();
+    ReadGameBack(*controller);
     ShowCurrentProfileName();
     store->Save();
+}
+
+void cMainMenuState::ReadGameBack(cGameController& controller) {
+    controller.ResetGame(true);
+    controller.LoadSavedData();
+    if (const cProfileStore* store = Store(); store && store->IsValid()) controller.LoadFlags();
 }
 
 void cMainMenuState::ProfileDelete() {
@@ -197,9 +201,7 @@ void cMainMenuState::ProfileDelete() {
         // The one that took its place, or the one before when it was last.
         database->SetCurrentUser(std::min(index, database->GetNumUsers() - 1));
         ApplyOptions();
-        controller->ResetGame(true);
-        controller->LoadSavedData();
-        if (store->IsValid()) controller->LoadFlags();
+        ReadGameBack(*controller);
     }
     // Otherwise the current profile kept its place in the database's count.
 

@@ -111,9 +111,7 @@ void cMainMenuState::OnEnter() {
     // from its save, as when a profile is chosen.
     if (controller && controller->IsUsingSecondPair()) {
         controller->SetUseSecondPair(false);
-        controller->ResetGame(true);
-        controller->LoadSavedData();
-        if (cProfileStore* profiles = GetAppProfileStore(); profiles && profiles->IsValid()) controller->LoadFlags();
+        ReadGameBack(*controller);
     }
     RemoveFromStateHistory(GAME_STATE_HO_COLLECTOR);
     RemoveFromStateHistory(GAME_STATE_MG_COLLECTOR);

@@ -84,6 +84,9 @@ public:
     bool ProfileNew();
     void ProfileSelect();
     void ProfileDelete();
+    // The current profile's game read back from its save: reset, its saved
+    // data, and with a valid store its flags.
+    void ReadGameBack(cGameController& controller);
     // Whether the edit box's text is free: not empty and no profile's name,
     // letter case aside. Sets "$dublicate_player_name" and
     // "$invalid_player_name" and fires "OnMessage" on the new-player dialog's
