@@ -861,6 +861,10 @@ private:
     // Starts decoding the pictures the record's tree will load when it is
     // entered; the move's end (entered or refused) drops what was not used.
     void PrefetchLocationPictures(const cLocationRecord& record);
+    // Once a play location is entered, decodes on the worker the pictures
+    // that it and the interface do not show yet, so that a click showing one
+    // finds it ready.
+    void WarmHiddenPictures(const cLocationRecord& record);
 
     // game_controller_save.cpp
     void FillControllerRecord(cSaveArchive& record);

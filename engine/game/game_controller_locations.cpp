@@ -498,6 +498,18 @@ void cGameController::ProcessLocationChange() {
     PG50::TTexture::NoteSceneChange();
     // Decoded pictures the entry did not ask for are not kept.
     PG50::TTexture::DropPrefetched();
+    WarmHiddenPictures(*target);
+}
+
+void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
+    // The main menu is left alone: its start-up is not to pay for pictures
+    // of windows the player may never open.
+    std::vector<std::string> files;
+    if (record.stateType != kMainMenuState) {
+        if (record.root) record.root->CollectUnloadedPictures(files);
+        if (m_guiRoot) m_guiRoot->CollectUnloadedPictures(files);
+    }
+    PG50::TTexture::Warm(files);
 }
 
 void cGameController::PrefetchLocationPictures(const std::string& id) {

@@ -215,6 +215,9 @@ public:
     // Appends the picture files LoadResources would load now, the object
     // itself counted as visible when `asShown` (it is about to be shown).
     void CollectPictures(std::vector<std::string>& files, bool asShown = false) const;
+    // Appends the picture files of the whole tree not loaded yet, hidden
+    // objects' included: what showing any of it may load.
+    void CollectUnloadedPictures(std::vector<std::string>& files) const;
     // Adds the game's default glint graphic unless the object has a glint.
     void AddDefaultGlint();
     // Appends an action to the "OnMouseClick" handler (made when missing).

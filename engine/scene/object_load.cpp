@@ -309,6 +309,11 @@ void cObject::CollectPictures(std::vector<std::string>& files, bool asShown) con
     for (const cObject* child : m_children) child->CollectPictures(files);
 }
 
+void cObject::CollectUnloadedPictures(std::vector<std::string>& files) const {
+    for (const cGraphics* graphics : m_graphics) graphics->CollectPictures(files);
+    for (const cObject* child : m_children) child->CollectUnloadedPictures(files);
+}
+
 void cObject::UnloadResources() {
     if (!m_loaded) return;
     for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Unload();

@@ -145,6 +145,7 @@ void TTexture::KeepRecent(const TTextureRef& texture) {
 
 void TTexture::ForgetIdlePictures() {
     Kept().clear();
+    detail::DropWarmPictures();
 }
 
 void TTexture::NoteSceneChange() {
@@ -233,7 +234,7 @@ bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* s
     return true;
 }
 
-void TTexture::Prefetch(const std::vector<std::string>& names) {
+std::vector<std::string> TTexture::PicturesToDecode(const std::vector<std::string>& names, bool withDynamic) {
     std::vector<std::string> paths;
     for (const std::string& name : names) {
         // Pictures in the player's folder may be rewritten before they are
@@ -242,6 +243,7 @@ void TTexture::Prefetch(const std::vector<std::string>& names) {
         bool dynamic = false;
         std::string path = ResolvePictureName(name, dynamic);
         if (path.empty()) continue;
+        if (dynamic && !withDynamic) continue;
         // A shared picture still loaded (held or kept) needs no decode.
         if (!dynamic) {
             const auto it = Cache().find(path);
@@ -249,11 +251,23 @@ void TTexture::Prefetch(const std::vector<std::string>& names) {
         }
         paths.push_back(std::move(path));
     }
-    detail::QueuePictures(paths, kMaxSize);
+    return paths;
+}
+
+void TTexture::Prefetch(const std::vector<std::string>& names) {
+    detail::QueuePictures(PicturesToDecode(names, true), kMaxSize);
+}
+
+void TTexture::Warm(const std::vector<std::string>& names) {
+    detail::WarmPictures(PicturesToDecode(names, false), kMaxSize, kWarmBytes);
 }
 
 void TTexture::DropPrefetched() {
     detail::DropQueuedPictures();
+}
+
+size_t TTexture::GetWarmedCount() {
+    return detail::WarmPictureCount();
 }
 
 size_t TTexture::GetPrefetchedCount() {

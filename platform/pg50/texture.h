@@ -80,6 +80,18 @@ public:
     static void DropPrefetched();
     // Pictures prefetched and not yet taken or dropped.
     static size_t GetPrefetchedCount();
+    // Decodes the files of `names` on the worker after every prefetched
+    // picture, in case a screen asks for them (objects not shown yet): Get
+    // takes them as it takes prefetched ones. Each call replaces the set
+    // (files in both stay); once kWarmBytes of their pixels are kept, the
+    // rest are decoded when asked for. Game data does not change while it
+    // is played, but "?dynamic" pictures may, so they are left out.
+    // DropPrefetched leaves the warmed pictures; ForgetIdlePictures lets them
+    // go.
+    static void Warm(const std::vector<std::string>& names);
+    static constexpr size_t kWarmBytes = 16u * 1024u * 1024u;
+    // Pictures warmed and not yet taken or let go.
+    static size_t GetWarmedCount();
 
     // A new texture of transparent black (opaque black without alpha); null
     // when a side is 0 or above kMaxSize.
@@ -131,6 +143,9 @@ public:
     bool GetQuad(const TDrawParams& params, TVec2 corners[4], TVec2& uvTopLeft, TVec2& uvBottomRight) const;
 
 private:
+    // The resolved files of `names` that a Get would decode: not in the
+    // player's folder, not loaded already; "?dynamic" ones only when asked.
+    static std::vector<std::string> PicturesToDecode(const std::vector<std::string>& names, bool withDynamic);
     friend class TRenderer;
 
     TTexture() = default;

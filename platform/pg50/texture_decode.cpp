@@ -227,10 +227,17 @@ constexpr size_t kWorkers = 1;
 struct TJob {
     std::string path;
     uint32_t maxSide = 0;
+    // Decoded in case it is asked for (WarmPictures), after every picture
+    // a screen is known to load.
+    bool warm = false;
     bool started = false;
     bool done = false;
     TDecodedPicture picture;
 };
+
+size_t PixelBytes(const TJob& job) {
+    return job.done ? size_t(job.picture.width) * job.picture.height * 4 : 0;
+}
 
 // Workers start with the first queued picture and wait for more until the
 // program ends.
@@ -250,26 +257,53 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (const std::string& path : paths) {
-                if (path.empty() || m_jobs.count(path)) continue;
+                if (path.empty()) continue;
+                const auto found = m_jobs.find(path);
+                if (found != m_jobs.end()) {
+                    // Warmed already: now a picture the screen loads.
+                    const std::shared_ptr<TJob> job = found->second;
+                    if (!job->warm) continue;
+                    job->warm = false;
+                    if (job->started) continue;
+                    std::erase(m_waiting, job);
+                    m_waiting.insert(FirstWarm(), job);
+                    continue;
+                }
                 auto job = std::make_shared<TJob>();
                 job->path = path;
                 job->maxSide = maxSide;
                 m_jobs.emplace(path, job);
+                m_waiting.insert(FirstWarm(), job);
+            }
+            StartWorkers();
+        }
+        m_workAvailable.notify_all();
+    }
+
+    void Warm(const std::vector<std::string>& paths, uint32_t maxSide, size_t maxBytes) {
+        std::vector<std::shared_ptr<TJob>> gone;  // freed outside the lock
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_warmBytes = maxBytes;
+            for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+                if (it->second->warm && std::find(paths.begin(), paths.end(), it->first) == paths.end()) {
+                    gone.push_back(it->second);
+                    std::erase(m_waiting, it->second);
+                    it = m_jobs.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (const std::string& path : paths) {
+                if (path.empty() || m_jobs.count(path)) continue;
+                auto job = std::make_shared<TJob>();
+                job->path = path;
+                job->maxSide = maxSide;
+                job->warm = true;
+                m_jobs.emplace(path, job);
                 m_waiting.push_back(job);
             }
-            if (m_waiting.empty()) return;
-            // The loaders set themselves up at their first use; that happens
-            // here, on one thread, before any worker decodes.
-            static const bool loadersReady = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
-            (void)loadersReady;
-            const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size());
-            while (m_threads.size() < wanted) {
-                // An SDL thread, so the library's per-thread state (its error
-                // text) goes with it.
-                SDL_Thread* thread = SDL_CreateThread(&TDecodeQueue::Run, "picture decode", this);
-                if (!thread) break;  // the pictures are decoded when asked for
-                m_threads.push_back(thread);
-            }
+            StartWorkers();
         }
         m_workAvailable.notify_all();
     }
@@ -291,15 +325,29 @@ public:
         return true;
     }
 
-    void Drop() {
+    void Drop(bool warm) {
+        std::vector<std::shared_ptr<TJob>> gone;  // freed outside the lock
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_waiting.clear();
-        m_jobs.clear();
+        std::erase_if(m_waiting, [warm](const std::shared_ptr<TJob>& job) { return job->warm == warm; });
+        for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+            if (it->second->warm == warm) {
+                gone.push_back(it->second);
+                it = m_jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
-    size_t Count() {
+    void WaitIdle() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobDone.wait(lock, [this] { return m_threads.empty() || (m_waiting.empty() && m_busy == 0); });
+    }
+
+    size_t Count(bool warm) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_jobs.size();
+        return size_t(std::count_if(m_jobs.begin(), m_jobs.end(),
+                                    [warm](const auto& entry) { return entry.second->warm == warm; }));
     }
 
 private:
@@ -315,10 +363,22 @@ private:
             if (m_stopping) return;
             std::shared_ptr<TJob> job = m_waiting.front();
             m_waiting.pop_front();
+            if (job->warm && WarmBytes() >= m_warmBytes) {
+                // Enough pixels kept in case they are asked for; the rest
+                // are decoded when asked for.
+                m_jobs.erase(job->path);
+                lock.unlock();
+                job.reset();
+                lock.lock();
+                m_jobDone.notify_all();
+                continue;
+            }
             job->started = true;
+            ++m_busy;
             lock.unlock();
             TDecodedPicture picture = DecodePicture(job->path, job->maxSide, true);
             lock.lock();
+            --m_busy;
             job->picture = std::move(picture);
             job->done = true;
             m_jobDone.notify_all();
@@ -330,6 +390,36 @@ private:
         }
     }
 
+    // The first waiting job that is only warmed; pictures a screen loads
+    // go before it.
+    std::deque<std::shared_ptr<TJob>>::iterator FirstWarm() {
+        return std::find_if(m_waiting.begin(), m_waiting.end(), [](const auto& job) { return job->warm; });
+    }
+
+    size_t WarmBytes() const {
+        size_t bytes = 0;
+        for (const auto& entry : m_jobs)
+            if (entry.second->warm) bytes += PixelBytes(*entry.second);
+        return bytes;
+    }
+
+    // Called with the lock held.
+    void StartWorkers() {
+        if (m_waiting.empty()) return;
+        // The loaders set themselves up at their first use; that happens
+        // here, on one thread, before any worker decodes.
+        static const bool loadersReady = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+        (void)loadersReady;
+        const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size());
+        while (m_threads.size() < wanted) {
+            // An SDL thread, so the library's per-thread state (its error
+            // text) goes with it.
+            SDL_Thread* thread = SDL_CreateThread(&TDecodeQueue::Run, "picture decode", this);
+            if (!thread) break;  // the pictures are decoded when asked for
+            m_threads.push_back(thread);
+        }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_jobDone;
@@ -338,6 +428,8 @@ private:
     std::map<std::string, std::shared_ptr<TJob>> m_jobs;
     std::deque<std::shared_ptr<TJob>> m_waiting;
     std::vector<SDL_Thread*> m_threads;
+    size_t m_warmBytes = 0;
+    size_t m_busy = 0;  // jobs being decoded
     bool m_stopping = false;
 };
 
@@ -357,11 +449,27 @@ bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture) {
 }
 
 void DropQueuedPictures() {
-    DecodeQueue().Drop();
+    DecodeQueue().Drop(false);
 }
 
 size_t QueuedPictureCount() {
-    return DecodeQueue().Count();
+    return DecodeQueue().Count(false);
+}
+
+void WarmPictures(const std::vector<std::string>& paths, uint32_t maxSide, size_t maxBytes) {
+    DecodeQueue().Warm(paths, maxSide, maxBytes);
+}
+
+void DropWarmPictures() {
+    DecodeQueue().Drop(true);
+}
+
+size_t WarmPictureCount() {
+    return DecodeQueue().Count(true);
+}
+
+void WaitForPictureWorker() {
+    DecodeQueue().WaitIdle();
 }
 
 }  // namespace PG50::detail

@@ -41,10 +41,20 @@ void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide);
 // decodes it, decodes it here when no worker has started on it yet. False
 // when it was not queued.
 bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture);
-// Forgets every queued picture not taken. A decode under way finishes on its
-// worker and is thrown away.
+// Forgets every queued picture not taken (not those warmed). A decode under
+// way finishes on its worker and is thrown away.
 void DropQueuedPictures();
-// Pictures queued and not yet taken or dropped.
+// Pictures queued and not yet taken or dropped (not those warmed).
 size_t QueuedPictureCount();
+// Replaces the pictures decoded in case they are asked for: each of `paths`
+// is decoded on the worker after every picture QueuePictures queued, and
+// kept until taken (TakeQueuedPicture) or left out of a later call; once the
+// warmed pixels kept reach maxBytes, the rest are not decoded. A path queued
+// later by QueuePictures becomes an ordinary queued picture.
+void WarmPictures(const std::vector<std::string>& paths, uint32_t maxSide, size_t maxBytes);
+void DropWarmPictures();
+size_t WarmPictureCount();
+// Waits until the worker has nothing queued left to start or finish.
+void WaitForPictureWorker();
 
 }  // namespace PG50::detail

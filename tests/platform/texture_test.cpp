@@ -20,6 +20,7 @@
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
 #include "pg50/texture.h"
+#include "pg50/texture_decode.h"
 #include "support/cursor_writer.h"
 #include "support/test_util.h"
 
@@ -786,6 +787,56 @@ TEST_F(TextureTest, PrefetchLeavesLoadedPicturesAloneAndDropLetsGoOfTheRest) {
     TTextureRef fresh = TTexture::Get("new.png");
     EXPECT_EQ(fresh->GetState(), TAsset::kLoaded);
     EXPECT_EQ(fresh->GetWidth(), 2u);
+}
+
+// Warmed pictures (what a screen may show later) wait for their Get apart
+// from the prefetched ones: dropping the prefetched leaves them, a prefetch
+// of one makes it an ordinary prefetched picture, the next set replaces
+// them but for the files in both, and forgetting the idle pictures lets them
+// go. "?dynamic" pictures, which may change, are never warmed.
+TEST_F(TextureTest, WarmedPicturesWaitForTheirGetUntilReplaced) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"}) WritePng(name, 3, 2, {1, 2, 3, 4, 5, 6});
+    TTexture::Warm({"a.png", "b.png", "c.png", "d.png?dynamic", "user:e.png"});
+    EXPECT_EQ(TTexture::GetWarmedCount(), 3u);
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 0u);
+    TTexture::DropPrefetched();
+    EXPECT_EQ(TTexture::GetWarmedCount(), 3u);
+
+    TTexture::Prefetch({"a.png"});
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 1u);
+    EXPECT_EQ(TTexture::GetWarmedCount(), 2u);
+    TTextureRef b = TTexture::Get("b.png");
+    EXPECT_EQ(b->GetState(), TAsset::kLoaded);
+    EXPECT_EQ(b->GetWidth(), 3u);
+    EXPECT_EQ(TTexture::GetWarmedCount(), 1u) << "c.png";
+
+    TTexture::Warm({"c.png", "e.png", "b.png"});
+    EXPECT_EQ(TTexture::GetWarmedCount(), 2u) << "c.png kept, e.png added, b.png loaded already";
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 1u) << "a.png is not the warmed set's";
+    TTexture::ForgetIdlePictures();
+    EXPECT_EQ(TTexture::GetWarmedCount(), 0u);
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 1u);
+}
+
+// Warming stops once the pixels it keeps reach its limit: the pictures after
+// that are not decoded ahead (a Get decodes them as usual), so a screen with
+// many hidden pictures cannot fill the memory with them.
+TEST_F(TextureTest, WarmingStopsAtItsLimit) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"first.png", "second.png", "third.png"}) WritePng(name, 4, 4, std::vector<uint32_t>(16, 7));
+    const std::string cwd = std::filesystem::current_path().string();
+    std::vector<std::string> paths;
+    for (const char* name : {"first.png", "second.png", "third.png"}) paths.push_back(cwd + "/" + name);
+    detail::WarmPictures(paths, TTexture::kMaxSize, 4 * 4 * 4 + 1);
+    detail::WaitForPictureWorker();
+    EXPECT_EQ(detail::WarmPictureCount(), 2u) << "the first two reach the limit; the third is left";
+    detail::TDecodedPicture picture;
+    EXPECT_TRUE(detail::TakeQueuedPicture(paths[1], picture));
+    EXPECT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 4u);
+    EXPECT_FALSE(detail::TakeQueuedPicture(paths[2], picture));
+    EXPECT_EQ(TTexture::Get("third.png")->GetWidth(), 4u);
 }
 
 TEST_F(TextureTest, QuadFollowsSourceRectPointAndMatrix) {

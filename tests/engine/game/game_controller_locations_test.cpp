@@ -360,6 +360,32 @@ TEST_F(MoveTest, TheModalStackIsRebuiltFromTheNewRootAndTheGui) {
     EXPECT_EQ(controller->GetTopObject(), controller->FindGuiObject("popup"));
 }
 
+// Once a play location is entered, the pictures of its objects not shown yet
+// are decoded ahead, and showing one takes its picture; the main menu's are
+// left alone.
+TEST_F(MoveTest, AnEnteredLocationsHiddenPicturesAreDecodedAhead) {
+    for (const char* name : {"back.png", "hidden.png", "menu_hidden.png"})
+        hoe_test::WritePng(dir.Path() + "/" + name, 4, 2, std::vector<uint32_t>(8, 0xFF336699u));
+    WriteLocation("cellar", R"(<graphics name="back" source="back.png"/>
+        <object name="secret" visible="false"><graphics name="picture" source="hidden.png"/></object>)");
+    WriteLocation("menu", R"(<object name="options" visible="false"><graphics source="menu_hidden.png"/></object>)");
+    LoadList(R"(<location id="cellar" source="cellar.xml" game_state="play"/>
+                <location id="menu" source="menu.xml" game_state="main_menu"/>)");
+    Enter("menu");
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "not in the main menu";
+    Enter("cellar");
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 1u) << "hidden.png";
+    EXPECT_EQ(PG50::TTexture::GetPrefetchedCount(), 0u);
+    cObject* secret = Root("cellar")->FindChild("secret", true);
+    ASSERT_NE(secret, nullptr);
+    secret->SetVisible(true, 0.0f, false);
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "taken by the show";
+    const cGraphics* picture = secret->FindGraphics("picture");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->GetTexture());
+    EXPECT_EQ(picture->GetTexture()->GetWidth(), 4u);
+}
+
 TEST_F(MoveTest, RecentlyVisitedKeepsFourOrdinaryLocations) {
     std::string entries;
     for (const char* id : {"l1", "l2", "l3", "l4", "l5"}) {
