@@ -343,6 +343,25 @@ TEST_F(SaveGameTest, WithoutASaveContinuingStartsAtTheStartLocation) {
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
 }
 
+TEST_F(SaveGameTest, ASavedLocationThatIsNoPlaceToPlayContinuesAtTheStartLocation) {
+    // A damaged record, or a game whose location list lost the saved one:
+    // Play must still lead into the game.
+    Enter("garden");
+    ASSERT_TRUE(controller->SaveGame());
+    for (const char* saved : {"nowhere", "", "menu"}) {
+        SCOPED_TRACE(saved);
+        LeaveForMenu();
+        cSaveArchive record;
+        record.PutString("current_location", saved);
+        record.PutInt("current_state", GAME_STATE_PLAY);
+        store().WriteArchive("game_controller", &record);
+        controller->ContinueGame(false);
+        Settle();
+        EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+        EXPECT_EQ(GetCurrentStateType(), GAME_STATE_PLAY);
+    }
+}
+
 TEST_F(SaveGameTest, WithoutASaveTheFlagsSavedWithTheProfileAreRead) {
     // The new-player dialog sets a flag, the menu saves the flags, and the
     // player quits before the game is first saved; the next start reads them.
