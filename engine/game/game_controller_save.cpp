@@ -444,6 +444,7 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
     std::string location = !startIn.empty() ? startIn : collectorsEdition ? m_startLocationCe : m_startLocation;
     m_savedCurrentState = GAME_STATE_NONE;
     m_allowInputAfterMove = true;
+    m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
     m_notificationShown = false;
     ResetInventory();
     RefillHint();
@@ -487,8 +488,10 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
                 }
                 record.GetBool("allow_input", m_allowInputAfterMove);
                 record.GetBool("auto_resume_input", m_autoResumeInput);
-                record.GetFloat("auto_unlock_full_time", m_autoUnlockTime);
-                record.GetFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+                // The move into the game locks the input and clears these:
+                // its end puts them back.
+                record.GetFloat("auto_unlock_full_time", m_unlockTimeAfterMove);
+                record.GetFloat("auto_unlock_current_time", m_unlockElapsedAfterMove);
                 record.GetBool("gui_visibility", guiVisible);
             }
             bool notifier = false, canHide = true, showName = false;
