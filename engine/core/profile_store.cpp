@@ -69,7 +69,16 @@ void cProfileStore::Load() {
     m_database->SetSizeKey(kSizeKey);
     if (size > 0) {
         m_valid = size == m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
-        if (m_valid) return;
+        if (m_valid) {
+            // The game keeps a profile current while there are any; a file
+            // without one would start a game that saves nowhere.
+            if (m_database->GetNumUsers() > 0 && m_database->GetCurrentUser() < 0) {
+                PG50::pfWriteDbg("cProfileStore: %s holds %d profiles but no profile was current; the first is chosen",
+                                 PG50::TFile::ResolvePath(TPrefsDB::kFileName).c_str(), m_database->GetNumUsers());
+                m_database->SetCurrentUser(0);
+            }
+            return;
+        }
         // A file the database could not read was kept and said already.
         if (!m_database->WasDiscarded()) {
             std::string error;

@@ -1112,6 +1112,10 @@ private:
     std::string m_collectorsEditionLocationList;
     int32_t m_stateAfterMove = 24;
     bool m_allowInputAfterMove = true;
+    // A timed input lock a continued game was saved in: it runs on for what
+    // was left of it once the move ends.
+    float m_unlockTimeAfterMove = 0.0f;
+    float m_unlockElapsedAfterMove = 0.0f;
     std::string m_startLocation;
     std::string m_startLocationCe;
     std::string m_loadingFolder;

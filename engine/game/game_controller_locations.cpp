@@ -455,6 +455,11 @@ void cGameController::ProcessLocationChange() {
     m_inputAllowed = m_allowInputAfterMove;
     m_allowInputAfterMove = true;
     m_autoUnlockTime = m_autoUnlockElapsed = 0.0f;
+    if (!m_inputAllowed && m_unlockTimeAfterMove > 0.0f) {
+        m_autoUnlockTime = m_unlockTimeAfterMove;
+        m_autoUnlockElapsed = std::clamp(m_unlockElapsedAfterMove, 0.0f, m_unlockTimeAfterMove);
+    }
+    m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
     m_autoResumeInput = true;
     SelectItem(nullptr, false);
     GetGlintsManager().SetMode(GetModeGlintsSwitch());

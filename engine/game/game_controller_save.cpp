@@ -65,6 +65,23 @@ bool IsSavedStateId(int32_t id) {
     return IsGameStateId(id) || id == GAME_STATE_NONE;
 }
 
+// A location a continued game may start in, judged by the screen the
+// location list gives it: the menu, the credits and the galleries are none.
+bool IsPlaceToContinue(const cLocationRecord* location) {
+    if (!location) return false;
+    switch (location->listedStateType) {
+        case GAME_STATE_MAIN_MENU:
+        case GAME_STATE_CREDITS:
+        case GAME_STATE_MG_COLLECTOR:
+        case GAME_STATE_HO_COLLECTOR:
+        case GAME_STATE_SPLASH_SCREEN:
+        case GAME_STATE_LOADING:
+            return false;
+        default:
+            return true;
+    }
+}
+
 void SaveScreenRecord(const stScreenRecord& screen) {
     cGameState* state = GetStateById(screen.stateId);
     if (!state) return;
@@ -427,6 +444,7 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
     std::string location = !startIn.empty() ? startIn : collectorsEdition ? m_startLocationCe : m_startLocation;
     m_savedCurrentState = GAME_STATE_NONE;
     m_allowInputAfterMove = true;
+    m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
     m_notificationShown = false;
     ResetInventory();
     RefillHint();
@@ -446,7 +464,20 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
             // A test start goes elsewhere: where the game was saved, and that
             // moment's input lock and hidden GUI (a cutscene's), stay behind.
             if (startIn.empty()) {
-                record.GetString("current_location", location);
+                // A saved location the game does not list would leave Play
+                // doing nothing, and the menu's, the credits' or a gallery's
+                // would lead only back to the menu: the game goes on from the
+                // start location instead.
+                std::string saved;
+                if (record.GetString("current_location", saved)) {
+                    if (IsPlaceToContinue(FindLocation(saved))) {
+                        location = saved;
+                    } else {
+                        PG50::pfWriteDbg("cGameController::ContinueGame: the saved location \"%s\" is no location "
+                                         "to play in; the game goes on from \"%s\"",
+                                         saved.c_str(), location.c_str());
+                    }
+                }
                 int32_t state = GAME_STATE_NONE;
                 if (record.GetInt("current_state", state)) {
                     if (IsSavedStateId(state)) {
@@ -457,8 +488,10 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
                 }
                 record.GetBool("allow_input", m_allowInputAfterMove);
                 record.GetBool("auto_resume_input", m_autoResumeInput);
-                record.GetFloat("auto_unlock_full_time", m_autoUnlockTime);
-                record.GetFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+                // The move into the game locks the input and clears these:
+                // its end puts them back.
+                record.GetFloat("auto_unlock_full_time", m_unlockTimeAfterMove);
+                record.GetFloat("auto_unlock_current_time", m_unlockElapsedAfterMove);
                 record.GetBool("gui_visibility", guiVisible);
             }
             bool notifier = false, canHide = true, showName = false;

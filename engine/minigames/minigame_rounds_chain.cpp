@@ -362,8 +362,10 @@ void cMinigameRoundsChain::Load(cSaveArchive& archive) {
     for (size_t i = 0; i < m_restoredCells.size(); ++i) {
         stSavedCell& cell = m_restoredCells[i];
         archive.GetString(CellKey(i, "Name"), cell.area);
-        // An empty area's piece is the boolean true, which leaves no name.
-        archive.GetString(CellKey(i, "Obj"), cell.piece);
+        // An empty area's piece is the boolean true, which leaves no name
+        // (and is no damage to report).
+        const rapidjson::Value* piece = archive.FindObject(CellKey(i, "Obj"));
+        if (!piece || !piece->IsBool()) archive.GetString(CellKey(i, "Obj"), cell.piece);
         archive.GetString(CellKey(i, "Color"), cell.color);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -240,6 +241,40 @@ TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
     PG50::pfDebugCaptureEnd();
     EXPECT_EQ(bare.GetDatabase()->GetNumUsers(), 0);
     EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), unversioned);  // the older copy is replaced
+}
+
+TEST_F(ProfileStoreTest, AFileWithProfilesButNoneCurrentSelectsTheFirst) {
+    // The game always keeps a profile current while there are any; a file
+    // whose stored index says otherwise (sealed again, as a damage the
+    // checksum misses) would start a game that saves nowhere.
+    for (const int32_t stored : {-1, 2, 7, INT32_MIN}) {
+        SCOPED_TRACE(stored);
+        {
+            cProfileStore store;
+            store.Load();
+            ASSERT_TRUE(store.CreateUser("Anna"));
+            ASSERT_TRUE(store.CreateUser("Bo"));
+            store.Save();
+        }
+        TPrefsDB::WaitForBackgroundSaves();
+        std::string bytes = hoe_test::ReadFile(DbPath());
+        ASSERT_GT(bytes.size(), 24u);
+        for (int i = 0; i < 4; ++i) bytes[size_t(16 + i)] = char((uint32_t(stored) >> (8 * i)) & 0xFF);
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()) + 16, uInt(bytes.size() - 16));
+        for (int i = 0; i < 4; ++i) bytes[size_t(12 + i)] = char((crc >> (8 * i)) & 0xFF);
+        hoe_test::WriteFile(DbPath(), bytes);
+
+        PG50::pfDebugCaptureBegin();
+        cProfileStore store;
+        store.Load();
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_TRUE(store.IsValid());
+        EXPECT_EQ(store.GetDatabase()->GetNumUsers(), 2);
+        EXPECT_EQ(store.GetCurrentUserName(), "Anna");
+        EXPECT_NE(said.find("no profile was current"), std::string::npos) << said;
+        store.DeleteAllUsers();
+    }
 }
 
 TEST_F(ProfileStoreTest, ProfilesNamesAndOptions) {

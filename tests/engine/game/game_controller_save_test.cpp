@@ -343,6 +343,50 @@ TEST_F(SaveGameTest, WithoutASaveContinuingStartsAtTheStartLocation) {
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
 }
 
+TEST_F(SaveGameTest, ASavedLocationThatIsNoPlaceToPlayContinuesAtTheStartLocation) {
+    // A damaged record, or a game whose location list lost the saved one:
+    // Play must still lead into the game.
+    Enter("garden");
+    ASSERT_TRUE(controller->SaveGame());
+    for (const char* saved : {"nowhere", "", "menu"}) {
+        SCOPED_TRACE(saved);
+        LeaveForMenu();
+        cSaveArchive record;
+        record.PutString("current_location", saved);
+        record.PutInt("current_state", GAME_STATE_PLAY);
+        store().WriteArchive("game_controller", &record);
+        controller->ContinueGame(false);
+        Settle();
+        EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
+        EXPECT_EQ(GetCurrentStateType(), GAME_STATE_PLAY);
+    }
+}
+
+TEST_F(SaveGameTest, AnInputLockSavedWithItsTimerEndsAfterTheContinue) {
+    // Quit while a script's timed lock (AllowInput with a time) ran: the
+    // continued game keeps the lock for what was left of it, then frees the
+    // input; a lock without a time stays until a script ends it.
+    Enter("hall");
+    ASSERT_TRUE(controller->SaveGame());
+    for (const float time : {1.0f, 0.0f}) {
+        SCOPED_TRACE(time);
+        LeaveForMenu();
+        cSaveArchive record;
+        record.PutString("current_location", "garden");
+        record.PutBool("allow_input", false);
+        record.PutFloat("auto_unlock_full_time", time);
+        record.PutFloat("auto_unlock_current_time", 0.25f);
+        store().WriteArchive("game_controller", &record);
+        controller->ContinueGame(false);
+        Settle();
+        ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
+        EXPECT_FALSE(controller->IsInputAllowed());
+        // The controller's own frames run the lock's clock.
+        for (int i = 0; i < 50; ++i) controller->Update(0.02f);
+        EXPECT_EQ(controller->IsInputAllowed(), time > 0.0f);
+    }
+}
+
 TEST_F(SaveGameTest, WithoutASaveTheFlagsSavedWithTheProfileAreRead) {
     // The new-player dialog sets a flag, the menu saves the flags, and the
     // player quits before the game is first saved; the next start reads them.

@@ -9,6 +9,7 @@
 
 #include "core/save_archive.h"
 #include "minigame_fixture.h"
+#include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
 
@@ -229,7 +230,12 @@ TEST_F(RoundsChainTest, EmptyAreasSaveTrueAndDamagedBoardsStartOver) {
     bool empty = false;
     EXPECT_TRUE(record.GetBool("cell_2.Obj", empty));
     EXPECT_TRUE(empty);
+    // The true of an empty area is the saved form, not damage to report.
+    PG50::pfDebugCaptureBegin();
     Reload(record);
+    const std::string said = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(said.find("cell_"), std::string::npos) << said;
     EXPECT_EQ(Pieces(), "r2 r3 . . r1 . . b1");
 
     // r1 in two areas, then r2 in none: the start board.
