@@ -2,12 +2,14 @@
 // placement, resources and the duplicate-name report.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <unordered_set>
 
 #include "core/app_services.h"
 #include "core/xml_document.h"
 #include "pg50/debug.h"
+#include "pg50/str.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -22,13 +24,57 @@ using PG50::TiXmlNode;
 
 namespace {
 
-// Templates being read, outermost first: a template met again inside itself
-// is refused, and the chain is kept short.
+// Templates being read, outermost first, each by the name it is known by
+// (TemplateKey): a template met again inside itself is refused, and the
+// chain is kept short.
 std::vector<std::string> g_templatesLoading;
 constexpr size_t kMaxTemplateDepth = 32;
 // Objects nested deeper than this in one file are left out.
 constexpr int kMaxObjectDepth = 256;
 int g_objectDepth = 0;
+// Objects read from template files within one load. A file grows only as
+// long as it is written, but templates that use other templates several
+// times each grow the tree with every level; past this many the rest are
+// left out.
+constexpr int64_t kMaxTemplateObjects = 50000;
+int64_t g_templateObjects = 0;
+bool g_templateBudgetReported = false;
+// Object elements being read inside one another; 0 between loads.
+int g_loadNesting = 0;
+
+// Counts one object made by a template; false, with one debug line a load,
+// once the load's templates have made their share.
+bool TakeTemplateObject(const std::string& where) {
+    if (g_templateObjects >= kMaxTemplateObjects) {
+        if (!g_templateBudgetReported) {
+            PG50::pfWriteDbg("cObject: templates make more than %lld objects in one load (at %s); the rest are left out",
+                             static_cast<long long>(kMaxTemplateObjects), where.c_str());
+            g_templateBudgetReported = true;
+        }
+        return false;
+    }
+    ++g_templateObjects;
+    return true;
+}
+
+// The name a template file is known by: files are found whatever their case
+// and separators, so "a/./B.xml" and "a//b.xml" name the file "a/b.xml" does.
+std::string TemplateKey(const std::string& path) {
+    std::string key = PG50::pf_utf8::to_lower(path);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return std::filesystem::path(key).lexically_normal().generic_string();
+}
+
+// One object element being read; the outermost starts a new load.
+struct stLoadScope {
+    stLoadScope() {
+        if (g_loadNesting++ == 0) {
+            g_templateObjects = 0;
+            g_templateBudgetReported = false;
+        }
+    }
+    ~stLoadScope() { --g_loadNesting; }
+};
 
 template <class T>
 void PlaceIndexed(std::vector<T*>& list) {
@@ -63,6 +109,7 @@ const TiXmlElement* FirstChild(const TiXmlElement* element, const char* name) {
 
 void cObject::LoadFromXml(cXmlDocument* document, const TiXmlElement* element) {
     if (!element) return;
+    const stLoadScope load;
     cScriptHost& host = GetScriptHost();
 
     // Substitution pairs hold for the attributes, the template and the whole
@@ -198,7 +245,8 @@ void cObject::LoadTemplate(cXmlDocument*, const TiXmlElement* element) {
     if (!XmlGetString(element, "template", name) || name.empty()) return;
     cScriptHost& host = GetScriptHost();
     const std::string path = host.CompleteAssetPath(name);
-    if (std::find(g_templatesLoading.begin(), g_templatesLoading.end(), path) != g_templatesLoading.end()) {
+    const std::string key = TemplateKey(path);
+    if (std::find(g_templatesLoading.begin(), g_templatesLoading.end(), key) != g_templatesLoading.end()) {
         PG50::pfWriteDbg("cObject::LoadTemplate: template %s is already being loaded; ignored", path.c_str());
         return;
     }
@@ -216,7 +264,7 @@ void cObject::LoadTemplate(cXmlDocument*, const TiXmlElement* element) {
     const std::string savedFolder = host.GetAssetFolder();
     const size_t slash = path.find_last_of("/\\");
     host.SetAssetFolder(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    g_templatesLoading.push_back(path);
+    g_templatesLoading.push_back(key);
     cObject::LoadFromXml(&file, object);
     g_templatesLoading.pop_back();
     host.SetAssetFolder(savedFolder);
@@ -227,6 +275,7 @@ void cObject::LoadChildObject(cXmlDocument* document, const TiXmlElement* elemen
         PG50::pfWriteDbg("cObject::LoadChildObject: objects nested too deep under %s; left out", m_name.c_str());
         return;
     }
+    if (!g_templatesLoading.empty() && !TakeTemplateObject(g_templatesLoading.back())) return;
     std::string type;
     XmlGetString(element, "type", type);
     cObject* child = CreateObjectByType(type);

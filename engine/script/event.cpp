@@ -1,9 +1,24 @@
 #include "script/event.h"
 
 #include "core/xml_document.h"
+#include "pg50/debug.h"
 #include "script/script_host.h"
 
 using PG50::TiXmlElement;
+
+namespace {
+
+// Handlers running inside one another (a message sent, an event fired or an
+// object shown from a handler). A handler that triggers itself, directly or
+// through others, would otherwise go on until the stack ends; past this depth
+// the chain is cut, and until it has unwound no further handler runs, so one
+// that triggers itself several times ends as soon as one that triggers itself
+// once. Real scripts nest a few levels.
+constexpr int kMaxNestedRuns = 64;
+int g_nestedRuns = 0;
+bool g_chainCut = false;
+
+}  // namespace
 
 int32_t FindEventByName(std::string_view name) {
     for (int32_t kind = 0; kind < kEventCount; ++kind) {
@@ -48,11 +63,18 @@ void cEvent::LoadIfElement(cXmlDocument* document, const TiXmlElement* element) 
 }
 
 bool cEvent::Run(cObject* sender) {
-    if (!GetScriptHost().ExecuteActions(m_actions.Items(), sender, m_kind)) return false;
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        if (!m_blocks[i]->Run(sender, m_kind)) return false;
+    if (g_chainCut) return false;
+    if (g_nestedRuns >= kMaxNestedRuns) {
+        PG50::pfWriteDbg("Event %s: handlers triggered one another more than %d deep; the chain is cut",
+                         GetEventName(m_kind), kMaxNestedRuns);
+        g_chainCut = true;
+        return false;
     }
-    return true;
+    ++g_nestedRuns;
+    bool answer = GetScriptHost().ExecuteActions(m_actions.Items(), sender, m_kind);
+    for (size_t i = 0; answer && i < m_blocks.size(); ++i) answer = m_blocks[i]->Run(sender, m_kind);
+    if (--g_nestedRuns == 0) g_chainCut = false;
+    return answer;
 }
 
 void cEvent::Absorb(cEvent& other) {

@@ -93,6 +93,7 @@ void cAutoGame::Update(float dt) {
 
 void cAutoGame::ForgetObject(const cObject* object) {
     if (m_target == object) m_target = nullptr;
+    if (m_hintObject == object) m_hintObject = nullptr;
     if (m_clickedObject == object) m_clickedObject = nullptr;
 }
 
@@ -157,7 +158,7 @@ bool cAutoGame::Play(cGameController& controller, cGameState* state, const char*
     // every step. In a scene that picks by itself the pick goes first, and
     // the window the search put up goes away.
     m_target = controller.FindHintTarget();
-    cObject* hintObject = m_target;
+    m_hintObject = m_target;
     cAutoPickScene* scene = AsAutoPickScene(state);
     cObject* pick = scene ? scene->FindAutoPick() : nullptr;
     stHintTeleportWindow& teleport = GetHintTeleportWindow();
@@ -183,7 +184,7 @@ bool cAutoGame::Play(cGameController& controller, cGameState* state, const char*
         // elsewhere is used up at once, and the step is no pick.
         if (m_target && !m_target->GetName().empty() && FollowItem(0)) {
             UseWithFlag(controller, m_itemName, m_target);
-            HideAtOnce(hintObject);
+            HideAtOnce(m_hintObject);
             return false;
         }
         return true;
@@ -207,18 +208,18 @@ bool cAutoGame::Play(cGameController& controller, cGameState* state, const char*
         return true;
     }
 
-    if (IsHiddenObjectScreen(id)) return PlayHiddenObjectScene(controller, state, hintObject, label, acted);
-    return PlayOtherScreen(controller, hintObject, label, acted);
+    if (IsHiddenObjectScreen(id)) return PlayHiddenObjectScene(controller, state, label, acted);
+    return PlayOtherScreen(controller, label, acted);
 }
 
-bool cAutoGame::PlayHiddenObjectScene(cGameController& controller, cGameState* state, cObject* hintObject,
-                                      const char*& label, std::string& acted) {
+bool cAutoGame::PlayHiddenObjectScene(cGameController& controller, cGameState* state, const char*& label,
+                                      std::string& acted) {
     if (Contains(m_target->GetName(), "_slot")) {
         label = "9a";
         FollowItem(0);
         acted = NameOf(m_target);
         UseWithFlag(controller, m_itemName, m_target);
-        HideAtOnce(hintObject);
+        HideAtOnce(m_hintObject);
         return true;
     }
 
@@ -228,17 +229,18 @@ bool cAutoGame::PlayHiddenObjectScene(cGameController& controller, cGameState* s
         label = "9b";
         acted = NameOf(m_target);
         UseWithFlag(controller, m_itemName, m_target);
-        HideAtOnce(hintObject);
+        HideAtOnce(m_hintObject);
         return false;
     }
 
-    if (m_target != hintObject || m_itemName != oldName) {
+    if (m_target != m_hintObject || m_itemName != oldName) {
         // The carried object's source is clicked in the open window.
         label = "9c";
         cObject* top = controller.GetTopObject();
         cObject* window = controller.GetOpenWindow();
-        cObject* found = top ? top->FindChild(hintObject->GetName(), true) : nullptr;
-        if (!found && window) found = window->FindChild(hintObject->GetName(), true);
+        const std::string hintName = NameOf(m_hintObject);
+        cObject* found = top && m_hintObject ? top->FindChild(hintName, true) : nullptr;
+        if (!found && window && m_hintObject) found = window->FindChild(hintName, true);
         if (found) {
             m_clickedObject = found;
             acted = NameOf(found);
@@ -266,8 +268,7 @@ bool cAutoGame::PlayHiddenObjectScene(cGameController& controller, cGameState* s
     return true;
 }
 
-bool cAutoGame::PlayOtherScreen(cGameController& controller, cObject* hintObject, const char*& label,
-                                std::string& acted) {
+bool cAutoGame::PlayOtherScreen(cGameController& controller, const char*& label, std::string& acted) {
     std::string item;
     if (FindUsableInventoryItem(m_target, &item)) {
         label = "10a";
@@ -279,12 +280,12 @@ bool cAutoGame::PlayOtherScreen(cGameController& controller, cObject* hintObject
     const std::string oldName = m_itemName;
     FollowItem(0);
     acted = NameOf(m_target);
-    if (m_target == hintObject && m_itemName == oldName) {
+    if (m_target == m_hintObject && m_itemName == oldName) {
         Click(m_target);
         return true;
     }
     UseWithFlag(controller, m_itemName, m_target);
-    HideAtOnce(hintObject);
+    HideAtOnce(m_hintObject);
     return true;
 }
 

@@ -57,9 +57,9 @@ public:
 private:
     // The steps after the time check; `label` names the step that answered.
     bool Play(cGameController& controller, cGameState* state, const char*& label, std::string& acted);
-    bool PlayHiddenObjectScene(cGameController& controller, cGameState* state, cObject* hintObject,
-                               const char*& label, std::string& acted);
-    bool PlayOtherScreen(cGameController& controller, cObject* hintObject, const char*& label, std::string& acted);
+    bool PlayHiddenObjectScene(cGameController& controller, cGameState* state, const char*& label,
+                               std::string& acted);
+    bool PlayOtherScreen(cGameController& controller, const char*& label, std::string& acted);
     // The flag of the item raised around the use, then lowered again (kept
     // only for the item the pointer really carries).
     void UseWithFlag(cGameController& controller, const std::string& flag, cObject* target);
@@ -67,6 +67,9 @@ private:
     bool m_enabled = false;
     float m_accumulated = 0.0f;
     cObject* m_target = nullptr;
+    // What the hint pointed at when the step began; forgotten, as the target
+    // is, when the step's actions take it away.
+    cObject* m_hintObject = nullptr;
     cObject* m_clickedObject = nullptr;
     std::string m_itemName;
 };

@@ -202,6 +202,60 @@ int LuaXpcall(lua_State* lua) {
     return 2;
 }
 
+// Places in a pattern where Lua's matcher calls itself: a quantifier or a
+// capture's parenthesis, counted outside escapes and sets (a "%b" pair
+// counts, which only errs towards refusing). Each holds a C frame while the
+// match goes on, and Lua 5.1 sets no limit: a pattern of a million of them
+// ends the program on the end of the stack.
+size_t PatternDepth(const char* pattern, size_t size) {
+    size_t depth = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = pattern[i];
+        if (c == '%') {
+            ++i;
+        } else if (c == '[') {
+            // As the matcher reads a set: the first character after "[" or
+            // "[^" belongs to it, "]" included.
+            ++i;
+            if (i < size && pattern[i] == '^') ++i;
+            do {
+                if (i >= size) break;
+                if (pattern[i] == '%') ++i;
+                ++i;
+            } while (i < size && pattern[i] != ']');
+        } else if (c == '?' || c == '*' || c == '+' || c == '-' || c == '(' || c == ')') {
+            ++depth;
+        }
+    }
+    return depth;
+}
+
+// The string library's pattern functions behind a check of the pattern
+// (argument 2): past 200 places where the matcher calls itself, the limit
+// later Lua versions set, the call fails with "pattern too complex".
+constexpr size_t kMaxPatternDepth = 200;
+
+int CallGuarded(lua_State* lua, bool plain) {
+    if (!plain && lua_type(lua, 2) == LUA_TSTRING) {
+        size_t size = 0;
+        const char* pattern = lua_tolstring(lua, 2, &size);
+        if (PatternDepth(pattern, size) > kMaxPatternDepth) return luaL_error(lua, "pattern too complex");
+    }
+    lua_pushvalue(lua, lua_upvalueindex(1));
+    lua_insert(lua, 1);
+    lua_call(lua, lua_gettop(lua) - 1, LUA_MULTRET);
+    return lua_gettop(lua);
+}
+
+int GuardPattern(lua_State* lua) {
+    return CallGuarded(lua, false);
+}
+
+// string.find(s, p, init, plain): a plain search matches no pattern.
+int GuardFind(lua_State* lua) {
+    return CallGuarded(lua, lua_toboolean(lua, 4) != 0);
+}
+
 // Replaces table[name] on top of the stack by a closure of it.
 void Guard(lua_State* lua, const char* name, lua_CFunction guard) {
     lua_getfield(lua, -1, name);
@@ -376,6 +430,14 @@ void TScript::Reset() {
     lua_getglobal(lua, LUA_STRLIBNAME);
     lua_pushnil(lua);
     lua_setfield(lua, -2, "dump");
+    // Strings' methods come from this table too ("s:find(p)").
+    Guard(lua, "find", GuardFind);
+    for (const char* name : {"match", "gmatch", "gsub", "gfind"}) {
+        lua_getfield(lua, -1, name);
+        const bool present = lua_isfunction(lua, -1);
+        lua_pop(lua, 1);
+        if (present) Guard(lua, name, GuardPattern);
+    }
     lua_pop(lua, 1);
     lua_getglobal(lua, LUA_COLIBNAME);
     Guard(lua, "resume", GuardResume);

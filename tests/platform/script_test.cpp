@@ -201,6 +201,34 @@ TEST(Script, AScriptPastItsBudgetIsStopped) {
     EXPECT_NE(out.find("lua: common/spin.lua stopped"), std::string::npos) << out;
 }
 
+// Lua 5.1's matcher holds a C frame for each quantifier or capture it is
+// inside; patterns past 200 of them fail as later Lua versions fail them,
+// those within, and escaped or bracketed characters, match as ever.
+TEST(Script, PatternsTooDeepForTheMatcherFail) {
+    PG50::TScript script;
+    ASSERT_TRUE(script.DoLuaString("s = string.rep('a', 1000000) deep = string.rep('a?', 1000000)"));
+    const char* const refused[] = {
+        "string.find(s, deep)",
+        "s:match(string.rep('a*', 1000000))",
+        "string.gsub(s, deep, '')",
+        "for w in string.gmatch(s, deep) do end",
+        "string.find('x', string.rep('a-', 201))",
+    };
+    for (const char* text : refused) {
+        bool ran = true;
+        const std::string out = Debug([&] { ran = script.DoLuaString(text); });
+        EXPECT_FALSE(ran) << text;
+        EXPECT_NE(out.find("pattern too complex"), std::string::npos) << text << ": " << out;
+    }
+    EXPECT_TRUE(script.DoLuaString(
+        "assert(string.find(s, deep, 1, true) == nil)\n"
+        "assert(string.find(string.rep('a', 300), string.rep('a?', 200)) == 1)\n"
+        "assert(string.find('x*', string.rep('%*', 1000)) == nil)\n"
+        "assert(string.find('*', '[' .. string.rep('*', 1000) .. ']') == 1)\n"
+        "assert(('k=v'):match('(%w+)=(%w+)') == 'k')\n"
+        "assert(select(2, string.gsub('a b c', '%s', '')) == 2)"));
+}
+
 TEST(Script, TheWindowManagerKeepsOneInterpreter) {
     PG50::TWindowManager* manager = PG50::TWindowManager::GetInstance();
     PG50::TScript* script = manager->GetScript();

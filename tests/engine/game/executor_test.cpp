@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "desktop/desktop.h"
 #include "game/game_state_table.h"
+#include "pg50/debug.h"
 #include "scene/object.h"
 #include "script/action_record.h"
 
@@ -256,6 +257,48 @@ TEST_F(ExecutorTest, MessagesAndEvents) {
     EXPECT_FALSE(controller->GetFlag("lid_reset"));
     ASSERT_TRUE(Run(Find("door"), R"(<action type="SendEvent" object="box" event="OnReset" recurent="true"/>)"));
     EXPECT_TRUE(controller->GetFlag("lid_reset"));
+}
+
+// Handlers that trigger themselves, directly or through one another, run 64
+// deep (the door's handler the first) and are cut there with a debug line;
+// one that triggers itself twice is cut as soon, not run twice as often at
+// every level. The next run nests as deep again.
+TEST_F(ExecutorTest, HandlersThatTriggerThemselvesAreCut) {
+    struct Case {
+        const char* what;
+        const char* lid;
+        const char* base;
+        int32_t runs;
+    };
+    const Case cases[] = {
+        {"a message to itself", R"(<action type="SetVar" expr="runs += 1"/>
+                                  <action type="SendMessage" object="lid" message="$again"/>)", "", 63},
+        {"two messages to itself", R"(<action type="SetVar" expr="runs += 1"/>
+                                     <action type="SendMessage" object="lid" message="$again"/>
+                                     <action type="SendMessage" object="lid" message="$again"/>)", "", 63},
+        {"its parent's subtree", R"(<action type="SetVar" expr="runs += 1"/>
+                                   <action type="SendMessage" object="box" message="$again"/>)", "", 63},
+        {"each other", R"(<action type="SetVar" expr="runs += 1"/>
+                         <action type="SendMessage" object="base" message="$again" recurent="false"/>)",
+         R"(<action type="SendMessage" object="lid" message="$again" recurent="false"/>)", 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attach(Find("lid"), c.lid, EventKind::OnMessage);
+        Attach(Find("base"), c.base, EventKind::OnMessage);
+        for (int round = 0; round < 2; ++round) {
+            controller->SetVar("runs", 0, VarOperation::Set);
+            PG50::pfDebugCaptureBegin();
+            EXPECT_TRUE(Run(Find("door"), R"(<action type="SendMessage" object="lid" message="$again"/>
+                                             <action type="SetFlag" flag="door_done"/>)"));
+            const std::string debug = PG50::pfDebugCaptureText();
+            PG50::pfDebugCaptureEnd();
+            EXPECT_NE(debug.find("handlers triggered one another more than 64 deep"), std::string::npos) << debug;
+            EXPECT_EQ(controller->GetVar("runs"), c.runs);
+            EXPECT_TRUE(controller->GetFlag("door_done")) << "the first handler goes on";
+            controller->SetFlag("door_done", false);
+        }
+    }
 }
 
 TEST_F(ExecutorTest, ScreensAndTheGame) {

@@ -109,6 +109,47 @@ TEST_F(ObjectLoad, TemplatesThatIncludeThemselvesAreRefused) {
     EXPECT_EQ(missing->GetName(), "kept");
 }
 
+// Objects in the tree, the object included.
+size_t CountObjects(const cObject& object) {
+    size_t count = 1;
+    for (const cObject* child : object.GetChildren()) count += CountObjects(*child);
+    return count;
+}
+
+TEST_F(ObjectLoad, TemplatesThatGrowWithEveryLevelAreHeld) {
+    // The same file under other spellings is the same template: each
+    // spelling refused inside itself still let every order of the others in.
+    std::string spellings;
+    for (const char* name : {"./grow.xml", "././grow.xml", "GROW.xml", "kit/../grow.xml", ".//grow.xml",
+                             "./././grow.xml", "Grow.xml", "kit/./../grow.xml", "./GROW.xml", "grow.XML"})
+        spellings += std::string("<object template='") + name + "'/>";
+    dir.Write("grow.xml", "<root><object name='grow'>" + spellings + "</object></root>");
+    // Distinct files, each using the next twice: two to the 17th objects.
+    for (int i = 0; i < 17; ++i) {
+        const std::string next = "<object template='level" + std::to_string(i + 1) + ".xml'/>";
+        dir.Write("level" + std::to_string(i) + ".xml", "<root><object>" + next + next + "</object></root>");
+    }
+    dir.Write("level17.xml", "<root><object name='leaf'/></root>");
+
+    PG50::pfDebugCaptureBegin();
+    auto aliases = Load("<object template='grow.xml'/>");
+    const std::string aliasText = PG50::pfDebugCaptureText();
+    auto tree = Load("<object template='level0.xml'/>");
+    const std::string treeText = PG50::pfDebugCaptureText();
+    // A load of its own starts again from nothing.
+    auto again = Load("<object template='level14.xml'/>");
+    const std::string againText = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+
+    EXPECT_EQ(CountObjects(*aliases), 11u);
+    EXPECT_NE(aliasText.find("template ./grow.xml is already being loaded"), std::string::npos) << aliasText;
+    EXPECT_EQ(aliasText.find("in one load"), std::string::npos) << aliasText;
+    EXPECT_EQ(CountObjects(*tree), 50001u);
+    EXPECT_NE(treeText.find("templates make more than 50000 objects in one load"), std::string::npos);
+    EXPECT_EQ(CountObjects(*again), 15u);
+    EXPECT_EQ(againText.size(), treeText.size()) << againText.substr(treeText.size());
+}
+
 // --- Attributes, settings and the area ---
 
 TEST_F(ObjectLoad, AttributesSettingsAndArea) {

@@ -338,6 +338,16 @@ TEST_F(AutoGameTest, ADestroyedTargetIsForgotten) {
     EXPECT_EQ(game.GetTarget(), nullptr);
 }
 
+// The use on the hint object's user reloads the room, taking the hint object
+// with it: the step leaves it alone afterwards.
+TEST_F(AutoGameTest, AHintObjectTheUseTakesAwayIsNotHiddenAfter) {
+    Room(Giver("drawer", "inv_key") +
+         User("chest", "inv_key", "0", "<event type='OnUseItem'><action type='ReloadLocation' location='hall'/></event>"));
+    cAutoGame& game = GetAutoGame();
+    EXPECT_TRUE(game.Step(5.0f));
+    EXPECT_EQ(game.GetTarget(), nullptr);
+}
+
 // A minigame, or the host's, is complete at once.
 class AutoGameMinigame : public MinigameTest {
 protected:
