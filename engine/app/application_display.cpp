@@ -105,6 +105,10 @@ void cApplication::FitScreenMatrix() {
         m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
     if (letterbox && (fullscreen || c.widescreenDefault))
         m_screenMatrix.m[12] = (width - float(c.normalMode.width) * sx) * 0.5f;
+    // The pointer stands where it stood in the window: its place in the game
+    // follows the new matrix, or a click without a move would land where the
+    // old one put it.
+    if (m_cursorManager) m_cursorManager->RemapPointer();
 
     if (PG50::TRenderer* renderer = PG50::TRenderer::GetInstance()) {
         const PG50::TRect whole(0, 0, int32_t(m_screen.width), int32_t(m_screen.height));

@@ -174,7 +174,13 @@ void cInputManager::HandleEvent(const PG50::TEvent& event) {
     }
 }
 
+void cInputManager::RemapPointer() {
+    if (m_windowPointerKnown) MapPointer(m_windowPointer);
+}
+
 void cInputManager::MapPointer(const PG50::TPoint& windowPoint) {
+    m_windowPointer = windowPoint;
+    m_windowPointerKnown = true;
     const PG50::TMat4* screenMatrix = GetAppScreenMatrix();
     const PG50::TMat4 screen = screenMatrix ? *screenMatrix : PG50::TMat4::Identity();
     const PG50::TVec2 game = TransformPointProjective(windowPoint, InvertMatrix(screen.To2D()));

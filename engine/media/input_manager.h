@@ -86,6 +86,10 @@ public:
     // Clears every raw byte and every key and button state; the pointer
     // positions stay.
     virtual void Reset();
+    // Maps the pointer's last place in the window again, through the screen
+    // matrix in effect now (after the display changed under a pointer that
+    // stood still); nothing before the first move.
+    void RemapPointer();
     // Shows or hides the pointer.
     virtual void SetCursorVisible(bool visible);
 
@@ -119,4 +123,8 @@ public:
 
 private:
     void MapPointer(const PG50::TPoint& windowPoint);
+
+    // The pointer's last place in the window's pixels, once a move has come.
+    PG50::TPoint m_windowPointer;
+    bool m_windowPointerKnown = false;
 };

@@ -70,8 +70,17 @@ bool ApplyDisplayMode() {
         SDL_GetWindowSize(window, &cw, &ch);
         // Back from full screen the size SDL remembers may be the screen's.
         if (wasFullscreen || cw != w || ch != h) {
+            // The window moves under a pointer that stands still, and the
+            // window system reports no motion: the game would keep the
+            // pointer's old place in the window, and a click without a move
+            // would land there. The pointer keeps its place in the window,
+            // as SDL keeps it when it switches full screen.
+            int px = 0, py = 0;
+            const bool pointerInside = SDL_GetMouseFocus() == window && !IsHeadlessVideo();
+            SDL_GetMouseState(&px, &py);
             SDL_SetWindowSize(window, w, h);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            if (pointerInside) SDL_WarpMouseInWindow(window, std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1));
         }
     }
     if (!ok)

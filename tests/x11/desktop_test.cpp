@@ -592,4 +592,47 @@ std::vector<stRunCase> RunCases() {
 INSTANTIATE_TEST_SUITE_P(Desktops, XDesktop, testing::ValuesIn(RunCases()),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
+// Alt+Enter under a pointer that stands still. The window changes place and
+// size, and the X server reports no motion; the pointer keeps its place in
+// the window (SDL warps it there on the way into full screen), so what the
+// game takes for the pointer's place stays true and a click without a move
+// lands on what the pointer shows over. The pointer rests at the place in
+// the old window where the new view shows the Play button.
+class XStillPointer : public XDesktop {};
+
+TEST_P(XStillPointer, ClickAfterAltEnterLandsUnderThePointer) {
+    const stRunCase& c = GetParam();
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    if (!c.windowStart) {
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+        ASSERT_TRUE(Click(412, 452));
+        ASSERT_TRUE(m_engine->WaitFor("Main menu: click 0 on ok"));
+    }
+    const stView before = View();
+    const stView after = m_fullscreen ? m_desktop->window : m_desktop->fullscreen;
+    const int x = int(std::floor(after.tx + 512 * after.sx));
+    const int y = int(std::floor(after.ty + 582 * after.sy));
+    ASSERT_TRUE(
+        XDoTool(m_x->Display(), {"mousemove", std::to_string(before.x + x), std::to_string(before.y + y)}));
+    const size_t modes = m_engine->Count("Display mode ");
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "alt+Return"}));
+    ASSERT_TRUE(m_engine->WaitFor("Display mode ", modes + 1));
+    m_fullscreen = !m_fullscreen;
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowInPlace());
+
+    std::string location;
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"getmouselocation"}, &location));
+    const std::string expected = "x:" + std::to_string(after.x + x) + " y:" + std::to_string(after.y + y) + " ";
+    EXPECT_EQ(location.rfind(expected, 0), 0u) << expected << "for " << location;
+    const size_t clicks = m_engine->Count("Main menu: click 0 on ");
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"click", "1"}));
+    ASSERT_TRUE(m_engine->WaitFor("Main menu: click 0 on ", clicks + 1));
+    EXPECT_EQ(m_engine->Count("Main menu: click 0 on play_btn"), 1u) << m_engine->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XStillPointer,
+                         testing::Values(stRunCase{"FullScreenToWindow", &kDesktops[2], false, 1},
+                                         stRunCase{"WindowToFullScreen", &kDesktops[2], true, 1}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -309,6 +309,43 @@ TEST_F(PointerMapping, WindowPixelsBecomeWholeGamePixels) {
     }
 }
 
+// The display changes under a pointer that stands still (the widescreen
+// option in full screen, Alt+Enter): no move comes, and the pointer's place
+// in the game follows the new matrix from its last place in the window.
+TEST_F(PointerMapping, ADisplayChangeMapsTheStillPointerAgain) {
+    struct Case {
+        const char* what;
+        bool fullscreen, widescreen, toFullscreen, toWidescreen;
+        bool moved;
+        TPoint game;
+    } cases[] = {
+        // (0, 10) of the screen: left of the cut wide game, then the
+        // stretched normal game's edge.
+        {"widescreen off in full screen", true, true, true, false, true, {0, 7}},
+        {"widescreen on in full screen", true, false, true, true, true, {-170, 7}},
+        // The window shows the wide game at scale 1, 171 pixels right.
+        {"to a window", true, true, false, true, true, {-171, 10}},
+        {"no move yet", true, true, true, false, false, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        cScopedApplication app;
+        cApplicationConfig& config = app->GetConfig();
+        config.widescreenMode = PG50::TDisplayMode{1366, 768, 32};
+        config.desktopWidth = 1920;
+        config.desktopHeight = 1080;
+        config.ChooseDisplayModes(*app);
+        app->SetCursorManager(std::make_unique<cTextureCursorManager>());
+        cInputManager& input = *app->GetCursorManager();
+        input.pointer = TPoint(5, 5);
+        PG50::pfDebugSetQuiet(true);
+        app->SetDisplayMode(c.fullscreen, c.widescreen, false);
+        if (c.moved) input.HandleEvent(Move(0, 10));
+        app->SetDisplayMode(c.toFullscreen, c.toWidescreen, false);
+        PG50::pfDebugSetQuiet(false);
+        EXPECT_EQ(input.pointer, c.game) << c.what;
+    }
+}
+
 TEST_F(PointerMapping, ScriptHostAnswersTheManagersPointer) {
     cScopedApplication app;
     TPoint p(-1, -1);
