@@ -369,10 +369,30 @@ void cTutorial::DrawDarkening(float alpha) {
 
 // --- Targets ---
 
+namespace {
+
+// A plain name resolves to an object of that very name or to none, so an
+// object named otherwise is no target, and the tree searches of a resolution
+// (run for every graphic under the pointer, each frame) can be skipped. The
+// names that resolve to something else: "$..." names, "<location>:<name>",
+// and "inv_<item>", the item's slot.
+bool MayResolveTo(const std::string& wanted, const cObject* object) {
+    if (!object || wanted.empty() || wanted[0] == '$' || wanted.rfind("inv_", 0) == 0 ||
+        wanted.find(':') != std::string::npos) {
+        return true;
+    }
+    return object->GetName() == wanted;
+}
+
+}  // namespace
+
 bool cTutorial::IsTarget(const cObject* object) {
-    if (FindTarget(std::string()) == object) return true;
+    if (MayResolveTo(m_current.target, object) && FindTarget(std::string()) == object) return true;
     for (size_t i = 0; i < m_current.extraTargets.size(); ++i) {
-        if (FindTarget(m_current.extraTargets[i].name) == object) return true;
+        const std::string& name = m_current.extraTargets[i].name;
+        // An empty extra name means the main target, as FindTarget reads it.
+        if (!MayResolveTo(name.empty() ? m_current.target : name, object)) continue;
+        if (FindTarget(name) == object) return true;
     }
     return false;
 }

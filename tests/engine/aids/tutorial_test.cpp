@@ -327,6 +327,19 @@ TEST_F(TutorialTest, WhileAMessageIsOpenOnlyItsTargetsTakeTheClick) {
     EXPECT_TRUE(controller->GetFlag("x"));
 }
 
+// A target named with its location ("<location>:<name>") means the object of
+// the plain name: it takes the click, the other objects still do not.
+TEST_F(TutorialTest, ATargetNamedWithItsLocationTakesTheClickAsItsPlainNameDoes) {
+    Start(AreaObject("a", 400, 300, 100, 100) + AreaObject("other", 100, 100, 100, 100));
+    Show("room:a");
+    ClickAt(150, 150);
+    EXPECT_FALSE(controller->GetFlag("x"));
+    ClickAt(450, 350);
+    ASSERT_FALSE(play->clicks.empty());
+    EXPECT_EQ(play->clicks.back(), "0 a");
+    EXPECT_TRUE(controller->GetFlag("x"));
+}
+
 TEST_F(TutorialTest, AMessageWhoseTargetDoesNotResolveClosesOnEmptySpace) {
     Start(AreaObject("other", 100, 100, 100, 100));
     Show("nowhere");
