@@ -305,11 +305,18 @@ cObject* cObject::ResolveObject(const char* rawName) {
         if (cObject* carried = host.GetCursorObject()) return carried;
     }
     if (cObject* found = FindChild(name, true)) return found;
-    // The top object (the location root when this is the top).
+    // The top object (the location root when this is the top). A tree
+    // searched already is not searched again: this one (whose own name was
+    // compared above) and the top's.
     cObject* top = host.GetTopObject();
     if (top == this) top = host.GetCurrentLocationRoot();
-    if (cObject* found = SelfOrDescendant(top, name)) return found;
-    if (cObject* found = SelfOrDescendant(GetRoot(), name)) return found;
+    if (top != this) {
+        if (cObject* found = SelfOrDescendant(top, name)) return found;
+    }
+    cObject* root = GetRoot();
+    if (root != this && root != top) {
+        if (cObject* found = SelfOrDescendant(root, name)) return found;
+    }
     if (cObject* found = host.FindGuiObject(name)) return found;
     const size_t colon = name.find(':');
     if (colon != std::string::npos) {
