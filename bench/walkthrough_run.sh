@@ -38,10 +38,15 @@
 # its first location and touching 2000 of its pages a frame, since memory a
 # sleeping program holds can be slow to touch again on such machines.
 # The engine runs as for a player, not in test mode; a page or wallpaper the
-# game hands to the desktop goes to `true` instead.
+# game hands to the desktop goes to `true` instead. It has a sound device, as a
+# player has: SDL's disk driver, which takes the mix at a sound card's pace and
+# writes it to /dev/null, so the mixing runs on the audio thread. (The no-sound
+# output mixes on the game's thread at each update, about half of a median
+# frame's CPU time, which a player's game never spends there.) Where SDL has no
+# disk driver, the run is silent, and the report says so.
 # Usage: walkthrough_run.sh <engine binary> <demo folder> [frame limit] [stall probe] [pace floor]
 set -euo pipefail
-unset PG50_TEST_MODE
+unset PG50_TEST_MODE PG50_NOSOUND
 engine=$1
 demo=$2
 limit=${3:-3000}
@@ -138,7 +143,7 @@ play() {
   local name=$1 paced=$2
   rm -rf "$work/data"
   run() {
-    (cd "$demo" && SDL_VIDEODRIVER=offscreen PG50_NOSOUND=1 PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
+    (cd "$demo" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null PG50_AUTOPLAY=1 PG50_FRAME_REPORT=1 \
       PG50_URL_OPENER=true PG50_WALLPAPER_SETTER=true PG50_FIXED_STEP_MS=40 PG50_PACED="$paced" PG50_FRAME_LIMIT="$limit" XDG_DATA_HOME="$work/data" \
       PG50_INPUT="$input" "$engine" >"$work/$name-out.txt" 2>&1)
   }
@@ -160,7 +165,11 @@ play fast 0
 play paced 1
 read -r frames first end <"$work/paced-memory.txt"
 read -r median p99 worst < <(figures "$work/fast-whole.txt")
-echo "walkthrough: $frames frames to the credits"
+if grep -q "no sound device found" "$work/fast-out.txt"; then
+  echo "walkthrough: $frames frames to the credits (silent: SDL opened no disk sound driver)"
+else
+  echo "walkthrough: $frames frames to the credits (with a sound device that throws the sound away)"
+fi
 echo "back to back, whole frame: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 read -r median p99 worst < <(figures "$work/fast-work.txt")
 echo "back to back, update and drawing alone: median $median ms, 99th percentile $p99 ms, worst $worst ms"
