@@ -147,8 +147,10 @@ public:
 
     FMOD_RESULT getVersion(unsigned int* version);
     // Audio devices available: 0 when PG50_NOSOUND=1, when SDL's audio driver
-    // does not start, or when it is SDL's "dummy" or "disk" driver (they are no
-    // device, and would advance sounds by the wall clock).
+    // does not start, or when it is SDL's "dummy" driver (no device: it would
+    // advance sounds by the wall clock and throw the mix away). The "disk"
+    // driver counts as a device: it writes the mix to a file at a sound card's
+    // pace.
     FMOD_RESULT getNumDrivers(int* numdrivers);
     // Before init only.
     FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output);

@@ -42,7 +42,7 @@ struct SystemState {
     std::vector<float> scratch;
 
     // Starts SDL's audio subsystem once; false when it does not start or is
-    // no device (PG50_NOSOUND=1, or SDL's dummy or disk driver).
+    // no device (PG50_NOSOUND=1, or SDL's dummy driver; the disk driver is one).
     static SystemState* Of(System* system) { return system->m_state.get(); }
 
     bool StartSdlAudio();
