@@ -12,8 +12,12 @@
 namespace PG50 {
 
 namespace detail {
+// Throws std::bad_alloc when the pages cannot be had.
 void* AllocatePixelPages(size_t bytes);
 void FreePixelPages(void* pages, size_t bytes);
+// Tests: while set, a request for pages larger than this many bytes fails as
+// one the system refuses does; 0 (the default) lets every request through.
+void SetPixelPagesLimit(size_t bytes);
 }  // namespace detail
 
 template <typename T>

@@ -225,6 +225,11 @@ bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* s
         refused = true;
         return false;
     }
+    if (picture.outOfMemory) {
+        pfWriteDbg("TTexture: \"%s\" (%u x %u pixels) does not fit in the memory left; not loaded", path.c_str(),
+                   picture.claimedWidth, picture.claimedHeight);
+        return false;
+    }
     if (!picture.ok) return false;
     m_width = picture.width;
     m_height = picture.height;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "pg50/image_size.h"
@@ -77,6 +78,20 @@ bool ReadPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint
     return png_get_rowbytes(png, info) == size_t(*width) * 4;
 }
 
+// Sizes the picture's pixels for width x height; false (and outOfMemory set)
+// when the memory cannot be had, which a picture at the size limit (256 MB)
+// may meet on a machine short of memory.
+bool AllocatePixels(TDecodedPicture& picture, uint32_t width, uint32_t height) {
+    try {
+        picture.pixels.resize(size_t(width) * height);
+        return true;
+    } catch (const std::bad_alloc&) {
+        TPixels().swap(picture.pixels);
+        picture.outOfMemory = true;
+        return false;
+    }
+}
+
 bool ReadPngRows(png_structp png, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_read_image(png, rows);
@@ -101,11 +116,12 @@ bool DecodePngInPlace(const std::string& bytes, uint32_t maxSide, TDecodedPictur
         png_set_read_fn(png, &source, ReadPngBytes);
         if (ReadPngHeader(png, info, &width, &height) && width > 0 && height > 0 && width <= maxSide &&
             height <= maxSide) {
-            picture.pixels.resize(size_t(width) * height);
-            std::vector<png_bytep> rows(height);
-            for (png_uint_32 y = 0; y < height; ++y)
-                rows[y] = reinterpret_cast<png_bytep>(&picture.pixels[size_t(y) * width]);
-            ok = ReadPngRows(png, rows.data());
+            if (AllocatePixels(picture, width, height)) {
+                std::vector<png_bytep> rows(height);
+                for (png_uint_32 y = 0; y < height; ++y)
+                    rows[y] = reinterpret_cast<png_bytep>(&picture.pixels[size_t(y) * width]);
+                ok = ReadPngRows(png, rows.data());
+            }
         }
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -172,6 +188,8 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
         if (withStamp) picture.stamp = StampOf(bytes);
         return picture;
     }
+    // The general decoder would allocate as much again.
+    if (picture.outOfMemory) return picture;
     SDL_Surface* loaded = DecodeAs(fileFormat, inMemory ? SDL_RWFromConstMem(bytes.data(), int(bytes.size()))
                                                         : SDL_RWFromFile(path.c_str(), "rb"));
     if (!loaded) return picture;
@@ -186,8 +204,8 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
     // surface conversion: the same blit, without a second copy.
     if (!SDL_ISPIXELFORMAT_INDEXED(format) && SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_HasColorKey(loaded) &&
         SDL_LockSurface(loaded) == 0) {
-        picture.pixels.resize(size_t(width) * height);
-        picture.ok = SDL_ConvertPixels(int(width), int(height), format, loaded->pixels, loaded->pitch,
+        picture.ok = AllocatePixels(picture, width, height) &&
+                     SDL_ConvertPixels(int(width), int(height), format, loaded->pixels, loaded->pitch,
                                        SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(), int(width * 4)) == 0;
         SDL_UnlockSurface(loaded);
         SDL_FreeSurface(loaded);
@@ -196,12 +214,14 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
         SDL_FreeSurface(loaded);
         if (!argb) return picture;
         if (SDL_LockSurface(argb) == 0) {
-            picture.pixels.resize(size_t(width) * height);
-            const auto* src = static_cast<const uint8_t*>(argb->pixels);
-            for (uint32_t y = 0; y < height; ++y)
-                std::memcpy(&picture.pixels[size_t(y) * width], src + size_t(y) * size_t(argb->pitch), width * 4u);
+            if (AllocatePixels(picture, width, height)) {
+                const auto* src = static_cast<const uint8_t*>(argb->pixels);
+                for (uint32_t y = 0; y < height; ++y)
+                    std::memcpy(&picture.pixels[size_t(y) * width], src + size_t(y) * size_t(argb->pitch),
+                                width * 4u);
+                picture.ok = true;
+            }
             SDL_UnlockSurface(argb);
-            picture.ok = true;
         }
         SDL_FreeSurface(argb);
     }

@@ -17,6 +17,8 @@ struct TDecodedPicture {
     // The header alone ruled the picture out: more than maxSide a side, or
     // no size read from it (the claimed size 0 x 0).
     bool refused = false;
+    // Its pixels could not be allocated (the memory left is too small).
+    bool outOfMemory = false;
     uint32_t claimedWidth = 0;
     uint32_t claimedHeight = 0;
     uint32_t width = 0;

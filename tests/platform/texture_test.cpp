@@ -732,6 +732,46 @@ TEST_F(TextureTest, PrefetchedPicturesLoadLikeThoseDecodedWhenAskedFor) {
 // Every kind of PNG gives the pixels the image library gives for it, the
 // 8-bit RGB and RGBA files the decoder writes straight into place as well as
 // a kind it leaves to the library (a palette).
+// A picture whose pixels find no memory (one at the size limit on a machine
+// short of it) is not loaded and says so, whether asked for on the game's
+// thread or decoded ahead on the worker, through the PNG path or the image
+// library's; the process goes on, and the next picture that fits loads.
+TEST_F(TextureTest, APictureWhosePixelsFindNoMemoryIsNotLoadedAndSaysSo) {
+    hoe_test::TempWorkDir dir;
+    // 512 x 512: a megabyte of pixels, pages of their own.
+    std::vector<uint32_t> pixels(512 * 512, 0xFF336699u);
+    WritePng("big.png", 512, 512, pixels);
+    SDL_Surface* photo = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 512, 512, 32, 512 * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+    ASSERT_EQ(IMG_SaveJPG(photo, "big.jpg", 90), 0);
+    SDL_FreeSurface(photo);
+    WritePng("small.png", 2, 2, {1, 2, 3, 4});
+
+    for (const bool ahead : {false, true}) {
+        for (const char* name : {"big.png", "big.jpg"}) {
+            SCOPED_TRACE(std::string(name) + (ahead ? ", decoded ahead" : ", asked for"));
+            detail::SetPixelPagesLimit(512 * 1024);
+            pfDebugCaptureBegin();
+            if (ahead) {
+                TTexture::Prefetch({name});
+                detail::WaitForPictureWorker();
+            }
+            TTextureRef t = TTexture::Get(name);
+            const std::string text = pfDebugCaptureText();
+            pfDebugCaptureEnd();
+            detail::SetPixelPagesLimit(0);
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->GetState(), TAsset::kFailed);
+            EXPECT_EQ(t->GetWidth(), 0u);
+            EXPECT_NE(text.find("(512 x 512 pixels) does not fit in the memory left; not loaded"), std::string::npos)
+                << text;
+            TTextureRef small = TTexture::Get("small.png");
+            EXPECT_EQ(small->GetWidth(), 2u);
+            TTexture::ForgetIdlePictures();
+        }
+    }
+}
+
 TEST_F(TextureTest, PngKindsDecodeToTheImageLibrarysPixels) {
     hoe_test::TempWorkDir dir;
     std::vector<uint32_t> pattern(37 * 23);
