@@ -413,7 +413,9 @@ bool TPrefsDB::LoadFile() {
     WaitForBackgroundSaves();
     RemoveStaleTemps(TFile::ResolvePath(kFileName));
     std::string data;
-    if (!TFile::ReadAll(kFileName, data) || data.empty()) return true;
+    if (!TFile::ReadAll(kFileName, data)) return true;
+    m_loadedSize = long(data.size());
+    if (data.empty()) return true;
     if (Decode(data)) return true;
     m_global.clear();
     m_users.clear();
