@@ -24,14 +24,6 @@ std::string GameVersion() {
     return PG50::TPlatform::GetConfig(PG50::TPlatform::kGameVersion, "0.01");
 }
 
-// -1 when the file does not exist.
-long DatabaseFileSize() {
-    TPrefsDB::WaitForBackgroundSaves();
-    PG50::TFile file;
-    if (!file.Open(TPrefsDB::kFileName, PG50::TFile::kRead)) return -1;
-    return file.Size();
-}
-
 std::string ChunkKey(const std::string& recordName, size_t index) {
     return recordName + "_" + std::to_string(index);
 }
@@ -63,10 +55,13 @@ bool cProfileStore::HasCurrentProfile() const {
 // ---- the database file ----
 
 void cProfileStore::Load() {
-    const long size = DatabaseFileSize();
-    if (size >= 0 && size < 100) m_valid = false;  // an existing empty file, in effect
     m_database = std::make_unique<TPrefsDB>(true);
     m_database->SetSizeKey(kSizeKey);
+    // The size of the bytes the database read, not the file's size now:
+    // another copy of the game may replace the file with a sound one of
+    // another size at any moment.
+    const long size = m_database->GetLoadedSize();
+    if (size >= 0 && size < 100) m_valid = false;  // an existing empty file, in effect
     if (size > 0) {
         m_valid = size == m_database->GetInt(kSizeKey, 0, TPrefsDB::kGlobal);
         if (m_valid) {

@@ -42,6 +42,16 @@ std::string SlotText(const cObject* slot) {
 
 void cMainMenuState::Play(bool ce) {
     m_menuTime = 0.0f;
+    // A game played with no profile current saves nowhere, and all of it is
+    // gone at the next start (the new-player dialog closed without a name):
+    // the dialog asks for the player's name first.
+    const PG50::TPrefsDB* database = Database();
+    if (m_newPlayerDialog && database && database->GetCurrentUser() < 0) {
+        PG50::pfWriteDbg("cMainMenuState::Play: no profile is current to save the game in; the new-player dialog "
+                         "opens instead");
+        m_newPlayerDialog->SetVisible(true, 0.2f, false);
+        return;
+    }
     if (cGameController* controller = Controller()) controller->ContinueGame(ce);
 }
 

@@ -1,6 +1,7 @@
 #include "pg50/prefs_db.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -105,12 +106,44 @@ const char* TypeName(uint8_t type) {
     }
 }
 
+// The temporary file a save of path writes first. Each process has its own:
+// two copies of the game saving at once must not write into one file, or
+// the one that renames first would publish a file the other is still writing.
+std::string TempPath(const std::string& path, pid_t pid) {
+    return path + ".tmp." + std::to_string(pid);
+}
+
+// Removes the temporary files that processes which no longer run left beside
+// path, its own and its kept copies' (a process killed during a save leaves
+// its own).
+void RemoveStaleTemps(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string base = file.filename().string();
+    std::error_code ec;
+    fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(".tmp.");
+        if (mark == std::string::npos || mark < base.size() || name.compare(0, base.size(), base) != 0) continue;
+        const std::string digits = name.substr(mark + 5);
+        if (digits.empty()) continue;
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
 // Replaces the file at path with data: into a temporary file, fsync, then an
 // atomic rename over the old file, so a crash at any moment leaves either the
 // old file or the new one. On failure the old file is kept, no temporary file
 // is left, and error holds the errno.
 bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error) {
-    const std::string temp = path + ".tmp";
+    const std::string temp = TempPath(path, ::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = fd >= 0;
     size_t written = 0;
@@ -378,8 +411,11 @@ long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, in
 
 bool TPrefsDB::LoadFile() {
     WaitForBackgroundSaves();
+    RemoveStaleTemps(TFile::ResolvePath(kFileName));
     std::string data;
-    if (!TFile::ReadAll(kFileName, data) || data.empty()) return true;
+    if (!TFile::ReadAll(kFileName, data)) return true;
+    m_loadedSize = long(data.size());
+    if (data.empty()) return true;
     if (Decode(data)) return true;
     m_global.clear();
     m_users.clear();

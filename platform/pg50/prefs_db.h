@@ -87,6 +87,10 @@ public:
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.
     bool WasDiscarded() const { return m_discarded; }
+    // The size of the file as the constructor read it; -1 when there was no
+    // file to read (or it was not loaded). Another process may replace the
+    // file at any moment, so its size now may be another file's.
+    long GetLoadedSize() const { return m_loadedSize; }
 
     // Keeps the file's bytes beside it, as its path + suffix (an older copy
     // is replaced), before a file that is not used is emptied or replaced.
@@ -134,6 +138,7 @@ private:
     int m_current = -1;
     std::string m_sizeKey;
     bool m_discarded = false;
+    long m_loadedSize = -1;
     // Keys whose unusable value was already said, per area.
     mutable std::set<std::pair<int, std::string>> m_reported;
 };

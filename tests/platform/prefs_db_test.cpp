@@ -36,6 +36,11 @@ std::string Reseal(std::string bytes) {
     return bytes;
 }
 
+// The temporary file this process's saves of path write first.
+std::string TempOf(const std::string& path) {
+    return path + ".tmp." + std::to_string(getpid());
+}
+
 std::string WithU32(std::string bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
     return bytes;
@@ -221,14 +226,14 @@ TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
     const std::string damaged = "not a database, but someone's bytes";
     // The copy cannot be written where a folder stands: the file itself moves.
     hoe_test::WriteFile(DbPath(), damaged);
-    std::filesystem::create_directories(KeptPath() + ".tmp/blocker");
+    std::filesystem::create_directories(TempOf(KeptPath()) + "/blocker");
     PG50::pfDebugCaptureBegin();
     EXPECT_TRUE(TPrefsDB(true).WasDiscarded());
     EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + KeptPath()), std::string::npos);
     PG50::pfDebugCaptureEnd();
     EXPECT_EQ(hoe_test::ReadFile(KeptPath()), damaged);
     EXPECT_FALSE(std::filesystem::exists(DbPath()));
-    std::filesystem::remove_all(KeptPath() + ".tmp");
+    std::filesystem::remove_all(TempOf(KeptPath()));
 
     // Neither copied nor moved: said, and the file stays as it was.
     std::filesystem::remove(KeptPath());
@@ -240,7 +245,7 @@ TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
     PG50::pfDebugCaptureEnd();
     EXPECT_EQ(hoe_test::CountOf(debug, "could not be kept"), 1u) << debug;
     EXPECT_EQ(hoe_test::ReadFile(DbPath()), damaged);
-    EXPECT_FALSE(std::filesystem::exists(KeptPath() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(TempOf(KeptPath())));
     std::filesystem::remove_all(KeptPath());
 }
 
@@ -273,7 +278,8 @@ TEST_F(PrefsDbTest, AFailedSaveKeepsThePreviousFile) {
         const std::string before = hoe_test::ReadFile(DbPath());
 
         // The temporary file cannot be created where a folder stands.
-        std::filesystem::create_directories(DbPath() + ".tmp/blocker");
+        const std::string temp = TempOf(DbPath());
+        std::filesystem::create_directories(temp + "/blocker");
         db.SetInt("v", 2, TPrefsDB::kGlobal);
         PG50::pfDebugCaptureBegin();
         if (background) {
@@ -287,7 +293,7 @@ TEST_F(PrefsDbTest, AFailedSaveKeepsThePreviousFile) {
         PG50::pfDebugCaptureEnd();
         EXPECT_EQ(hoe_test::ReadFile(DbPath()), before);
         EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 1);
-        std::filesystem::remove_all(DbPath() + ".tmp");
+        std::filesystem::remove_all(temp);
     }
 }
 
@@ -339,3 +345,76 @@ TEST_F(PrefsDbTest, ABackgroundSaveSurvivesAnExitRightAfterIt) {
 }
 
 }  // namespace
+
+// A second copy of the game saving the same file at the moment this one is
+// between two write calls of its own save.
+pid_t g_otherSaver = -1;
+
+void SaveFromAnotherProcessAt(int step) {
+    if (step != 1 || g_otherSaver >= 0) return;
+    g_otherSaver = fork();
+    if (g_otherSaver != 0) {
+        int status = 0;
+        waitpid(g_otherSaver, &status, 0);
+        return;
+    }
+    TPrefsDB::SetSaveStepHook(nullptr);
+    TPrefsDB other(false);
+    other.SetSizeKey("file_size");
+    other.SetCurrentUser(0);
+    other.SetString("name", "other");
+    other.SetString("bulk", std::string(100000, 'o'));
+    _exit(other.SavePrefs() ? 0 : 1);
+}
+
+TEST_F(PrefsDbTest, TwoProcessesSavingAtOnceLeaveAWholeFile) {
+    TPrefsDB db(false);
+    db.SetSizeKey("file_size");
+    db.SetCurrentUser(0);
+    db.SetString("name", "mine");
+    // Several write calls, so the other save lands between two of them.
+    db.SetString("bulk", std::string(300000, 'm'));
+    g_otherSaver = -1;
+    TPrefsDB::SetSaveStepHook(SaveFromAnotherProcessAt);
+    const bool saved = db.SavePrefs();
+    TPrefsDB::SetSaveStepHook(nullptr);
+    ASSERT_GT(g_otherSaver, 0);
+    EXPECT_TRUE(saved);
+
+    // Whichever save came last, the file is one of them whole.
+    PG50::pfDebugCaptureBegin();
+    TPrefsDB read(true);
+    EXPECT_FALSE(read.WasDiscarded()) << PG50::pfDebugCaptureText();
+    EXPECT_EQ(read.GetString("name", "", 0), "mine");
+    EXPECT_EQ(read.GetString("bulk", "", 0).size(), 300000u);
+    EXPECT_EQ(read.GetInt("file_size", -1, TPrefsDB::kGlobal), FileSize());
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(KeptPath(), ec));
+}
+
+TEST_F(PrefsDbTest, OnlyTheTemporaryFilesOfEndedProcessesAreRemovedOnLoad) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ended, &status, 0), ended);
+
+    const std::string base = DbPath() + ".tmp.";
+    const struct {
+        std::string path;
+        bool kept;
+    } files[] = {
+        {base + std::to_string(ended), false},                  // killed during its save
+        {KeptPath() + ".tmp." + std::to_string(ended), false},  // or keeping a copy
+        {base + std::to_string(getppid()), true},               // still running, maybe saving
+        {base + "x1", true},                                    // not one of ours
+        {DbPath() + ".tmp", true},
+        {std::filesystem::path(DbPath()).replace_filename("other.tmp." + std::to_string(ended)).string(), true},
+    };
+    for (const auto& f : files) hoe_test::WriteFile(f.path, "partial");
+    TPrefsDB db(true);
+    for (const auto& f : files) {
+        EXPECT_EQ(std::filesystem::exists(f.path), f.kept) << f.path;
+        std::filesystem::remove(f.path);
+    }
+}

@@ -6,11 +6,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/save_archive.h"
 #include "pg50/debug.h"
@@ -185,6 +188,43 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         PG50::pfDebugCaptureEnd();
     }
     EXPECT_NE(saved, resized);
+}
+
+// Another copy of the game saves while this one starts: the file is replaced
+// whole at any moment, by files of other sizes, each of them sound.
+TEST_F(ProfileStoreTest, AFileReplacedWholeWhileTheGameStartsIsNotTakenForAChangedOne) {
+    std::string versions[2];
+    {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("Anna"));
+        versions[0] = hoe_test::ReadFile(DbPath());
+        store.SetUserName(std::string(3000, 'n'));
+        store.Save();
+        TPrefsDB::WaitForBackgroundSaves();
+        versions[1] = hoe_test::ReadFile(DbPath());
+    }
+    ASSERT_NE(versions[0].size(), versions[1].size());
+
+    const std::string path = DbPath();
+    const std::string temp = path + ".other";
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (unsigned i = 0; !stop; ++i) {
+            hoe_test::WriteFile(temp, versions[i % 2]);
+            std::rename(temp.c_str(), path.c_str());
+        }
+    });
+    int discarded = 0;
+    for (int i = 0; i < 300 && discarded == 0; ++i) {
+        cProfileStore store;
+        store.Load();
+        if (!store.IsValid() || store.GetDatabase()->GetNumUsers() != 1) ++discarded;
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(discarded, 0);
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + ".damaged"));
 }
 
 TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {

@@ -267,6 +267,8 @@ TEST_F(MainMenu, FrameAwardPlayAndLeave) {
         if (call.rfind("RaiseAward", 0) == 0) awards.push_back(call);
     EXPECT_EQ(awards, (Calls{"RaiseAward award_fascinated1", "RaiseAward award_fascinated1"}));
 
+    ASSERT_TRUE(Create("Ada"));
+    Take();
     EXPECT_TRUE(menu->CallStaticCallback("PlayCE", 43, nullptr, nullptr));
     EXPECT_EQ(menu->GetMenuTime(), 0.0f);
     EXPECT_TRUE(menu->CallStaticCallback("Play", 43, nullptr, nullptr));
@@ -275,6 +277,33 @@ TEST_F(MainMenu, FrameAwardPlayAndLeave) {
     menu->OnLeave();
     EXPECT_EQ(Take(), Calls{"SaveFlags"});
     EXPECT_FALSE(menu->IsActive());
+}
+
+// With no profile current (the new-player dialog closed without a name, or
+// every profile deleted) a game would save nowhere: Play asks for the name.
+TEST_F(MainMenu, PlayWithNoProfileCurrentAsksForThePlayersName) {
+    cObject* dialog = menu->GetNewPlayerDialog();
+    for (const char* command : {"Play", "PlayCE"}) {
+        dialog->SetVisible(false, 0.0f, false);
+        Take();
+        EXPECT_TRUE(menu->CallStaticCallback(command, 43, nullptr, nullptr)) << command;
+        EXPECT_EQ(Take(), Calls{}) << command;
+        EXPECT_TRUE(dialog->IsVisible()) << command;
+    }
+
+    ASSERT_TRUE(Create("Ada"));
+    menu->ProfileDelete();
+    ASSERT_EQ(Db().GetCurrentUser(), -1);
+    dialog->SetVisible(false, 0.0f, false);
+    Take();
+    menu->Play(false);
+    EXPECT_EQ(Take(), Calls{});
+    EXPECT_TRUE(dialog->IsVisible());
+
+    ASSERT_TRUE(Create("Ben"));
+    Take();
+    menu->Play(false);
+    EXPECT_EQ(Take(), Calls{"ContinueGame 0"});
 }
 
 }  // namespace
