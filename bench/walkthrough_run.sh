@@ -11,12 +11,18 @@
 #   the loop's 16 ms, as with a display's refresh): each frame's time is from
 #   its start to the next one's, what the screen shows; the resident memory
 #   comes from this run.
-# Back to back, each frame's CPU time on the main thread (its own clock, in
-# update and drawing) is checked too: no frame over 3 x the median frame's,
-# except the frames that swap locations (one each, while the screen is fully
-# faded: the frame that writes "Location ... entered"). The start-up frames,
-# up to the one that enters the first location (the main menu), count as one
-# such load. The fade-ins and play frames are the rest.
+# Paced, each frame's CPU time on the main thread (its own clock, in update
+# and drawing) is checked too: no frame over 3 x the median frame's, except
+# the frames that swap locations (one each, while the screen is fully faded:
+# the frame that writes "Location ... entered"). The start-up frames, up to the
+# one that enters the first location (the main menu), count as one such load.
+# The fade-ins and play frames are the rest. The same count back to back is
+# printed without a goal: a thread's CPU time for the same work grows with how
+# long it slept before (its processor's caches go cold), and back to back most
+# frames follow a wait of half a millisecond while a fade-in's follow the
+# software rasterizer's redraw of the whole screen (about 11 ms), so there the
+# count measures the waits more than the frames' work. Paced, every frame
+# waits as a player's does.
 # Reports the frames, the median, 99th-percentile and worst frame times, and
 # the resident memory once the first location is played and at the end, with
 # the memory check (at the end within 1.2 x that after the first location).
@@ -75,7 +81,7 @@ frames() {
   sort -k3,3n "$work/$name-stalls.txt" >"$work/$name-stalls-sorted.txt"
   awk -v out="$work/$name" -v witnessed="$work/$name-stalls-sorted.txt" -v whole="$whole" '
     FILENAME == witnessed { if ($1 == "probe") print $2 " priority, " $3 " processors" > (out "-probe.txt")
-                if ($1 == "stall") { ++stalls; cpu[stalls] = $2; from[stalls] = $3; to[stalls] = $3 + $4
+                if ($1 == "stall") { ++stalls; on[stalls] = $2; from[stalls] = $3; to[stalls] = $3 + $4
                                      stalled += $4; if ($4 > longest) longest = $4 }
                 next }
     /^Frame / { n = $2; us[n] = $3; kb[n] = $5; work[n] = $7; start[n] = $11; last = n
@@ -103,7 +109,7 @@ frames() {
         while (k0 <= stalls && from[k0] + longest < start[i]) ++k0
         m = 0
         for (k = k0; k <= stalls && from[k] < end; ++k) {
-          if (index(mine, " " cpu[k] " ") == 0 || to[k] <= start[i]) continue
+          if (index(mine, " " on[k] " ") == 0 || to[k] <= start[i]) continue
           ++m; a[m] = from[k] > start[i] ? from[k] : start[i]; b[m] = to[k] < end ? to[k] : end
         }
         still = 0; reach = 0   # the union of the overlapping stalls, taken in start order
@@ -173,13 +179,19 @@ fi
 echo "back to back, whole frame: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 read -r median p99 worst < <(figures "$work/fast-work.txt")
 echo "back to back, update and drawing alone: median $median ms, 99th percentile $p99 ms, worst $worst ms"
-# the main thread's CPU time, back to back: "median worst-outside-the-swaps over"
-read -r median worst over < <(awk '{ v[NR] = $1; swap[NR] = $2 }
-  END { m = v[int((NR + 1) / 2)]
-        for (i = 1; i <= NR; ++i) if (!swap[i]) { worst = v[i]; if (v[i] > 3 * m) ++over }
-        printf "%.2f %.2f %d\n", m / 1000, worst / 1000, over }' "$work/fast-cpu.txt")
+# the main thread's CPU time: "median worst-outside-the-swaps over"
+cpu_figures() {
+  awk '{ v[NR] = $1; swap[NR] = $2 }
+    END { m = v[int((NR + 1) / 2)]
+          for (i = 1; i <= NR; ++i) if (!swap[i]) { worst = v[i]; if (v[i] > 3 * m) ++over }
+          printf "%.2f %.2f %d\n", m / 1000, worst / 1000, over }' "$1"
+}
+read -r median worst over < <(cpu_figures "$work/fast-cpu.txt")
 echo "back to back, main thread CPU in update and drawing: median $median ms, worst outside the swaps $worst ms"
-echo "frames over 3 x the median CPU outside the swaps: $over (goal 0)"
+echo "back to back, frames over 3 x the median CPU outside the swaps: $over (no goal: the frames' waits differ)"
+read -r median worst over < <(cpu_figures "$work/paced-cpu.txt")
+echo "paced, main thread CPU in update and drawing: median $median ms, worst outside the swaps $worst ms"
+echo "paced, frames over 3 x the median CPU outside the swaps: $over (goal 0)"
 read -r median p99 worst < <(figures "$work/paced-paced.txt")
 echo "paced, frame time: median $median ms, 99th percentile $p99 ms, worst $worst ms"
 checked=paced
