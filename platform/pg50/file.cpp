@@ -313,7 +313,10 @@ std::string Resolve(const std::string& name, bool& found) {
     return path;
 }
 
+thread_local uint64_t t_lookups = 0;
+
 std::string LookUp(const std::string& name, bool& found) {
+    ++t_lookups;
     bool isUser = false;
     found = false;
     std::string path = ResolveDirect(name, isUser, found, true);
@@ -331,6 +334,10 @@ TFile::TFrameLookups::TFrameLookups() {
 
 TFile::TFrameLookups::~TFrameLookups() {
     if (--t_frameLookups == 0) t_resolved.clear();
+}
+
+uint64_t TFile::GetLookupsOnThisThread() {
+    return t_lookups;
 }
 
 void TFile::ForgetLookups() {

@@ -83,6 +83,9 @@ public:
     // A file of the game's folders was made, replaced or removed other than
     // by writing through this class: lookups kept by any thread are dropped.
     static void ForgetLookups();
+    // Names the calling thread has looked up on disk (those a TFrameLookups
+    // answered from memory do not count).
+    static uint64_t GetLookupsOnThisThread();
 
     // The per-user data folder, ending in '/'; created on demand. A folder that
     // cannot be made is said once on the debug output, with the reason.

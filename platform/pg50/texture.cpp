@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/weak_ptr.hpp>
@@ -260,7 +261,28 @@ std::vector<std::string> TTexture::PicturesToDecode(const std::vector<std::strin
 }
 
 void TTexture::Prefetch(const std::vector<std::string>& names) {
-    detail::QueuePictures(PicturesToDecode(names, true), kMaxSize);
+    // A lookup costs several file-system calls, and a move asks for tens of
+    // pictures in the frame of the click: the worker looks up the names of
+    // the game's data. Absolute names and names that climb are looked up
+    // here, as their lookup may read the settings or write a debug line.
+    std::vector<std::string> here, onWorker;
+    for (const std::string& name : names) {
+        const bool plain = !name.empty() && name[0] != '/' && name[0] != '\\' && name.find("..") == std::string::npos;
+        (plain && !StartsWithUserPrefix(name) ? onWorker : here).push_back(name);
+    }
+    if (!here.empty()) detail::QueuePictures(PicturesToDecode(here, true), kMaxSize);
+    if (onWorker.empty()) return;
+    // A shared picture loaded now needs no decode (one loaded meanwhile is
+    // decoded for nothing, and dropped with the pictures not asked for).
+    std::unordered_set<std::string> loaded;
+    for (const auto& [path, texture] : Cache())
+        if (!texture.expired()) loaded.insert(path);
+    detail::QueuePictureNames(std::move(onWorker), kMaxSize, [loaded = std::move(loaded)](const std::string& name) {
+        bool dynamic = false;
+        std::string path = ResolvePictureName(name, dynamic);
+        if (!dynamic && loaded.count(path)) path.clear();
+        return path;
+    });
 }
 
 void TTexture::Warm(const std::vector<std::string>& names) {

@@ -73,6 +73,8 @@ public:
     // threads, so that the Get calls a screen makes while it loads find the
     // pixels ready; a Get whose picture is still being decoded waits for it.
     // Pictures loaded already and files in the player's folder are left out.
+    // The worker looks the names of the game's data up, so the caller makes
+    // no file-system call for them.
     // What the Get calls give is the same with or without it, debug lines
     // included. Pictures not taken stay until DropPrefetched, which the
     // caller calls once the screen has loaded.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -276,6 +277,29 @@ public:
     void Queue(const std::vector<std::string>& paths, uint32_t maxSide) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            QueueLocked(paths, maxSide);
+            StartWorkers();
+        }
+        m_workAvailable.notify_all();
+    }
+
+    void QueueNames(std::vector<std::string> names, uint32_t maxSide, TResolve resolve) {
+        if (names.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_names.push_back({std::move(names), maxSide, std::move(resolve), m_namesDropped});
+            StartWorkers();
+            if (!m_threads.empty()) {
+                m_workAvailable.notify_all();
+                return;
+            }
+        }
+        // No worker: looked up here, and decoded when asked for.
+        ResolveNames();
+    }
+
+    // Called with the lock held.
+    void QueueLocked(const std::vector<std::string>& paths, uint32_t maxSide) {
             for (const std::string& path : paths) {
                 if (path.empty()) continue;
                 const auto found = m_jobs.find(path);
@@ -295,9 +319,6 @@ public:
                 m_jobs.emplace(path, job);
                 m_waiting.insert(FirstWarm(), job);
             }
-            StartWorkers();
-        }
-        m_workAvailable.notify_all();
     }
 
     void Warm(const std::vector<std::string>& paths, uint32_t maxSide, size_t maxBytes) {
@@ -330,6 +351,7 @@ public:
 
     bool Take(const std::string& path, TDecodedPicture& picture) {
         std::unique_lock<std::mutex> lock(m_mutex);
+        WaitForNames(lock);
         const auto found = m_jobs.find(path);
         if (found == m_jobs.end()) return false;
         const std::shared_ptr<TJob> job = found->second;
@@ -348,6 +370,11 @@ public:
     void Drop(bool warm) {
         std::vector<std::shared_ptr<TJob>> gone;  // freed outside the lock
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!warm) {
+            // Names being looked up are not queued when they come back.
+            m_names.clear();
+            ++m_namesDropped;
+        }
         std::erase_if(m_waiting, [warm](const std::shared_ptr<TJob>& job) { return job->warm == warm; });
         for (auto it = m_jobs.begin(); it != m_jobs.end();) {
             if (it->second->warm == warm) {
@@ -361,11 +388,14 @@ public:
 
     void WaitIdle() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_jobDone.wait(lock, [this] { return m_threads.empty() || (m_waiting.empty() && m_busy == 0); });
+        m_jobDone.wait(lock, [this] {
+            return m_threads.empty() || (m_waiting.empty() && m_busy == 0 && m_names.empty() && m_resolving == 0);
+        });
     }
 
     size_t Count(bool warm) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        WaitForNames(lock);
         return size_t(std::count_if(m_jobs.begin(), m_jobs.end(),
                                     [warm](const auto& entry) { return entry.second->warm == warm; }));
     }
@@ -379,8 +409,15 @@ private:
     void Work() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_workAvailable.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            m_workAvailable.wait(lock, [this] { return m_stopping || !m_waiting.empty() || !m_names.empty(); });
             if (m_stopping) return;
+            if (!m_names.empty()) {
+                // Names first: the pictures they give go before those waiting.
+                lock.unlock();
+                ResolveNames();
+                lock.lock();
+                continue;
+            }
             std::shared_ptr<TJob> job = m_waiting.front();
             m_waiting.pop_front();
             if (job->warm && WarmBytes() >= m_warmBytes) {
@@ -423,14 +460,42 @@ private:
         return bytes;
     }
 
+    // Looks up the names queued, one batch at a time, and queues their
+    // pictures; on a worker, or on the caller when there is none.
+    void ResolveNames() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_names.empty()) {
+            stNames batch = std::move(m_names.front());
+            m_names.pop_front();
+            ++m_resolving;
+            lock.unlock();
+            std::vector<std::string> paths;
+            paths.reserve(batch.names.size());
+            for (const std::string& name : batch.names) {
+                std::string path = batch.resolve(name);
+                if (!path.empty()) paths.push_back(std::move(path));
+            }
+            TResolve().swap(batch.resolve);
+            lock.lock();
+            --m_resolving;
+            if (batch.dropped == m_namesDropped) QueueLocked(paths, batch.maxSide);
+            m_jobDone.notify_all();
+        }
+    }
+
+    // Called with the lock held: until no names wait to be looked up.
+    void WaitForNames(std::unique_lock<std::mutex>& lock) {
+        m_jobDone.wait(lock, [this] { return m_threads.empty() || (m_names.empty() && m_resolving == 0); });
+    }
+
     // Called with the lock held.
     void StartWorkers() {
-        if (m_waiting.empty()) return;
+        if (m_waiting.empty() && m_names.empty()) return;
         // The loaders set themselves up at their first use; that happens
         // here, on one thread, before any worker decodes.
         static const bool loadersReady = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
         (void)loadersReady;
-        const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size());
+        const size_t wanted = std::min(kWorkers, m_threads.size() + m_waiting.size() + m_names.size());
         while (m_threads.size() < wanted) {
             // An SDL thread, so the library's per-thread state (its error
             // text) goes with it.
@@ -447,6 +512,17 @@ private:
     // has started also in the order they were queued.
     std::map<std::string, std::shared_ptr<TJob>> m_jobs;
     std::deque<std::shared_ptr<TJob>> m_waiting;
+    // Names not yet looked up (QueueNames), with what a drop had reached
+    // when they came: a batch a drop overtook queues nothing.
+    struct stNames {
+        std::vector<std::string> names;
+        uint32_t maxSide = 0;
+        TResolve resolve;
+        uint64_t dropped = 0;
+    };
+    std::deque<stNames> m_names;
+    size_t m_resolving = 0;  // batches being looked up
+    uint64_t m_namesDropped = 0;
     std::vector<SDL_Thread*> m_threads;
     size_t m_warmBytes = 0;
     size_t m_busy = 0;  // jobs being decoded
@@ -462,6 +538,10 @@ TDecodeQueue& DecodeQueue() {
 
 void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide) {
     DecodeQueue().Queue(paths, maxSide);
+}
+
+void QueuePictureNames(std::vector<std::string> names, uint32_t maxSide, TResolve resolve) {
+    DecodeQueue().QueueNames(std::move(names), maxSide, std::move(resolve));
 }
 
 bool TakeQueuedPicture(const std::string& path, TDecodedPicture& picture) {

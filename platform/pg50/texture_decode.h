@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
 // Queues resolved files for the worker threads; files queued already are
 // left as they are.
 void QueuePictures(const std::vector<std::string>& paths, uint32_t maxSide);
+// Answers the file of a picture's name, or empty for one not to decode.
+using TResolve = std::function<std::string(const std::string&)>;
+// Queues pictures by name: the worker looks each name up with `resolve`
+// before it decodes anything else, and queues the files as QueuePictures
+// does, so the caller's thread makes none of the lookups' file-system calls.
+// Taking, counting and waiting wait for names being looked up; a drop
+// forgets them. With no worker the names are looked up here.
+void QueuePictureNames(std::vector<std::string> names, uint32_t maxSide, TResolve resolve);
 // Takes the queued picture of `path` out of the queue: waits while a worker
 // decodes it, decodes it here when no worker has started on it yet. False
 // when it was not queued.

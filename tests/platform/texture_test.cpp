@@ -18,6 +18,7 @@
 #include "gl/gl_context.h"
 #include "gl/recording_device.h"
 #include "pg50/debug.h"
+#include "pg50/file.h"
 #include "pg50/renderer.h"
 #include "pg50/texture.h"
 #include "pg50/texture_decode.h"
@@ -827,6 +828,24 @@ TEST_F(TextureTest, PrefetchLeavesLoadedPicturesAloneAndDropLetsGoOfTheRest) {
     TTextureRef fresh = TTexture::Get("new.png");
     EXPECT_EQ(fresh->GetState(), TAsset::kLoaded);
     EXPECT_EQ(fresh->GetWidth(), 2u);
+}
+
+// A move prefetches tens of pictures in the frame of a click: the names of
+// the game's data are looked up on the worker, not on the caller's thread.
+// An absolute name is still looked up here. What loads is the same.
+TEST_F(TextureTest, PrefetchLooksTheNamesOfTheGameDataUpOnTheWorker) {
+    hoe_test::TempWorkDir dir;
+    for (const char* name : {"a.png", "b.png"}) WritePng(name, 2, 2, {1, 2, 3, 4});
+    const uint64_t before = TFile::GetLookupsOnThisThread();
+    TTexture::Prefetch({"a.png", "b"});
+    EXPECT_EQ(TFile::GetLookupsOnThisThread(), before);
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 2u);
+    EXPECT_EQ(TTexture::Get("b")->GetWidth(), 2u);
+    EXPECT_EQ(TTexture::GetPrefetchedCount(), 1u) << "b.png taken";
+
+    const uint64_t here = TFile::GetLookupsOnThisThread();
+    TTexture::Prefetch({dir.Path() + "/a.png"});
+    EXPECT_GT(TFile::GetLookupsOnThisThread(), here);
 }
 
 // Warmed pictures (what a screen may show later) wait for their Get apart
