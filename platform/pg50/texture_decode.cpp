@@ -351,7 +351,7 @@ public:
 
     bool Take(const std::string& path, TDecodedPicture& picture) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitForNames(lock);
+        SettleNames(lock);
         const auto found = m_jobs.find(path);
         if (found == m_jobs.end()) return false;
         const std::shared_ptr<TJob> job = found->second;
@@ -395,7 +395,7 @@ public:
 
     size_t Count(bool warm) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitForNames(lock);
+        SettleNames(lock);
         return size_t(std::count_if(m_jobs.begin(), m_jobs.end(),
                                     [warm](const auto& entry) { return entry.second->warm == warm; }));
     }
@@ -483,9 +483,16 @@ private:
         }
     }
 
-    // Called with the lock held: until no names wait to be looked up.
-    void WaitForNames(std::unique_lock<std::mutex>& lock) {
-        m_jobDone.wait(lock, [this] { return m_threads.empty() || (m_names.empty() && m_resolving == 0); });
+    // Called with the lock held: until no names wait to be looked up. Names
+    // no worker has started on are looked up here, rather than waited for
+    // behind a picture the worker is decoding.
+    void SettleNames(std::unique_lock<std::mutex>& lock) {
+        if (!m_names.empty()) {
+            lock.unlock();
+            ResolveNames();
+            lock.lock();
+        }
+        m_jobDone.wait(lock, [this] { return m_names.empty() && m_resolving == 0; });
     }
 
     // Called with the lock held.

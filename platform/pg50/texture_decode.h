@@ -45,8 +45,9 @@ using TResolve = std::function<std::string(const std::string&)>;
 // Queues pictures by name: the worker looks each name up with `resolve`
 // before it decodes anything else, and queues the files as QueuePictures
 // does, so the caller's thread makes none of the lookups' file-system calls.
-// Taking, counting and waiting wait for names being looked up; a drop
-// forgets them. With no worker the names are looked up here.
+// Taking and counting look up on the caller the names no worker has started
+// on, and wait for those under way; waiting for the worker waits for all. A
+// drop forgets them. With no worker the names are looked up here.
 void QueuePictureNames(std::vector<std::string> names, uint32_t maxSide, TResolve resolve);
 // Takes the queued picture of `path` out of the queue: waits while a worker
 // decodes it, decodes it here when no worker has started on it yet. False
