@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"
+#include "media/fmod_sound.h"
 #include "media/input_manager.h"
 #include "media/media_services.h"
 #include "media/playing_sound.h"
@@ -118,6 +119,12 @@ cCutscene::cCutscene(const std::string& source, const cXmlDocument* templateDocu
     m_length = ClampTime(m_length);
     m_disappearStart = m_length - m_disappearTime;
     ApplyListRules();
+    if (cSoundManager* sound = GetSoundManager()) {
+        for (const stSubtitle& subtitle : m_subtitles) {
+            if (subtitle.voice.empty()) continue;
+            if (auto prepared = sound->PrepareSound(subtitle.voice)) m_preparedVoices.push_back(std::move(prepared));
+        }
+    }
 }
 
 void cCutscene::LoadDocument(const cXmlDocument& document) {

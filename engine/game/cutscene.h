@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "core/quad_strip.h"
 #include "pg50/math.h"
 #include "pg50/str.h"
@@ -45,6 +47,7 @@ class cPlayingSound;
 class cXmlDocument;
 
 namespace PG50 {
+class TFMODSound;
 class TTextGraphic;
 }  // namespace PG50
 
@@ -186,6 +189,8 @@ private:
     bool m_rewindScene = true;
     bool m_pauseMusic = false;
     std::vector<cPlayingSound*> m_voiceSounds;
+    // The voice lines' sounds, decoding ahead of their subtitles from the load on.
+    std::vector<boost::shared_ptr<PG50::TFMODSound>> m_preparedVoices;
     std::vector<stSubtitle> m_subtitles;
     // Index into m_subtitles; -1 when none shows.
     int32_t m_current = -1;

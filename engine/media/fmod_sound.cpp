@@ -74,6 +74,10 @@ void TFMODSound::Decode() {
     if (m_sound) m_sound->decode();
 }
 
+void TFMODSound::DecodeAhead() {
+    if (m_sound) m_sound->decodeAhead();
+}
+
 boost::shared_ptr<TFMODSoundInstance> TFMODSound::Play(bool loop) {
     if (m_sound) m_sound->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
     if (GetState() == kFailed) return nullptr;

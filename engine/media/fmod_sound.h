@@ -50,6 +50,9 @@ public:
     // A sound held in memory is decoded at its first play; this decodes it
     // now. Nothing without a sound.
     void Decode();
+    // The same, on the sound library's own thread, for a play that is near;
+    // the first play waits for what is left of it.
+    void DecodeAhead();
 
     int GetGroup() const { return m_group; }
     const str& GetName() const { return m_name; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/ambient_set.h"
+#include "media/fmod_sound.h"
 #include "media/playing_sound.h"
 #include "media/sound_engine.h"
 #include "media/sound_owner.h"
@@ -59,6 +60,15 @@ cPlayingSound* cSoundManager::PlaySound(const std::string& id, bool queued) {
     }
     (queued ? m_pending : m_playing).push_back(record);
     return record;
+}
+
+boost::shared_ptr<PG50::TFMODSound> cSoundManager::PrepareSound(const std::string& id) {
+    if (!m_soundEnabledForRun || !m_engineEnabled) return nullptr;
+    const auto entry = m_table.find(id);
+    if (entry == m_table.end()) return nullptr;
+    boost::shared_ptr<PG50::TFMODSound> sound = PG50::TFMODSound::GetSound(entry->second.source, false);
+    if (sound) sound->DecodeAhead();
+    return sound;
 }
 
 void cSoundManager::Update(float dt) {

@@ -34,10 +34,16 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "media/sound_description.h"
 
 class cAmbientSet;
 class cPlayingSound;
+
+namespace PG50 {
+class TFMODSound;
+}  // namespace PG50
 
 class cSoundManager {
 public:
@@ -66,6 +72,10 @@ public:
     // not in the table or its source is empty. Queued records start at the
     // next Update; others wait unstarted until their caller starts them.
     cPlayingSound* PlaySound(const std::string& id, bool queued);
+    // The id's sound, opened now and decoded on the sound library's thread,
+    // for a play that is near (a cutscene's voice lines); the caller holds it
+    // until then. Null whenever PlaySound would make no record.
+    boost::shared_ptr<PG50::TFMODSound> PrepareSound(const std::string& id);
 
     // Once per running frame: starts the queued records, updates the others,
     // tells owners of finished records, removes what is over, and updates the

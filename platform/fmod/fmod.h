@@ -69,6 +69,7 @@ namespace FMOD {
 namespace detail {
 struct SystemState;
 struct SoundData;
+class PendingDecode;
 }  // namespace detail
 
 // Operations shared by channels. A Channel stays a valid object for the life of
@@ -112,6 +113,8 @@ bool IsDecoded(const Sound* sound);
 
 // A sound opened from a file. Immutable but for its loop mode. A sound held in
 // memory is decoded at its first play; createSound reads the file's headers.
+// The library keeps what it decoded lately (a few megabytes), so a sound made
+// again from an unchanged file starts decoded.
 class Sound {
 public:
     // Frees the sound; channels playing it stop.
@@ -126,6 +129,11 @@ public:
     // or the error of a decoding that failed (kept; never tried again).
     // Nothing to do for a streamed or decoded sound.
     FMOD_RESULT decode();
+    // Starts decoding a sound held in memory on the library's own thread, for
+    // a caller that knows a play is near; the first play (or decode) waits
+    // for what is left of it and answers as it would have. Nothing to do for
+    // a streamed or decoded sound, or one already being decoded.
+    FMOD_RESULT decodeAhead();
 
 private:
     friend class System;
@@ -138,6 +146,7 @@ private:
     std::shared_ptr<const detail::SoundData> m_data;
     FMOD_MODE m_mode;
     FMOD_RESULT m_decodeError = FMOD_OK;
+    std::shared_ptr<detail::PendingDecode> m_ahead;  // a decode under way on the library's thread
 };
 
 class System {

@@ -30,4 +30,8 @@ bool IsDecoded(const Sound* sound) {
     return sound && !sound->m_data->deferred;
 }
 
+uint64_t DecodesOnThisThread() {
+    return detail::DecodesOnThisThread();
+}
+
 }  // namespace FMOD::Testing

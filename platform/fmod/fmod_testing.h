@@ -1,6 +1,8 @@
 // Test hooks of the sound library: drive the no-sound output by hand.
 #pragma once
 
+#include <cstdint>
+
 #include "fmod/fmod.h"
 
 namespace FMOD::Testing {
@@ -13,5 +15,8 @@ FMOD_RESULT MixFrames(System* system, unsigned int frames, float* out);
 
 // Whether the sound's content is decoded (a streamed sound always counts).
 bool IsDecoded(const Sound* sound);
+
+// Sounds held in memory decoded on the calling thread so far.
+uint64_t DecodesOnThisThread();
 
 }  // namespace FMOD::Testing

@@ -14,7 +14,7 @@ Mixer::~Mixer() {
 }
 
 Mixer::Handle Mixer::Start(std::shared_ptr<const SoundData> data, std::unique_ptr<StreamDecoder> stream, bool loop,
-                           bool paused) {
+                           bool paused, const void* owner) {
     std::lock_guard<std::mutex> lock(m_lock);
     Voice* chosen = nullptr;
     for (Voice& v : m_voices) {
@@ -51,6 +51,7 @@ Mixer::Handle Mixer::Start(std::shared_ptr<const SoundData> data, std::unique_pt
     v.loop = loop;
     v.volume = 1.0f;
     v.data = std::move(data);
+    v.owner = owner;
     v.stream = std::move(stream);
     v.position = 0;
     if (v.stream) {
@@ -117,10 +118,10 @@ bool Mixer::GetVolume(Handle handle, float& volume) {
     return true;
 }
 
-void Mixer::StopSound(const SoundData* data) {
+void Mixer::StopSound(const void* owner) {
     std::lock_guard<std::mutex> lock(m_lock);
     for (Voice& v : m_voices) {
-        if (v.state != Voice::kFree && v.data.get() == data) Free(v);
+        if (v.state != Voice::kFree && v.owner == owner) Free(v);
     }
 }
 
@@ -161,6 +162,7 @@ void Mixer::Free(Voice& v) {
     }
     v.state = Voice::kFree;
     v.data.reset();
+    v.owner = nullptr;
     v.stream.reset();
     v.block = nullptr;
     v.blockFrames = 0;

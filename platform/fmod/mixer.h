@@ -38,7 +38,10 @@ public:
     // Main thread. Takes a free voice, else one whose play has ended, else
     // steals the oldest play that does not loop (the oldest of all when every
     // play loops). stream is the play's own decoder for a streamed sound.
-    Handle Start(std::shared_ptr<const SoundData> data, std::unique_ptr<StreamDecoder> stream, bool loop, bool paused);
+    // owner names the sound the play belongs to: sounds made from one file
+    // can share their decoded data.
+    Handle Start(std::shared_ptr<const SoundData> data, std::unique_ptr<StreamDecoder> stream, bool loop, bool paused,
+                 const void* owner);
     // False when the handle's play is over (ended, stopped or stolen);
     // a play that reached its end stays "playing" until CollectEnded.
     bool IsPlaying(Handle handle);
@@ -48,8 +51,8 @@ public:
     bool GetPaused(Handle handle, bool& paused);
     bool SetVolume(Handle handle, float volume);
     bool GetVolume(Handle handle, float& volume);
-    // Stops every play of the sound.
-    void StopSound(const SoundData* data);
+    // Stops every play of the sound (the owner its plays were started with).
+    void StopSound(const void* owner);
     void StopAll();
     // Frees the voices whose play reached its end since the last call.
     void CollectEnded();
@@ -72,6 +75,7 @@ private:
         bool loop = false;
         float volume = 1.0f;
         std::shared_ptr<const SoundData> data;
+        const void* owner = nullptr;
         std::unique_ptr<StreamDecoder> stream;
         // The frames being played: the whole sound, or the stream's last block.
         const int16_t* block = nullptr;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "fmod/decode_worker.h"
 #include "fmod/fmod.h"
 #include "fmod/sound_data.h"
 #include "fmod/system_state.h"
@@ -14,14 +15,30 @@ Sound::~Sound() = default;
 FMOD_RESULT Sound::decode() {
     if (!m_data->deferred || m_decodeError != FMOD_OK) return m_decodeError;
     std::shared_ptr<const detail::SoundData> decoded;
-    m_decodeError = detail::DecodeDeferred(*m_data, decoded);
-    // No voice plays the undecoded data, so nothing else holds it.
-    if (decoded) m_data = std::move(decoded);
+    if (m_ahead) {
+        m_decodeError = m_ahead->Wait(decoded);
+        m_ahead.reset();
+        if (m_decodeError != FMOD_OK) detail::ReportDecodeFailure(m_data->name, m_decodeError);
+    } else {
+        m_decodeError = detail::DecodeDeferred(*m_data, decoded);
+    }
+    if (decoded) {
+        m_system->decoded.Keep(*m_data, decoded);
+        // No voice plays the undecoded data, so nothing else holds it.
+        m_data = std::move(decoded);
+    }
     return m_decodeError;
 }
 
+FMOD_RESULT Sound::decodeAhead() {
+    if (!m_data->deferred || m_decodeError != FMOD_OK || m_ahead) return m_decodeError;
+    if (!m_system->decodeWorker) m_system->decodeWorker = std::make_unique<detail::DecodeWorker>();
+    m_ahead = m_system->decodeWorker->Queue(m_data);
+    return FMOD_OK;
+}
+
 FMOD_RESULT Sound::release() {
-    if (m_system->mixer) m_system->mixer->StopSound(m_data.get());
+    if (m_system->mixer) m_system->mixer->StopSound(this);
     auto& sounds = m_system->sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), this), sounds.end());
     delete this;

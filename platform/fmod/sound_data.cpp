@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
 
 #include "pg50/debug.h"
 #include "pg50/file.h"
@@ -22,6 +21,8 @@ namespace {
 // files that claim or decode to absurd lengths.
 constexpr size_t kMaxSourceBytes = size_t(256) << 20;
 constexpr int kMaxConsecutiveHoles = 16;
+
+thread_local uint64_t t_decodes = 0;
 
 enum class EFormat { kUnknown, kOgg, kWav };
 
@@ -177,12 +178,20 @@ int DownmixFrames(const int16_t* in, size_t frames, int channels, std::vector<in
     return 1;
 }
 
-FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<const SoundData>& out) {
+FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, DecodedSounds* cache,
+                          std::shared_ptr<const SoundData>& out) {
     out.reset();
     if (!name || !*name) return FMOD_ERR_FILE_NOTFOUND;
     const std::string path = PG50::TFile::ResolvePath(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return FMOD_ERR_FILE_NOTFOUND;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return FMOD_ERR_FILE_NOTFOUND;
+    const int64_t fileTime = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (cache && !(mode & FMOD_CREATESTREAM)) {
+        if (auto decoded = cache->Find(path, int64_t(info.st_size), fileTime)) {
+            out = std::move(decoded);
+            return FMOD_OK;
+        }
+    }
 
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return FMOD_ERR_FILE_BAD;
@@ -201,12 +210,15 @@ FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<cons
         return result;
     }
     data->name = name;
+    data->fileSize = int64_t(info.st_size);
+    data->fileTime = fileTime;
     out = std::move(data);
     return FMOD_OK;
 }
 
-FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const SoundData>& out) {
+FMOD_RESULT DecodeDeferredQuietly(const SoundData& pending, std::shared_ptr<const SoundData>& out) {
     out.reset();
+    ++t_decodes;
     auto data = std::make_shared<SoundData>();
     FMOD_RESULT result = FMOD_ERR_FORMAT;
     OggVorbis_File file;
@@ -216,13 +228,50 @@ FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const Sound
             result = DecodeOgg(file, info->channels, info->rate, *data);
         ov_clear(&file);
     }
-    if (result != FMOD_OK) {
-        PG50::pfWriteDbg("Sound: cannot decode %s (error %d)", pending.name.c_str(), int(result));
-        return result;
-    }
+    if (result != FMOD_OK) return result;
     data->name = pending.name;
     out = std::move(data);
     return FMOD_OK;
+}
+
+void ReportDecodeFailure(const std::string& name, FMOD_RESULT result) {
+    PG50::pfWriteDbg("Sound: cannot decode %s (error %d)", name.c_str(), int(result));
+}
+
+FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const SoundData>& out) {
+    const FMOD_RESULT result = DecodeDeferredQuietly(pending, out);
+    if (result != FMOD_OK) ReportDecodeFailure(pending.name, result);
+    return result;
+}
+
+uint64_t DecodesOnThisThread() {
+    return t_decodes;
+}
+
+std::shared_ptr<const SoundData> DecodedSounds::Find(const std::string& path, int64_t size, int64_t time) {
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->path != path) continue;
+        if (it->size != size || it->time != time) {
+            m_entries.erase(it);  // the file changed since
+            return nullptr;
+        }
+        std::rotate(it, it + 1, m_entries.end());
+        return m_entries.back().data;
+    }
+    return nullptr;
+}
+
+void DecodedSounds::Keep(const SoundData& deferred, std::shared_ptr<const SoundData> decoded) {
+    if (!decoded || deferred.path.empty()) return;
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.path == deferred.path; });
+    Entry entry{deferred.path, deferred.fileSize, deferred.fileTime, std::move(decoded)};
+    if (Bytes(entry) > kMostBytes) return;
+    size_t total = Bytes(entry);
+    for (const Entry& kept : m_entries) total += Bytes(kept);
+    auto first = m_entries.begin();
+    while (total > kMostBytes) total -= Bytes(*first++);
+    m_entries.erase(m_entries.begin(), first);
+    m_entries.push_back(std::move(entry));
 }
 
 }  // namespace FMOD::detail

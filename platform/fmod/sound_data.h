@@ -42,15 +42,52 @@ struct SoundData {
     // Streamed or deferred: the resolved file, and the name it was opened by.
     std::string path;
     std::string name;
+    // Deferred: the file's size and change time when it was opened.
+    int64_t fileSize = -1;
+    int64_t fileTime = 0;
+};
+
+// Sounds held in memory that were decoded lately, by file, so that the next
+// sound made from an unchanged file (a click played again) starts decoded.
+// The most recently used are kept up to a total size. Main thread only.
+class DecodedSounds {
+public:
+    static constexpr size_t kMostBytes = size_t(4) << 20;
+
+    // The decoded data of the file as it was opened, or null.
+    std::shared_ptr<const SoundData> Find(const std::string& path, int64_t size, int64_t time);
+    // Keeps what a deferred sound decoded to.
+    void Keep(const SoundData& deferred, std::shared_ptr<const SoundData> decoded);
+    void Clear() { m_entries.clear(); }
+
+private:
+    struct Entry {
+        std::string path;
+        int64_t size;
+        int64_t time;
+        std::shared_ptr<const SoundData> data;
+    };
+    static size_t Bytes(const Entry& entry) { return entry.data->pcm.size() * sizeof(int16_t); }
+
+    std::vector<Entry> m_entries;  // least recently used first
 };
 
 // Opens a file as FMOD_CREATESAMPLE / FMOD_CREATESTREAM / FMOD_DEFAULT ask.
+// A sound held in memory whose file the cache has decoded comes out decoded.
 // On failure out stays null.
-FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, std::shared_ptr<const SoundData>& out);
+FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, DecodedSounds* cache,
+                          std::shared_ptr<const SoundData>& out);
 
-// Decodes a deferred sound's file into memory. On failure writes the same
-// debug line an eager decode writes, and out stays null.
+// Decodes a deferred sound's file into memory; on failure out stays null.
+// Any thread: it writes no debug line.
+FMOD_RESULT DecodeDeferredQuietly(const SoundData& pending, std::shared_ptr<const SoundData>& out);
+// The line an eager decode writes when it fails.
+void ReportDecodeFailure(const std::string& name, FMOD_RESULT result);
+// Both of the above.
 FMOD_RESULT DecodeDeferred(const SoundData& pending, std::shared_ptr<const SoundData>& out);
+
+// Deferred sounds decoded on the calling thread so far (test hook).
+uint64_t DecodesOnThisThread();
 
 // Frames at the mix rate that frames frames at rate give.
 size_t ResampledLength(size_t frames, long rate);

@@ -74,6 +74,8 @@ void SystemState::Shutdown() {
     if (mixer) mixer->StopAll();
     for (Sound* sound : sounds) delete sound;
     sounds.clear();
+    decodeWorker.reset();
+    decoded.Clear();
     mixer.reset();
     if (sdlAudio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -173,7 +175,7 @@ FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOU
     if (!name || exinfo) return FMOD_ERR_INVALID_PARAM;
     if (!m_state->initialized) return FMOD_ERR_UNINITIALIZED;
     std::shared_ptr<const detail::SoundData> data;
-    const FMOD_RESULT result = detail::LoadSoundData(name, mode, data);
+    const FMOD_RESULT result = detail::LoadSoundData(name, mode, &m_state->decoded, data);
     if (result != FMOD_OK) return result;
     const FMOD_MODE loop = (mode & FMOD_LOOP_NORMAL) ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF;
     *sound = new Sound(m_state.get(), data, loop | (data->stream ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE));
@@ -194,7 +196,7 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* channelgroup, bool pau
         if (!stream) return FMOD_ERR_FILE_BAD;
     }
     const detail::Mixer::Handle handle =
-        m_state->mixer->Start(sound->m_data, std::move(stream), (sound->m_mode & FMOD_LOOP_NORMAL) != 0, paused);
+        m_state->mixer->Start(sound->m_data, std::move(stream), (sound->m_mode & FMOD_LOOP_NORMAL) != 0, paused, sound);
     *channel = &m_state->channels.emplace_back(m_state.get(), handle.voice, handle.generation);
     return FMOD_OK;
 }

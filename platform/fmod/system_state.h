@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "fmod/decode_worker.h"
 #include "fmod/fmod.h"
 #include "fmod/mixer.h"
+#include "fmod/sound_data.h"
 
 namespace FMOD::detail {
 
@@ -28,6 +30,10 @@ struct SystemState {
 
     // Sounds not yet released, freed with the system.
     std::vector<Sound*> sounds;
+    // Lately decoded sounds, for the next sound made from their file.
+    DecodedSounds decoded;
+    // Made at the first decode asked ahead of a play.
+    std::unique_ptr<DecodeWorker> decodeWorker;
     // One channel object per play, kept for the system's life so that a
     // caller's pointer never dangles; 16 bytes each.
     std::deque<Channel> channels;

@@ -318,6 +318,65 @@ TEST_F(SoundLibraryTest, AnOggHeldInMemoryIsDecodedAtItsFirstPlay) {
     streamed->release();
 }
 
+TEST_F(SoundLibraryTest, ASoundMadeAgainFromAnUnchangedFileStartsDecoded) {
+    const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(8820, 1, kRate, 440.0, 0.5f), 1, kRate);
+    FMOD::Sound* first = Create("assets/click.ogg", ogg);
+    ASSERT_TRUE(first);
+    Play(first);
+    const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
+
+    FMOD::Sound* again = nullptr;
+    ASSERT_EQ(m_system->createSound("assets/click.ogg", FMOD_DEFAULT, nullptr, &again), FMOD_OK);
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(again));
+    FMOD::Channel* channel = Play(again);
+    EXPECT_EQ(FMOD::Testing::DecodesOnThisThread(), decodes);
+    // The two share what was decoded; releasing the first stops only its own play.
+    first->release();
+    EXPECT_TRUE(Playing(channel));
+    EXPECT_NEAR(Rms(Mix(4000), 500, 3500, 0), 0.3536, 0.02);
+
+    // A file changed since is decoded again.
+    m_dir.Write("assets/click.ogg",
+                hoe_test::EncodeOggVorbis(hoe_test::SineFrames(4410, 1, kRate, 440.0, 0.25f), 1, kRate));
+    FMOD::Sound* changed = nullptr;
+    ASSERT_EQ(m_system->createSound("assets/click.ogg", FMOD_DEFAULT, nullptr, &changed), FMOD_OK);
+    EXPECT_FALSE(FMOD::Testing::IsDecoded(changed));
+    again->release();
+    changed->release();
+}
+
+TEST_F(SoundLibraryTest, ADecodeAskedAheadRunsOffTheCallerAndTheFirstPlayWaitsForIt) {
+    const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(4410, 1, kRate, 440.0, 0.5f), 1, kRate);
+    FMOD::Sound* line = Create("assets/line.ogg", ogg);
+    FMOD::Sound* bad = Create("assets/bad.ogg", ogg);
+    FMOD::Sound* dropped = Create("assets/dropped.ogg", ogg);
+    ASSERT_TRUE(line && bad && dropped);
+    m_dir.Write("assets/bad.ogg", "not a sound any more");
+    const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
+    EXPECT_EQ(line->decodeAhead(), FMOD_OK);
+    EXPECT_EQ(line->decodeAhead(), FMOD_OK);
+    EXPECT_EQ(bad->decodeAhead(), FMOD_OK);
+    EXPECT_EQ(dropped->decodeAhead(), FMOD_OK);
+    dropped->release();  // its decode finishes alone
+
+    Play(line);
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(line));
+    EXPECT_NEAR(Rms(Mix(4000), 500, 3500, 0), 0.3536, 0.02);
+    // A failure is told on the caller's thread at the first play, as without the worker.
+    PG50::pfDebugCaptureBegin();
+    for (int i = 0; i < 2; ++i) {
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(m_system->playSound(bad, nullptr, false, &channel), FMOD_ERR_FORMAT);
+        EXPECT_FALSE(Playing(channel));
+    }
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(debug, "Sound: cannot decode assets/bad.ogg (error 7)\n");
+    EXPECT_EQ(FMOD::Testing::DecodesOnThisThread(), decodes);
+    line->release();
+    bad->release();
+}
+
 TEST_F(SoundLibraryTest, StreamedLoopPlaysOnAtItsLevel) {
     const size_t frames = 4410;
     const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(frames, 1, kRate, 440.0, 0.5f), 1, kRate);

@@ -9,9 +9,11 @@
 
 #include "controller_fixture.h"
 #include "engine/media/sound_fixture.h"
+#include "fmod/fmod_testing.h"
 #include "core/xml_document.h"
 #include "game/cutscene.h"
 #include "gl/recording_device.h"
+#include "media/fmod_sound.h"
 #include "media/input_manager.h"
 #include "media/playing_sound.h"
 #include "media/sound_engine.h"
@@ -24,6 +26,7 @@
 #include "pg50/text_graphic.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
+#include "support/vorbis_writer.h"
 
 namespace {
 
@@ -384,6 +387,24 @@ TEST_F(CutsceneVoice, ALinePlaysWithItsSubtitleAndGoesWithThePlayer) {
     EXPECT_TRUE(first->IsStopped());
 
     EXPECT_FALSE(Make("duration='5'", "<subtitles><subtitle start_time='0'/></subtitles>")->HasVoiceOver());
+}
+
+TEST_F(CutsceneVoice, ItsLinesAreDecodedFromTheLoadOnOffTheGamesThread) {
+    dir.Write("assets/sounds/spoken.ogg",
+              hoe_test::EncodeOggVorbis(hoe_test::SineFrames(22050, 1, 44100, 440.0, 0.5f), 1, 44100));
+    dir.Write("assets/sounds/sounds.xml", "<root><sound id='spoken' source='sounds/spoken.ogg' group='vo'/></root>");
+    app->GetSoundManager()->LoadSoundTable("sounds/sounds.xml");
+    const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
+    auto player = Make("duration='5'",
+                       "<subtitles><subtitle start_time='0.5' vo='spoken'/><subtitle start_time='1'/></subtitles>");
+    player->Update(0.25f);
+    player->Update(0.5f);
+    ASSERT_EQ(player->GetVoiceSounds().size(), 1u);
+    app->GetSoundManager()->Update(0.0f);
+    FMOD::Sound* sound = player->GetVoiceSounds()[0]->GetSound()->GetFmodSound();
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(sound));
+    EXPECT_TRUE(player->GetVoiceSounds()[0]->IsChannelPlaying());
+    EXPECT_EQ(FMOD::Testing::DecodesOnThisThread(), decodes);
 }
 
 TEST_F(CutscenePlayer, IconsPulseTheirFlagsAndTheBackPlateFollowsTheSubtitles) {

@@ -1,0 +1,53 @@
+// Decodes sounds held in memory on a thread of its own, ahead of their first
+// play, one after another in the order asked.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "fmod/sound_data.h"
+
+namespace FMOD::detail {
+
+// One decode handed to the worker. The main thread waits for it at the
+// sound's first play; a sound released before then leaves it to finish alone.
+class PendingDecode {
+public:
+    // Blocks until the decode is over; its result, and the data on success.
+    FMOD_RESULT Wait(std::shared_ptr<const SoundData>& out);
+
+private:
+    friend class DecodeWorker;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_over = false;
+    FMOD_RESULT m_result = FMOD_OK;
+    std::shared_ptr<const SoundData> m_data;
+};
+
+class DecodeWorker {
+public:
+    DecodeWorker() = default;
+    // Finishes the decode under way; the ones not started are dropped (their
+    // sounds went before the worker).
+    ~DecodeWorker();
+    DecodeWorker(const DecodeWorker&) = delete;
+    DecodeWorker& operator=(const DecodeWorker&) = delete;
+
+    // Queues the decode of a deferred sound; the thread starts with the first.
+    std::shared_ptr<PendingDecode> Queue(std::shared_ptr<const SoundData> deferred);
+
+private:
+    void Run();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::pair<std::shared_ptr<const SoundData>, std::shared_ptr<PendingDecode>>> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace FMOD::detail
