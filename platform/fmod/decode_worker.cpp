@@ -30,18 +30,37 @@ std::shared_ptr<PendingDecode> DecodeWorker::Queue(std::shared_ptr<const SoundDa
     return pending;
 }
 
+bool DecodeWorker::Withdraw(const std::shared_ptr<PendingDecode>& pending) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->second.lock() != pending) continue;
+        m_queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void DecodeWorker::WaitIdle() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_idle.wait(lock, [this] { return m_stopping || (m_queue.empty() && !m_busy); });
+}
+
 void DecodeWorker::Run() {
     for (;;) {
         std::shared_ptr<const SoundData> deferred;
         std::shared_ptr<PendingDecode> pending;
         {
             std::unique_lock<std::mutex> lock(m_lock);
+            m_busy = false;
+            m_idle.notify_all();
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping) return;
             deferred = std::move(m_queue.front().first);
-            pending = std::move(m_queue.front().second);
+            pending = m_queue.front().second.lock();
             m_queue.pop_front();
+            m_busy = pending != nullptr;
         }
+        if (!pending) continue;  // its sound went
         std::shared_ptr<const SoundData> decoded;
         const FMOD_RESULT result = DecodeDeferredQuietly(*deferred, decoded);
         {

@@ -38,15 +38,24 @@ public:
     DecodeWorker& operator=(const DecodeWorker&) = delete;
 
     // Queues the decode of a deferred sound; the thread starts with the first.
+    // A decode whose every holder let go before it started is skipped.
     std::shared_ptr<PendingDecode> Queue(std::shared_ptr<const SoundData> deferred);
+    // Takes a decode the thread has not started out of the queue, so that its
+    // caller decodes it at once instead of waiting behind the others; false
+    // when it is under way or over.
+    bool Withdraw(const std::shared_ptr<PendingDecode>& pending);
+    // Blocks until nothing is queued or under way (test hook).
+    void WaitIdle();
 
 private:
     void Run();
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<std::pair<std::shared_ptr<const SoundData>, std::shared_ptr<PendingDecode>>> m_queue;
+    std::deque<std::pair<std::shared_ptr<const SoundData>, std::weak_ptr<PendingDecode>>> m_queue;
     bool m_stopping = false;
+    bool m_busy = false;  // a decode under way
+    std::condition_variable m_idle;
     std::thread m_thread;
 };
 

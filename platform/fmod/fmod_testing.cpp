@@ -34,4 +34,10 @@ uint64_t DecodesOnThisThread() {
     return detail::DecodesOnThisThread();
 }
 
+void WaitForDecodesAhead(System* system) {
+    if (!system) return;
+    detail::SystemState& state = *detail::SystemState::Of(system);
+    if (state.decodeWorker) state.decodeWorker->WaitIdle();
+}
+
 }  // namespace FMOD::Testing

@@ -18,5 +18,7 @@ bool IsDecoded(const Sound* sound);
 
 // Sounds held in memory decoded on the calling thread so far.
 uint64_t DecodesOnThisThread();
+// Blocks until the decodes asked ahead are over.
+void WaitForDecodesAhead(System* system);
 
 }  // namespace FMOD::Testing

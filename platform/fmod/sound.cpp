@@ -15,15 +15,16 @@ Sound::~Sound() = default;
 FMOD_RESULT Sound::decode() {
     if (!m_data->deferred || m_decodeError != FMOD_OK) return m_decodeError;
     std::shared_ptr<const detail::SoundData> decoded;
-    if (m_ahead) {
-        m_decodeError = m_ahead->Wait(decoded);
-        m_ahead.reset();
+    const std::shared_ptr<detail::PendingDecode> ahead = std::move(m_ahead);
+    if (ahead && !m_system->decodeWorker->Withdraw(ahead)) {
+        m_decodeError = ahead->Wait(decoded);
         if (m_decodeError != FMOD_OK) detail::ReportDecodeFailure(m_data->name, m_decodeError);
     } else {
+        // Not started yet: at once, rather than behind the decodes queued before it.
         m_decodeError = detail::DecodeDeferred(*m_data, decoded);
     }
     if (decoded) {
-        m_system->decoded.Keep(*m_data, decoded);
+        m_system->decoded.Keep(m_data->path, decoded);
         // No voice plays the undecoded data, so nothing else holds it.
         m_data = std::move(decoded);
     }

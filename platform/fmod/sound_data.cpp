@@ -24,6 +24,15 @@ constexpr int kMaxConsecutiveHoles = 16;
 
 thread_local uint64_t t_decodes = 0;
 
+// A regular file's size and change time (nanoseconds); false for anything else.
+bool StatFile(const std::string& path, int64_t& size, int64_t& time) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = int64_t(info.st_size);
+    time = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
 enum class EFormat { kUnknown, kOgg, kWav };
 
 EFormat SniffFormat(std::FILE* file) {
@@ -183,11 +192,11 @@ FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, DecodedSounds* cache
     out.reset();
     if (!name || !*name) return FMOD_ERR_FILE_NOTFOUND;
     const std::string path = PG50::TFile::ResolvePath(name);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return FMOD_ERR_FILE_NOTFOUND;
-    const int64_t fileTime = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    int64_t fileSize = 0;
+    int64_t fileTime = 0;
+    if (!StatFile(path, fileSize, fileTime)) return FMOD_ERR_FILE_NOTFOUND;
     if (cache && !(mode & FMOD_CREATESTREAM)) {
-        if (auto decoded = cache->Find(path, int64_t(info.st_size), fileTime)) {
+        if (auto decoded = cache->Find(path, fileSize, fileTime)) {
             out = std::move(decoded);
             return FMOD_OK;
         }
@@ -210,8 +219,6 @@ FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, DecodedSounds* cache
         return result;
     }
     data->name = name;
-    data->fileSize = int64_t(info.st_size);
-    data->fileTime = fileTime;
     out = std::move(data);
     return FMOD_OK;
 }
@@ -220,6 +227,7 @@ FMOD_RESULT DecodeDeferredQuietly(const SoundData& pending, std::shared_ptr<cons
     out.reset();
     ++t_decodes;
     auto data = std::make_shared<SoundData>();
+    if (!StatFile(pending.path, data->fileSize, data->fileTime)) data->fileSize = -1;
     FMOD_RESULT result = FMOD_ERR_FORMAT;
     OggVorbis_File file;
     if (ov_fopen(pending.path.c_str(), &file) == 0) {
@@ -261,10 +269,11 @@ std::shared_ptr<const SoundData> DecodedSounds::Find(const std::string& path, in
     return nullptr;
 }
 
-void DecodedSounds::Keep(const SoundData& deferred, std::shared_ptr<const SoundData> decoded) {
-    if (!decoded || deferred.path.empty()) return;
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.path == deferred.path; });
-    Entry entry{deferred.path, deferred.fileSize, deferred.fileTime, std::move(decoded)};
+void DecodedSounds::Keep(const std::string& path, std::shared_ptr<const SoundData> decoded) {
+    if (!decoded || path.empty()) return;
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.path == path; });
+    if (decoded->fileSize < 0) return;
+    Entry entry{path, decoded->fileSize, decoded->fileTime, std::move(decoded)};
     if (Bytes(entry) > kMostBytes) return;
     size_t total = Bytes(entry);
     for (const Entry& kept : m_entries) total += Bytes(kept);

@@ -42,7 +42,8 @@ struct SoundData {
     // Streamed or deferred: the resolved file, and the name it was opened by.
     std::string path;
     std::string name;
-    // Deferred: the file's size and change time when it was opened.
+    // Decoded from a deferred sound: the file's size and change time just
+    // before it was read (-1: unknown).
     int64_t fileSize = -1;
     int64_t fileTime = 0;
 };
@@ -56,8 +57,9 @@ public:
 
     // The decoded data of the file as it was opened, or null.
     std::shared_ptr<const SoundData> Find(const std::string& path, int64_t size, int64_t time);
-    // Keeps what a deferred sound decoded to.
-    void Keep(const SoundData& deferred, std::shared_ptr<const SoundData> decoded);
+    // Keeps what a deferred sound of the file decoded to, under the file as
+    // it was decoded.
+    void Keep(const std::string& path, std::shared_ptr<const SoundData> decoded);
     void Clear() { m_entries.clear(); }
 
 private:

@@ -345,19 +345,21 @@ TEST_F(SoundLibraryTest, ASoundMadeAgainFromAnUnchangedFileStartsDecoded) {
     changed->release();
 }
 
-TEST_F(SoundLibraryTest, ADecodeAskedAheadRunsOffTheCallerAndTheFirstPlayWaitsForIt) {
+TEST_F(SoundLibraryTest, ADecodeAskedAheadRunsOffTheCallerAndTheFirstPlayTakesIt) {
     const std::string ogg = hoe_test::EncodeOggVorbis(hoe_test::SineFrames(4410, 1, kRate, 440.0, 0.5f), 1, kRate);
     FMOD::Sound* line = Create("assets/line.ogg", ogg);
     FMOD::Sound* bad = Create("assets/bad.ogg", ogg);
     FMOD::Sound* dropped = Create("assets/dropped.ogg", ogg);
-    ASSERT_TRUE(line && bad && dropped);
+    FMOD::Sound* hurried = Create("assets/hurried.ogg", ogg);
+    ASSERT_TRUE(line && bad && dropped && hurried);
     m_dir.Write("assets/bad.ogg", "not a sound any more");
     const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
     EXPECT_EQ(line->decodeAhead(), FMOD_OK);
     EXPECT_EQ(line->decodeAhead(), FMOD_OK);
     EXPECT_EQ(bad->decodeAhead(), FMOD_OK);
     EXPECT_EQ(dropped->decodeAhead(), FMOD_OK);
-    dropped->release();  // its decode finishes alone
+    dropped->release();  // its decode is skipped or finishes alone
+    FMOD::Testing::WaitForDecodesAhead(m_system);
 
     Play(line);
     EXPECT_TRUE(FMOD::Testing::IsDecoded(line));
@@ -375,6 +377,14 @@ TEST_F(SoundLibraryTest, ADecodeAskedAheadRunsOffTheCallerAndTheFirstPlayWaitsFo
     EXPECT_EQ(FMOD::Testing::DecodesOnThisThread(), decodes);
     line->release();
     bad->release();
+
+    // Played at once, it is decoded where the thread stands: taken back if not
+    // started (never waiting behind the others), else waited for.
+    EXPECT_EQ(hurried->decodeAhead(), FMOD_OK);
+    Play(hurried);
+    EXPECT_TRUE(FMOD::Testing::IsDecoded(hurried));
+    EXPECT_NEAR(Rms(Mix(4000), 500, 3500, 0), 0.3536, 0.02);
+    hurried->release();
 }
 
 TEST_F(SoundLibraryTest, StreamedLoopPlaysOnAtItsLevel) {

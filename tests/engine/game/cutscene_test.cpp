@@ -397,6 +397,7 @@ TEST_F(CutsceneVoice, ItsLinesAreDecodedFromTheLoadOnOffTheGamesThread) {
     const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
     auto player = Make("duration='5'",
                        "<subtitles><subtitle start_time='0.5' vo='spoken'/><subtitle start_time='1'/></subtitles>");
+    FMOD::Testing::WaitForDecodesAhead(GetSoundSystem());
     player->Update(0.25f);
     player->Update(0.5f);
     ASSERT_EQ(player->GetVoiceSounds().size(), 1u);
