@@ -51,7 +51,7 @@ public:
     // now. Nothing without a sound.
     void Decode();
     // The same, on the sound library's own thread, for a play that is near;
-    // the first play waits for what is left of it.
+    // the first play takes what it has done.
     void DecodeAhead();
 
     int GetGroup() const { return m_group; }

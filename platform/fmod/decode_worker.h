@@ -13,7 +13,8 @@
 namespace FMOD::detail {
 
 // One decode handed to the worker. The main thread waits for it at the
-// sound's first play; a sound released before then leaves it to finish alone.
+// sound's first play; one whose sound was released is skipped if it has not
+// started, else finishes alone.
 class PendingDecode {
 public:
     // Blocks until the decode is over; its result, and the data on success.

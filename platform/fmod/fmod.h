@@ -130,9 +130,10 @@ public:
     // Nothing to do for a streamed or decoded sound.
     FMOD_RESULT decode();
     // Starts decoding a sound held in memory on the library's own thread, for
-    // a caller that knows a play is near; the first play (or decode) waits
-    // for what is left of it and answers as it would have. Nothing to do for
-    // a streamed or decoded sound, or one already being decoded.
+    // a caller that knows a play is near. The first play (or decode) waits for
+    // it when it is under way, decodes it at once when it has not started, and
+    // answers as it would have. Nothing to do for a streamed or decoded sound,
+    // or one already asked.
     FMOD_RESULT decodeAhead();
 
 private:

@@ -215,7 +215,7 @@ FMOD_RESULT LoadSoundData(const char* name, FMOD_MODE mode, DecodedSounds* cache
         result = LoadWav(path, *data);
     }
     if (result != FMOD_OK) {
-        PG50::pfWriteDbg("Sound: cannot decode %s (error %d)", name, int(result));
+        ReportDecodeFailure(name, result);
         return result;
     }
     data->name = name;
