@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include <boost/weak_ptr.hpp>
@@ -37,6 +36,53 @@ size_t g_releasedBytes = 0;
 std::map<std::string, boost::weak_ptr<TTexture>>& Cache() {
     static std::map<std::string, boost::weak_ptr<TTexture>> cache;
     return cache;
+}
+
+// The paths of the shared pictures loaded at one moment, for a worker to look
+// names up in. They are copied into one block in the cache's order: a move
+// asks for this in the frame of its click, and a set of strings costs an
+// allocation for each of the hundreds of pictures loaded.
+class TLoadedPaths {
+public:
+    void Add(const std::string& path) {
+        m_ends.push_back(m_text.size() + path.size());
+        m_text += path;
+    }
+    bool Contains(std::string_view path) const {
+        size_t lo = 0, hi = m_ends.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            const int order = At(mid).compare(path);
+            if (order == 0) return true;
+            if (order < 0) lo = mid + 1;
+            else hi = mid;
+        }
+        return false;
+    }
+    void Reserve(size_t count, size_t bytes) {
+        m_ends.reserve(count);
+        m_text.reserve(bytes);
+    }
+
+private:
+    std::string_view At(size_t i) const {
+        const size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+    }
+    std::string m_text;
+    std::vector<size_t> m_ends;
+};
+
+TLoadedPaths LoadedPaths() {
+    const auto& cache = Cache();
+    size_t bytes = 0;
+    for (const auto& entry : cache) bytes += entry.first.size();
+    TLoadedPaths loaded;
+    loaded.Reserve(cache.size(), bytes);
+    // std::map keeps its keys in std::string's order, which Contains relies on.
+    for (const auto& [path, texture] : cache)
+        if (!texture.expired()) loaded.Add(path);
+    return loaded;
 }
 
 // A name whose last component has no extension names a picture that may have
@@ -274,13 +320,10 @@ void TTexture::Prefetch(const std::vector<std::string>& names) {
     if (onWorker.empty()) return;
     // A shared picture loaded now needs no decode (one loaded meanwhile is
     // decoded for nothing, and dropped with the pictures not asked for).
-    std::unordered_set<std::string> loaded;
-    for (const auto& [path, texture] : Cache())
-        if (!texture.expired()) loaded.insert(path);
-    detail::QueuePictureNames(std::move(onWorker), kMaxSize, [loaded = std::move(loaded)](const std::string& name) {
+    detail::QueuePictureNames(std::move(onWorker), kMaxSize, [loaded = LoadedPaths()](const std::string& name) {
         bool dynamic = false;
         std::string path = ResolvePictureName(name, dynamic);
-        if (!dynamic && loaded.count(path)) path.clear();
+        if (!dynamic && loaded.Contains(path)) path.clear();
         return path;
     });
 }

@@ -818,10 +818,13 @@ TEST_F(TextureTest, PngKindsDecodeToTheImageLibrarysPixels) {
 // lets go of all of them, and a later Get decodes as usual.
 TEST_F(TextureTest, PrefetchLeavesLoadedPicturesAloneAndDropLetsGoOfTheRest) {
     hoe_test::TempWorkDir dir;
-    for (const char* name : {"held.png", "kept.png", "new.png", "other.png"}) WritePng(name, 2, 2, {1, 2, 3, 4});
-    TTextureRef held = TTexture::Get("held.png");
+    for (const char* name : {"a.png", "held.png", "kept.png", "m.png", "new.png", "other.png", "z.png"})
+        WritePng(name, 2, 2, {1, 2, 3, 4});
+    std::vector<TTextureRef> held;
+    for (const char* name : {"z.png", "held.png", "a.png", "m.png"}) held.push_back(TTexture::Get(name));
     TTexture::Get("kept.png");  // let go at once: kept
-    TTexture::Prefetch({"held.png", "kept.png", "NEW.png", "new.png", "user:new.png", "other.png?dynamic"});
+    TTexture::Prefetch({"m.png", "held.png", "kept.png", "NEW.png", "z.png", "new.png", "user:new.png", "a.png",
+                        "other.png?dynamic"});
     EXPECT_EQ(TTexture::GetPrefetchedCount(), 2u) << "new.png once, and other.png";
     TTexture::DropPrefetched();
     EXPECT_EQ(TTexture::GetPrefetchedCount(), 0u);
