@@ -127,6 +127,20 @@ cCutscene::cCutscene(const std::string& source, const cXmlDocument* templateDocu
     }
 }
 
+void cCutscene::CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
+                                std::vector<std::string>& files) {
+    const cXmlDocument file(source);
+    for (const char* name : {"skip", "skip_all", "subtitles_back"}) {
+        // The file's object replaces the template's.
+        const std::string path = std::string("root/") + name;
+        const TiXmlNode* node = file.IsLoaded() ? XmlFindNode(file.GetDocument(), path) : nullptr;
+        if (!node && templateDocument && templateDocument->IsLoaded())
+            node = XmlFindNode(templateDocument->GetDocument(), path);
+        if (const PG50::TiXmlElement* element = node ? node->ToElement() : nullptr)
+            cGraphics::CollectPicturesFromXml(element, files);
+    }
+}
+
 void cCutscene::LoadDocument(const cXmlDocument& document) {
     const TiXmlNode* root = XmlFindNode(document.GetDocument(), "root");
     if (!root) return;

@@ -83,6 +83,10 @@ public:
     // Reads the template (when given and loaded), then the file. A file that
     // cannot be read leaves the defaults: duration 0, no bars, no subtitles.
     cCutscene(const std::string& source, const cXmlDocument* templateDocument);
+    // Appends the pictures a player of the file over the template would load
+    // for its buttons and back plate, read from the documents alone.
+    static void CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
+                                std::vector<std::string>& files);
     // Lets go of the voice lines (one still held elsewhere is stopped with
     // its fade) and the buttons, and unloads a hidden driven object.
     ~cCutscene() override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class cCutscene;
 
@@ -16,6 +17,9 @@ public:
     virtual void RestoreAfterCutscene() = 0;
     // The running player; none between cutscenes.
     virtual cCutscene* GetCutscene() const = 0;
+    // Appends the pictures a start of the file would load, so that they can
+    // be decoded before it is started.
+    virtual void CollectPictures(const std::string& source, std::vector<std::string>& files) const = 0;
 
 protected:
     ~cCutsceneHost() = default;

@@ -8,9 +8,11 @@
 #include "core/geometry.h"
 #include "core/quad_strip.h"
 #include "core/xml_document.h"
+#include "game/cutscene_host.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
 #include "game/game_state_table.h"
+#include "game/handler_queries.h"
 #include "game/state_services.h"
 #include "media/media_services.h"
 #include "media/sound_manager.h"
@@ -22,6 +24,7 @@
 #include "scene/object.h"
 #include "scene/render_target_pool.h"
 #include "scene/transform_controller.h"
+#include "script/action_params.h"
 #include "script/event.h"
 
 using PG50::TiXmlElement;
@@ -504,6 +507,7 @@ void cGameController::ProcessLocationChange() {
     // Decoded pictures the entry did not ask for are not kept.
     PG50::TTexture::DropPrefetched();
     WarmHiddenPictures(*target);
+    PrepareLocationSounds(*target);
 }
 
 void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
@@ -513,8 +517,36 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
     if (record.stateType != kMainMenuState) {
         if (record.root) record.root->CollectUnloadedPictures(files);
         if (m_guiRoot) m_guiRoot->CollectUnloadedPictures(files);
+        const cCutsceneHost* host = GetCutsceneHost();
+        if (record.root && host) {
+            std::vector<const cActionRecord*> starts;
+            CollectActionsOfKind(*record.root, ActionKind::StartCutscene, starts);
+            std::vector<std::string> sources;
+            for (const cActionRecord* start : starts) {
+                const std::string& fileName = ActionText(*start, ActionKind::StartCutscene, "filename");
+                if (fileName.empty()) continue;
+                const std::string source = CompleteAssetPath(fileName);
+                if (std::find(sources.begin(), sources.end(), source) != sources.end()) continue;
+                sources.push_back(source);
+                host->CollectPictures(source, files);
+            }
+        }
     }
     PG50::TTexture::Warm(files);
+}
+
+void cGameController::PrepareLocationSounds(const cLocationRecord& record) {
+    cSoundManager* sounds = GetAppSoundManager();
+    if (!sounds) return;
+    std::vector<const cActionRecord*> plays;
+    if (record.root) CollectActionsOfKind(*record.root, ActionKind::PlaySound, plays);
+    if (m_guiRoot) CollectActionsOfKind(*m_guiRoot, ActionKind::PlaySound, plays);
+    std::vector<std::string> ids;
+    for (const cActionRecord* play : plays) {
+        const std::string& id = ActionText(*play, ActionKind::PlaySound, "sound_id");
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    sounds->PrepareSounds(ids);
 }
 
 void cGameController::PrefetchLocationPictures(const std::string& id) {

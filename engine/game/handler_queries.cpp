@@ -144,6 +144,33 @@ bool FindOpenedModalObject(cObject* base, const std::vector<cActionRecord*>& act
     return false;
 }
 
+// --- Actions of a kind ---
+
+namespace {
+
+void CollectListActions(const cActionList& list, int32_t kind, std::vector<const cActionRecord*>& actions) {
+    for (const cActionRecord* record : list.Items())
+        if (record->kind == kind) actions.push_back(record);
+}
+
+void CollectBlockActions(const cConditionalBlock& block, int32_t kind, std::vector<const cActionRecord*>& actions) {
+    CollectListActions(block.GetActions(), kind, actions);
+    CollectListActions(block.GetElseActions(), kind, actions);
+    for (const auto& nested : block.GetNestedBlocks()) CollectBlockActions(*nested, kind, actions);
+    for (const auto& elif : block.GetElifBlocks()) CollectBlockActions(*elif, kind, actions);
+}
+
+}  // namespace
+
+void CollectActionsOfKind(const cObject& root, int32_t kind, std::vector<const cActionRecord*>& actions) {
+    for (const auto& handler : root.GetHandlers()) {
+        if (!handler) continue;
+        CollectListActions(handler->GetActions(), kind, actions);
+        for (const auto& block : handler->GetBlocks()) CollectBlockActions(*block, kind, actions);
+    }
+    for (const cObject* child : root.GetChildren()) CollectActionsOfKind(*child, kind, actions);
+}
+
 // --- Item-use candidates ---
 
 void CollectUsableItemNames(cObject* object, std::vector<std::string>& names, bool all) {

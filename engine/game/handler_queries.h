@@ -40,6 +40,11 @@ struct HintState {
     };
 };
 
+// Every action of the kind that a handler of the object's tree could run,
+// whatever its conditions, in tree and document order: each handler's own
+// actions, then its blocks' actions, else actions, nested and elif blocks.
+void CollectActionsOfKind(const cObject& root, int32_t kind, std::vector<const cActionRecord*>& actions);
+
 // The list holds a record of the kind; for "ShowObject" and "EnableObject"
 // its value must be true.
 bool HasActionOfKind(int32_t kind, const std::vector<cActionRecord*>& actions);

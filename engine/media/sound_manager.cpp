@@ -71,6 +71,17 @@ boost::shared_ptr<PG50::TFMODSound> cSoundManager::PrepareSound(const std::strin
     return sound;
 }
 
+void cSoundManager::PrepareSounds(const std::vector<std::string>& ids) {
+    std::vector<boost::shared_ptr<PG50::TFMODSound>> prepared;
+    for (const std::string& id : ids) {
+        boost::shared_ptr<PG50::TFMODSound> sound = PrepareSound(id);
+        if (sound && std::find(prepared.begin(), prepared.end(), sound) == prepared.end())
+            prepared.push_back(std::move(sound));
+    }
+    // The former set goes only now, so that sounds of both stay open.
+    m_prepared.swap(prepared);
+}
+
 void cSoundManager::Update(float dt) {
     if (!m_soundEnabledForRun) return;
 

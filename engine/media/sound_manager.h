@@ -76,6 +76,11 @@ public:
     // for a play that is near (a cutscene's voice lines); the caller holds it
     // until then. Null whenever PlaySound would make no record.
     boost::shared_ptr<PG50::TFMODSound> PrepareSound(const std::string& id);
+    // Prepares the sounds of the ids (as PrepareSound) and holds them until
+    // the next call, which replaces the set: the sounds the screen entered
+    // may play at a click. A sound in both sets is not opened again.
+    void PrepareSounds(const std::vector<std::string>& ids);
+    size_t GetPreparedSoundCount() const { return m_prepared.size(); }
 
     // Once per running frame: starts the queued records, updates the others,
     // tells owners of finished records, removes what is over, and updates the
@@ -162,6 +167,7 @@ private:
     void HoldUnstarted(size_t pendingIndex);
 
     std::vector<std::unique_ptr<cAmbientSet>> m_ambientSets;
+    std::vector<boost::shared_ptr<PG50::TFMODSound>> m_prepared;
     bool m_objectSoundsEnabled = true;
     bool m_deactivated = false;
     bool m_savingSounds = false;

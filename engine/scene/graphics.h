@@ -137,6 +137,10 @@ public:
     void Load();
     // Appends the picture files Load would ask for now.
     void CollectPictures(std::vector<std::string>& files) const;
+    // Appends the images that the `graphics` elements below an element (at
+    // any depth) name, read from the elements alone: for warming the
+    // pictures of objects not made yet. Animations' pictures are left out.
+    static void CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);
     // Releases them; nothing when not loaded.
     void Unload();
     bool IsLoaded() const { return m_loaded; }

@@ -290,6 +290,19 @@ void cGraphics::CollectPictures(std::vector<std::string>& files) const {
     }
 }
 
+void cGraphics::CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files) {
+    if (!element) return;
+    for (const PG50::TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (child->ValueStr() == "graphics") {
+            std::string word, source;
+            const int32_t type = XmlGetString(child, "type", word) ? TypeFromWord(word) : kGraphicsImage;
+            if (type == kGraphicsImage && XmlGetString(child, "source", source) && !source.empty())
+                files.push_back(CompletePath(source));
+        }
+        CollectPicturesFromXml(child, files);
+    }
+}
+
 void cGraphics::Unload() {
     if (!m_loaded) return;
     switch (m_type) {

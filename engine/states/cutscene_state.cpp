@@ -160,6 +160,10 @@ void cCutsceneState::OnLeave() {
     RemoveFromStateHistory(GAME_STATE_CUTSCENE);
 }
 
+void cCutsceneState::CollectPictures(const std::string& source, std::vector<std::string>& files) const {
+    cCutscene::CollectPictures(source, m_template.get(), files);
+}
+
 void cCutsceneState::LoadSettings() {
     if (m_entered) return;
     // Read once per game: the entered flag stands for it until a reset.

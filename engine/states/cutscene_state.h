@@ -54,6 +54,7 @@ public:
     // cCutsceneHost.
     void Start(const std::string& source) override;
     void RestoreAfterCutscene() override;
+    void CollectPictures(const std::string& source, std::vector<std::string>& files) const override;
     cCutscene* GetCutscene() const override { return m_player.get(); }
 
     // Ends the running cutscene: restore, then back to the return screen

@@ -5,6 +5,12 @@
 #include <limits>
 
 #include "controller_fixture.h"
+#include "fmod/fmod_testing.h"
+#include "media/playing_sound.h"
+#include "media/sound_engine.h"
+#include "media/sound_manager.h"
+#include "pg50/asset_manager.h"
+#include "support/vorbis_writer.h"
 #include "game/game_state_table.h"
 #include "game/state_services.h"
 #include "pg50/debug.h"
@@ -384,6 +390,51 @@ TEST_F(MoveTest, AnEnteredLocationsHiddenPicturesAreDecodedAhead) {
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->GetTexture());
     EXPECT_EQ(picture->GetTexture()->GetWidth(), 4u);
+}
+
+// Once a location is entered, the sounds its handlers play (whatever their
+// conditions) and those of the interface are decoded ahead, so that a click's
+// first play decodes nothing on the game's thread. The next entry replaces
+// the set.
+class LocationSounds : public MoveTest {
+protected:
+    LocationSounds() {
+        InitSoundEngine();
+        app->SetSoundManager(std::make_unique<cSoundManager>());
+    }
+    ~LocationSounds() override {
+        app->SetSoundManager(nullptr);
+        PG50::TAssetManager::GetInstance()->Clear();
+        ReleaseSoundEngine();
+    }
+};
+
+TEST_F(LocationSounds, AClicksSoundIsDecodedAheadOnceItsLocationIsEntered) {
+    dir.Write("assets/sounds/ring.ogg",
+              hoe_test::EncodeOggVorbis(hoe_test::SineFrames(22050, 1, 44100, 440.0, 0.5f), 1, 44100));
+    dir.Write("assets/sounds/sounds.xml", "<root><sound id='ring' source='sounds/ring.ogg'/></root>");
+    app->GetSoundManager()->LoadSoundTable("sounds/sounds.xml");
+    WriteLocation("belfry", "<object name='bell'><event type='OnMouseClick'><if condition='ready'>"
+                            "<action type='PlaySound' sound_id='ring'/></if><else>"
+                            "<action type='PlaySound' sound_id='ring'/><action type='PlaySound' sound_id='none'/>"
+                            "</else></event></object>");
+    LoadList(R"(<location id="belfry" source="belfry.xml" game_state="play"/>
+                <location id="hall" source="hall.xml" game_state="play"/>)");
+    Enter("belfry");
+    cSoundManager* sounds = app->GetSoundManager();
+    EXPECT_EQ(sounds->GetPreparedSoundCount(), 1u) << "ring once; a sound not in the table is left out";
+    FMOD::Testing::WaitForDecodesAhead(GetSoundSystem());
+
+    const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();
+    controller->SetFlag("ready", true);
+    Root("belfry")->FindChild("bell", true)->FireEvent(EventKind::OnMouseClick, false);
+    sounds->Update(0.0f);
+    ASSERT_EQ(sounds->GetPlaying().size(), 1u);
+    EXPECT_TRUE(sounds->GetPlaying()[0]->IsChannelPlaying());
+    EXPECT_EQ(FMOD::Testing::DecodesOnThisThread(), decodes);
+
+    Enter("hall");
+    EXPECT_EQ(sounds->GetPreparedSoundCount(), 0u);
 }
 
 TEST_F(MoveTest, RecentlyVisitedKeepsFourOrdinaryLocations) {

@@ -15,7 +15,9 @@
 #include "media/sound_engine.h"
 #include "pg50/asset_manager.h"
 #include "scene/object.h"
+#include "pg50/texture.h"
 #include "screen_fixture.h"
+#include "support/png_writer.h"
 #include "script/event.h"
 
 namespace hoe_test {
@@ -78,6 +80,38 @@ protected:
 
     cCutsceneState* state = nullptr;
 };
+
+// The pictures of a cutscene a location starts (its buttons and back plate,
+// the file's objects over the template's) are decoded ahead once the
+// location is entered, whatever the conditions around the start; the start
+// takes them.
+class CutscenePictures : public ScreenTest {
+protected:
+    CutscenePictures() : ScreenTest("<root><cutscene template='template.xml'/></root>") {
+        for (const char* name : {"skip_all.png", "template_back.png", "key.png"})
+            WritePng(dir.Path() + "/" + name, 4, 2, std::vector<uint32_t>(8, 0xFF336699u));
+        dir.Write("template.xml",
+                  "<root><skip_all name='skip_all'><graphics source='skip_all.png'/></skip_all>"
+                  "<subtitles_back name='back'><graphics source='template_back.png'/></subtitles_back></root>");
+        dir.Write("one.xml",
+                  "<root duration='0.5'><subtitles_back name='back'><object name='icons'>"
+                  "<graphics name='key' source='key.png'/><graphics name='lamp' type='text' text='l'/>"
+                  "</object></subtitles_back></root>");
+        controller->LoadConfiguration();
+        EnterFirst({{"yard", "play",
+                     "<object name='yard'><object name='start'><event type='OnMouseClick'>"
+                     "<if condition='ready'><action type='StartCutscene' filename='one.xml'/></if>"
+                     "</event></object></object>"}});
+    }
+};
+
+TEST_F(CutscenePictures, AreDecodedAheadOnceTheLocationStartingItIsEntered) {
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 2u) << "skip_all.png and key.png; the file replaces the back";
+    controller->SetFlag("ready", true);
+    controller->GetCurrentLocationRoot()->FindChild("start", true)->FireEvent(EventKind::OnMouseClick, false);
+    ASSERT_NE(static_cast<cCutsceneState*>(g_GameStates[GAME_STATE_CUTSCENE])->GetCutscene(), nullptr);
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "taken by the start";
+}
 
 TEST_F(CutsceneScreen, AStartOverALocationLocksSavesOnceAndReturns) {
     app->SetSoundManager(std::make_unique<cSoundManager>());
