@@ -44,6 +44,10 @@ public:
         TTF_Font* font = m_mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(m_mapped, int(m_mappedSize)), 1, size)
                                   : TTF_OpenFont(m_path.c_str(), size);
         if (!font) PG50::pfWriteDbg("TTextGraphic: cannot open \"%s\": %s", m_path.c_str(), TTF_GetError());
+        // A first measure makes the shaper's plan for the face, which the
+        // first text of the size would otherwise make as it is laid out.
+        int w = 0, h = 0;
+        if (font) TTF_SizeUTF8(font, "a", &w, &h);
         m_fonts[size] = font;
         return font;
     }
@@ -146,7 +150,11 @@ TTextGraphic* TTextGraphic::Create(const str& text, int32_t width, int32_t heigh
 TTextGraphic::TTextGraphic(const str& text, int32_t width, int32_t height, int32_t flags, const str& font,
                            int32_t size, const TColor& color)
     : m_text(text), m_fontName(font), m_width(width), m_height(height), m_flags(flags), m_size(size),
-      m_color(color) {}
+      m_color(color) {
+    // The face of the size is opened with the text, which is made as its
+    // screen loads, rather than in the frame that first shows it.
+    TFontLibrary::Get().Font(m_size);
+}
 
 TTextGraphic::~TTextGraphic() = default;
 
