@@ -107,6 +107,7 @@ void cApplication::Update(float step) {
             m_gameController->ProcessLocationChange();
             ApplyPendingState();
             m_gameController->StartCurrentLocation();
+            m_gameController->RenderShownTexts();
         }
 
         ApplyPendingState();

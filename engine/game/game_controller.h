@@ -264,6 +264,11 @@ public:
     // Sends "OnStart" (recursively) to the current location's root the first
     // time it is entered, marking it started and touched.
     void StartCurrentLocation();
+    // Renders the texts that the current location, the interface and the
+    // tutorial's window show and that wait for a render: the frame that swaps
+    // the locations does it behind the full fade, so that the first frame of
+    // the fade-in does not.
+    void RenderShownTexts();
     // The darkening of a fade, or the slide; every play-like screen draws it.
     void DrawLocationTransition();
     // The zoom of an exit: the auto-zoom controller on the current root,

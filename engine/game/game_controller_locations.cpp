@@ -577,6 +577,12 @@ void cGameController::StartCurrentLocation() {
     record->root->FireEvent(EventKind::OnStart, true);
 }
 
+void cGameController::RenderShownTexts() {
+    if (cObject* root = GetCurrentLocationRoot()) root->RenderPendingTexts();
+    if (m_guiRoot) m_guiRoot->RenderPendingTexts();
+    if (m_tutorialWindow) m_tutorialWindow->RenderPendingTexts();
+}
+
 // --- Drawing the transition ---
 
 void cGameController::TakeTransitionSnapshot(cObject* root) {

@@ -137,6 +137,9 @@ public:
     void Load();
     // Appends the picture files Load would ask for now.
     void CollectPictures(std::vector<std::string>& files) const;
+    // Renders the text texture when it waits for a render (as the update
+    // would), for a graphic that shows.
+    void RenderPendingText();
     // Appends the images that the `graphics` elements below an element (at
     // any depth) name, read from the elements alone: for warming the
     // pictures of objects not made yet. Animations' pictures are left out.

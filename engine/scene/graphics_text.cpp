@@ -258,6 +258,11 @@ void cGraphics::UpdateText(float dt) {
             SetText(raw, true, false);
         }
     }
+    RenderPendingText();
+}
+
+void cGraphics::RenderPendingText() {
+    if (!(m_opacity > 0.0f)) return;
     if (m_frameworkText && (m_textDirty || (!m_texture && !m_frameworkText->GetText().empty()))) {
         RenderTextTexture();
         m_textDirty = false;

@@ -352,6 +352,13 @@ void cObject::LoadResources() {
     OnLoaded();
 }
 
+void cObject::RenderPendingTexts() {
+    if (!m_visible) return;
+    cObjectWalkGuard walk;
+    for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->RenderPendingText();
+    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->RenderPendingTexts();
+}
+
 void cObject::CollectPictures(std::vector<std::string>& files, bool asShown) const {
     if (m_loaded || !(m_visible || asShown)) return;
     for (const cGraphics* graphics : m_graphics) graphics->CollectPictures(files);

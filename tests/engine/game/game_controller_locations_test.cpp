@@ -14,6 +14,7 @@
 #include "game/game_state_table.h"
 #include "game/state_services.h"
 #include "pg50/debug.h"
+#include "pg50/text_graphic.h"
 #include "pg50/texture.h"
 #include "scene/glints_manager.h"
 #include "scene/graphics.h"
@@ -390,6 +391,31 @@ TEST_F(MoveTest, AnEnteredLocationsHiddenPicturesAreDecodedAhead) {
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->GetTexture());
     EXPECT_EQ(picture->GetTexture()->GetWidth(), 4u);
+}
+
+// The texts an entered location shows, those its first handlers set
+// included, are rendered in the frame that swaps the locations, behind the
+// full fade, rather than in the first frame of the fade-in; hidden ones wait
+// until they are shown.
+TEST_F(MoveTest, TheTextsALocationShowsAreRenderedInTheFrameThatEntersIt) {
+    WriteLocation("library",
+                  "<object name='sign'><graphics name='title' type='text' font='sans' width='120' height='30'/>"
+                  "<event type='OnStart'><action type='ShowText' graphics='title' text='Library'/></event></object>"
+                  "<object name='note' visible='false'><graphics name='body' type='text' text='Hidden' "
+                  "font='sans' width='120' height='30'/></object>");
+    LoadList(R"(<location id="library" source="library.xml" game_state="play"/>
+                <location id="hall" source="hall.xml" game_state="play"/>)");
+    Enter("hall");
+    controller->GoToLocation("library", 0.1f, 0.1f, 0);
+    for (int i = 0; i < 100 && controller->GetCurrentLocationId() != "library"; ++i) Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "library");
+    const cGraphics* title = Root("library")->FindChild("sign", true)->FindGraphics("title");
+    const cGraphics* body = Root("library")->FindChild("note", true)->FindGraphics("body");
+    ASSERT_TRUE(title && body);
+    ASSERT_TRUE(title->GetTexture());
+    EXPECT_TRUE(title->GetFrameworkText() && title->GetFrameworkText()->GetText() == "Library");
+    EXPECT_FALSE(title->IsTextDirty()) << "rendered since its handler set it";
+    EXPECT_FALSE(body->GetTexture());
 }
 
 // Once a location is entered, the sounds its handlers play (whatever their
