@@ -310,8 +310,14 @@ void TTextGraphic::Render() {
         if (!line.text.empty() && lineTop < boxHeight && lineTop + m_lineHeight > 0) {
             CountWork(EWork::kTextCharacters, Characters(line.text));
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
-            SDL_Surface* surface = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            if (glyphs) SDL_FreeSurface(glyphs);
+            // The font engine's blended lines come as ARGB8888 already, which
+            // the copy below reads as it stands; a copy of each line in that
+            // format cost as much as rendering its glyphs.
+            SDL_Surface* surface = glyphs;
+            if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                surface = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(glyphs);
+            }
             if (surface) {
                 rendered.push_back({surface, line.x, lineTop});
                 left = std::min(left, std::max<int64_t>(line.x, 0));
