@@ -867,8 +867,9 @@ private:
     // entered; the move's end (entered or refused) drops what was not used.
     void PrefetchLocationPictures(const cLocationRecord& record);
     // Once a play location is entered, decodes on the worker the pictures
-    // that it and the interface do not show yet, and those of the cutscenes
-    // its handlers start, so that a click showing one finds it ready.
+    // that it and the interface do not show yet, those of the cutscenes its
+    // handlers start and those of other locations' objects they show, so
+    // that a click showing one finds it ready.
     void WarmHiddenPictures(const cLocationRecord& record);
     // Once a location is entered, has the sounds its handlers and the
     // interface's play decoded ahead, so that a click's sound decodes nothing

@@ -531,6 +531,22 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
                 host->CollectPictures(source, files);
             }
         }
+        // Objects of other locations that a click here shows ("location:object")
+        // load their pictures as they are shown.
+        if (record.root) {
+            std::vector<const cActionRecord*> shows;
+            CollectActionsOfKind(*record.root, ActionKind::ShowObject, shows);
+            for (const cActionRecord* show : shows) {
+                if (!ActionFlag(*show, ActionKind::ShowObject, "value")) continue;
+                const std::string& name = show->object;
+                const size_t colon = name.find(':');
+                if (colon == std::string::npos) continue;
+                const cObject* root = GetLocationRoot(name.substr(0, colon));
+                if (!root || root == record.root) continue;
+                if (const cObject* shown = root->FindChild(name.substr(colon + 1), true))
+                    shown->CollectUnloadedPictures(files);
+            }
+        }
     }
     PG50::TTexture::Warm(files);
 }

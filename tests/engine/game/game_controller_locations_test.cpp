@@ -463,6 +463,29 @@ TEST_F(LocationSounds, AClicksSoundIsDecodedAheadOnceItsLocationIsEntered) {
     EXPECT_EQ(sounds->GetPreparedSoundCount(), 0u);
 }
 
+// Objects of other locations that the entered location's handlers show
+// ("location:object", whatever the conditions) are decoded ahead with it;
+// showing one takes its picture, and hiding actions ask for nothing.
+TEST_F(MoveTest, OtherLocationsObjectsItsClicksShowAreDecodedAhead) {
+    for (const char* name : {"tower.png", "shed.png"})
+        hoe_test::WritePng(dir.Path() + "/" + name, 4, 2, std::vector<uint32_t>(8, 0xFF336699u));
+    WriteLocation("yard", R"(<object name="tower" visible="false"><graphics source="tower.png"/></object>
+        <object name="shed" visible="false"><graphics source="shed.png"/></object>)");
+    WriteLocation("office", R"(<object name="lever"><event type="OnMouseClick"><if condition="pulled">
+        <action type="ShowObject" object="yard:tower"/><action type="ShowObject" object="yard:shed" value="false"/>
+        </if></event></object>)");
+    LoadList(R"(<location id="yard" source="yard.xml" game_state="play"/>
+                <location id="office" source="office.xml" game_state="play"/>)");
+    Enter("yard");
+    Enter("office");
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 1u) << "tower.png";
+    controller->SetFlag("pulled", true);
+    Root("office")->FindChild("lever", true)->FireEvent(EventKind::OnMouseClick, false);
+    const cObject* tower = Root("yard")->FindChild("tower", true);
+    ASSERT_TRUE(tower && tower->IsVisible());
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "taken by the show";
+}
+
 TEST_F(MoveTest, RecentlyVisitedKeepsFourOrdinaryLocations) {
     std::string entries;
     for (const char* id : {"l1", "l2", "l3", "l4", "l5"}) {
