@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/geometry.h"
 #include "core/xml_document.h"
@@ -130,7 +131,15 @@ cCutscene::cCutscene(const std::string& source, const cXmlDocument* templateDocu
 void cCutscene::CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
                                 std::vector<std::string>& files) {
     const cXmlDocument file(source);
+    // The single-step button is made only when a click is waited for.
+    bool needClick = false;
+    for (const cXmlDocument* document : {templateDocument, &file}) {
+        if (!document || !document->IsLoaded()) continue;
+        if (const TiXmlNode* subtitles = XmlFindNode(document->GetDocument(), "root/subtitles"))
+            XmlGetBool(subtitles, needClick, "need_click");
+    }
     for (const char* name : {"skip", "skip_all", "subtitles_back"}) {
+        if (!needClick && std::string_view(name) == "skip") continue;
         // The file's object replaces the template's.
         const std::string path = std::string("root/") + name;
         const TiXmlNode* node = file.IsLoaded() ? XmlFindNode(file.GetDocument(), path) : nullptr;

@@ -536,11 +536,14 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
         if (record.root) {
             std::vector<const cActionRecord*> shows;
             CollectActionsOfKind(*record.root, ActionKind::ShowObject, shows);
+            std::vector<std::string> names;
             for (const cActionRecord* show : shows) {
                 if (!ActionFlag(*show, ActionKind::ShowObject, "value")) continue;
                 const std::string& name = show->object;
                 const size_t colon = name.find(':');
                 if (colon == std::string::npos) continue;
+                if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+                names.push_back(name);
                 const cObject* root = GetLocationRoot(name.substr(0, colon));
                 if (!root || root == record.root) continue;
                 if (const cObject* shown = root->FindChild(name.substr(colon + 1), true))
@@ -559,6 +562,7 @@ void cGameController::PrepareLocationSounds(const cLocationRecord& record) {
     if (m_guiRoot) CollectActionsOfKind(*m_guiRoot, ActionKind::PlaySound, plays);
     std::vector<std::string> ids;
     for (const cActionRecord* play : plays) {
+        if (!ActionFlag(*play, ActionKind::PlaySound, "play")) continue;  // a stop
         const std::string& id = ActionText(*play, ActionKind::PlaySound, "sound_id");
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }

@@ -74,6 +74,7 @@ boost::shared_ptr<PG50::TFMODSound> cSoundManager::PrepareSound(const std::strin
 void cSoundManager::PrepareSounds(const std::vector<std::string>& ids) {
     std::vector<boost::shared_ptr<PG50::TFMODSound>> prepared;
     for (const std::string& id : ids) {
+        if (prepared.size() == kMostPreparedSounds) break;
         boost::shared_ptr<PG50::TFMODSound> sound = PrepareSound(id);
         if (sound && std::find(prepared.begin(), prepared.end(), sound) == prepared.end())
             prepared.push_back(std::move(sound));

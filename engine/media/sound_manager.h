@@ -78,8 +78,11 @@ public:
     boost::shared_ptr<PG50::TFMODSound> PrepareSound(const std::string& id);
     // Prepares the sounds of the ids (as PrepareSound) and holds them until
     // the next call, which replaces the set: the sounds the screen entered
-    // may play at a click. A sound in both sets is not opened again.
+    // may play at a click. A sound in both sets is not opened again. At most
+    // kMostPreparedSounds are held, the first ids' (a sound held in memory
+    // is a few seconds at most).
     void PrepareSounds(const std::vector<std::string>& ids);
+    static constexpr size_t kMostPreparedSounds = 16;
     size_t GetPreparedSoundCount() const { return m_prepared.size(); }
 
     // Once per running frame: starts the queued records, updates the others,

@@ -465,6 +465,8 @@ private:
     void LoadTextAttributes(const PG50::TiXmlNode* element);
     // Steps 8 and 9 of the update: the appearing text and the text texture.
     void UpdateText(float dt);
+    // Renders the text texture when it waits for a render.
+    void RenderTextWhenDue();
     void DrawBitmapText();
     void CopyTextFrom(const cGraphics& other);
 

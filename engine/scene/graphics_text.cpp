@@ -258,11 +258,15 @@ void cGraphics::UpdateText(float dt) {
             SetText(raw, true, false);
         }
     }
-    RenderPendingText();
+    RenderTextWhenDue();
 }
 
 void cGraphics::RenderPendingText() {
-    if (!(m_opacity > 0.0f)) return;
+    // A hidden pick mask renders its text when its update tests the pointer.
+    if (m_opacity > 0.0f) RenderTextWhenDue();
+}
+
+void cGraphics::RenderTextWhenDue() {
     if (m_frameworkText && (m_textDirty || (!m_texture && !m_frameworkText->GetText().empty()))) {
         RenderTextTexture();
         m_textDirty = false;

@@ -161,7 +161,14 @@ void cCutsceneState::OnLeave() {
 }
 
 void cCutsceneState::CollectPictures(const std::string& source, std::vector<std::string>& files) const {
-    cCutscene::CollectPictures(source, m_template.get(), files);
+    // Read once per file and template: every entry of a location asks again.
+    auto found = m_pictures.find(source);
+    if (found == m_pictures.end()) {
+        std::vector<std::string> pictures;
+        cCutscene::CollectPictures(source, m_template.get(), pictures);
+        found = m_pictures.emplace(source, std::move(pictures)).first;
+    }
+    files.insert(files.end(), found->second.begin(), found->second.end());
 }
 
 void cCutsceneState::LoadSettings() {
@@ -174,6 +181,7 @@ void cCutsceneState::LoadSettings() {
     std::string path;
     XmlGetString(XmlFindNode(game->GetDocument(), std::string("root/") + GetName()), "template", path);
     if (path.empty()) return;
+    m_pictures.clear();
     m_template = std::make_unique<cXmlDocument>(path);
     if (!m_template->IsLoaded()) PG50::pfWriteDbg("Cutscene: the template %s cannot be read", path.c_str());
 }
@@ -182,6 +190,7 @@ void cCutsceneState::Reset() {
     cGameState::Reset();
     DropPlayer();
     m_template.reset();
+    m_pictures.clear();
     m_returnStateId = GAME_STATE_NONE;
     m_chained = false;
     m_savePending = false;

@@ -13,6 +13,7 @@
 // "cutscene_source", "cutscene_time", "cutscene_prev_state".
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ private:
 
     std::unique_ptr<cCutscene> m_player;
     std::unique_ptr<cXmlDocument> m_template;
+    // The pictures of each cutscene file over the template, as collected.
+    mutable std::map<std::string, std::vector<std::string>> m_pictures;
     int m_returnStateId = GAME_STATE_NONE;
     bool m_renderGui = false;
     bool m_chained = false;

@@ -419,9 +419,9 @@ TEST_F(MoveTest, TheTextsALocationShowsAreRenderedInTheFrameThatEntersIt) {
 }
 
 // Once a location is entered, the sounds its handlers play (whatever their
-// conditions) and those of the interface are decoded ahead, so that a click's
-// first play decodes nothing on the game's thread. The next entry replaces
-// the set.
+// conditions; not those they stop) and those of the interface are decoded
+// ahead, so that a click's first play decodes nothing on the game's thread.
+// The next entry replaces the set.
 class LocationSounds : public MoveTest {
 protected:
     LocationSounds() {
@@ -438,17 +438,20 @@ protected:
 TEST_F(LocationSounds, AClicksSoundIsDecodedAheadOnceItsLocationIsEntered) {
     dir.Write("assets/sounds/ring.ogg",
               hoe_test::EncodeOggVorbis(hoe_test::SineFrames(22050, 1, 44100, 440.0, 0.5f), 1, 44100));
-    dir.Write("assets/sounds/sounds.xml", "<root><sound id='ring' source='sounds/ring.ogg'/></root>");
+    dir.Write("assets/sounds/sounds.xml",
+              "<root><sound id='ring' source='sounds/ring.ogg'/><sound id='hum' source='sounds/ring.ogg'/></root>");
     app->GetSoundManager()->LoadSoundTable("sounds/sounds.xml");
     WriteLocation("belfry", "<object name='bell'><event type='OnMouseClick'><if condition='ready'>"
                             "<action type='PlaySound' sound_id='ring'/></if><else>"
                             "<action type='PlaySound' sound_id='ring'/><action type='PlaySound' sound_id='none'/>"
+                            "<action type='PlaySound' sound_id='hum' play='false'/>"
                             "</else></event></object>");
     LoadList(R"(<location id="belfry" source="belfry.xml" game_state="play"/>
                 <location id="hall" source="hall.xml" game_state="play"/>)");
     Enter("belfry");
     cSoundManager* sounds = app->GetSoundManager();
-    EXPECT_EQ(sounds->GetPreparedSoundCount(), 1u) << "ring once; a sound not in the table is left out";
+    EXPECT_EQ(sounds->GetPreparedSoundCount(), 1u)
+        << "ring once; a sound not in the table and a stop are left out";
     FMOD::Testing::WaitForDecodesAhead(GetSoundSystem());
 
     const uint64_t decodes = FMOD::Testing::DecodesOnThisThread();

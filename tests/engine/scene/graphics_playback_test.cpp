@@ -141,6 +141,17 @@ TEST_F(GraphicsPlayback, OpacityZeroStopsAnimationAndScrollingUnlessPickTested) 
     EXPECT_NEAR(back->GetUVOffset().x, -0.5f, 1e-5f);
 }
 
+// A text that is a hidden pick mask renders its texture when its update
+// tests the pointer, so that its glyphs can be hit.
+TEST_F(GraphicsPlayback, AHiddenTextPickMaskRendersItsTextWhenPickTested) {
+    auto g = Read("<graphics type='text' text='W' font='sans' width='40' height='30' pick_mask='true'/>", &owner);
+    g->Load();
+    g->Update(0.0f, false);
+    EXPECT_FALSE(g->GetTexture());
+    g->Update(0.0f, true);
+    EXPECT_TRUE(g->GetTexture());
+}
+
 TEST_F(GraphicsPlayback, FadesResumeFromThePresentOpacity) {
     cGraphics g;
     g.SetVisible(false, 2.0f);
