@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
 #include "core/geometry.h"
 #include "core/xml_document.h"
@@ -131,20 +130,23 @@ cCutscene::cCutscene(const std::string& source, const cXmlDocument* templateDocu
 void cCutscene::CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
                                 std::vector<std::string>& files) {
     const cXmlDocument file(source);
-    // The single-step button is made only when a click is waited for.
+    // As the documents are read: the template, then the file, whose objects
+    // replace the template's; a document's single-step button is made only
+    // while a click is waited for as far as that document.
     bool needClick = false;
+    const TiXmlNode* objects[3] = {nullptr, nullptr, nullptr};
     for (const cXmlDocument* document : {templateDocument, &file}) {
         if (!document || !document->IsLoaded()) continue;
         if (const TiXmlNode* subtitles = XmlFindNode(document->GetDocument(), "root/subtitles"))
             XmlGetBool(subtitles, needClick, "need_click");
+        int i = 0;
+        for (const char* name : {"skip", "skip_all", "subtitles_back"}) {
+            const TiXmlNode* node = XmlFindNode(document->GetDocument(), std::string("root/") + name);
+            if (node && (i != 0 || needClick)) objects[i] = node;
+            ++i;
+        }
     }
-    for (const char* name : {"skip", "skip_all", "subtitles_back"}) {
-        if (!needClick && std::string_view(name) == "skip") continue;
-        // The file's object replaces the template's.
-        const std::string path = std::string("root/") + name;
-        const TiXmlNode* node = file.IsLoaded() ? XmlFindNode(file.GetDocument(), path) : nullptr;
-        if (!node && templateDocument && templateDocument->IsLoaded())
-            node = XmlFindNode(templateDocument->GetDocument(), path);
+    for (const TiXmlNode* node : objects) {
         if (const PG50::TiXmlElement* element = node ? node->ToElement() : nullptr)
             cGraphics::CollectPicturesFromXml(element, files);
     }

@@ -82,8 +82,8 @@ protected:
 };
 
 // The pictures of a cutscene a location starts (its buttons and back plate,
-// the file's objects over the template's, the single-step button only when a
-// click is waited for) are decoded ahead once the
+// the file's objects over the template's, the single-step button of the
+// template that waits for a click) are decoded ahead once the
 // location is entered, whatever the conditions around the start; the start
 // takes them.
 class CutscenePictures : public ScreenTest {
@@ -92,11 +92,11 @@ protected:
         for (const char* name : {"skip.png", "skip_all.png", "template_back.png", "key.png"})
             WritePng(dir.Path() + "/" + name, 4, 2, std::vector<uint32_t>(8, 0xFF336699u));
         dir.Write("template.xml",
-                  "<root><skip name='skip'><graphics source='skip.png'/></skip>"
+                  "<root><subtitles need_click='true'/><skip name='skip'><graphics source='skip.png'/></skip>"
                   "<skip_all name='skip_all'><graphics source='skip_all.png'/></skip_all>"
                   "<subtitles_back name='back'><graphics source='template_back.png'/></subtitles_back></root>");
         dir.Write("one.xml",
-                  "<root duration='0.5'><subtitles_back name='back'><object name='icons'>"
+                  "<root duration='0.5'><subtitles need_click='false'/><subtitles_back name='back'><object name='icons'>"
                   "<graphics name='key' source='key.png'/><graphics name='lamp' type='text' text='l'/>"
                   "</object></subtitles_back></root>");
         controller->LoadConfiguration();
@@ -108,8 +108,8 @@ protected:
 };
 
 TEST_F(CutscenePictures, AreDecodedAheadOnceTheLocationStartingItIsEntered) {
-    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 2u)
-        << "skip_all.png and key.png: the file replaces the back, and no click is waited for";
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 3u)
+        << "skip.png (the template waits for a click), skip_all.png and key.png (the file replaces the back)";
     controller->SetFlag("ready", true);
     controller->GetCurrentLocationRoot()->FindChild("start", true)->FireEvent(EventKind::OnMouseClick, false);
     ASSERT_NE(static_cast<cCutsceneState*>(g_GameStates[GAME_STATE_CUTSCENE])->GetCutscene(), nullptr);
