@@ -5,9 +5,17 @@
 #include <ogg/ogg.h>
 #include <theora/theora.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -15,6 +23,75 @@ namespace {
 constexpr long kBlockBytes = 8192;
 // More frames than this are never due at once (a wide count, never reached).
 constexpr double kMostDueFrames = 4.0e18;
+
+thread_local uint64_t t_packetsDecoded = 0;
+
+// The thread that decodes the videos' next frames, one job after another.
+// It lives as long as the process: a stream waits for its job before it goes,
+// so no job outlives its stream, and one ending at exit finds its thread.
+class cVideoWorker {
+public:
+    static cVideoWorker& Get() {
+        static cVideoWorker* worker = new cVideoWorker();
+        return *worker;
+    }
+
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    cVideoWorker() {
+        std::thread thread([this] { Run(); });
+        pthread_setname_np(thread.native_handle(), "video decode");
+        thread.detach();
+    }
+
+    void Run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_wake.wait(hold, [this] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// Copies a picture's planes into `bytes`, top row first with positive
+// strides, and points `copy` at them.
+void HoldPicture(const stYuvPicture& picture, std::vector<uint8_t>& bytes, stYuvPicture& copy) {
+    copy = picture;
+    const size_t ySize = size_t(std::max(picture.frameWidth, 0)) * size_t(std::max(picture.frameHeight, 0));
+    const size_t uvSize = size_t(std::max(picture.uvWidth, 0)) * size_t(std::max(picture.uvHeight, 0));
+    bytes.resize(ySize + 2 * uvSize);
+    const auto plane = [](const uint8_t* from, int32_t stride, int32_t width, int32_t height, uint8_t* to) {
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(to + size_t(row) * size_t(width), from + ptrdiff_t(row) * stride, size_t(width));
+    };
+    uint8_t* y = bytes.data();
+    uint8_t* u = y + ySize;
+    uint8_t* v = u + uvSize;
+    plane(picture.y, picture.yStride, picture.frameWidth, picture.frameHeight, y);
+    plane(picture.u, picture.uvStride, picture.uvWidth, picture.uvHeight, u);
+    plane(picture.v, picture.uvStride, picture.uvWidth, picture.uvHeight, v);
+    copy.y = y;
+    copy.u = u;
+    copy.v = v;
+    copy.yStride = picture.frameWidth;
+    copy.uvStride = picture.uvWidth;
+}
 
 }  // namespace
 
@@ -39,8 +116,78 @@ struct cTheoraVideo::stDecoder {
     bool pictureReady;
 };
 
-cTheoraVideo::cTheoraVideo() : m_decoder(std::make_unique<stDecoder>()) {
+// A frame handed to the worker. While it runs the worker alone uses the
+// decoder and the file; the owner's thread reads the position and the
+// picture it shows from here.
+struct cTheoraVideo::stAhead {
+    std::mutex lock;
+    std::condition_variable done;
+    bool running = false;  // handed to the worker and not over
+    bool ready = false;    // over and not taken
+    // The step's outcome.
+    stPosition position;
+    bool rewound = false;
+    bool got = false;
+    // The picture shown when the step started, for conversions asked before
+    // its frame is taken.
+    bool held = false;
+    stYuvPicture heldPicture;
+    std::vector<uint8_t> heldBytes;
+};
+
+cTheoraVideo::cTheoraVideo() : m_decoder(std::make_unique<stDecoder>()), m_ahead(std::make_unique<stAhead>()) {
     std::memset(static_cast<void*>(m_decoder.get()), 0, sizeof(stDecoder));
+}
+
+uint64_t cTheoraVideo::GetPacketsDecodedOnThisThread() {
+    return t_packetsDecoded;
+}
+
+cTheoraVideo::stPosition cTheoraVideo::GetPosition() const {
+    stPosition p;
+    p.frameTime = frameTime;
+    p.playing = playing;
+    p.loopsLeft = m_loopsLeft;
+    p.currentFrame = m_currentFrame;
+    p.previousFrame = m_previousFrame;
+    p.passFrames = m_passFrames;
+    p.passLength = m_passLength;
+    return p;
+}
+
+void cTheoraVideo::SetPosition(const stPosition& p) {
+    frameTime = p.frameTime;
+    playing = p.playing;
+    m_loopsLeft = p.loopsLeft;
+    m_currentFrame = p.currentFrame;
+    m_previousFrame = p.previousFrame;
+    m_passFrames = p.passFrames;
+    m_passLength = p.passLength;
+}
+
+void cTheoraVideo::StartAhead() {
+    stAhead& a = *m_ahead;
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        if (a.running || a.ready) return;
+        if (paused || !playing || !m_file.IsOpen() || !m_decoder->stateReady) return;
+        a.position = GetPosition();
+        a.running = true;
+    }
+    cVideoWorker::Get().Post([this] {
+        stAhead& ahead = *m_ahead;
+        stYuvPicture shown;
+        ahead.held = GetDecodedPicture(shown);
+        if (ahead.held) HoldPicture(shown, ahead.heldBytes, ahead.heldPicture);
+        bool rewound = false;
+        const bool got = StepFrame(ahead.position, rewound);
+        std::lock_guard<std::mutex> hold(ahead.lock);
+        ahead.rewound = rewound;
+        ahead.got = got;
+        ahead.running = false;
+        ahead.ready = true;
+        ahead.done.notify_all();
+    });
 }
 
 cTheoraVideo::~cTheoraVideo() {
@@ -234,6 +381,7 @@ int cTheoraVideo::DecodePacket(int32_t& frame, double& time) {
     stDecoder& d = *m_decoder;
     const int got = ogg_stream_packetout(&d.stream, &d.packet);
     if (got <= 0) return got;
+    ++t_packetsDecoded;
     if (theora_decode_packetin(&d.state, &d.packet) == 0) d.pictureReady = true;
     frame = int32_t(theora_granule_frame(&d.state, d.state.granulepos));
     time = theora_granule_time(&d.state, d.state.granulepos);
@@ -243,6 +391,24 @@ int cTheoraVideo::DecodePacket(int32_t& frame, double& time) {
 // --- Timing ---
 
 bool cTheoraVideo::NextFrame(bool& rewound) {
+    {
+        stAhead& a = *m_ahead;
+        std::unique_lock<std::mutex> hold(a.lock);
+        a.done.wait(hold, [&a] { return !a.running; });
+        if (a.ready) {
+            a.ready = false;
+            SetPosition(a.position);
+            rewound = a.rewound;
+            return a.got;
+        }
+    }
+    stPosition position = GetPosition();
+    const bool got = StepFrame(position, rewound);
+    SetPosition(position);
+    return got;
+}
+
+bool cTheoraVideo::StepFrame(stPosition& p, bool& rewound) {
     rewound = false;
     int32_t frame = 0;
     double time = 0.0;
@@ -253,33 +419,33 @@ bool cTheoraVideo::NextFrame(bool& rewound) {
         }
         // The end of the file.
         if (m_loop) {
-            if (m_loopsLeft > 0) --m_loopsLeft;
-            if (m_loopsLeft != 0) {
-                m_passLength = m_passFrames;
+            if (p.loopsLeft > 0) --p.loopsLeft;
+            if (p.loopsLeft != 0) {
+                p.passLength = p.passFrames;
                 // A rewind that finds no frame ends the stream, as its end
                 // does; one that finds a frame shows it (the pass starts
                 // with its first picture).
-                if (Rewind()) {
+                if (Rewind(p)) {
                     rewound = true;
-                    m_passFrames = 1;
+                    p.passFrames = 1;
                     return true;
                 }
             }
         }
-        playing = false;
+        p.playing = false;
         return false;
     }
-    if (frame != m_previousFrame) {
-        frameTime = float(time);
-        m_previousFrame = m_currentFrame;
-        m_currentFrame = frame;
-        ++m_passFrames;
+    if (frame != p.previousFrame) {
+        p.frameTime = float(time);
+        p.previousFrame = p.currentFrame;
+        p.currentFrame = frame;
+        ++p.passFrames;
         return true;
     }
     return time == 0.0;
 }
 
-bool cTheoraVideo::Rewind() {
+bool cTheoraVideo::Rewind(stPosition& p) {
     stDecoder& d = *m_decoder;
     if (!m_file.Seek(long(m_headerBytes), PG50::TFile::kSeekStart)) return false;
     ogg_sync_reset(&d.sync);
@@ -290,8 +456,8 @@ bool cTheoraVideo::Rewind() {
         if (ReadPage() < 0) return false;
         QueuePage();
     }
-    frameTime = float(time);
-    m_currentFrame = time > 0.0 ? frame : 0;
+    p.frameTime = float(time);
+    p.currentFrame = time > 0.0 ? frame : 0;
     return true;
 }
 
@@ -332,6 +498,21 @@ bool cTheoraVideo::Advance(float dt) {
 // --- Converting ---
 
 bool cTheoraVideo::GetPicture(stYuvPicture& picture) {
+    // A frame decoded ahead and not taken yet is not shown: the picture shown
+    // when its step started is.
+    {
+        std::unique_lock<std::mutex> hold(m_ahead->lock);
+        m_ahead->done.wait(hold, [this] { return !m_ahead->running; });
+        if (m_ahead->ready) {
+            if (!m_ahead->held) return false;
+            picture = m_ahead->heldPicture;
+            return true;
+        }
+    }
+    return GetDecodedPicture(picture);
+}
+
+bool cTheoraVideo::GetDecodedPicture(stYuvPicture& picture) {
     stDecoder& d = *m_decoder;
     if (!m_file.IsOpen() || !d.stateReady || !d.pictureReady) return false;
     if (theora_decode_YUVout(&d.state, &d.picture) < 0) return false;
@@ -379,27 +560,34 @@ void cTheoraVideo::DecodeToTexture(const PG50::TTextureRef& texture, bool replac
     }
 }
 
+// Each conversion hands the next frame to the worker once the picture is
+// written.
 void cTheoraVideo::DecodeFrame(const PG50::TTextureRef& texture) {
     stYuvPicture picture;
     if (GetPicture(picture)) ConvertInto(texture, PG50::TTexture::kLockWrite, picture, nullptr, EYuvWrite::kOpaque);
+    StartAhead();
 }
 
 void cTheoraVideo::DecodeFrameWithAlphaVideo(const PG50::TTextureRef& texture, cTheoraVideo& alphaVideo) {
     stYuvPicture picture;
     stYuvPicture alpha;
-    if (!GetPicture(picture) || !alphaVideo.GetPicture(alpha)) return;
-    ConvertInto(texture, PG50::TTexture::kLockWrite, picture, &alpha, EYuvWrite::kAlphaFromVideo);
+    if (GetPicture(picture) && alphaVideo.GetPicture(alpha))
+        ConvertInto(texture, PG50::TTexture::kLockWrite, picture, &alpha, EYuvWrite::kAlphaFromVideo);
+    StartAhead();
+    alphaVideo.StartAhead();
 }
 
 void cTheoraVideo::DecodeFrameKeepAlpha(const PG50::TTextureRef& texture) {
     stYuvPicture picture;
     if (GetPicture(picture))
         ConvertInto(texture, PG50::TTexture::kLockReadWrite, picture, nullptr, EYuvWrite::kKeepAlpha);
+    StartAhead();
 }
 
 void cTheoraVideo::DecodeFrameToAlpha(const PG50::TTextureRef& texture) {
     stYuvPicture picture;
     if (GetPicture(picture)) ConvertInto(texture, PG50::TTexture::kLockWrite, picture, nullptr, EYuvWrite::kAlphaOnly);
+    StartAhead();
 }
 
 // --- Closing ---
@@ -411,6 +599,12 @@ void cTheoraVideo::Close() {
 }
 
 void cTheoraVideo::Reset() {
+    // A frame decoded ahead goes with the decoder.
+    {
+        std::unique_lock<std::mutex> hold(m_ahead->lock);
+        m_ahead->done.wait(hold, [this] { return !m_ahead->running; });
+        m_ahead->ready = false;
+    }
     stDecoder& d = *m_decoder;
     if (d.stateReady) theora_clear(&d.state);
     if (d.infoReady) {

@@ -1,12 +1,19 @@
-// cTheoraVideo: plays one Ogg/Theora file into a texture, without sound and
-// without a thread. The video graphics own one or two (a colour stream and an
-// optional stream that supplies alpha); the splash screen owns one.
+// cTheoraVideo: plays one Ogg/Theora file into a texture, without sound. The
+// video graphics own one or two (a colour stream and an optional stream that
+// supplies alpha); the splash screen owns one.
 //
 // The file is read in blocks through PG50::TFile, demultiplexed with libogg
 // and decoded with libtheora's legacy theora_* interface. Only the first
 // Theora stream is played; pages of every other stream (sound included) are
 // dropped. Time is kept by the owner's calls to Advance; a due picture reaches
 // a texture only when the owner converts it (DecodeToTexture and friends).
+//
+// Once a picture of a playing stream has been converted, the next one is
+// decoded ahead on a worker thread shared by all videos; the Advance that
+// makes it due takes it (waiting for it if need be), so the owner's thread
+// decodes only the frames a step skips over, the first after an open and
+// those of streams it does not convert. The stream's state is the same as if
+// the owner's thread had decoded it.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +71,10 @@ public:
     // no frame decoded yet, or the decoder refuses).
     bool GetPicture(stYuvPicture& picture);
 
+    // Packets the calling thread has handed to the decoder so far (a test
+    // sees what was decoded ahead).
+    static uint64_t GetPacketsDecodedOnThisThread();
+
     // Written by the owner only: while set, Advance does nothing.
     bool paused = false;
     // Set by a successful Open, cleared when the stream ends for good.
@@ -92,6 +103,19 @@ public:
 
 private:
     struct stDecoder;
+    struct stAhead;
+    // What decoding moves: the frames, the loops and passes, the end.
+    struct stPosition {
+        float frameTime = 0.0f;
+        bool playing = false;
+        int32_t loopsLeft = -1;
+        int32_t currentFrame = -1;
+        int32_t previousFrame = -1;
+        int64_t passFrames = 0;
+        int64_t passLength = 0;
+    };
+    stPosition GetPosition() const;
+    void SetPosition(const stPosition& position);
 
     // Both false with m_refusal set.
     bool InitDecoder();
@@ -106,12 +130,21 @@ private:
     // stream holds no packet, -1 on a gap or a frame without time.
     int DecodePacket(int32_t& frame, double& time);
     // Decodes up to the next new frame; true when one is ready. rewound tells
-    // that the stream reached its end and started again.
+    // that the stream reached its end and started again. Takes the frame
+    // decoded ahead when there is one.
     bool NextFrame(bool& rewound);
-    bool Rewind();
+    // NextFrame's decoding, on the position given: the only part that runs
+    // on the worker, which then holds the decoder and the file alone.
+    bool StepFrame(stPosition& position, bool& rewound);
+    bool Rewind(stPosition& position);
+    // The decoder's current picture (GetPicture without the frame ahead).
+    bool GetDecodedPicture(stYuvPicture& picture);
+    // Hands the next frame to the worker, when the stream plays on.
+    void StartAhead();
     void Reset();
 
     std::unique_ptr<stDecoder> m_decoder;
+    std::unique_ptr<stAhead> m_ahead;
     bool m_loop = false;
     PG50::TFile m_file;
     int32_t m_loopsLeft = -1;

@@ -172,6 +172,9 @@ TEST(TransitionOffset, UsesTheModeChosenAtStartUp) {
 class MoveTest : public ControllerTest {
 protected:
     MoveTest() {
+        // Pictures an earlier test left kept are not loaded ones here: their
+        // relative names would name this test's files.
+        PG50::TTexture::ForgetIdlePictures();
         WriteLocation("hall", "<object name='lamp'/>" + Handlers({"OnStart", "OnEnterLocation", "OnLeaveLocation"}),
                       "");
         WriteLocation("garden", Handlers({"OnStart", "OnEnterLocation", "OnLeaveLocation"}));

@@ -318,6 +318,46 @@ TEST_F(TheoraVideoTest, LoopsPlayTheirCount) {
     }
 }
 
+// Once a picture is converted, the next frame is decoded on the worker: the
+// owner's Advance decodes nothing, and the stream moves as one that converts
+// nothing and decodes every frame itself (rewinds and counted loops too). A
+// conversion asked again before the frame is taken writes the same picture.
+TEST_F(TheoraVideoTest, AConvertedPicturesNextFrameIsDecodedAheadToTheSameState) {
+    constexpr int kFrames = 5;
+    WriteSteps("clip.ogv", kFrames);
+    const auto middle = [](const PG50::TTextureRef& texture) { return Pixels(texture)[16 * 32 + 16]; };
+    for (int32_t loops : {3, -1, 0}) {
+        cTheoraVideo converted, plain;
+        ASSERT_TRUE(converted.Open("clip.ogv", loops != 0, loops));
+        ASSERT_TRUE(plain.Open("clip.ogv", loops != 0, loops));
+        PG50::TTextureRef texture = PG50::TTexture::Create(32, 32, true, PG50::TTexture::kTypeVideo);
+        PG50::TTextureRef again = PG50::TTexture::Create(32, 32, true, PG50::TTexture::kTypeVideo);
+        for (int step = 0; step < 4 * kFrames; ++step) {
+            const uint64_t before = cTheoraVideo::GetPacketsDecodedOnThisThread();
+            const bool moved = converted.Advance(converted.frameDuration);
+            const uint64_t decodedHere = cTheoraVideo::GetPacketsDecodedOnThisThread() - before;
+            EXPECT_EQ(moved, plain.Advance(plain.frameDuration)) << loops << " step " << step;
+            if (step > 0) {
+                EXPECT_EQ(decodedHere, 0u) << loops << " step " << step;
+            }
+            EXPECT_EQ(converted.IsPlaying(), plain.IsPlaying()) << loops << " step " << step;
+            EXPECT_EQ(converted.GetCurrentFrame(), plain.GetCurrentFrame()) << loops << " step " << step;
+            EXPECT_EQ(converted.GetPreviousFrame(), plain.GetPreviousFrame()) << loops << " step " << step;
+            EXPECT_EQ(converted.frameTime, plain.frameTime) << loops << " step " << step;
+            EXPECT_EQ(converted.GetLoopsLeft(), plain.GetLoopsLeft()) << loops << " step " << step;
+            converted.DecodeFrame(texture);
+            EXPECT_EQ(ShownStep(converted), ShownStep(plain)) << loops << " step " << step;
+            converted.DecodeFrame(again);
+            EXPECT_EQ(middle(again), middle(texture)) << loops << " step " << step;
+        }
+        // Closed with a frame ahead, the stream opens again from its start.
+        converted.Close();
+        ASSERT_TRUE(converted.Open("clip.ogv", false, -1));
+        ASSERT_TRUE(converted.Advance(converted.frameDuration));
+        EXPECT_EQ(ShownStep(converted), 0) << loops;
+    }
+}
+
 TEST_F(TheoraVideoTest, HugeStepsStopAtTheEndOrSkipWholePasses) {
     constexpr int kFrames = 6;
     WriteSteps("clip.ogv", kFrames);
