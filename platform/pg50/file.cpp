@@ -1,15 +1,20 @@
 #include "pg50/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pg50/debug.h"
@@ -46,6 +51,23 @@ constexpr time_t kSettledSeconds = 2;
 std::mutex g_listingsLock;
 std::unordered_map<std::string, TFolderListing> g_listings;
 
+// Frames held on this thread (TFrameLookups), and the count of files written
+// or removed through this layer, which ends what a frame kept.
+thread_local int t_frameLookups = 0;
+std::atomic<uint32_t> g_fileChanges{0};
+// Folders whose kept listing this thread checked against the disk in the
+// frame under way: within the frame the listing answers without a check.
+thread_local std::unordered_set<std::string> t_checkedFolders;
+thread_local uint32_t t_checkedChanges = 0;
+// File-system calls this thread's lookups made.
+thread_local uint64_t t_fileChecks = 0;
+
+bool Exists(const std::string& path) {
+    ++t_fileChecks;
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -60,10 +82,6 @@ bool Describes(const TFolderListing& listing, const struct stat& folder) {
 // `isFolder`, when given, tells whether the folder itself is there.
 bool FindIgnoringCase(const std::string& folder, const std::string& part, std::string& match,
                       bool* isFolder = nullptr) {
-    struct stat info{};
-    const bool there = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (isFolder) *isFolder = there;
-    if (!there) return false;
     const std::string wanted = pf_utf8::to_lower(part);
     auto find = [&](const TFolderListing& listing) {
         for (size_t i = 0; i < listing.names.size(); ++i) {
@@ -73,10 +91,37 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
         }
         return false;
     };
+    const bool inFrame = t_frameLookups > 0;
+    if (inFrame) {
+        const uint32_t changes = g_fileChanges.load(std::memory_order_acquire);
+        if (changes != t_checkedChanges) {
+            t_checkedFolders.clear();
+            t_checkedChanges = changes;
+        }
+        if (t_checkedFolders.count(folder) != 0) {
+            std::lock_guard<std::mutex> lock(g_listingsLock);
+            const auto it = g_listings.find(folder);
+            if (it != g_listings.end()) {
+                if (isFolder) *isFolder = true;
+                return find(it->second);
+            }
+        }
+    }
+    const auto checked = [&] {
+        if (inFrame && t_checkedFolders.size() < kMaxListings) t_checkedFolders.insert(folder);
+    };
+    struct stat info{};
+    ++t_fileChecks;
+    const bool there = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (isFolder) *isFolder = there;
+    if (!there) return false;
     {
         std::lock_guard<std::mutex> lock(g_listingsLock);
         const auto it = g_listings.find(folder);
-        if (it != g_listings.end() && Describes(it->second, info)) return find(it->second);
+        if (it != g_listings.end() && Describes(it->second, info)) {
+            checked();
+            return find(it->second);
+        }
     }
     TFolderListing listing;
     listing.device = info.st_dev;
@@ -84,6 +129,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
     listing.modified = info.st_mtim;
     listing.changed = info.st_ctim;
     std::error_code ec;
+    ++t_fileChecks;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         listing.names.push_back(it->path().filename().string());
         listing.lowered.push_back(pf_utf8::to_lower(listing.names.back()));
@@ -94,33 +140,52 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
         std::lock_guard<std::mutex> lock(g_listingsLock);
         if (g_listings.size() >= kMaxListings) g_listings.clear();
         g_listings[folder] = std::move(listing);
+        checked();
     }
     return found;
 }
 
 // Replaces each component that does not exist by a case-insensitive match in
 // its folder, if there is one. `found` tells whether the result exists.
+// Whether a relative path's first part is in no case in the working folder
+// (so nothing below it is there): the folder's listing tells, without a look
+// at the disk when this frame checked it already. Asset names are tried from
+// the game's folder first, and their first part is seldom there.
+bool FirstPartMissing(const std::string& path) {
+    if (path[0] == '/') return false;
+    const std::string first = path.substr(0, path.find('/'));
+    if (first.empty() || first == "." || first == "..") return false;
+    std::string match;
+    bool isFolder = false;
+    return !FindIgnoringCase(".", first, match, &isFolder) && isFolder;
+}
+
 std::string FixCase(const std::string& path, bool& found) {
-    std::error_code ec;
     found = false;
     if (path.empty()) return path;
-    if (fs::exists(path, ec)) {
+    // Past a component that is not there in any case, nothing below it is.
+    // Within a frame the first part is looked for first, as that is mostly
+    // free; outside one only when the path is not there as written.
+    const bool inFrame = t_frameLookups > 0;
+    bool missing = inFrame && FirstPartMissing(path);
+    if (!missing && Exists(path)) {
         found = true;
         return path;
     }
+    if (!inFrame) missing = FirstPartMissing(path);
     // Most names that are not there as written lie in a folder that is (a
     // picture's atlas file looked for in every folder of pictures, a name of
     // the asset folder tried from the game's folder first): then only the last
     // part is looked up, in that folder's listing.
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+    if (!missing && slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
         const std::string folder = path.substr(0, slash + 1);
         const std::string last = path.substr(slash + 1);
         bool isFolder = false;
         std::string match;
         if (last != "." && last != ".." && FindIgnoringCase(folder, last, match, &isFolder)) {
             const std::string fixed = folder + match;
-            found = fs::exists(fixed, ec);
+            found = Exists(fixed);
             return fixed;
         }
         if (isFolder) return path;
@@ -128,8 +193,6 @@ std::string FixCase(const std::string& path, bool& found) {
     const bool absolute = path[0] == '/';
     std::string current = absolute ? "/" : "";
     size_t pos = absolute ? 1 : 0;
-    // Past a component that is not there in any case, nothing below it is.
-    bool missing = false;
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
         if (next == std::string::npos) next = path.size();
@@ -138,7 +201,7 @@ std::string FixCase(const std::string& path, bool& found) {
         if (part.empty()) continue;
         std::string candidate = current + part;
         std::string match;
-        if (!missing && !fs::exists(candidate, ec)) {
+        if (!missing && !Exists(candidate)) {
             if (part != "." && part != ".." && FindIgnoringCase(current.empty() ? "." : current, part, match))
                 candidate = current + match;
             else
@@ -149,7 +212,7 @@ std::string FixCase(const std::string& path, bool& found) {
     }
     if (!current.empty() && current.back() == '/' && path.back() != '/') current.pop_back();
     // Unchanged, it is the path that was not there.
-    found = !missing && current != path && fs::exists(current, ec);
+    found = !missing && current != path && Exists(current);
     return current;
 }
 
@@ -283,10 +346,8 @@ struct stResolved {
 // data asks for.
 constexpr size_t kMaxFrameLookups = 4096;
 constexpr size_t kMaxKeptName = 4096;
-thread_local int t_frameLookups = 0;
 thread_local std::unordered_map<std::string, stResolved> t_resolved;
 thread_local uint32_t t_resolvedChanges = 0;
-std::atomic<uint32_t> g_fileChanges{0};
 
 // A name of the game's data: relative, outside the player's folder.
 bool IsGameDataName(const std::string& name) {
@@ -333,11 +394,18 @@ TFile::TFrameLookups::TFrameLookups() {
 }
 
 TFile::TFrameLookups::~TFrameLookups() {
-    if (--t_frameLookups == 0) t_resolved.clear();
+    if (--t_frameLookups == 0) {
+        t_resolved.clear();
+        t_checkedFolders.clear();
+    }
 }
 
 uint64_t TFile::GetLookupsOnThisThread() {
     return t_lookups;
+}
+
+uint64_t TFile::GetFileChecksOnThisThread() {
+    return t_fileChecks;
 }
 
 void TFile::ForgetLookups() {
@@ -427,6 +495,37 @@ bool TFile::Exists(const char* name) {
 }
 
 bool TFile::ReadAll(const char* name, std::string& out) {
+    if (!name || !*name) return false;
+    bool found = false;
+    const std::string path = Resolve(name, found);
+    if (path.empty() || !found) return false;
+    // A plain file read whole takes one open, one fstat (its size and kind)
+    // and its reads: no stream buffer, no seeks. Each file-system call costs
+    // several microseconds, and a click may read a file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info{};
+    const bool stated = fstat(fd, &info) == 0;
+    if (!stated || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (S_ISREG(info.st_mode) && uint64_t(info.st_size) <= uint64_t(std::numeric_limits<long>::max())) {
+        std::string data(size_t(info.st_size), '\0');
+        size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        ::close(fd);
+        if (got != data.size()) return false;
+        out = std::move(data);
+        return true;
+    }
+    ::close(fd);
+    // Anything else (a pipe, a device) as a stream gives it.
     TFile f;
     if (!f.Open(name, kRead)) return false;
     const long size = f.Size();

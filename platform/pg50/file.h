@@ -86,6 +86,9 @@ public:
     // Names the calling thread has looked up on disk (those a TFrameLookups
     // answered from memory do not count).
     static uint64_t GetLookupsOnThisThread();
+    // File-system calls the calling thread's lookups made (checks that a path
+    // or folder is there, folders read).
+    static uint64_t GetFileChecksOnThisThread();
 
     // The per-user data folder, ending in '/'; created on demand. A folder that
     // cannot be made is said once on the debug output, with the reason.

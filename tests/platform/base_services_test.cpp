@@ -371,6 +371,60 @@ TEST(FileAssetFolder, AFrameLooksUpEachNameOnceUntilAFileChanges) {
     EXPECT_FALSE(TFile::Exists("pics/c.txt"));
 }
 
+// A file is read whole whatever it holds (nothing, zero bytes, more than a
+// stream's buffer); a folder or a missing name reads nothing.
+TEST(FileAssetFolder, ReadAllGivesAFileWholeAndNoFolder) {
+    hoe_test::TempWorkDir dir;
+    std::string large(3 * 1024 * 1024 + 7, 'x');
+    for (size_t i = 0; i < large.size(); i += 4093) large[i] = char(i % 251);
+    dir.Write("assets/data/empty.txt", "");
+    dir.Write("assets/data/zeros.bin", std::string("a\0b\0", 4));
+    dir.Write("assets/data/large.bin", large);
+    dir.Write("assets/data/folder/inside.txt", "in");
+    const struct {
+        const char* name;
+        bool read;
+        std::string text;
+    } cases[] = {
+        {"data/empty.txt", true, ""},
+        {"data/zeros.bin", true, std::string("a\0b\0", 4)},
+        {"DATA/LARGE.BIN", true, large},
+        {"data/folder", false, ""},
+        {"data/missing.txt", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = "before";
+        EXPECT_EQ(TFile::ReadAll(c.name, text), c.read) << c.name;
+        EXPECT_TRUE(text == (c.read ? c.text : std::string("before"))) << c.name;
+    }
+}
+
+// An asset name is tried from the game's folder first. Within a frame the
+// folders' listings checked once answer that, so each new name costs one
+// look at the disk (its file in the asset folder); a folder made at the top
+// of the game's folder in the middle of a frame is seen from the next frame.
+TEST(FileAssetFolder, WithinAFrameAnAssetNameCostsOneFileSystemCall) {
+    hoe_test::TempWorkDir dir;
+    for (int i = 0; i < 10; ++i) dir.Write("assets/Pics/p" + std::to_string(i) + ".txt", "p");
+    // A folder's listing is kept once the folder has been still a while.
+    std::filesystem::last_write_time(dir.Path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    {
+        TFile::TFrameLookups frame;
+        EXPECT_TRUE(TFile::Exists("Pics/p0.txt"));
+        const uint64_t before = TFile::GetFileChecksOnThisThread();
+        for (int i = 1; i < 10; ++i) EXPECT_TRUE(TFile::Exists(("Pics/p" + std::to_string(i) + ".txt").c_str()));
+        EXPECT_EQ(TFile::GetFileChecksOnThisThread() - before, 9u);
+        EXPECT_FALSE(TFile::Exists("Pics/none.txt"));
+        EXPECT_EQ(TFile::ResolvePath("Pics/p1.txt"), "assets/Pics/p1.txt");
+
+        dir.Write("Late/x.txt", "x");
+        EXPECT_FALSE(TFile::Exists("Late/x.txt"));
+    }
+    TFile::TFrameLookups next;
+    EXPECT_TRUE(TFile::Exists("Late/x.txt"));
+    EXPECT_EQ(TFile::ResolvePath("Late/x.txt"), "Late/x.txt");
+}
+
 // A frame asking for thousands of names keeps a bounded number: past that it
 // starts over, and an early answer is looked up on disk again.
 TEST(FileAssetFolder, AFrameKeepsABoundedNumberOfLookups) {
