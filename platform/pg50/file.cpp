@@ -81,7 +81,10 @@ bool Describes(const TFolderListing& listing, const struct stat& folder) {
 // folder gives), read from the folder or from its listing while it is unchanged.
 // `isFolder`, when given, tells whether the folder itself is there.
 bool FindIgnoringCase(const std::string& folder, const std::string& part, std::string& match,
-                      bool* isFolder = nullptr) {
+                      bool* isFolder = nullptr, bool* complete = nullptr) {
+    // Whether a miss is an answer: false when the folder could not be read
+    // to its end (no right to list it, too many open files).
+    if (complete) *complete = true;
     const std::string wanted = pf_utf8::to_lower(part);
     auto find = [&](const TFolderListing& listing) {
         for (size_t i = 0; i < listing.names.size(); ++i) {
@@ -135,6 +138,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
         listing.lowered.push_back(pf_utf8::to_lower(listing.names.back()));
     }
     const bool found = find(listing);
+    if (ec && complete) *complete = false;
     const time_t settled = std::time(nullptr) - kSettledSeconds;
     if (!ec && info.st_mtim.tv_sec < settled) {
         std::lock_guard<std::mutex> lock(g_listingsLock);
@@ -157,7 +161,8 @@ bool FirstPartMissing(const std::string& path) {
     if (first.empty() || first == "." || first == "..") return false;
     std::string match;
     bool isFolder = false;
-    return !FindIgnoringCase(".", first, match, &isFolder) && isFolder;
+    bool complete = false;
+    return !FindIgnoringCase(".", first, match, &isFolder, &complete) && isFolder && complete;
 }
 
 std::string FixCase(const std::string& path, bool& found) {
@@ -499,39 +504,36 @@ bool TFile::ReadAll(const char* name, std::string& out) {
     bool found = false;
     const std::string path = Resolve(name, found);
     if (path.empty() || !found) return false;
-    // A plain file read whole takes one open, one fstat (its size and kind)
-    // and its reads: no stream buffer, no seeks. Each file-system call costs
-    // several microseconds, and a click may read a file.
+    // A file read whole takes one open, one fstat (its size and kind) and
+    // its reads: no stream buffer, and no seeks for a plain file. Each
+    // file-system call costs several microseconds, and a click may read a
+    // file. Anything else (a device) is as long as a seek to its end says; a
+    // pipe, which cannot seek, reads nothing.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info{};
-    const bool stated = fstat(fd, &info) == 0;
-    if (!stated || S_ISDIR(info.st_mode)) {
+    int64_t size = -1;
+    if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
+        if (S_ISREG(info.st_mode)) {
+            size = int64_t(info.st_size);
+        } else if (const off_t end = ::lseek(fd, 0, SEEK_END); end >= 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+            size = int64_t(end);
+        }
+    }
+    if (size < 0 || uint64_t(size) > uint64_t(std::numeric_limits<long>::max())) {
         ::close(fd);
         return false;
     }
-    if (S_ISREG(info.st_mode) && uint64_t(info.st_size) <= uint64_t(std::numeric_limits<long>::max())) {
-        std::string data(size_t(info.st_size), '\0');
-        size_t got = 0;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        ::close(fd);
-        if (got != data.size()) return false;
-        out = std::move(data);
-        return true;
+    std::string data(size_t(size), '\0');
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
     }
     ::close(fd);
-    // Anything else (a pipe, a device) as a stream gives it.
-    TFile f;
-    if (!f.Open(name, kRead)) return false;
-    const long size = f.Size();
-    if (size < 0) return false;
-    std::string data(size_t(size), '\0');
-    if (size > 0 && f.Read(data.data(), data.size()) != data.size()) return false;
+    if (got != data.size()) return false;
     out = std::move(data);
     return true;
 }

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -397,6 +402,45 @@ TEST(FileAssetFolder, ReadAllGivesAFileWholeAndNoFolder) {
         EXPECT_EQ(TFile::ReadAll(c.name, text), c.read) << c.name;
         EXPECT_TRUE(text == (c.read ? c.text : std::string("before"))) << c.name;
     }
+}
+
+// A pipe reads nothing, on the one open its writer meets; a folder of the
+// game that cannot be listed (no right to list it, no descriptor left) says
+// nothing about which names are missing, and its files are still found.
+TEST(FileAssetFolder, APipeReadsNothingAndAFolderThatCannotBeListedHidesNoFile) {
+    hoe_test::TempWorkDir dir;
+    dir.Write("assets/Pics/a.txt", "a");
+    ASSERT_EQ(mkfifo((dir.Path() + "/assets/pipe").c_str(), 0600), 0);
+    struct sigaction ignore{}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    // The writer writes until no reader is left, and goes.
+    std::thread writer([path = dir.Path() + "/assets/pipe"] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const char byte = 'x';
+        while (::write(fd, &byte, 1) == 1) {
+        }
+        ::close(fd);
+    });
+    std::string text = "before";
+    EXPECT_FALSE(TFile::ReadAll("pipe", text));
+    writer.join();
+    sigaction(SIGPIPE, &saved, nullptr);
+    EXPECT_EQ(text, "before");
+
+    TFile::TFrameLookups frame;
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit limits{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
+    rlimit tight = limits;
+    tight.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool found = TFile::Exists("Pics/a.txt");
+    setrlimit(RLIMIT_NOFILE, &limits);
+    EXPECT_TRUE(found);
 }
 
 // An asset name is tried from the game's folder first. Within a frame the
