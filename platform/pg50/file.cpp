@@ -149,8 +149,6 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
     return found;
 }
 
-// Replaces each component that does not exist by a case-insensitive match in
-// its folder, if there is one. `found` tells whether the result exists.
 // Whether a relative path's first part is in no case in the working folder
 // (so nothing below it is there): the folder's listing tells, without a look
 // at the disk when this frame checked it already. Asset names are tried from
@@ -165,6 +163,8 @@ bool FirstPartMissing(const std::string& path) {
     return !FindIgnoringCase(".", first, match, &isFolder, &complete) && isFolder && complete;
 }
 
+// Replaces each component that does not exist by a case-insensitive match in
+// its folder, if there is one. `found` tells whether the result exists.
 std::string FixCase(const std::string& path, bool& found) {
     found = false;
     if (path.empty()) return path;
