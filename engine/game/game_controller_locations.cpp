@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/game_state_table.h"
 #include "game/handler_queries.h"
+#include "game/match_three_link.h"
 #include "game/state_services.h"
 #include "media/media_services.h"
 #include "media/sound_manager.h"
@@ -550,6 +551,8 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
                     shown->CollectUnloadedPictures(files);
             }
         }
+        // A match-three board played from here loads its pieces as it starts.
+        if (const cMatchThreeLink* link = FindMatchThreeLink()) link->CollectBoardPictures(record.id, files);
     }
     PG50::TTexture::Warm(files);
 }

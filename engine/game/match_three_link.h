@@ -4,6 +4,9 @@
 // cGameState.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class cSaveArchive;
 
 class cMatchThreeLink {
@@ -12,6 +15,10 @@ public:
     virtual void AddHoTarget() = 0;
     virtual void SaveLink(cSaveArchive& record) = 0;
     virtual void LoadLink(cSaveArchive& record) = 0;
+    // Appends the pictures a board built for the location would load (its
+    // chips, items, cell pieces, ice and dirt), so that they can be decoded
+    // before the board starts; nothing when no level is played from there.
+    virtual void CollectBoardPictures(const std::string& locationId, std::vector<std::string>& files) const = 0;
 
 protected:
     ~cMatchThreeLink() = default;

@@ -68,10 +68,7 @@ bool cMatchThreeState::IsBoardStillThere(cObject* root) const {
 void cMatchThreeState::BuildBoard(const std::string& locationId) {
     cGameController* controller = Controller();
     if (!controller) return;
-    cMatchThreeLevel* level = FindLevel(locationId);
-    for (auto it = m_levels.begin(); !level && it != m_levels.end(); ++it) {
-        if (it->second->levelLocation == locationId) level = it->second.get();
-    }
+    cMatchThreeLevel* level = FindLevelForLocation(locationId);
     if (!level) {
         m_level = nullptr;
         PG50::pfWriteDbg("Match-three: no level for the location %s", locationId.c_str());

@@ -15,6 +15,7 @@
 #include "hog/hog_state.h"
 #include "pg50/debug.h"
 #include "scene/animator.h"
+#include "scene/graphics.h"
 #include "scene/object.h"
 #include "scene/object_factory.h"
 #include "game/game_state_table.h"
@@ -210,6 +211,31 @@ void cMatchThreeState::AddLevel(std::unique_ptr<cMatchThreeLevel> level) {
 cMatchThreeLevel* cMatchThreeState::FindLevel(const std::string& name) const {
     auto it = m_levels.find(name);
     return it == m_levels.end() ? nullptr : it->second.get();
+}
+
+cMatchThreeLevel* cMatchThreeState::FindLevelForLocation(const std::string& locationId) const {
+    if (cMatchThreeLevel* level = FindLevel(locationId)) return level;
+    for (const auto& [name, level] : m_levels) {
+        if (level->levelLocation == locationId) return level.get();
+    }
+    return nullptr;
+}
+
+void cMatchThreeState::CollectBoardPictures(const std::string& locationId, std::vector<std::string>& files) const {
+    if (!m_settings || !FindLevelForLocation(locationId)) return;
+    // The chips, the items and the cell templates name their pictures in
+    // "graphics" elements; a frame piece is itself one.
+    for (const auto* list : {&m_chipElements, &m_itemElements}) {
+        for (const TiXmlElement* element : *list) cGraphics::CollectPicturesFromXml(element, files);
+    }
+    const TiXmlNode* settings = XmlFindNode(m_settings->GetDocument(), "root/matchthree");
+    for (const char* name : {"frozen_cell", "dirty_cell"}) {
+        if (const TiXmlElement* cell = settings ? settings->FirstChildElement(name) : nullptr)
+            cGraphics::CollectPicturesFromXml(cell, files);
+    }
+    for (const auto& pieces : m_framePieces) {
+        for (const TiXmlElement* piece : pieces) cGraphics::CollectPictureFromXml(piece, files);
+    }
 }
 
 // --- Chips ---

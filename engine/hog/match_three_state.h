@@ -89,6 +89,7 @@ public:
     void AddHoTarget() override;
     void SaveLink(cSaveArchive& record) override;
     void LoadLink(cSaveArchive& record) override;
+    void CollectBoardPictures(const std::string& locationId, std::vector<std::string>& files) const override;
 
     // --- Settings, levels and chips (match_three_state.cpp) ---
 
@@ -97,6 +98,9 @@ public:
     // Keeps the level unless one of its name is there already.
     void AddLevel(std::unique_ptr<cMatchThreeLevel> level);
     cMatchThreeLevel* FindLevel(const std::string& name) const;
+    // The level a board built for the location plays: the one of its name,
+    // else the first whose location it is.
+    cMatchThreeLevel* FindLevelForLocation(const std::string& locationId) const;
     const std::map<std::string, std::unique_ptr<cMatchThreeLevel>>& GetLevels() const { return m_levels; }
     cMatchThreeLevel* GetCurrentLevel() const { return m_level; }
     int ChipElementCount() const { return int(m_chipElements.size()); }

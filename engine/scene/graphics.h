@@ -144,6 +144,8 @@ public:
     // any depth) name, read from the elements alone: for warming the
     // pictures of objects not made yet. Animations' pictures are left out.
     static void CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);
+    // The same for one element read as a graphics (its own image).
+    static void CollectPictureFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);
     // Releases them; nothing when not loaded.
     void Unload();
     bool IsLoaded() const { return m_loaded; }

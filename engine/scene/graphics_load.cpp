@@ -293,14 +293,17 @@ void cGraphics::CollectPictures(std::vector<std::string>& files) const {
 void cGraphics::CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files) {
     if (!element) return;
     for (const PG50::TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (child->ValueStr() == "graphics") {
-            std::string word, source;
-            const int32_t type = XmlGetString(child, "type", word) ? TypeFromWord(word) : kGraphicsImage;
-            if (type == kGraphicsImage && XmlGetString(child, "source", source) && !source.empty())
-                files.push_back(CompletePath(source));
-        }
+        if (child->ValueStr() == "graphics") CollectPictureFromXml(child, files);
         CollectPicturesFromXml(child, files);
     }
+}
+
+void cGraphics::CollectPictureFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files) {
+    std::string word, source;
+    if (!element) return;
+    const int32_t type = XmlGetString(element, "type", word) ? TypeFromWord(word) : kGraphicsImage;
+    if (type == kGraphicsImage && XmlGetString(element, "source", source) && !source.empty())
+        files.push_back(CompletePath(source));
 }
 
 void cGraphics::Unload() {

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "game/game_controller.h"
+#include "game/game_state_table.h"
 #include "game/location_record.h"
 #include "hog/match_three_level.h"
 #include "match_three_fixture.h"
 #include "pg50/debug.h"
 #include "pg50/random.h"
+#include "pg50/texture.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "support/png_writer.h"
@@ -260,6 +262,43 @@ TEST_F(MatchThreeTest, ALevelIsFoundByItsLocation) {
     ASSERT_NE(screen->GetCurrentLevel(), nullptr);
     EXPECT_EQ(screen->GetCurrentLevel()->name, "cellar");
     EXPECT_EQ(screen->GetCells().size(), 9u);
+}
+
+// Entering the location a board is played from decodes the board's pictures
+// ahead (chips, items, cell pieces, ice and dirt), and the board's start
+// takes every one of them rather than decoding it in its frame.
+TEST_F(MatchThreeTest, ABoardsPicturesAreDecodedAheadWhenTheLocationItIsPlayedFromIsEntered) {
+    PG50::TTexture::ForgetIdlePictures();
+    for (const char* name : {"face.png", "center.png", "side.png", "frozen.png", "dirt.png"})
+        WritePng(name, 4, 4, std::vector<uint32_t>(16, 0xFF336699u));
+    WriteForm("porch.png", {"1111", "1311", "1141", "1111"});
+    dir.Write("porch.xml", "<root><object name='porch'/></root>");
+    dir.Write("yard.xml", "<root><object name='yard'><object name='game_field'/><object name='frozen_tiles'/>"
+                          "</object></root>");
+    Start({.levels = "<scene name='porch' form='porch.png' level_loc='yard' from_location='porch' type='1'/>",
+           .extra = "<cell><center source='center.png'/><left source='side.png'/></cell>"
+                    "<frozen_cell><graphics name='frozen' source='frozen.png'/></frozen_cell>"
+                    "<dirty_cell><graphics name='dirt' source='dirt.png'/></dirty_cell>",
+           .templates = false,
+           .chipChildren = "<graphics name='face' source='face.png'/>",
+           .locations = "<location id='porch' source='porch.xml' game_state='play'/>"
+                        "<location id='yard' source='yard.xml' game_state='matchthree'/>"});
+    ASSERT_EQ(screen->GetCurrentLevel(), nullptr) << "no board is played from the board's own location";
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u);
+
+    controller->GoToLocation("porch", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 10 && controller->GetMoveTarget(); ++i) Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "porch");
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 5u);
+
+    app->SetPendingState(GAME_STATE_MATCH_THREE);
+    Frame();
+    ASSERT_NE(screen->GetCurrentLevel(), nullptr);
+    ASSERT_NE(Cell(0, 0), nullptr);
+    EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "every picture taken by the board's start";
+    const cGraphics* centre = Cell(0, 0)->GetGraphics().front();
+    ASSERT_TRUE(centre->GetTexture());
+    EXPECT_EQ(centre->GetTexture()->GetWidth(), 4u);
 }
 
 // Three layers swept in the scenes before the first build: a form's dirt

@@ -21,7 +21,7 @@ const char* const kSignals[] = {
 
 // A chip: clicking it selects it, sending it off deletes it at once; its
 // marks start hidden.
-std::string ChipElement(const char* tag, int kind, const std::string& attributes = std::string()) {
+std::string ChipElement(const char* tag, int kind, const std::string& attributes, const std::string& children) {
     const std::string name = std::string(tag == std::string("item") ? "i" : "c") + std::to_string(kind);
     return "<" + std::string(tag) + " name='" + name + "' " + attributes + R"(>
       <transform><pivot x='32' y='32'/></transform>
@@ -29,8 +29,8 @@ std::string ChipElement(const char* tag, int kind, const std::string& attributes
       <graphics name='click_selection' visible='false'/>
       <graphics name='possible_move' visible='false'/>
       <event type='OnMouseClick'><action type='ClickOnChip'/></event>
-      <event type='OnMessage'><action type='DeleteChip'/></event>
-    </)" + tag + ">";
+      <event type='OnMessage'><action type='DeleteChip'/></event>)" +
+           children + "</" + tag + ">";
 }
 
 }  // namespace
@@ -84,9 +84,10 @@ void MatchThreeTest::Start(const stSetup& setup) {
     std::string chips;
     for (int kind = 0; kind < 4 && setup.chips; ++kind) {
         const size_t index = size_t(kind);
-        chips += ChipElement("chip", kind, index < setup.chipAttributes.size() ? setup.chipAttributes[index] : "");
+        chips += ChipElement("chip", kind, index < setup.chipAttributes.size() ? setup.chipAttributes[index] : "",
+                             setup.chipChildren);
     }
-    if (setup.chips) chips += ChipElement("item", 0);
+    if (setup.chips) chips += ChipElement("item", 0, "", setup.chipChildren);
     const std::string templates = R"(
         <frozen_cell><graphics name='frozen'/><graphics name='melted' visible='false'/>
           <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></frozen_cell>

@@ -63,6 +63,8 @@ protected:
         std::string gui;
         // Extra attributes of the chip elements, by kind.
         std::vector<std::string> chipAttributes;
+        // Extra children of every chip and item element.
+        std::string chipChildren;
         // Extra "location" elements of the list.
         std::string locations;
     };
