@@ -78,7 +78,7 @@ cAnimator::~cAnimator() {
 
 void cAnimator::Load(const std::string& path) {
     const std::string file = path.empty() ? path : GetScriptHost().CompleteAssetPath(path);
-    cXmlDocument document(file);
+    const cXmlDocument& document = GetControllerFile(file);
     const PG50::TiXmlNode* node = XmlFindNode(document.GetDocument(), "root");
     const PG50::TiXmlElement* root = node ? node->ToElement() : nullptr;
     if (!root) {

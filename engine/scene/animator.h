@@ -51,6 +51,8 @@ public:
     cAnimator& operator=(const cAnimator&) = delete;
 
     // Reads an animator file; a missing file leaves the animator as it is.
+    // The file is read once, into the controller library, as its
+    // controllers are (see controller_library.h).
     void Load(const std::string& path);
 
     // --- What moves ---

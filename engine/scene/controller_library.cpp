@@ -66,6 +66,10 @@ void PreloadControllerFile(const std::string& path) {
     LoadDocument(path);
 }
 
+const cXmlDocument& GetControllerFile(const std::string& path) {
+    return LoadDocument(path);
+}
+
 cTransformController* NewTransformController() {
     if (g_library.pool.empty()) return new cTransformController();
     cTransformController* controller = g_library.pool.front();

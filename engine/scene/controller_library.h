@@ -10,6 +10,7 @@
 #include <string>
 
 class cTransformController;
+class cXmlDocument;
 
 // A new controller for the `object` element with that id (exact comparison)
 // in the file; reference count 1, no target. Null when the file did not load
@@ -17,6 +18,10 @@ class cTransformController;
 cTransformController* GetController(const std::string& path, const std::string& id);
 // Reads the file into the library now, when it is not there yet.
 void PreloadControllerFile(const std::string& path);
+// The library's document of the file, read now when it is not there yet. An
+// animator reads its own settings from the file its controllers come from,
+// so each flight of a kind reads no file.
+const cXmlDocument& GetControllerFile(const std::string& path);
 // A reset controller from the free list, or a new one.
 cTransformController* NewTransformController();
 // Shut-down: drops every cached file and every pooled controller; from now on

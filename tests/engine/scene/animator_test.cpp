@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,22 @@ TEST_F(AnimatorTest, ControllersFrameThePathAndSpinTurnsIt) {
     spinning.Update(1.0f);
     EXPECT_FLOAT_EQ(spinning.GetRotation(), 135.0f);
     EXPECT_TRUE(spinning.IsFinished());
+}
+
+// An animator file is read once, into the controller library with its
+// controllers: the next flight of the file reads no file (removing it in
+// between changes nothing).
+TEST_F(AnimatorTest, AnAnimatorFileIsReadOnceForEveryFlightOfIt) {
+    cAnimator first;
+    first.Load("fx/flight.xml");
+    ASSERT_EQ(first.GetDuration(), 1.0f);
+    ASSERT_EQ(std::remove((dir.Path() + "/fx/flight.xml").c_str()), 0);
+    cAnimator second;
+    second.Load("fx/flight.xml");
+    EXPECT_EQ(second.GetDuration(), 1.0f);
+    EXPECT_EQ(second.GetPositionPath().size(), 2u);
+    EXPECT_NE(second.GetStartController(), nullptr);
+    EXPECT_NE(second.GetEndController(), nullptr);
 }
 
 TEST_F(AnimatorTest, DurationZeroSkipsThePathInTheSameUpdate) {
