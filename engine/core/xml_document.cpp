@@ -248,6 +248,21 @@ std::string ApplyUserDataMacros(const char* text) {
     return out;
 }
 
+XmlUserDataTable XmlReadUserData(const TiXmlElement* element) {
+    XmlUserDataTable pairs;
+    if (!element) return pairs;
+    std::string userData;
+    if (XmlGetString(element, "user_data", userData) && !userData.empty()) pairs.emplace_back("@", userData);
+    for (const TiXmlElement* pair = element->FirstChildElement("user_data"); pair;
+         pair = pair->NextSiblingElement("user_data")) {
+        const char* key = pair->Attribute("f");
+        std::string value;
+        XmlGetString(pair, "val", value);
+        pairs.emplace_back(key ? key : "", value);
+    }
+    return pairs;
+}
+
 const XmlUserDataTable& XmlGetUserDataTable() {
     return g_userData;
 }

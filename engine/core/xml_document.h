@@ -101,6 +101,11 @@ std::string ApplyUserDataMacros(const char* text);
 using XmlUserDataTable = std::vector<std::pair<std::string, std::string>>;
 const XmlUserDataTable& XmlGetUserDataTable();
 void XmlSetUserDataTable(XmlUserDataTable table);
+// The pairs an object element sets for itself and its subtree: its
+// "user_data" attribute as "@" (when not empty), then its "user_data"
+// children ("f" the key as written, "val" the value read through the table
+// in force).
+XmlUserDataTable XmlReadUserData(const PG50::TiXmlElement* element);
 
 // Replaces the table for the scope's lifetime and restores the saved table
 // after, so nested scopes hide the outer pairs.

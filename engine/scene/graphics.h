@@ -142,7 +142,9 @@ public:
     void RenderPendingText();
     // Appends the images that the `graphics` elements below an element (at
     // any depth) name, read from the elements alone: for warming the
-    // pictures of objects not made yet. Animations' pictures are left out.
+    // pictures of objects not made yet. The objects' substitution pairs and
+    // the atlases apply as when they load; templates are not followed, and
+    // animations' pictures are left out.
     static void CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);
     // The same for one element read as a graphics (its own image).
     static void CollectPictureFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);

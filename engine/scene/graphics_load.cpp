@@ -1,5 +1,6 @@
 // cGraphics: the `graphics` element, the animation file, and loading and
 // unloading resources.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,11 @@ void cGraphics::CollectPictures(std::vector<std::string>& files) const {
 
 void cGraphics::CollectPicturesFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files) {
     if (!element) return;
+    // An element's substitution pairs hold for its subtree, as when its
+    // object loads.
+    XmlUserDataTable pairs = XmlReadUserData(element);
+    std::optional<cXmlUserDataScope> scope;
+    if (!pairs.empty()) scope.emplace(std::move(pairs));
     for (const PG50::TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (child->ValueStr() == "graphics") CollectPictureFromXml(child, files);
         CollectPicturesFromXml(child, files);
@@ -302,8 +308,14 @@ void cGraphics::CollectPictureFromXml(const PG50::TiXmlElement* element, std::ve
     std::string word, source;
     if (!element) return;
     const int32_t type = XmlGetString(element, "type", word) ? TypeFromWord(word) : kGraphicsImage;
-    if (type == kGraphicsImage && XmlGetString(element, "source", source) && !source.empty())
-        files.push_back(CompletePath(source));
+    if (type != kGraphicsImage || !XmlGetString(element, "source", source) || source.empty()) return;
+    // A picture packed into an atlas loads the atlas's texture.
+    std::string path = CompletePath(source);
+    std::string atlasSource;
+    PG50::TRect rect;
+    if (cAtlasRegistry* atlases = GetAtlasRegistry(); atlases && atlases->Find(path, atlasSource, rect))
+        path = std::move(atlasSource);
+    files.push_back(std::move(path));
 }
 
 void cGraphics::Unload() {

@@ -115,16 +115,7 @@ void cObject::LoadFromXml(cXmlDocument* document, const TiXmlElement* element) {
     // Substitution pairs hold for the attributes, the template and the whole
     // subtree; a nested element with pairs of its own hides these. Keys are
     // taken as written, values after the outer substitution.
-    XmlUserDataTable pairs;
-    std::string userData;
-    if (XmlGetString(element, "user_data", userData) && !userData.empty()) pairs.emplace_back("@", userData);
-    for (const TiXmlElement* pair = FirstChild(element, "user_data"); pair;
-         pair = pair->NextSiblingElement("user_data")) {
-        const char* key = pair->Attribute("f");
-        std::string value;
-        XmlGetString(pair, "val", value);
-        pairs.emplace_back(key ? key : "", value);
-    }
+    XmlUserDataTable pairs = XmlReadUserData(element);
     std::optional<cXmlUserDataScope> scope;
     if (!pairs.empty()) scope.emplace(std::move(pairs));
 

@@ -161,6 +161,25 @@ TEST_F(GraphicsLoad, PathsAreCompletedAndAtlasPicturesResolved) {
     EXPECT_EQ(unmasked->GetAlphaMaskPath(), video->GetAlphaMaskPath());
 }
 
+// The pictures collected from elements, to be decoded before their objects
+// are made, are the ones those objects load: substitution pairs (an inner
+// object's own hide the outer ones) and atlases apply alike.
+TEST_F(GraphicsLoad, PicturesCollectedFromElementsAreThoseTheirObjectsLoad) {
+    host.assetFolder = "loc/";
+    dir.Write("loc/atlas.xml", "<root><graphics id='tree.png' source='atlas.png' x='2' y='3' w='4' h='5'/></root>");
+    cAtlasRegistry atlases;
+    SetAtlasRegistry(&atlases);
+    const cXmlDocument document(cXmlDocument::FromMemory{}, R"(<object name='chip' user_data='red'>
+        <graphics source='@.png'/><graphics source='tree.png'/><graphics type='text' source='t.png'/>
+        <object name='inner'><user_data f='$K' val='lamp'/><graphics source='$K@.png'/></object>
+        <object name='plain'><graphics source='@_x.png'/></object></object>)");
+    std::vector<std::string> files;
+    cGraphics::CollectPicturesFromXml(document.GetDocument()->RootElement(), files);
+    SetAtlasRegistry(nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{"loc/red.png", "loc/atlas.png", "loc/lamp@.png", "loc/red_x.png"}));
+    EXPECT_TRUE(XmlGetUserDataTable().empty());
+}
+
 TEST_F(GraphicsLoad, ParticleAndGlintAttributesAreKept) {
     auto p = Read(
         "<graphics type='particle_system' source='fx.xml' start_time='2.5' inherit_transform='false' "
