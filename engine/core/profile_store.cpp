@@ -150,7 +150,9 @@ bool cProfileStore::CreateUser(const std::string& name) {
     GetCurrentDisplayState(options.fullscreen, options.widescreen);
 
     m_database->SetCurrentUser(m_database->GetNumUsers());
-    SetUserName(name);
+    // The name and the options reach the disk together, in one write: the
+    // new profile is there once this returns.
+    m_database->SetString(kNameKey, name, TPrefsDB::kCurrentUser);
     WriteOptions(options);
     m_database->SavePrefs();
     return true;

@@ -139,10 +139,9 @@ bool cMainMenuState::ProfileNew() {
         return false;
     }
     if (!store || !controller) return false;
-    if (store->IsValid()) {
-        controller->SaveFlags();
-        store->Save();
-    }
+    // The profile's creation writes the whole database at once, these flags
+    // with it; a save of its own here would only hold the creation up.
+    if (store->IsValid()) controller->SaveFlags();
     if (!store->CreateUser(name)) return false;
     ApplyOptions();
     if (ProfileCount() > 1) controller->ResetGame(false);

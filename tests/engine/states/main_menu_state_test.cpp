@@ -2,6 +2,9 @@
 // checks, the parallax layers, the Play buttons and the time award.
 #include "states/main_menu_state.h"
 
+#include <atomic>
+#include <thread>
+
 #include "app/application.h"
 #include "core/xml_document.h"
 #include "game/game_state_table.h"
@@ -120,6 +123,31 @@ TEST_F(MainMenu, NamesThatAreEmptyOrTakenAreRefusedAndSaySo) {
         EXPECT_EQ(controller->GetVar("refusals"), 1) << name;
     }
     EXPECT_EQ(Take(), Calls{}) << "no flags saved, no reset";
+}
+
+std::atomic<int> g_writes{0};
+std::atomic<int> g_writesOnTheTestsThread{0};
+std::thread::id g_testsThread;
+void CountWrites(int step) {
+    if (step != 1) return;
+    ++g_writes;
+    if (std::this_thread::get_id() == g_testsThread) ++g_writesOnTheTestsThread;
+}
+
+// A new profile is on the disk when its creation returns, from one write; one
+// more, in the background, takes what the menu changed after it.
+TEST_F(MainMenu, ANewProfileIsWrittenOnceAtItsCreationAndOnceAfter) {
+    ASSERT_TRUE(app->GetProfileStore().IsValid());
+    g_testsThread = std::this_thread::get_id();
+    PG50::TPrefsDB::SetSaveStepHook(CountWrites);
+    ASSERT_TRUE(Create("Ada"));
+    PG50::TPrefsDB::WaitForBackgroundSaves();
+    PG50::TPrefsDB::SetSaveStepHook(nullptr);
+    EXPECT_EQ(g_writesOnTheTestsThread.load(), 1);
+    EXPECT_EQ(g_writes.load(), 2);
+    const PG50::TPrefsDB saved(true);
+    EXPECT_EQ(saved.GetNumUsers(), 1);
+    EXPECT_EQ(saved.GetString("name", "", 0), "Ada");
 }
 
 // A dialog that checks the name from its own message gets the flags, and the
