@@ -128,7 +128,7 @@ cCutscene::cCutscene(const std::string& source, const cXmlDocument* templateDocu
 }
 
 void cCutscene::CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
-                                std::vector<std::string>& files) {
+                                std::vector<std::string>& files, std::vector<std::string>* voices) {
     const cXmlDocument file(source);
     // As the documents are read: the template, then the file, whose objects
     // replace the template's; a document's single-step button is made only
@@ -137,8 +137,20 @@ void cCutscene::CollectPictures(const std::string& source, const cXmlDocument* t
     const TiXmlNode* objects[3] = {nullptr, nullptr, nullptr};
     for (const cXmlDocument* document : {templateDocument, &file}) {
         if (!document || !document->IsLoaded()) continue;
-        if (const TiXmlNode* subtitles = XmlFindNode(document->GetDocument(), "root/subtitles"))
+        if (const TiXmlNode* subtitles = XmlFindNode(document->GetDocument(), "root/subtitles")) {
             XmlGetBool(subtitles, needClick, "need_click");
+            // A document's subtitles replace the ones read before, as in
+            // the player.
+            if (voices) {
+                voices->clear();
+                for (const TiXmlNode* child = subtitles->FirstChild("subtitle"); child;
+                     child = child->NextSibling("subtitle")) {
+                    std::string voice;
+                    if (child->ToElement() && XmlGetString(child, "vo", voice) && !voice.empty())
+                        voices->push_back(std::move(voice));
+                }
+            }
+        }
         int i = 0;
         for (const char* name : {"skip", "skip_all", "subtitles_back"}) {
             const TiXmlNode* node = XmlFindNode(document->GetDocument(), std::string("root/") + name);

@@ -84,9 +84,10 @@ public:
     // cannot be read leaves the defaults: duration 0, no bars, no subtitles.
     cCutscene(const std::string& source, const cXmlDocument* templateDocument);
     // Appends the pictures a player of the file over the template would load
-    // for its buttons and back plate, read from the documents alone.
+    // for its buttons and back plate, read from the documents alone, and,
+    // when asked, the sound ids its subtitles speak ("vo"), in file order.
     static void CollectPictures(const std::string& source, const cXmlDocument* templateDocument,
-                                std::vector<std::string>& files);
+                                std::vector<std::string>& files, std::vector<std::string>* voices = nullptr);
     // Lets go of the voice lines (one still held elsewhere is stopped with
     // its fade) and the buttons, and unloads a hidden driven object.
     ~cCutscene() override;

@@ -20,6 +20,9 @@ public:
     // Appends the pictures a start of the file would load, so that they can
     // be decoded before it is started.
     virtual void CollectPictures(const std::string& source, std::vector<std::string>& files) const = 0;
+    // Appends the sound ids its subtitles speak, so that they can be opened
+    // before it is started.
+    virtual void CollectVoices(const std::string& source, std::vector<std::string>& ids) const = 0;
 
 protected:
     ~cCutsceneHost() = default;

@@ -873,8 +873,11 @@ private:
     void WarmHiddenPictures(const cLocationRecord& record);
     // Once a location is entered, has the sounds its handlers and the
     // interface's play decoded ahead, so that a click's sound decodes nothing
-    // in the frame it is heard.
+    // in the frame it is heard, and opens the voices of the cutscenes its
+    // handlers start, so that a cutscene's start opens none.
     void PrepareLocationSounds(const cLocationRecord& record);
+    // The cutscene files the handlers under the root start, each once.
+    std::vector<std::string> StartedCutscenes(const cObject& root);
 
     // game_controller_save.cpp
     void FillControllerRecord(cSaveArchive& record);

@@ -520,17 +520,7 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
         if (m_guiRoot) m_guiRoot->CollectUnloadedPictures(files);
         const cCutsceneHost* host = GetCutsceneHost();
         if (record.root && host) {
-            std::vector<const cActionRecord*> starts;
-            CollectActionsOfKind(*record.root, ActionKind::StartCutscene, starts);
-            std::vector<std::string> sources;
-            for (const cActionRecord* start : starts) {
-                const std::string& fileName = ActionText(*start, ActionKind::StartCutscene, "filename");
-                if (fileName.empty()) continue;
-                const std::string source = CompleteAssetPath(fileName);
-                if (std::find(sources.begin(), sources.end(), source) != sources.end()) continue;
-                sources.push_back(source);
-                host->CollectPictures(source, files);
-            }
+            for (const std::string& source : StartedCutscenes(*record.root)) host->CollectPictures(source, files);
         }
         // Objects of other locations that a click here shows ("location:object")
         // load their pictures as they are shown.
@@ -569,7 +559,29 @@ void cGameController::PrepareLocationSounds(const cLocationRecord& record) {
         const std::string& id = ActionText(*play, ActionKind::PlaySound, "sound_id");
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
+    // After the clicks' sounds, which keep their places when more are
+    // asked for than are held.
+    const cCutsceneHost* host = GetCutsceneHost();
+    if (record.root && host && record.stateType != kMainMenuState) {
+        std::vector<std::string> voices;
+        for (const std::string& source : StartedCutscenes(*record.root)) host->CollectVoices(source, voices);
+        for (std::string& voice : voices)
+            if (std::find(ids.begin(), ids.end(), voice) == ids.end()) ids.push_back(std::move(voice));
+    }
     sounds->PrepareSounds(ids);
+}
+
+std::vector<std::string> cGameController::StartedCutscenes(const cObject& root) {
+    std::vector<const cActionRecord*> starts;
+    CollectActionsOfKind(root, ActionKind::StartCutscene, starts);
+    std::vector<std::string> sources;
+    for (const cActionRecord* start : starts) {
+        const std::string& fileName = ActionText(*start, ActionKind::StartCutscene, "filename");
+        if (fileName.empty()) continue;
+        std::string source = CompleteAssetPath(fileName);
+        if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(std::move(source));
+    }
+    return sources;
 }
 
 void cGameController::PrefetchLocationPictures(const std::string& id) {

@@ -160,15 +160,25 @@ void cCutsceneState::OnLeave() {
     RemoveFromStateHistory(GAME_STATE_CUTSCENE);
 }
 
-void cCutsceneState::CollectPictures(const std::string& source, std::vector<std::string>& files) const {
+const cCutsceneState::stAhead& cCutsceneState::CollectAhead(const std::string& source) const {
     // Read once per file and template: every entry of a location asks again.
-    auto found = m_pictures.find(source);
-    if (found == m_pictures.end()) {
-        std::vector<std::string> pictures;
-        cCutscene::CollectPictures(source, m_template.get(), pictures);
-        found = m_pictures.emplace(source, std::move(pictures)).first;
+    auto found = m_ahead.find(source);
+    if (found == m_ahead.end()) {
+        stAhead ahead;
+        cCutscene::CollectPictures(source, m_template.get(), ahead.pictures, &ahead.voices);
+        found = m_ahead.emplace(source, std::move(ahead)).first;
     }
-    files.insert(files.end(), found->second.begin(), found->second.end());
+    return found->second;
+}
+
+void cCutsceneState::CollectPictures(const std::string& source, std::vector<std::string>& files) const {
+    const std::vector<std::string>& pictures = CollectAhead(source).pictures;
+    files.insert(files.end(), pictures.begin(), pictures.end());
+}
+
+void cCutsceneState::CollectVoices(const std::string& source, std::vector<std::string>& ids) const {
+    const std::vector<std::string>& voices = CollectAhead(source).voices;
+    ids.insert(ids.end(), voices.begin(), voices.end());
 }
 
 void cCutsceneState::LoadSettings() {
@@ -181,7 +191,7 @@ void cCutsceneState::LoadSettings() {
     std::string path;
     XmlGetString(XmlFindNode(game->GetDocument(), std::string("root/") + GetName()), "template", path);
     if (path.empty()) return;
-    m_pictures.clear();
+    m_ahead.clear();
     m_template = std::make_unique<cXmlDocument>(path);
     if (!m_template->IsLoaded()) PG50::pfWriteDbg("Cutscene: the template %s cannot be read", path.c_str());
 }
@@ -190,7 +200,7 @@ void cCutsceneState::Reset() {
     cGameState::Reset();
     DropPlayer();
     m_template.reset();
-    m_pictures.clear();
+    m_ahead.clear();
     m_returnStateId = GAME_STATE_NONE;
     m_chained = false;
     m_savePending = false;

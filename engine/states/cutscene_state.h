@@ -56,6 +56,7 @@ public:
     void Start(const std::string& source) override;
     void RestoreAfterCutscene() override;
     void CollectPictures(const std::string& source, std::vector<std::string>& files) const override;
+    void CollectVoices(const std::string& source, std::vector<std::string>& ids) const override;
     cCutscene* GetCutscene() const override { return m_player.get(); }
 
     // Ends the running cutscene: restore, then back to the return screen
@@ -82,8 +83,14 @@ private:
 
     std::unique_ptr<cCutscene> m_player;
     std::unique_ptr<cXmlDocument> m_template;
-    // The pictures of each cutscene file over the template, as collected.
-    mutable std::map<std::string, std::vector<std::string>> m_pictures;
+    // The pictures and voices of each cutscene file over the template, as
+    // collected.
+    struct stAhead {
+        std::vector<std::string> pictures;
+        std::vector<std::string> voices;
+    };
+    const stAhead& CollectAhead(const std::string& source) const;
+    mutable std::map<std::string, stAhead> m_ahead;
     int m_returnStateId = GAME_STATE_NONE;
     bool m_renderGui = false;
     bool m_chained = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/profile_store.h"
 #include "core/save_archive.h"
 #include "core/xml_document.h"
@@ -12,6 +14,7 @@
 #include "game/cutscene.h"
 #include "game/game_state_table.h"
 #include "game/state_services.h"
+#include "fmod/fmod_testing.h"
 #include "media/sound_engine.h"
 #include "pg50/asset_manager.h"
 #include "scene/object.h"
@@ -114,6 +117,58 @@ TEST_F(CutscenePictures, AreDecodedAheadOnceTheLocationStartingItIsEntered) {
     controller->GetCurrentLocationRoot()->FindChild("start", true)->FireEvent(EventKind::OnMouseClick, false);
     ASSERT_NE(static_cast<cCutsceneState*>(g_GameStates[GAME_STATE_CUTSCENE])->GetCutscene(), nullptr);
     EXPECT_EQ(PG50::TTexture::GetWarmedCount(), 0u) << "taken by the start";
+}
+
+// The voices of a cutscene a location starts are opened once the location is
+// entered, after the sounds of its clicks, so that the start opens no sound
+// file: here the file is gone by then, and the line still plays.
+class CutsceneVoices : public ScreenTest {
+protected:
+    CutsceneVoices() : ScreenTest("<root><cutscene template='template.xml'/></root>") {
+        InitSoundEngine();
+        app->SetSoundManager(std::make_unique<cSoundManager>());
+        for (const char* name : {"line", "aside", "click"})
+            dir.Write(std::string("assets/sounds/") + name + ".wav", ConstantWav(4410, 1000));
+        dir.Write("assets/sounds/sounds.xml",
+                  "<root><sound id='line' source='sounds/line.wav' group='vo'/>"
+                  "<sound id='aside' source='sounds/aside.wav' group='vo'/>"
+                  "<sound id='click' source='sounds/click.wav'/></root>");
+        app->GetSoundManager()->LoadSoundTable("sounds/sounds.xml");
+        dir.Write("template.xml", "<root><subtitles><subtitle start_time='0' vo='aside'/></subtitles></root>");
+        dir.Write("one.xml",
+                  "<root duration='2'><subtitles><subtitle start_time='0' vo='line'/><subtitle start_time='0.5'/>"
+                  "<subtitle start_time='1' vo='line'/></subtitles></root>");
+        controller->LoadConfiguration();
+        EnterFirst({{"yard", "play",
+                     "<object name='yard'><object name='start'><event type='OnMouseClick'>"
+                     "<action type='PlaySound' sound_id='click'/>"
+                     "<if condition='ready'><action type='StartCutscene' filename='one.xml'/></if>"
+                     "</event></object></object>"}});
+    }
+    ~CutsceneVoices() override {
+        // The player holds its lines' sounds: it goes before the sound engine.
+        Frame();
+        SetAppPendingState(GAME_STATE_PLAY);
+        Frame();
+        app->SetSoundManager(nullptr);
+        PG50::TAssetManager::GetInstance()->Clear();
+        ReleaseSoundEngine();
+    }
+};
+
+TEST_F(CutsceneVoices, AreOpenedOnceTheLocationStartingItIsEntered) {
+    EXPECT_EQ(app->GetSoundManager()->GetPreparedSoundCount(), 2u)
+        << "click, then line once (the file's subtitles replace the template's)";
+    FMOD::Testing::WaitForDecodesAhead(GetSoundSystem());
+    ASSERT_TRUE(std::filesystem::remove(dir.Path() + "/assets/sounds/line.wav"));
+    controller->SetFlag("ready", true);
+    controller->GetCurrentLocationRoot()->FindChild("start", true)->FireEvent(EventKind::OnMouseClick, false);
+    cCutscene* player = static_cast<cCutsceneState*>(g_GameStates[GAME_STATE_CUTSCENE])->GetCutscene();
+    ASSERT_NE(player, nullptr);
+    player->Update(0.25f);
+    ASSERT_EQ(player->GetVoiceSounds().size(), 1u);
+    app->GetSoundManager()->Update(0.0f);
+    EXPECT_TRUE(player->GetVoiceSounds()[0]->IsChannelPlaying());
 }
 
 TEST_F(CutsceneScreen, AStartOverALocationLocksSavesOnceAndReturns) {
