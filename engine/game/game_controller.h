@@ -265,9 +265,10 @@ public:
     // time it is entered, marking it started and touched.
     void StartCurrentLocation();
     // Renders the texts that the current location, the interface and the
-    // tutorial's window show and that wait for a render: the frame that swaps
-    // the locations does it behind the full fade, so that the first frame of
-    // the fade-in does not.
+    // tutorial's window show and that wait for a render, and those of the
+    // location's hidden objects that its handlers show: the frame that swaps
+    // the locations does it behind the full fade, so that neither the first
+    // frame of the fade-in nor a click does.
     void RenderShownTexts();
     // The darkening of a fade, or the slide; every play-like screen draws it.
     void DrawLocationTransition();
@@ -878,6 +879,9 @@ private:
     void PrepareLocationSounds(const cLocationRecord& record);
     // The cutscene files the handlers under the root start, each once.
     std::vector<std::string> StartedCutscenes(const cObject& root);
+    // The objects the handlers under the root show, named as the actions
+    // name them, each once.
+    std::vector<std::string> ShownObjects(const cObject& root);
 
     // game_controller_save.cpp
     void FillControllerRecord(cSaveArchive& record);

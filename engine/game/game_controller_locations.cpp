@@ -525,16 +525,9 @@ void cGameController::WarmHiddenPictures(const cLocationRecord& record) {
         // Objects of other locations that a click here shows ("location:object")
         // load their pictures as they are shown.
         if (record.root) {
-            std::vector<const cActionRecord*> shows;
-            CollectActionsOfKind(*record.root, ActionKind::ShowObject, shows);
-            std::vector<std::string> names;
-            for (const cActionRecord* show : shows) {
-                if (!ActionFlag(*show, ActionKind::ShowObject, "value")) continue;
-                const std::string& name = show->object;
+            for (const std::string& name : ShownObjects(*record.root)) {
                 const size_t colon = name.find(':');
                 if (colon == std::string::npos) continue;
-                if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-                names.push_back(name);
                 const cObject* root = GetLocationRoot(name.substr(0, colon));
                 if (!root || root == record.root) continue;
                 if (const cObject* shown = root->FindChild(name.substr(colon + 1), true))
@@ -569,6 +562,18 @@ void cGameController::PrepareLocationSounds(const cLocationRecord& record) {
             if (std::find(ids.begin(), ids.end(), voice) == ids.end()) ids.push_back(std::move(voice));
     }
     sounds->PrepareSounds(ids);
+}
+
+std::vector<std::string> cGameController::ShownObjects(const cObject& root) {
+    std::vector<const cActionRecord*> shows;
+    CollectActionsOfKind(root, ActionKind::ShowObject, shows);
+    std::vector<std::string> names;
+    for (const cActionRecord* show : shows) {
+        if (!ActionFlag(*show, ActionKind::ShowObject, "value")) continue;
+        const std::string& name = show->object;
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
 }
 
 std::vector<std::string> cGameController::StartedCutscenes(const cObject& root) {
@@ -613,7 +618,16 @@ void cGameController::StartCurrentLocation() {
 }
 
 void cGameController::RenderShownTexts() {
-    if (cObject* root = GetCurrentLocationRoot()) root->RenderPendingTexts();
+    if (cObject* root = GetCurrentLocationRoot()) {
+        root->RenderPendingTexts();
+        // Objects of its own that its handlers show, hidden now: a click
+        // showing one then renders none of its texts.
+        for (const std::string& name : ShownObjects(*root)) {
+            if (name.find(':') != std::string::npos || name[0] == '$') continue;
+            if (cObject* shown = root->FindChild(name, true); shown && !shown->IsVisible())
+                shown->RenderPendingTexts(true);
+        }
+    }
     if (m_guiRoot) m_guiRoot->RenderPendingTexts();
     if (m_tutorialWindow) m_tutorialWindow->RenderPendingTexts();
 }

@@ -213,8 +213,9 @@ public:
     // Loads the resources of a visible subtree; nothing when loaded.
     void LoadResources();
     // Renders the text textures of the visible subtree that wait for a
-    // render, as its update would.
-    void RenderPendingTexts();
+    // render, as its update would; with hidden set, also when this object
+    // itself is hidden (its hidden children still render nothing).
+    void RenderPendingTexts(bool hidden = false);
     // Appends the picture files LoadResources would load now, the object
     // itself counted as visible when `asShown` (it is about to be shown).
     void CollectPictures(std::vector<std::string>& files, bool asShown = false) const;

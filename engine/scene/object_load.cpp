@@ -343,8 +343,8 @@ void cObject::LoadResources() {
     OnLoaded();
 }
 
-void cObject::RenderPendingTexts() {
-    if (!m_visible) return;
+void cObject::RenderPendingTexts(bool hidden) {
+    if (!m_visible && !hidden) return;
     cObjectWalkGuard walk;
     for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->RenderPendingText();
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->RenderPendingTexts();

@@ -421,6 +421,43 @@ TEST_F(MoveTest, TheTextsALocationShowsAreRenderedInTheFrameThatEntersIt) {
     EXPECT_FALSE(body->GetTexture());
 }
 
+// A hidden object the location's handlers show has its texts rendered on the
+// entry too, so that the click showing it renders none; its own hidden
+// children, and hidden objects nothing shows, are left as they are.
+TEST_F(MoveTest, TheTextsOfHiddenObjectsItsClicksShowAreRenderedOnTheEntry) {
+    const std::string text = "font='sans' width='120' height='30'/>";
+    WriteLocation("library",
+                  "<object name='desk'><event type='OnMouseClick'>"
+                  "<action type='ShowObject' object='note' value='true'/></event></object>"
+                  "<object name='note' visible='false'><graphics name='body' type='text' text='Later' " + text +
+                      "<object name='margin' visible='false'><graphics name='aside' type='text' text='Aside' " +
+                      text + "</object></object>"
+                      "<object name='drawer' visible='false'><graphics name='label' type='text' text='Never' " +
+                      text + "</object>");
+    LoadList(R"(<location id="library" source="library.xml" game_state="play"/>
+                <location id="hall" source="hall.xml" game_state="play"/>)");
+    Enter("hall");
+    controller->GoToLocation("library", 0.1f, 0.1f, 0);
+    for (int i = 0; i < 100 && controller->GetCurrentLocationId() != "library"; ++i) Frame();
+    ASSERT_EQ(controller->GetCurrentLocationId(), "library");
+    cObject* root = Root("library");
+    const cGraphics* body = root->FindChild("note", true)->FindGraphics("body");
+    const cGraphics* aside = root->FindChild("margin", true)->FindGraphics("aside");
+    const cGraphics* label = root->FindChild("drawer", true)->FindGraphics("label");
+    ASSERT_TRUE(body && aside && label);
+    ASSERT_TRUE(body->GetTexture());
+    EXPECT_FALSE(body->IsTextDirty());
+    EXPECT_FALSE(aside->GetTexture());
+    EXPECT_FALSE(label->GetTexture());
+
+    const PG50::TTexture* rendered = body->GetTexture().get();
+    root->FindChild("desk", true)->FireEvent(EventKind::OnMouseClick, false);
+    Frame();
+    EXPECT_TRUE(root->FindChild("note", true)->IsVisible());
+    EXPECT_EQ(body->GetTexture().get(), rendered);
+    EXPECT_FALSE(body->IsTextDirty());
+}
+
 // Once a location is entered, the sounds its handlers play (whatever their
 // conditions; not those they stop) and those of the interface are decoded
 // ahead, so that a click's first play decodes nothing on the game's thread.
