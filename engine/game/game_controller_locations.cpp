@@ -621,8 +621,10 @@ void cGameController::RenderShownTexts() {
     if (cObject* root = GetCurrentLocationRoot()) {
         root->RenderPendingTexts();
         // Objects of its own that its handlers show, hidden now: a click
-        // showing one then renders none of its texts.
-        for (const std::string& name : ShownObjects(*root)) {
+        // showing one then renders none of its texts. Not in the main menu,
+        // whose start-up is not to pay for windows the player may never open.
+        const bool menu = m_currentLocation->stateType == kMainMenuState;
+        for (const std::string& name : menu ? std::vector<std::string>() : ShownObjects(*root)) {
             if (name.find(':') != std::string::npos || name[0] == '$') continue;
             if (cObject* shown = root->FindChild(name, true); shown && !shown->IsVisible())
                 shown->RenderPendingTexts(true);

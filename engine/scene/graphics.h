@@ -150,6 +150,9 @@ public:
     static void CollectPictureFromXml(const PG50::TiXmlElement* element, std::vector<std::string>& files);
     // Releases them; nothing when not loaded.
     void Unload();
+    // Releases a text texture rendered while the graphic was not loaded (a
+    // hidden object's, ahead of its showing), which Unload leaves.
+    void DropTextRenderedAhead();
     bool IsLoaded() const { return m_loaded; }
     bool IsMarkedUnloaded() const { return m_unloaded; }
 

@@ -318,6 +318,12 @@ void cGraphics::CollectPictureFromXml(const PG50::TiXmlElement* element, std::ve
     files.push_back(std::move(path));
 }
 
+void cGraphics::DropTextRenderedAhead() {
+    if (m_loaded || m_type != kGraphicsText || !m_texture) return;
+    ForgetReloaderRecord();
+    m_texture.reset();
+}
+
 void cGraphics::Unload() {
     if (!m_loaded) return;
     switch (m_type) {

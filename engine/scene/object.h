@@ -109,7 +109,8 @@ public:
     virtual void Draw();
     // One frame of the running scene (object_update.cpp).
     virtual void Update(float dt);
-    // Unloads graphics and children; nothing when not loaded.
+    // Unloads graphics and children; when not loaded, only lets go of the
+    // texts rendered ahead of a showing (RenderPendingTexts with hidden).
     virtual void UnloadResources();
     // Runs the handler of the event kind, then (recursive) every child's,
     // in list order (object_events.cpp).
@@ -413,6 +414,10 @@ protected:
     virtual void LoadKindKeys(cSaveArchive&) {}
 
 private:
+    // object_load.cpp
+    // The unloaded subtree's texts rendered ahead of a showing go.
+    void DropTextsRenderedAhead();
+
     // object_update.cpp
     // Advances the attached controller; at its end releases it and fires
     // "OnTransformEnd".

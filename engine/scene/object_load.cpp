@@ -361,8 +361,18 @@ void cObject::CollectUnloadedPictures(std::vector<std::string>& files) const {
     for (const cObject* child : m_children) child->CollectUnloadedPictures(files);
 }
 
+void cObject::DropTextsRenderedAhead() {
+    for (cGraphics* graphics : m_graphics) graphics->DropTextRenderedAhead();
+    for (cObject* child : m_children) {
+        if (!child->m_loaded) child->DropTextsRenderedAhead();
+    }
+}
+
 void cObject::UnloadResources() {
-    if (!m_loaded) return;
+    if (!m_loaded) {
+        DropTextsRenderedAhead();
+        return;
+    }
     for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->Unload();
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->UnloadResources();
     m_loaded = false;

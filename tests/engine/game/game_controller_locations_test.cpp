@@ -450,6 +450,13 @@ TEST_F(MoveTest, TheTextsOfHiddenObjectsItsClicksShowAreRenderedOnTheEntry) {
     EXPECT_FALSE(aside->GetTexture());
     EXPECT_FALSE(label->GetTexture());
 
+    // Unloading the location lets go of it, as of every text it shows.
+    root->UnloadResources();
+    EXPECT_FALSE(body->GetTexture());
+    root->LoadResources();
+    controller->RenderShownTexts();
+    ASSERT_TRUE(body->GetTexture());
+
     const PG50::TTexture* rendered = body->GetTexture().get();
     root->FindChild("desk", true)->FireEvent(EventKind::OnMouseClick, false);
     Frame();

@@ -138,6 +138,8 @@ void CountWrites(int step) {
 // more, in the background, takes what the menu changed after it.
 TEST_F(MainMenu, ANewProfileIsWrittenOnceAtItsCreationAndOnceAfter) {
     ASSERT_TRUE(app->GetProfileStore().IsValid());
+    g_writes = 0;
+    g_writesOnTheTestsThread = 0;
     g_testsThread = std::this_thread::get_id();
     PG50::TPrefsDB::SetSaveStepHook(CountWrites);
     ASSERT_TRUE(Create("Ada"));
