@@ -184,6 +184,16 @@ protected:
                     <location id="study" source="study.xml" game_state="play"/>
                     <location id="broken" source="missing.xml" game_state="play"/>)");
     }
+
+    // Lists "library" (written by the test) beside the hall, enters the hall
+    // and moves to the library through a whole fade.
+    void FadeFromHallToLibrary() {
+        LoadList(R"(<location id="library" source="library.xml" game_state="play"/>
+                    <location id="hall" source="hall.xml" game_state="play"/>)");
+        Enter("hall");
+        controller->GoToLocation("library", 0.1f, 0.1f, 0);
+        for (int i = 0; i < 100 && controller->GetCurrentLocationId() != "library"; ++i) Frame();
+    }
 };
 
 TEST_F(MoveTest, TheFirstMoveCompletesOnTheNextUpdate) {
@@ -406,11 +416,7 @@ TEST_F(MoveTest, TheTextsALocationShowsAreRenderedInTheFrameThatEntersIt) {
                   "<event type='OnStart'><action type='ShowText' graphics='title' text='Library'/></event></object>"
                   "<object name='note' visible='false'><graphics name='body' type='text' text='Hidden' "
                   "font='sans' width='120' height='30'/></object>");
-    LoadList(R"(<location id="library" source="library.xml" game_state="play"/>
-                <location id="hall" source="hall.xml" game_state="play"/>)");
-    Enter("hall");
-    controller->GoToLocation("library", 0.1f, 0.1f, 0);
-    for (int i = 0; i < 100 && controller->GetCurrentLocationId() != "library"; ++i) Frame();
+    FadeFromHallToLibrary();
     ASSERT_EQ(controller->GetCurrentLocationId(), "library");
     const cGraphics* title = Root("library")->FindChild("sign", true)->FindGraphics("title");
     const cGraphics* body = Root("library")->FindChild("note", true)->FindGraphics("body");
@@ -434,11 +440,7 @@ TEST_F(MoveTest, TheTextsOfHiddenObjectsItsClicksShowAreRenderedOnTheEntry) {
                       text + "</object></object>"
                       "<object name='drawer' visible='false'><graphics name='label' type='text' text='Never' " +
                       text + "</object>");
-    LoadList(R"(<location id="library" source="library.xml" game_state="play"/>
-                <location id="hall" source="hall.xml" game_state="play"/>)");
-    Enter("hall");
-    controller->GoToLocation("library", 0.1f, 0.1f, 0);
-    for (int i = 0; i < 100 && controller->GetCurrentLocationId() != "library"; ++i) Frame();
+    FadeFromHallToLibrary();
     ASSERT_EQ(controller->GetCurrentLocationId(), "library");
     cObject* root = Root("library");
     const cGraphics* body = root->FindChild("note", true)->FindGraphics("body");
