@@ -166,19 +166,12 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const TTextureR
         const TRect r = Intersect(rect, TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight())));
         if (r.IsEmpty()) return;
         const bool onDevice = dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle;
-        if (!onDevice && dst->m_type == TTexture::kTypeRenderTarget && dst->m_blank && dst->m_pixels.empty() &&
+        if (!onDevice && IsUnwrittenTarget(*dst) &&
             r == TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight()))) {
             // A render target not yet written, filled whole: made on the
             // device and filled there, without a copy of its blank pixels
             // made and uploaded.
-            const uint32_t handle = m_device->CreateTexture(dst->m_width, dst->m_height);
-            if (!handle) return;
-            dst->m_deviceHandle = handle;
-            dst->m_deviceSerial = m_device->Serial();
-            dst->m_blank = false;
-            dst->m_cpuNewer = false;
-            m_device->Fill(handle, r, c);
-            dst->m_deviceNewer = true;
+            CreateFilledOnDevice(*dst, c);
             return;
         }
         if (onDevice) {
@@ -231,7 +224,7 @@ void TRenderer::DrawTexture(TTexture& texture, const TDrawParams& params) {
     if (!texture.GetQuad(params, corners, uv0, uv1)) return;
     stDeviceDrawState state;
     state.texture = &texture;
-    state.textureHandle = PrepareTexture(texture);
+    state.textureHandle = PrepareTextureToDraw(texture);
     if (!state.textureHandle) return;
     state.blendMode = NormalizeBlendMode(params.blendMode);
     state.scissor = Scissor();
@@ -249,7 +242,7 @@ void TRenderer::DrawExpanded(int type, const TVertexSet& vertices, const std::ve
     if (texture) {
         if (!texture->IsLoaded()) return;  // a picture that failed to load draws nothing
         state.texture = texture.get();
-        state.textureHandle = PrepareTexture(*texture);
+        state.textureHandle = PrepareTextureToDraw(*texture);
         if (!state.textureHandle) return;
     }
     state.blendMode = NormalizeBlendMode(m_effect.GetBlendMode());
@@ -357,6 +350,34 @@ bool TRenderer::EndRenderTarget() {
 }
 
 // --- textures on the device ------------------------------------------------------
+
+bool TRenderer::IsUnwrittenTarget(const TTexture& texture) {
+    return texture.m_type == TTexture::kTypeRenderTarget && texture.m_blank && texture.m_pixels.empty();
+}
+
+uint32_t TRenderer::CreateFilledOnDevice(TTexture& texture, TColor32 colour) {
+    const uint32_t handle = m_device->CreateTexture(texture.m_width, texture.m_height);
+    if (!handle) return 0;
+    texture.m_deviceHandle = handle;
+    texture.m_deviceSerial = m_device->Serial();
+    texture.m_blank = false;
+    texture.m_cpuNewer = false;
+    m_device->Fill(handle, TRect(0, 0, int32_t(texture.m_width), int32_t(texture.m_height)), colour);
+    texture.m_deviceNewer = true;
+    return handle;
+}
+
+uint32_t TRenderer::PrepareTextureToDraw(TTexture& texture) {
+    // A render target drawn from before anything was drawn into it (a
+    // surface shown in the frame its location loads, whose content is
+    // rendered in the next update) shows its blank, made on the device. A
+    // copy of its blank pixels would be made and uploaded only to be let go
+    // at the first drawing into it, a large one's pages handed back there.
+    const bool onDevice = texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle;
+    if (!onDevice && texture.IsLoaded() && texture.m_width != 0 && IsUnwrittenTarget(texture))
+        return CreateFilledOnDevice(texture, TColor32(texture.m_alpha ? 0u : 0xFF000000u));
+    return PrepareTexture(texture);
+}
 
 uint32_t TRenderer::PrepareTexture(TTexture& texture) {
     if (!texture.IsLoaded() || texture.m_width == 0) return 0;

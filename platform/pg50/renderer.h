@@ -133,6 +133,11 @@ private:
     };
 
     uint32_t PrepareTexture(TTexture& texture);
+    // PrepareTexture for a texture about to be drawn from.
+    uint32_t PrepareTextureToDraw(TTexture& texture);
+    static bool IsUnwrittenTarget(const TTexture& texture);
+    // Makes the texture on the device, filled whole with the colour there.
+    uint32_t CreateFilledOnDevice(TTexture& texture, TColor32 colour);
     void TargetSize(int& width, int& height) const;
     TRect Scissor() const;
     void Submit(const stDeviceDrawState& state, const TTransformedLitVert* vertices, uint32_t count,

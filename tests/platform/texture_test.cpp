@@ -388,6 +388,44 @@ TEST_F(TextureTest, ATextureDrawnIntoLetsItsStaleCopyGo) {
     EXPECT_EQ(texel(), 0u);
 }
 
+// A render target shown before anything is drawn into it (a surface in the
+// frame its location loads) shows its blank, made on the device: no copy of
+// its pixels is made to upload and then let go at its first drawing.
+TEST_F(TextureTest, ARenderTargetShownBeforeItsFirstDrawingGetsNoCopyOfItsBlank) {
+    TRenderer* r = TRenderer::GetInstance();
+    TTextureRef t = TTexture::Create(256, 256, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(t);
+    TTexture::TakeReleasedBytes();
+    ASSERT_TRUE(r->BeginDraw());
+    r->Begin2d();
+    t->Draw(TDrawParams());
+    r->End2d();
+    r->EndDraw(false);
+    EXPECT_FALSE(t->HoldsPixels());
+
+    ASSERT_TRUE(r->BeginRenderTarget(t));
+    r->FillRect(TRect(0, 0, 256, 256), TColor(1, 0, 0, 1));
+    ASSERT_TRUE(r->EndRenderTarget());
+    EXPECT_EQ(TTexture::TakeReleasedBytes(), 0u);
+    uint32_t pitch = 0;
+    const uint32_t* p = t->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[pitch * 100 + 100], 0xFFFF0000u);
+    t->Unlock();
+
+    // Its blank, as drawn: transparent.
+    TTextureRef blank = TTexture::Create(8, 8, true, TTexture::kTypeRenderTarget);
+    ASSERT_TRUE(r->BeginDraw());
+    r->Begin2d();
+    blank->Draw(TDrawParams());
+    r->End2d();
+    r->EndDraw(false);
+    p = blank->Lock(&pitch, TTexture::kLockRead);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[pitch * 4 + 4], 0u);
+    blank->Unlock();
+}
+
 // Freed texture memory is handed back once a lot went and a frame lets
 // nothing more go (the driver frees deleted storage a frame or two later).
 TEST(HeapReturnTest, ReturnsAfterALotWentAndAQuietFrame) {
