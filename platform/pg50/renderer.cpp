@@ -165,7 +165,7 @@ void TRenderer::FillRect(const TRect& rect, const TColor& color, const TTextureR
         if (!dst->IsLoaded() || dst->IsLocked()) return;
         const TRect r = Intersect(rect, TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight())));
         if (r.IsEmpty()) return;
-        const bool onDevice = dst->m_deviceSerial == m_device->Serial() && dst->m_deviceHandle;
+        const bool onDevice = IsOnDevice(*dst);
         if (!onDevice && IsUnwrittenTarget(*dst) &&
             r == TRect(0, 0, int32_t(dst->GetWidth()), int32_t(dst->GetHeight()))) {
             // A render target not yet written, filled whole: made on the
@@ -351,6 +351,10 @@ bool TRenderer::EndRenderTarget() {
 
 // --- textures on the device ------------------------------------------------------
 
+bool TRenderer::IsOnDevice(const TTexture& texture) const {
+    return texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle;
+}
+
 bool TRenderer::IsUnwrittenTarget(const TTexture& texture) {
     return texture.m_type == TTexture::kTypeRenderTarget && texture.m_blank && texture.m_pixels.empty();
 }
@@ -373,15 +377,14 @@ uint32_t TRenderer::PrepareTextureToDraw(TTexture& texture) {
     // rendered in the next update) shows its blank, made on the device. A
     // copy of its blank pixels would be made and uploaded only to be let go
     // at the first drawing into it, a large one's pages handed back there.
-    const bool onDevice = texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle;
-    if (!onDevice && texture.IsLoaded() && texture.m_width != 0 && IsUnwrittenTarget(texture))
+    if (IsUnwrittenTarget(texture) && !IsOnDevice(texture) && texture.IsLoaded() && texture.m_width != 0)
         return CreateFilledOnDevice(texture, TColor32(texture.m_alpha ? 0u : 0xFF000000u));
     return PrepareTexture(texture);
 }
 
 uint32_t TRenderer::PrepareTexture(TTexture& texture) {
     if (!texture.IsLoaded() || texture.m_width == 0) return 0;
-    if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) {
+    if (!IsOnDevice(texture)) {
         // A texture that let its CPU copy go takes it from its file again.
         if (!texture.RestorePixels(false)) return 0;
         texture.m_deviceHandle = m_device->CreateTexture(texture.m_width, texture.m_height);
@@ -407,11 +410,11 @@ uint32_t TRenderer::PrepareTexture(TTexture& texture) {
 }
 
 void TRenderer::UploadTexture(TTexture& texture) {
-    if (texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle) PrepareTexture(texture);
+    if (IsOnDevice(texture)) PrepareTexture(texture);
 }
 
 bool TRenderer::ReadBackPixels(TTexture& texture) {
-    if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) return false;
+    if (!IsOnDevice(texture)) return false;
     texture.m_pixels.resize(size_t(texture.m_width) * texture.m_height);
     if (m_device->DownloadTexture(texture.m_deviceHandle, texture.m_pixels.data(), texture.m_width,
                                   texture.m_height)) {
@@ -426,7 +429,7 @@ bool TRenderer::ReadBackPixels(TTexture& texture) {
 bool TRenderer::DownloadTexture(TTexture& texture) {
     if (!texture.m_deviceNewer) return true;
     if (texture.m_pixels.empty()) return false;
-    if (texture.m_deviceSerial != m_device->Serial() || !texture.m_deviceHandle) {
+    if (!IsOnDevice(texture)) {
         // Drawn on a device that is gone: the CPU copy is all there is.
         texture.m_deviceNewer = false;
         return true;
@@ -440,7 +443,7 @@ bool TRenderer::DownloadTexture(TTexture& texture) {
 }
 
 void TRenderer::ForgetTexture(TTexture& texture) {
-    if (texture.m_deviceSerial == m_device->Serial() && texture.m_deviceHandle)
+    if (IsOnDevice(texture))
         m_device->DestroyTexture(texture.m_deviceHandle);
     texture.m_deviceHandle = 0;
     texture.m_deviceSerial = 0;

@@ -135,6 +135,8 @@ private:
     uint32_t PrepareTexture(TTexture& texture);
     // PrepareTexture for a texture about to be drawn from.
     uint32_t PrepareTextureToDraw(TTexture& texture);
+    // Whether the texture has its copy on this renderer's present device.
+    bool IsOnDevice(const TTexture& texture) const;
     static bool IsUnwrittenTarget(const TTexture& texture);
     // Makes the texture on the device, filled whole with the colour there.
     uint32_t CreateFilledOnDevice(TTexture& texture, TColor32 colour);
