@@ -1,6 +1,9 @@
 #include "core/profile_store.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/app_services.h"
@@ -37,7 +40,106 @@ int Percent(int value) {
     return std::clamp(value, 0, 100);
 }
 
+// The text and stored form a batch keeps for the next save, at most.
+constexpr size_t kKeptBatchBytes = 1024 * 1024;
+
 }  // namespace
+
+// Makes the stored form of a batch's records (their text, compressed) on a
+// thread of its own, in the order they came, while the main thread makes the
+// next record; each record's objects are let go there as well. The jobs and
+// their buffers are kept from batch to batch.
+class cProfileStore::cPacker {
+public:
+    struct stJob {
+        std::string name;
+        cSaveArchive archive;
+        std::string text;
+        std::vector<uint8_t> bytes;
+        bool packed = false;
+        // Why a record was not packed, when it was not.
+        std::string problem;
+
+        void Pack() {
+            problem.clear();
+            packed = archive.WriteText(name, text, &problem) && cSaveArchive::PackText(text, bytes);
+            if (!packed && problem.empty()) problem = "cSaveArchive: record \"" + name + "\" could not be compressed";
+            cSaveArchive().Swap(archive);
+        }
+    };
+
+    cPacker() : m_thread([this] { Run(); }) {}
+
+    ~cPacker() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    // The job to fill next; it is the caller's alone until Submit.
+    stJob& Next() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_submitted == m_jobs.size()) m_jobs.push_back(std::make_unique<stJob>());
+        return *m_jobs[m_submitted];
+    }
+
+    void Submit() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_submitted;
+        }
+        m_wake.notify_one();
+    }
+
+    // Waits until every job handed over is packed; answers how many there are.
+    size_t Wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_packed == m_submitted; });
+        return m_submitted;
+    }
+
+    // A job that Wait has seen packed.
+    stJob& Job(size_t index) { return *m_jobs[index]; }
+
+    // Starts over once the caller has taken every packed job.
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_submitted; ++i) {
+            stJob& job = *m_jobs[i];
+            if (job.text.capacity() + job.bytes.capacity() > kKeptBatchBytes) {
+                std::string().swap(job.text);
+                std::vector<uint8_t>().swap(job.bytes);
+            }
+        }
+        m_submitted = m_packed = 0;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || m_packed < m_submitted; });
+            if (m_packed == m_submitted) return;  // stopping with nothing left
+            stJob& job = *m_jobs[m_packed];
+            lock.unlock();
+            job.Pack();
+            lock.lock();
+            if (++m_packed == m_submitted) m_finished.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    std::vector<std::unique_ptr<stJob>> m_jobs;
+    size_t m_submitted = 0;
+    size_t m_packed = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 cProfileStore::cProfileStore() = default;
 
@@ -93,6 +195,7 @@ void cProfileStore::Load() {
 
 void cProfileStore::ResetDatabase(bool onlyWithoutProfiles) {
     if (onlyWithoutProfiles && m_database && m_database->GetNumUsers() > 0) return;
+    CommitBatch();
     m_database.reset();
     PG50::TFile file;
     if (file.Open(TPrefsDB::kFileName, PG50::TFile::kWrite)) file.Write(nullptr, 0);
@@ -100,6 +203,7 @@ void cProfileStore::ResetDatabase(bool onlyWithoutProfiles) {
 
 void cProfileStore::Save() {
     if (!m_database) return;
+    CommitBatch();
     m_database->SetString(kVersionKey, GameVersion(), TPrefsDB::kGlobal);
     // The size key makes the saved file carry its own size already, so no
     // moment exists at which the file and its recorded size disagree. The
@@ -143,6 +247,7 @@ bool cProfileStore::CreateUser(const std::string& name) {
         PG50::pfWriteDbg("cProfileStore: no database to add the profile \"%s\" to", name.c_str());
         return false;
     }
+    CommitBatch();  // what was written so far belongs to the profile current until now
     static const cOptions kDefaults;
     cOptions options = kDefaults;
     options.fullscreen = true;
@@ -328,16 +433,29 @@ bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* ar
             PG50::pfWriteDbg("cProfileStore: no current profile to store \"%s\" in", recordName.c_str());
         return false;
     }
-    const std::string countKey = recordName + "_size";
     if (!archive) {
-        m_database->SetInt(countKey, 0, TPrefsDB::kCurrentUser, true);
+        CommitBatch();
+        m_database->SetInt(recordName + "_size", 0, TPrefsDB::kCurrentUser, true);
+        return true;
+    }
+    if (m_batchDepth > 0) {
+        // The archive is handed over whole and left empty.
+        cPacker::stJob& job = m_packer->Next();
+        job.name = recordName;
+        job.archive.Swap(*archive);
+        m_packer->Submit();
         return true;
     }
     const uint8_t* data = nullptr;
     size_t size = 0;
     if (!archive->Serialize(recordName, data, size) || size == 0) return false;
+    StoreBytes(recordName, data, size);
+    return true;
+}
+
+void cProfileStore::StoreBytes(const std::string& recordName, const uint8_t* data, size_t size) {
     const size_t count = (size + kChunkSize - 1) / kChunkSize;
-    m_database->SetInt(countKey, int(count));
+    m_database->SetInt(recordName + "_size", int(count));
     for (size_t i = 0; i < count; ++i) {
         const size_t offset = i * kChunkSize;
         m_database->SetBinary(ChunkKey(recordName, i), data + offset, std::min(kChunkSize, size - offset));
@@ -348,12 +466,39 @@ bool cProfileStore::WriteArchive(const std::string& recordName, cSaveArchive* ar
         cSaveArchive check;
         if (!ReadArchive(recordName, &check)) PG50::pfWriteDbg("Save check failed: %s", recordName.c_str());
     }
-    return true;
+}
+
+void cProfileStore::CommitBatch() {
+    // Storing a record reads it back in a test run, which must not commit
+    // the same records again.
+    if (!m_packer || m_committing) return;
+    m_committing = true;
+    const size_t count = m_packer->Wait();
+    for (size_t i = 0; i < count; ++i) {
+        cPacker::stJob& job = m_packer->Job(i);
+        // As when written alone: the record that cannot be stored keeps
+        // what it held.
+        if (!job.packed)
+            PG50::pfWriteDbg("%s", job.problem.c_str());
+        else if (m_database && HasCurrentProfile())
+            StoreBytes(job.name, job.bytes.data(), job.bytes.size());
+    }
+    m_packer->Clear();
+    m_committing = false;
+}
+
+cProfileStore::cBatch::cBatch(cProfileStore& store) : m_store(store) {
+    if (store.m_batchDepth++ == 0 && !store.m_packer) store.m_packer = std::make_unique<cPacker>();
+}
+
+cProfileStore::cBatch::~cBatch() {
+    if (--m_store.m_batchDepth == 0) m_store.CommitBatch();
 }
 
 bool cProfileStore::ReadArchive(const std::string& recordName, cSaveArchive* archive) {
     if (!m_database) return false;
     if (!archive) return true;
+    if (m_batchDepth > 0) CommitBatch();
     const int count = m_database->GetInt(recordName + "_size", 0);
     if (count < 0)
         PG50::pfWriteDbg("cProfileStore: record \"%s\" has a negative chunk count (%d); it is not read",

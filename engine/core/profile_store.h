@@ -37,8 +37,9 @@ public:
     // Drops the database object and empties the file. With the flag set, only
     // when the database holds no profile.
     void ResetDatabase(bool onlyWithoutProfiles);
-    // Records the game version and saves the database; the file itself is
-    // written by the writer thread (TPrefsDB::SavePrefsInBackground).
+    // Records the game version and saves the database (with what an open
+    // batch has written so far); the file itself is written by the writer
+    // thread (TPrefsDB::SavePrefsInBackground).
     void Save();
     // False when the store is not valid or another version saved the file.
     bool IsSameGameVersion() const;
@@ -95,6 +96,28 @@ public:
     // or incomplete. A null archive answers true.
     bool ReadArchive(const std::string& recordName, cSaveArchive* archive);
 
+    // A batch of records written together, as a save writes them: while it
+    // is open, WriteArchive takes each archive's contents over (the archive
+    // is left empty) and answers true; a thread of its own writes the record
+    // as text and compresses it while the caller goes on making the next
+    // one. The records reach the database in the order they were written
+    // when the batch ends (and before any read or emptying of a record, any
+    // save of the database or change of profile inside it), so what the
+    // database holds once the batch is over is what writing them one by one
+    // gives. A record that cannot be stored keeps what it held and is said on
+    // the debug output, as when written alone. Batches nest; the outermost
+    // ends it.
+    class cBatch {
+    public:
+        explicit cBatch(cProfileStore& store);
+        ~cBatch();
+        cBatch(const cBatch&) = delete;
+        cBatch& operator=(const cBatch&) = delete;
+
+    private:
+        cProfileStore& m_store;
+    };
+
     // The database, for the profile screens; null after ResetDatabase.
     PG50::TPrefsDB* GetDatabase() const { return m_database.get(); }
     bool IsValid() const { return m_valid; }
@@ -104,7 +127,15 @@ public:
     static cOptions& GlobalOptions();
 
 private:
+    class cPacker;
+
     bool HasCurrentProfile() const;
+    // Stores a record's stored form as its chunks, then reads it back in a
+    // test run.
+    void StoreBytes(const std::string& recordName, const uint8_t* data, size_t size);
+    // Stores what a batch has handed to the packer so far, in order, once
+    // it is packed.
+    void CommitBatch();
 
     // Whose options are current: "" while there is no database, else the
     // current profile's name; false with a database but no current profile.
@@ -115,4 +146,7 @@ private:
     cOptions m_rememberedOptions;
     bool m_hasRemembered = false;
     std::string m_rememberedOwner;
+    int m_batchDepth = 0;
+    bool m_committing = false;
+    std::unique_ptr<cPacker> m_packer;
 };

@@ -1,5 +1,6 @@
 #include "core/save_archive.h"
 
+#include <fmt/format.h>
 #include <rapidjson/writer.h>
 #include <zlib.h>
 
@@ -355,43 +356,71 @@ const rapidjson::Value& cSaveArchive::GetRootObject() const {
 // ---- stored form ----
 
 bool cSaveArchive::Serialize(std::string_view recordName, const uint8_t*& data, size_t& size) {
-    std::vector<uint8_t>& output = m_output;
-    output.clear();
-    const Value& record = m_current && m_current->IsObject() ? *m_current : m_storage->root;
     // The text goes into storage kept from the thread's last save, which
     // saves of about the same size fill without growing it again.
     thread_local std::string t_text;
-    std::string& jsonText = t_text;
+    bool packed = WriteText(recordName, t_text);
+    if (packed && !PackText(t_text, m_output)) {
+        PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" could not be compressed", int(recordName.size()),
+                         Ref(recordName).s);
+        packed = false;
+    }
+    // An unusually large save does not hold its memory for good.
+    if (t_text.capacity() > kKeptTextBytes) std::string().swap(t_text);
+    if (!packed) {
+        m_output = {};
+        return false;
+    }
+    data = m_output.data();
+    size = m_output.size();
+    return true;
+}
+
+bool cSaveArchive::WriteText(std::string_view recordName, std::string& jsonText, std::string* problem) const {
+    const Value& record = m_current && m_current->IsObject() ? *m_current : m_storage->root;
     jsonText.clear();
     stTextStream text{jsonText};
     rapidjson::Writer<stTextStream> writer(text);
     const bool written = writer.StartObject() && writer.Key(Ref(recordName).s, SizeType(recordName.size()), true) &&
                          record.Accept(writer) && writer.EndObject();
+    std::string said;
     if (!written) {
-        PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" holds a value JSON cannot store", int(recordName.size()),
-                         Ref(recordName).s);
-        return false;
+        said = fmt::format("cSaveArchive: record \"{}\" holds a value JSON cannot store", recordName);
+    } else if (TextBound(int64_t(jsonText.size())) > kMaxTextBound) {
+        said = fmt::format("cSaveArchive: record \"{}\" is too large to store ({} bytes)", recordName, jsonText.size());
+    } else {
+        return true;
     }
+    if (problem)
+        *problem = std::move(said);
+    else
+        PG50::pfWriteDbg("%s", said.c_str());
+    return false;
+}
+
+void cSaveArchive::Swap(cSaveArchive& other) noexcept {
+    std::swap(m_storage, other.m_storage);
+    std::swap(m_currentOwner, other.m_currentOwner);
+    std::swap(m_current, other.m_current);
+    std::swap(m_record, other.m_record);
+    std::swap(m_path, other.m_path);
+    std::swap(m_output, other.m_output);
+}
+
+bool cSaveArchive::PackText(std::string_view jsonText, std::vector<uint8_t>& output) {
     const int64_t n = int64_t(jsonText.size());
     const int64_t bound = TextBound(n);
-    if (bound > kMaxTextBound) {
-        PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" is too large to store (%lld bytes)", int(recordName.size()),
-                         Ref(recordName).s, static_cast<long long>(n));
-        return false;
-    }
+    output.clear();
+    if (bound > kMaxTextBound) return false;
     output.resize(size_t(bound) + 4);
     const uint32_t b = uint32_t(bound);
     for (int i = 0; i < 4; ++i) output[size_t(i)] = uint8_t((b >> (8 * i)) & 0xFF);
     const int compressed = CompressBuffer(output.data() + 4, size_t(bound), jsonText.data(), size_t(n));
-    // An unusually large save does not hold its memory for good.
-    if (jsonText.capacity() > kKeptTextBytes) std::string().swap(jsonText);
     if (compressed < 0) {
-        output = {};
+        output.clear();
         return false;
     }
     output.resize(size_t(compressed) + 4);
-    data = output.data();
-    size = output.size();
     return true;
 }
 

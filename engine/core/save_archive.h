@@ -87,6 +87,17 @@ public:
     // name. The bytes stay owned by the archive until the next Serialize or
     // Deserialize. The archive keeps its members.
     bool Serialize(std::string_view recordName, const uint8_t*& data, size_t& size);
+    // The two halves of Serialize, for a caller that makes the stored form
+    // elsewhere (on another thread, see Swap): the record's JSON text, false
+    // when it cannot be stored, which is said on the debug output or, given
+    // a problem string, put there instead; and the stored form of such a
+    // text, which says nothing.
+    bool WriteText(std::string_view recordName, std::string& jsonText, std::string* problem = nullptr) const;
+    static bool PackText(std::string_view jsonText, std::vector<uint8_t>& output);
+    // Exchanges everything two archives hold. A record handed over this way
+    // may be written as text on another thread (WriteText) as long as no
+    // archive writes into its objects meanwhile.
+    void Swap(cSaveArchive& other) noexcept;
     // Reads bytes made by Serialize. On success the current object is the
     // member named by the record name, a JSON null when there is none (every
     // Get then answers false). On failure there is no current object.

@@ -126,7 +126,13 @@ void cGameController::ReadAidRecord(const std::string& recordName) {
 bool cGameController::SaveGame() {
     cProfileStore* store = Store();
     if (!store) return false;
-    const bool written = WriteSaveRecords();
+    bool written = false;
+    {
+        // The records are compressed beside the main thread while it makes
+        // the next one; the batch stores them all before the database saves.
+        cProfileStore::cBatch batch(*store);
+        written = WriteSaveRecords();
+    }
     store->Save();
     return written;
 }

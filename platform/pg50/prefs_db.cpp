@@ -502,7 +502,18 @@ bool TPrefsDB::Decode(const std::string& data) {
 
 std::string TPrefsDB::Encode(size_t& sizeOffset) const {
     sizeOffset = 0;
-    std::string out(kMagic, sizeof(kMagic));
+    // The exact size first, so the bytes are copied once into one buffer.
+    size_t total = kHeaderSize;
+    auto measure = [&total](const Area& area) {
+        total += 4;
+        for (const auto& [key, value] : area)
+            total += kMinEntrySize + key.size() + (value.type == kInt ? 0 : value.bytes.size());
+    };
+    measure(m_global);
+    for (const Area& area : m_users) measure(area);
+    std::string out;
+    out.reserve(total);
+    out.assign(kMagic, sizeof(kMagic));
     PutU32(out, kFormatVersion);
     PutU32(out, 0);  // checksum, filled in last
     PutU32(out, uint32_t(int32_t(m_current)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -460,6 +461,83 @@ TEST_F(ProfileStoreTest, RecordsRoundTripThroughTheFile) {
     EXPECT_FALSE(store.WriteArchive("game_flags", &archive));
     EXPECT_EQ(PG50::pfDebugCaptureText(), "");
     PG50::pfDebugCaptureEnd();
+}
+
+// A save's batch stores what writing the records one by one stores, in the
+// same order: a read, an emptying or a database save inside the batch sees
+// every record written before it, and a record that cannot be stored keeps
+// what it held and says so.
+TEST_F(ProfileStoreTest, ABatchStoresWhatWritingOneByOneStores) {
+    auto fill = [](cSaveArchive& archive, int level) {
+        archive.PutInt("level", level);
+        archive.PutString("text", RandomLetters(3000, unsigned(level)));
+    };
+    auto stored = [](cProfileStore& store, const std::string& key) {
+        std::string bytes(size_t(std::max(0L, store.GetDatabase()->GetBinary(key, nullptr, 0))), '\0');
+        store.GetDatabase()->GetBinary(key, bytes.data(), bytes.size());
+        return bytes;
+    };
+    auto level = [](cProfileStore& store, const std::string& name) {
+        cSaveArchive archive;
+        int32_t value = -1;
+        if (store.ReadArchive(name, &archive)) archive.GetInt("level", value);
+        return value;
+    };
+
+    cProfileStore alone;
+    alone.Load();
+    alone.CreateUser("Anna");
+    for (int i = 0; i < 8; ++i) {
+        cSaveArchive archive;
+        fill(archive, i);
+        ASSERT_TRUE(alone.WriteArchive("record" + std::to_string(i), &archive));
+    }
+
+    cProfileStore store;
+    store.Load();
+    store.CreateUser("Anna");
+    cSaveArchive kept;
+    fill(kept, 40);
+    ASSERT_TRUE(store.WriteArchive("kept", &kept));
+    PG50::pfDebugCaptureBegin();
+    {
+        cProfileStore::cBatch batch(store);
+        for (int i = 0; i < 8; ++i) {
+            cSaveArchive archive;
+            fill(archive, i);
+            ASSERT_TRUE(store.WriteArchive("record" + std::to_string(i), &archive));
+            // The batch took the archive's contents over.
+            EXPECT_EQ(archive.GetMemberCount(), 0);
+        }
+        EXPECT_EQ(level(store, "record7"), 7);
+
+        cSaveArchive later;
+        fill(later, 50);
+        ASSERT_TRUE(store.WriteArchive("emptied", &later));
+        ASSERT_TRUE(store.WriteArchive("emptied", nullptr));
+
+        // JSON has no NaN: this record cannot be stored.
+        cSaveArchive broken;
+        broken.PutObject("value", rapidjson::Value(std::nan("")));
+        EXPECT_TRUE(store.WriteArchive("kept", &broken));
+
+        cSaveArchive last;
+        fill(last, 60);
+        ASSERT_TRUE(store.WriteArchive("last", &last));
+        store.Save();
+        EXPECT_EQ(store.GetDatabase()->GetInt("last_size", -1), 1);
+    }
+    EXPECT_EQ(hoe_test::CountOf(PG50::pfDebugCaptureText(), "record \"kept\" holds a value JSON cannot store"), 1u);
+    PG50::pfDebugCaptureEnd();
+
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "record" + std::to_string(i);
+        EXPECT_EQ(store.GetDatabase()->GetInt(name + "_size", -1), 1) << name;
+        EXPECT_EQ(stored(store, name + "_0"), stored(alone, name + "_0")) << name;
+    }
+    EXPECT_EQ(store.GetDatabase()->GetInt("emptied_size", -1), 0);
+    EXPECT_EQ(level(store, "kept"), 40);
+    EXPECT_EQ(level(store, "last"), 60);
 }
 
 TEST_F(ProfileStoreTest, LargeRecordsAreSplitIntoFullChunks) {
