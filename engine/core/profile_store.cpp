@@ -86,17 +86,21 @@ public:
         return *m_jobs[m_submitted];
     }
 
+    // Waking the thread costs the caller a system call, so it is woken once
+    // a few jobs wait (most records are small), and by Wait.
     void Submit() {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_submitted;
+            wake = ++m_submitted - m_packed >= kJobsPerWake;
         }
-        m_wake.notify_one();
+        if (wake) m_wake.notify_one();
     }
 
     // Waits until every job handed over is packed; answers how many there are.
     size_t Wait() {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_packed < m_submitted) m_wake.notify_one();
         m_finished.wait(lock, [this] { return m_packed == m_submitted; });
         return m_submitted;
     }
@@ -118,6 +122,8 @@ public:
     }
 
 private:
+    static constexpr size_t kJobsPerWake = 4;
+
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
