@@ -22,6 +22,7 @@ constexpr const char* kSizeKey = "prefsdb_size";
 constexpr const char* kVersionKey = "game_version";
 constexpr const char* kNameKey = "name";
 constexpr const char* kOldVersionSuffix = ".old-version";
+constexpr const char* kBrightnessKey = "brightness_volume";
 
 std::string GameVersion() {
     return PG50::TPlatform::GetConfig(PG50::TPlatform::kGameVersion, "0.01");
@@ -313,7 +314,7 @@ void cProfileStore::ReadOptions(cOptions& options) const {
     options.sfxVolume = Percent(db.GetInt("sfx_volume", defaults.sfxVolume));
     options.voVolume = Percent(db.GetInt("vo_volume", defaults.voVolume));
     options.customCursors = db.GetInt("custom_cursors", defaults.customCursors) != 0;
-    options.brightness = Percent(db.GetInt("brightness_volume", defaults.brightness));
+    options.brightness = Percent(db.GetInt(kBrightnessKey, defaults.brightness));
 }
 
 void cProfileStore::WriteOptions(const cOptions& options) {
@@ -329,7 +330,7 @@ void cProfileStore::WriteOptions(const cOptions& options) {
     db.SetInt("sfx_volume", options.sfxVolume);
     db.SetInt("vo_volume", options.voVolume);
     db.SetInt("custom_cursors", options.customCursors ? 1 : 0);
-    db.SetInt("brightness_volume", options.brightness);
+    db.SetInt(kBrightnessKey, options.brightness);
 }
 
 bool cProfileStore::IsFullscreenMode() const {
@@ -351,9 +352,11 @@ bool cProfileStore::IsCustomCursors() const {
 }
 
 int cProfileStore::GetBrightness() const {
-    cOptions options;
-    ReadOptions(options);
-    return options.brightness;
+    // Asked for every frame (the brightness overlay): the one key alone, as
+    // ReadOptions reads it.
+    const cOptions& defaults = GlobalOptions();
+    if (!m_database) return defaults.brightness;
+    return Percent(m_database->GetInt(kBrightnessKey, defaults.brightness));
 }
 
 void cProfileStore::SetFullscreenMode(bool on) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/app_services.h"
-#include "core/options.h"
 #include "core/profile_store.h"
 #include "core/xml_document.h"
 #include "scene/graphics.h"
@@ -24,9 +23,7 @@ void cBrightnessController::LoadOverlay(const std::string& path) {
 void cBrightnessController::Update(float) {
     const cProfileStore* profiles = GetAppProfileStore();
     if (!profiles) return;
-    cOptions options;
-    profiles->ReadOptions(options);
-    m_current = m_target = float(options.brightness);
+    m_current = m_target = float(profiles->GetBrightness());
 }
 
 void cBrightnessController::Draw(float opacityFactor) {
