@@ -63,8 +63,7 @@ public:
 
         void Pack() {
             problem.clear();
-            packed = archive.WriteText(name, text, &problem) && cSaveArchive::PackText(text, bytes);
-            if (!packed && problem.empty()) problem = "cSaveArchive: record \"" + name + "\" could not be compressed";
+            packed = archive.WriteText(name, text, &problem) && cSaveArchive::PackText(name, text, bytes, &problem);
             cSaveArchive().Swap(archive);
         }
     };

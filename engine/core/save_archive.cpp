@@ -359,12 +359,7 @@ bool cSaveArchive::Serialize(std::string_view recordName, const uint8_t*& data, 
     // The text goes into storage kept from the thread's last save, which
     // saves of about the same size fill without growing it again.
     thread_local std::string t_text;
-    bool packed = WriteText(recordName, t_text);
-    if (packed && !PackText(t_text, m_output)) {
-        PG50::pfWriteDbg("cSaveArchive: record \"%.*s\" could not be compressed", int(recordName.size()),
-                         Ref(recordName).s);
-        packed = false;
-    }
+    const bool packed = WriteText(recordName, t_text) && PackText(recordName, t_text, m_output);
     // An unusually large save does not hold its memory for good.
     if (t_text.capacity() > kKeptTextBytes) std::string().swap(t_text);
     if (!packed) {
@@ -391,11 +386,7 @@ bool cSaveArchive::WriteText(std::string_view recordName, std::string& jsonText,
     } else {
         return true;
     }
-    if (problem)
-        *problem = std::move(said);
-    else
-        PG50::pfWriteDbg("%s", said.c_str());
-    return false;
+    return Refuse(std::move(said), problem);
 }
 
 void cSaveArchive::Swap(cSaveArchive& other) noexcept {
@@ -407,18 +398,29 @@ void cSaveArchive::Swap(cSaveArchive& other) noexcept {
     std::swap(m_output, other.m_output);
 }
 
-bool cSaveArchive::PackText(std::string_view jsonText, std::vector<uint8_t>& output) {
+bool cSaveArchive::Refuse(std::string said, std::string* problem) {
+    if (problem)
+        *problem = std::move(said);
+    else
+        PG50::pfWriteDbg("%s", said.c_str());
+    return false;
+}
+
+bool cSaveArchive::PackText(std::string_view recordName, std::string_view jsonText, std::vector<uint8_t>& output,
+                            std::string* problem) {
     const int64_t n = int64_t(jsonText.size());
     const int64_t bound = TextBound(n);
     output.clear();
-    if (bound > kMaxTextBound) return false;
+    if (bound > kMaxTextBound)
+        return Refuse(fmt::format("cSaveArchive: record \"{}\" is too large to store ({} bytes)", recordName, n),
+                      problem);
     output.resize(size_t(bound) + 4);
     const uint32_t b = uint32_t(bound);
     for (int i = 0; i < 4; ++i) output[size_t(i)] = uint8_t((b >> (8 * i)) & 0xFF);
     const int compressed = CompressBuffer(output.data() + 4, size_t(bound), jsonText.data(), size_t(n));
     if (compressed < 0) {
         output.clear();
-        return false;
+        return Refuse(fmt::format("cSaveArchive: record \"{}\" could not be compressed", recordName), problem);
     }
     output.resize(size_t(compressed) + 4);
     return true;

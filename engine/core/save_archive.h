@@ -88,12 +88,14 @@ public:
     // Deserialize. The archive keeps its members.
     bool Serialize(std::string_view recordName, const uint8_t*& data, size_t& size);
     // The two halves of Serialize, for a caller that makes the stored form
-    // elsewhere (on another thread, see Swap): the record's JSON text, false
-    // when it cannot be stored, which is said on the debug output or, given
-    // a problem string, put there instead; and the stored form of such a
-    // text, which says nothing.
+    // elsewhere (on another thread, see Swap): the record's JSON text, and
+    // the stored form of such a text. Each answers false when the record
+    // cannot be stored, which is said on the debug output or, given a
+    // problem string, put there instead (the debug output is the main
+    // thread's).
     bool WriteText(std::string_view recordName, std::string& jsonText, std::string* problem = nullptr) const;
-    static bool PackText(std::string_view jsonText, std::vector<uint8_t>& output);
+    static bool PackText(std::string_view recordName, std::string_view jsonText, std::vector<uint8_t>& output,
+                         std::string* problem = nullptr);
     // Exchanges everything two archives hold. A record handed over this way
     // may be written as text on another thread (WriteText) as long as no
     // archive writes into its objects meanwhile.
@@ -111,6 +113,9 @@ private:
     // Where Puts go, and the allocator that owns it.
     rapidjson::Value& WriteTarget(rapidjson::MemoryPoolAllocator<>*& allocator);
     const rapidjson::Value* ReadMember(std::string_view key) const;
+    // Puts what keeps a record from being stored into the problem string,
+    // or on the debug output without one; answers false.
+    static bool Refuse(std::string said, std::string* problem);
     // Says that a member exists but is not what a loader asks for.
     void ReportUnusable(std::string_view key, const rapidjson::Value& value, const char* wanted) const;
     void Add(std::string_view key, rapidjson::Value& value);
