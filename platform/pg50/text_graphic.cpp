@@ -131,6 +131,9 @@ std::string_view Prefix(std::string_view text, size_t count) {
     return text.substr(0, i);
 }
 
+// A laid-out line whose width is still to be measured.
+constexpr int32_t kUnmeasured = -1;
+
 // Everything handed to the font engine is counted, measured or rendered.
 int32_t TextWidth(TTF_Font* font, const std::string& text) {
     if (text.empty()) return 0;
@@ -216,7 +219,21 @@ void TTextGraphic::Layout() {
         if (end == std::string_view::npos) end = text.size();
         const std::string_view paragraph = text.substr(pos, end - pos);
         pos = end + 1;
+        // A paragraph that fits the box whole is one line, measured once: each
+        // start of it that the wrapping below would measure fits as well, its
+        // glyphs standing where they stand in the whole. Wrapping drops a
+        // space at either end, so such a paragraph wraps as before.
+        if (!paragraph.empty() && paragraph.front() != ' ' && paragraph.back() != ' ' &&
+            Characters(paragraph) <= maxLineChars) {
+            std::string whole(paragraph);
+            const int32_t width = TextWidth(font, whole);
+            if (m_width <= 0 || width <= m_width) {
+                m_lines.push_back({std::move(whole), 0, width});
+                continue;
+            }
+        }
         std::string line;
+        int32_t lineWidth = kUnmeasured;
         for (size_t i = 0; i < paragraph.size();) {
             size_t wordEnd = paragraph.find(' ', i);
             if (wordEnd == std::string_view::npos) wordEnd = paragraph.size();
@@ -226,19 +243,28 @@ void TTextGraphic::Layout() {
             std::string candidate = line;
             if (!line.empty()) candidate += ' ';
             candidate += word;
-            if (line.empty() ||
-                (Characters(candidate) <= maxLineChars && (m_width <= 0 || TextWidth(font, candidate) <= m_width))) {
+            if (line.empty()) {
                 line = std::move(candidate);
+                lineWidth = kUnmeasured;
                 continue;
             }
-            m_lines.push_back({line, 0, 0});
+            if (Characters(candidate) <= maxLineChars) {
+                const int32_t width = m_width <= 0 ? kUnmeasured : TextWidth(font, candidate);
+                if (m_width <= 0 || width <= m_width) {
+                    line = std::move(candidate);
+                    lineWidth = width;
+                    continue;
+                }
+            }
+            m_lines.push_back({line, 0, lineWidth});
             line = word;
+            lineWidth = kUnmeasured;
             if (m_lines.size() == maxLines) {
                 dropped = true;
                 break;
             }
         }
-        if (m_lines.size() < maxLines) m_lines.push_back({line, 0, 0});
+        if (m_lines.size() < maxLines) m_lines.push_back({line, 0, lineWidth});
     }
     if (dropped && !m_toldCut) {
         m_toldCut = true;
@@ -246,7 +272,7 @@ void TTextGraphic::Layout() {
                    m_text.c_str(), m_text.size(), m_width, m_height);
     }
     for (stLine& line : m_lines) {
-        line.width = TextWidth(font, line.text);
+        if (line.width == kUnmeasured) line.width = TextWidth(font, line.text);
         if (m_flags & kHCenter)
             line.x = (m_width - line.width) / 2;
         else if (m_flags & kHRight)

@@ -12,6 +12,7 @@
 #include "pg50/renderer.h"
 #include "pg50/text.h"
 #include "pg50/text_graphic.h"
+#include "pg50/work_counters.h"
 
 using namespace PG50;
 
@@ -58,6 +59,24 @@ TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
     EXPECT_EQ(full->GetTexture()->GetWidth(), 30u);
     EXPECT_EQ(full->GetTexture()->GetHeight(), 10u);
     EXPECT_EQ(full->GetTextureOrigin(), TPoint(0, 0));
+}
+
+// Measuring and rendering shape the text again each time, in the frame that
+// first shows it: a text that fits its box is measured once.
+TEST(FrameworkText, EachTextIsMeasuredOnceWhereItFits) {
+    const auto handed = [](TTextGraphic& t) {
+        const uint64_t before = GetWorkCount(EWork::kTextCharacters);
+        t.GetTexture();
+        return GetWorkCount(EWork::kTextCharacters) - before;
+    };
+    auto one = Make("one two three four", 400, 40, TTextGraphic::kHCenter);
+    EXPECT_EQ(handed(*one), 2u * 18u);  // measured, rendered
+    EXPECT_EQ(one->GetLineCount(), 1);
+
+    // A text that does not fit wraps word by word as it always did.
+    auto wrapped = Make("one two three four five six", 80, 200, TTextGraphic::kHRight);
+    EXPECT_EQ(wrapped->GetLineCount(), 3);
+    EXPECT_EQ(wrapped->GetTextBounds().right, 80);
 }
 
 TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
