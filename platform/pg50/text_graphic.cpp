@@ -14,6 +14,8 @@
 #include <map>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
@@ -143,6 +145,37 @@ int32_t TextWidth(TTF_Font* font, const std::string& text) {
     return w;
 }
 
+// Whether the text has no more than `limit` characters, counting no further
+// than it must.
+bool AtMostCharacters(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return true;
+    // A character takes at most four bytes.
+    return text.size() / 4 <= limit && Characters(text) <= limit;
+}
+
+// The words of a paragraph that wraps as it stands, as [begin, end) offsets:
+// one space between words, none at its start, and no word longer than a line
+// may be. Only the start that `lines` lines can reach is looked at: the
+// lines hold no more than `maxLineChars` characters each and the space after
+// it, a line is tried with no more than a line more, and a character takes
+// at most four bytes. A word cut there lies past all of that. False for any
+// other paragraph.
+bool PlainWords(std::string_view paragraph, size_t lines, size_t maxLineChars,
+                std::vector<std::pair<size_t, size_t>>& words) {
+    words.clear();
+    const uint64_t reach = 4u * (uint64_t(lines) + 1u) * (uint64_t(maxLineChars) + 1u);
+    const std::string_view part = paragraph.substr(0, size_t(std::min<uint64_t>(reach, paragraph.size())));
+    for (size_t i = 0; i <= part.size();) {
+        size_t end = part.find(' ', i);
+        if (end == std::string_view::npos) end = part.size();
+        if (end == i) return i == part.size() && part.size() < paragraph.size();
+        if (!AtMostCharacters(part.substr(i, end - i), maxLineChars)) return false;
+        words.emplace_back(i, end);
+        i = end + 1;
+    }
+    return !words.empty();
+}
+
 }  // namespace
 
 TTextGraphic* TTextGraphic::Create(const str& text, int32_t width, int32_t height, int32_t flags, const str& font,
@@ -208,6 +241,7 @@ void TTextGraphic::Layout() {
 
     // Greedy wrapping at spaces; the spaces at a wrap are dropped.
     const std::string_view text(m_text);
+    std::vector<std::pair<size_t, size_t>> words;
     bool dropped = false;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -221,16 +255,22 @@ void TTextGraphic::Layout() {
         pos = end + 1;
         // A paragraph that fits the box whole is one line, measured once: each
         // start of it that the wrapping below would measure fits as well, its
-        // glyphs standing where they stand in the whole. Wrapping drops a
-        // space at either end, so such a paragraph wraps as before.
+        // glyphs standing where they stand in the whole. So is a single word,
+        // which the wrapping never breaks. Wrapping drops a space at either
+        // end, so a paragraph with one there is left to it.
+        int32_t wholeWidth = kUnmeasured;
         if (!paragraph.empty() && paragraph.front() != ' ' && paragraph.back() != ' ' &&
-            Characters(paragraph) <= maxLineChars) {
+            AtMostCharacters(paragraph, maxLineChars)) {
             std::string whole(paragraph);
-            const int32_t width = TextWidth(font, whole);
-            if (m_width <= 0 || width <= m_width) {
-                m_lines.push_back({std::move(whole), 0, width});
+            wholeWidth = TextWidth(font, whole);
+            if (m_width <= 0 || wholeWidth <= m_width || whole.find(' ') == std::string::npos) {
+                m_lines.push_back({std::move(whole), 0, wholeWidth});
                 continue;
             }
+        }
+        if (m_width > 0 && PlainWords(paragraph, maxLines - m_lines.size(), maxLineChars, words)) {
+            dropped |= WrapWords(paragraph, words, wholeWidth, maxLines, maxLineChars);
+            continue;
         }
         std::string line;
         int32_t lineWidth = kUnmeasured;
@@ -283,6 +323,61 @@ void TTextGraphic::Layout() {
         m_top = int32_t((m_height - textHeight) / 2);
     else if (m_flags & kVBottom)
         m_top = int32_t(m_height - textHeight);
+}
+
+bool TTextGraphic::WrapWords(std::string_view paragraph, const std::vector<std::pair<size_t, size_t>>& words,
+                             int32_t wholeWidth, size_t maxLines, size_t maxLineChars) {
+    TTF_Font* font = TFontLibrary::Get().Font(m_size);
+    // Whether the words `from` to `to` fit a line; `width` is what they measured.
+    const auto fits = [&](size_t from, size_t to, int32_t& width) {
+        const std::string_view line = paragraph.substr(words[from].first, words[to].second - words[from].first);
+        if (!AtMostCharacters(line, maxLineChars)) return false;
+        width = TextWidth(font, std::string(line));
+        return width <= m_width;
+    };
+    // A line takes the words the greedy wrapping would: its first one, and
+    // each next one while the line still fits. A longer line fits no better
+    // than a shorter one, so the longest that fits is searched for, starting
+    // from as many words as the line before took (the first line from the
+    // share of the paragraph the box holds): a line is measured a few times,
+    // not once for every word it takes.
+    const size_t count = words.size();
+    size_t guess = 1;  // words added to a line's first
+    if (wholeWidth > 0) {
+        const uint64_t perLine = uint64_t(count) * uint64_t(m_width) / uint64_t(wholeWidth);
+        if (perLine > 1) guess = size_t(perLine - 1);
+    }
+    size_t first = 0;
+    while (first < count) {
+        const size_t most = count - 1 - first;  // words the line can add to its first
+        size_t added = 0;
+        int32_t width = kUnmeasured;
+        if (most > 0) {
+            int32_t measured = 0;
+            added = std::clamp<size_t>(guess, 1, most);
+            if (fits(first, first + added, measured)) {
+                width = measured;
+                while (added < most && fits(first, first + added + 1, measured)) {
+                    ++added;
+                    width = measured;
+                }
+            } else {
+                while (--added > 0) {
+                    if (fits(first, first + added, measured)) {
+                        width = measured;
+                        break;
+                    }
+                }
+            }
+        }
+        const size_t last = first + added;
+        m_lines.push_back({std::string(paragraph.substr(words[first].first, words[last].second - words[first].first)),
+                           0, width});
+        guess = added;
+        first = last + 1;
+        if (m_lines.size() == maxLines) break;
+    }
+    return first < count || words.back().second < paragraph.size();
 }
 
 TRect TTextGraphic::GetTextBounds(float scale) {

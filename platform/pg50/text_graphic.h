@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pg50/math.h"
@@ -89,6 +91,10 @@ private:
     };
 
     void Layout();
+    // Lays out a paragraph of plain words (see Layout) in lines of the box's
+    // width, after what is laid out already; true when lines were left out.
+    bool WrapWords(std::string_view paragraph, const std::vector<std::pair<size_t, size_t>>& words, int32_t wholeWidth,
+                   size_t maxLines, size_t maxLineChars);
     void Render();
 
     str m_text;

@@ -62,8 +62,9 @@ TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
 }
 
 // Measuring and rendering shape the text again each time, in the frame that
-// first shows it: a text that fits its box is measured once.
-TEST(FrameworkText, EachTextIsMeasuredOnceWhereItFits) {
+// first shows it: a text that fits its box is measured once, and a line of a
+// wrapped text a few times, not once for each word it takes.
+TEST(FrameworkText, LayoutMeasuresALineAFewTimesNotEachWord) {
     const auto handed = [](TTextGraphic& t) {
         const uint64_t before = GetWorkCount(EWork::kTextCharacters);
         t.GetTexture();
@@ -72,11 +73,62 @@ TEST(FrameworkText, EachTextIsMeasuredOnceWhereItFits) {
     auto one = Make("one two three four", 400, 40, TTextGraphic::kHCenter);
     EXPECT_EQ(handed(*one), 2u * 18u);  // measured, rendered
     EXPECT_EQ(one->GetLineCount(), 1);
+    // So is one word wider than its box, which no wrapping breaks.
+    auto word = Make("WWWWWWWW", 30, 40, 0, 40);
+    EXPECT_EQ(handed(*word), 2u * 8u);
+    EXPECT_EQ(word->GetLineCount(), 1);
 
     // A text that does not fit wraps word by word as it always did.
     auto wrapped = Make("one two three four five six", 80, 200, TTextGraphic::kHRight);
     EXPECT_EQ(wrapped->GetLineCount(), 3);
     EXPECT_EQ(wrapped->GetTextBounds().right, 80);
+
+    // Lines of many words: the same lines as adding word after word while the
+    // line fits makes, to the pixel.
+    std::string many;
+    for (int i = 0; i < 52; ++i) many += std::string(i ? " " : "") + std::string(2, char('a' + i % 26));
+    constexpr int kBox = 260;
+    const auto width = [](const std::string& line) { return Make(line.c_str(), 4000, 100, 0)->GetTextBounds().right; };
+    std::string expected, line;
+    size_t lines = 1, byWord = 0;  // what adding word after word measures
+    for (size_t at = 0; at < many.size(); at += 3) {
+        const std::string word = many.substr(at, 2);
+        if (line.empty()) {
+            line = word;
+            continue;
+        }
+        byWord += line.size() + 3;
+        if (width(line + " " + word) <= kBox) {
+            line += " " + word;
+            continue;
+        }
+        expected += line + "\n";
+        line = word;
+        ++lines;
+    }
+    expected += line;
+    ASSERT_GT(lines, 3u);
+    auto paragraph = Make(many.c_str(), kBox, 400, TTextGraphic::kHRight);
+    auto reference = Make(expected.c_str(), kBox, 400, TTextGraphic::kHRight);
+    const uint64_t measured = handed(*paragraph) - (many.size() - (lines - 1));  // less the rendering
+    EXPECT_EQ(paragraph->GetLineCount(), int(lines));
+    EXPECT_EQ(paragraph->GetTextBounds(), reference->GetTextBounds());
+    ASSERT_TRUE(paragraph->GetTexture() && reference->GetTexture());
+    EXPECT_EQ(paragraph->GetTextureOrigin(), reference->GetTextureOrigin());
+    const TTextureRef a = paragraph->GetTexture(), b = reference->GetTexture();
+    ASSERT_EQ(a->GetWidth(), b->GetWidth());
+    ASSERT_EQ(a->GetHeight(), b->GetHeight());
+    uint32_t pitchA = 0, pitchB = 0;
+    const uint32_t* pa = a->Lock(&pitchA, TTexture::kLockRead);
+    const uint32_t* pb = b->Lock(&pitchB, TTexture::kLockRead);
+    ASSERT_TRUE(pa && pb);
+    size_t differ = 0;
+    for (uint32_t y = 0; y < a->GetHeight(); ++y)
+        for (uint32_t x = 0; x < a->GetWidth(); ++x) differ += pa[y * pitchA + x] != pb[y * pitchB + x];
+    a->Unlock();
+    b->Unlock();
+    EXPECT_EQ(differ, 0u);
+    EXPECT_LT(measured, byWord / 2);
 }
 
 TEST(FrameworkText, DrawUsesColourOpacityRotationAndEffectBlend) {
