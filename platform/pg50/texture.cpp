@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/weak_ptr.hpp>
@@ -38,51 +40,37 @@ std::map<std::string, boost::weak_ptr<TTexture>>& Cache() {
     return cache;
 }
 
-// The paths of the shared pictures loaded at one moment, for a worker to look
-// names up in. They are copied into one block in the cache's order: a move
-// asks for this in the frame of its click, and a set of strings costs an
-// allocation for each of the hundreds of pictures loaded.
-class TLoadedPaths {
+// The shared pictures alive now, by resolved path, for the decoding thread
+// to leave out what is loaded already. A texture counts from when it enters
+// the cache until it is destroyed; two may share a path for a while (a
+// picture whose file changed, loaded again while the old one is shown).
+// Looking a path up here costs the thread a lock, where a copy of every
+// loaded path cost the frame of each move a walk of the cache.
+class TLivePaths {
 public:
     void Add(const std::string& path) {
-        m_ends.push_back(m_text.size() + path.size());
-        m_text += path;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_counts[path];
     }
-    bool Contains(std::string_view path) const {
-        size_t lo = 0, hi = m_ends.size();
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            const int order = At(mid).compare(path);
-            if (order == 0) return true;
-            if (order < 0) lo = mid + 1;
-            else hi = mid;
-        }
-        return false;
+    void Remove(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_counts.find(path);
+        if (found != m_counts.end() && --found->second == 0) m_counts.erase(found);
     }
-    void Reserve(size_t count, size_t bytes) {
-        m_ends.reserve(count);
-        m_text.reserve(bytes);
+    bool Contains(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_counts.count(path) != 0;
     }
 
 private:
-    std::string_view At(size_t i) const {
-        const size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_text).substr(begin, m_ends[i] - begin);
-    }
-    std::string m_text;
-    std::vector<size_t> m_ends;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, uint32_t> m_counts;
 };
 
-TLoadedPaths LoadedPaths() {
-    const auto& cache = Cache();
-    size_t bytes = 0;
-    for (const auto& entry : cache) bytes += entry.first.size();
-    TLoadedPaths loaded;
-    loaded.Reserve(cache.size(), bytes);
-    // std::map keeps its keys in std::string's order, which Contains relies on.
-    for (const auto& [path, texture] : cache)
-        if (!texture.expired()) loaded.Add(path);
-    return loaded;
+// Never destroyed: textures held by other static objects may go after it.
+TLivePaths& LivePaths() {
+    static TLivePaths* paths = new TLivePaths();
+    return *paths;
 }
 
 // A name whose last component has no extension names a picture that may have
@@ -251,6 +239,8 @@ TTextureRef TTexture::Get(const str& name) {
         texture->m_fileStamp = stamp;
         DropExpired();
         Cache()[path] = texture;
+        texture->m_livePath = path;
+        LivePaths().Add(path);
         // Pictures in the player's folder may be rewritten while shown (save
         // thumbnails); they keep their pixels rather than come back changed.
         if (!StartsWithUserPrefix(name)) texture->m_reloadPath = path;
@@ -318,12 +308,13 @@ void TTexture::Prefetch(const std::vector<std::string>& names) {
     }
     if (!here.empty()) detail::QueuePictures(PicturesToDecode(here, true), kMaxSize);
     if (onWorker.empty()) return;
-    // A shared picture loaded now needs no decode (one loaded meanwhile is
-    // decoded for nothing, and dropped with the pictures not asked for).
-    detail::QueuePictureNames(std::move(onWorker), kMaxSize, [loaded = LoadedPaths()](const std::string& name) {
+    // A shared picture loaded when the worker looks its name up needs no
+    // decode (one loaded after that is decoded for nothing, and dropped with
+    // the pictures not asked for).
+    detail::QueuePictureNames(std::move(onWorker), kMaxSize, [](const std::string& name) {
         bool dynamic = false;
         std::string path = ResolvePictureName(name, dynamic);
-        if (!dynamic && loaded.Contains(path)) path.clear();
+        if (!dynamic && LivePaths().Contains(path)) path.clear();
         return path;
     });
 }
@@ -360,6 +351,7 @@ TTextureRef TTexture::Create(uint32_t width, uint32_t height, bool alpha, int ty
 }
 
 TTexture::~TTexture() {
+    if (!m_livePath.empty()) LivePaths().Remove(m_livePath);
     g_releasedBytes += m_pixels.size() * sizeof(uint32_t);
     if (m_deviceHandle) g_releasedBytes += size_t(m_width) * m_height * sizeof(uint32_t);
     if (TRenderer* renderer = TRenderer::GetInstance()) renderer->ForgetTexture(*this);

@@ -182,6 +182,8 @@ private:
     // The resolved file of a shared picture whose pixels may be let go; empty
     // for every other texture.
     std::string m_reloadPath;
+    // The resolved file of a shared picture; empty for every other texture.
+    std::string m_livePath;
     bool m_keepPixels = false;
     bool m_readBack = false;  // a lock read the device copy since it was last drawn into
     bool m_locked = false;
