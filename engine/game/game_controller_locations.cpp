@@ -3,6 +3,7 @@
 // auto-zoom).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/app_services.h"
 #include "core/geometry.h"
@@ -597,7 +598,7 @@ void cGameController::PrefetchLocationPictures(const cLocationRecord& record) {
     if (!record.root) return;
     std::vector<std::string> files;
     record.root->CollectPictures(files, true);
-    if (!files.empty()) PG50::TTexture::Prefetch(files);
+    if (!files.empty()) PG50::TTexture::Prefetch(std::move(files));
 }
 
 void cGameController::EnterRecentlyVisited(cLocationRecord& record) {

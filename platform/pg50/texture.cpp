@@ -296,15 +296,15 @@ std::vector<std::string> TTexture::PicturesToDecode(const std::vector<std::strin
     return paths;
 }
 
-void TTexture::Prefetch(const std::vector<std::string>& names) {
+void TTexture::Prefetch(std::vector<std::string> names) {
     // A lookup costs several file-system calls, and a move asks for tens of
     // pictures in the frame of the click: the worker looks up the names of
     // the game's data. Absolute names and names that climb are looked up
     // here, as their lookup may read the settings or write a debug line.
     std::vector<std::string> here, onWorker;
-    for (const std::string& name : names) {
+    for (std::string& name : names) {
         const bool plain = !name.empty() && name[0] != '/' && name[0] != '\\' && name.find("..") == std::string::npos;
-        (plain && !StartsWithUserPrefix(name) ? onWorker : here).push_back(name);
+        (plain && !StartsWithUserPrefix(name) ? onWorker : here).push_back(std::move(name));
     }
     if (!here.empty()) detail::QueuePictures(PicturesToDecode(here, true), kMaxSize);
     if (onWorker.empty()) return;

@@ -78,7 +78,7 @@ public:
     // What the Get calls give is the same with or without it, debug lines
     // included. Pictures not taken stay until DropPrefetched, which the
     // caller calls once the screen has loaded.
-    static void Prefetch(const std::vector<std::string>& names);
+    static void Prefetch(std::vector<std::string> names);
     static void DropPrefetched();
     // Pictures prefetched and not yet taken or dropped.
     static size_t GetPrefetchedCount();

@@ -285,14 +285,18 @@ public:
 
     void QueueNames(std::vector<std::string> names, uint32_t maxSide, TResolve resolve) {
         if (names.empty()) return;
+        bool worker = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_names.push_back({std::move(names), maxSide, std::move(resolve), m_namesDropped});
             StartWorkers();
-            if (!m_threads.empty()) {
-                m_workAvailable.notify_all();
-                return;
-            }
+            worker = !m_threads.empty();
+        }
+        // Woken once the lock is let go, so the worker does not wake only to
+        // wait for it (a move's click makes this call).
+        if (worker) {
+            m_workAvailable.notify_all();
+            return;
         }
         // No worker: looked up here, and decoded when asked for.
         ResolveNames();
