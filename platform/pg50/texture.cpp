@@ -42,10 +42,10 @@ std::map<std::string, boost::weak_ptr<TTexture>>& Cache() {
 
 // The shared pictures alive now, by resolved path, for the decoding thread
 // to leave out what is loaded already. A texture counts from when it enters
-// the cache until it is destroyed; two may share a path for a while (a
-// picture whose file changed, loaded again while the old one is shown).
-// Looking a path up here costs the thread a lock, where a copy of every
-// loaded path cost the frame of each move a walk of the cache.
+// the cache until it is destroyed; paths are counted, so one loaded again
+// while an older copy still lives stays known until both are gone. Looking
+// a path up here costs the thread a lock, where a copy of every loaded path
+// cost the frame of each move a walk of the cache.
 class TLivePaths {
 public:
     void Add(const std::string& path) {
