@@ -378,15 +378,9 @@ bool cSaveArchive::WriteText(std::string_view recordName, std::string& jsonText,
     rapidjson::Writer<stTextStream> writer(text);
     const bool written = writer.StartObject() && writer.Key(Ref(recordName).s, SizeType(recordName.size()), true) &&
                          record.Accept(writer) && writer.EndObject();
-    std::string said;
-    if (!written) {
-        said = fmt::format("cSaveArchive: record \"{}\" holds a value JSON cannot store", recordName);
-    } else if (TextBound(int64_t(jsonText.size())) > kMaxTextBound) {
-        said = fmt::format("cSaveArchive: record \"{}\" is too large to store ({} bytes)", recordName, jsonText.size());
-    } else {
-        return true;
-    }
-    return Refuse(std::move(said), problem);
+    // A text too large to store is refused by PackText, which always follows.
+    if (written) return true;
+    return Refuse(fmt::format("cSaveArchive: record \"{}\" holds a value JSON cannot store", recordName), problem);
 }
 
 void cSaveArchive::Swap(cSaveArchive& other) noexcept {

@@ -90,9 +90,10 @@ public:
     // The two halves of Serialize, for a caller that makes the stored form
     // elsewhere (on another thread, see Swap): the record's JSON text, and
     // the stored form of such a text. Each answers false when the record
-    // cannot be stored, which is said on the debug output or, given a
-    // problem string, put there instead (the debug output is the main
-    // thread's).
+    // cannot be stored (WriteText for a value JSON cannot hold, PackText for
+    // a text too large or not compressed), which is said on the debug output
+    // or, given a problem string, put there instead (the debug output is the
+    // main thread's).
     bool WriteText(std::string_view recordName, std::string& jsonText, std::string* problem = nullptr) const;
     static bool PackText(std::string_view recordName, std::string_view jsonText, std::vector<uint8_t>& output,
                          std::string* problem = nullptr);
