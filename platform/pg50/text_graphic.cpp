@@ -145,6 +145,23 @@ int32_t TextWidth(TTF_Font* font, const std::string& text) {
     return w;
 }
 
+// A line rendered as the font engine's blended glyphs in ARGB8888, white (the
+// draw tints them with the colour); null when the font engine draws nothing.
+SDL_Surface* RenderLine(TTF_Font* font, const std::string& text) {
+    CountWork(EWork::kTextCharacters, Characters(text));
+    static const SDL_Color kWhite = {255, 255, 255, 255};
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), kWhite);
+    // The font engine's blended lines come as ARGB8888 already, which the
+    // render reads as it stands; a copy of each line in that format cost as
+    // much as rendering its glyphs.
+    if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(glyphs);
+        return converted;
+    }
+    return glyphs;
+}
+
 // Whether the text has no more than `limit` characters, counting no further
 // than it must.
 bool AtMostCharacters(std::string_view text, size_t limit) {
@@ -192,7 +209,9 @@ TTextGraphic::TTextGraphic(const str& text, int32_t width, int32_t height, int32
     TFontLibrary::Get().Font(m_size);
 }
 
-TTextGraphic::~TTextGraphic() = default;
+TTextGraphic::~TTextGraphic() {
+    for (auto& [index, surface] : m_renderedLines) SDL_FreeSurface(surface);
+}
 
 void TTextGraphic::SetText(const str& text) {
     if (text == m_text) return;
@@ -218,9 +237,11 @@ void TTextGraphic::SetTextRect(int32_t width, int32_t height) {
     m_layoutDirty = m_textureDirty = true;
 }
 
-void TTextGraphic::Layout() {
+void TTextGraphic::Layout(bool forRender) {
     if (!m_layoutDirty) return;
     m_layoutDirty = false;
+    for (auto& [index, surface] : m_renderedLines) SDL_FreeSurface(surface);
+    m_renderedLines.clear();
     m_lines.clear();
     m_lineHeight = 0;
     m_top = 0;
@@ -262,11 +283,20 @@ void TTextGraphic::Layout() {
         if (!paragraph.empty() && paragraph.front() != ' ' && paragraph.back() != ' ' &&
             AtMostCharacters(paragraph, maxLineChars)) {
             std::string whole(paragraph);
-            wholeWidth = TextWidth(font, whole);
+            // For a render, a paragraph that would fit at half an em a glyph
+            // is rendered rather than measured: the line rendered is as wide
+            // as the measure says, and the render draws it, so a line that
+            // fits is shaped once instead of twice. One that does not fit
+            // after all costs its rendering more.
+            SDL_Surface* rendered = nullptr;
+            if (forRender && int64_t(Characters(whole)) * m_size <= 2 * boxWidth) rendered = RenderLine(font, whole);
+            wholeWidth = rendered ? rendered->w : TextWidth(font, whole);
             if (m_width <= 0 || wholeWidth <= m_width || whole.find(' ') == std::string::npos) {
+                if (rendered) m_renderedLines.emplace_back(m_lines.size(), rendered);
                 m_lines.push_back({std::move(whole), 0, wholeWidth});
                 continue;
             }
+            if (rendered) SDL_FreeSurface(rendered);
         }
         if (m_width > 0 && PlainWords(paragraph, maxLines - m_lines.size(), maxLineChars, words)) {
             dropped |= WrapWords(paragraph, words, wholeWidth, maxLines, maxLineChars);
@@ -408,9 +438,21 @@ void TTextGraphic::Render() {
     m_textureDirty = false;
     m_texture.reset();
     m_textureOrigin = TPoint();
-    Layout();
+    const bool box = m_width > 0 && m_height > 0;
+    Layout(box);
+    // The lines the layout rendered already; the rest are rendered here.
+    std::vector<std::pair<size_t, SDL_Surface*>> laid;
+    laid.swap(m_renderedLines);
+    size_t nextLaid = 0;
+    const auto freeLaid = [&laid] {
+        for (auto& [index, surface] : laid)
+            if (surface) SDL_FreeSurface(surface);
+    };
     TTF_Font* font = TFontLibrary::Get().Font(m_size);
-    if (!font || m_lines.empty() || m_width <= 0 || m_height <= 0) return;
+    if (!font || m_lines.empty() || !box) {
+        freeLaid();
+        return;
+    }
     const int64_t boxWidth = std::min<int64_t>(m_width, TTexture::kMaxSize);
     const int64_t boxHeight = std::min<int64_t>(m_height, TTexture::kMaxSize);
 
@@ -424,21 +466,15 @@ void TTextGraphic::Render() {
     };
     std::vector<stRendered> rendered;
     int64_t left = boxWidth, top = boxHeight, right = 0, bottom = 0;
-    // White glyphs; the draw tints them with the colour.
-    static const SDL_Color kWhite = {255, 255, 255, 255};
     int64_t lineTop = m_top;
-    for (const stLine& line : m_lines) {
-        if (!line.text.empty() && lineTop < boxHeight && lineTop + m_lineHeight > 0) {
-            CountWork(EWork::kTextCharacters, Characters(line.text));
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.text.c_str(), kWhite);
-            // The font engine's blended lines come as ARGB8888 already, which
-            // the copy below reads as it stands; a copy of each line in that
-            // format cost as much as rendering its glyphs.
-            SDL_Surface* surface = glyphs;
-            if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                surface = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(glyphs);
-            }
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const stLine& line = m_lines[i];
+        SDL_Surface* ready = nullptr;
+        if (nextLaid < laid.size() && laid[nextLaid].first == i) std::swap(ready, laid[nextLaid++].second);
+        if (line.text.empty() || lineTop >= boxHeight || lineTop + m_lineHeight <= 0) {
+            if (ready) SDL_FreeSurface(ready);
+        } else {
+            SDL_Surface* surface = ready ? ready : RenderLine(font, line.text);
             if (surface) {
                 rendered.push_back({surface, line.x, lineTop});
                 left = std::min(left, std::max<int64_t>(line.x, 0));
@@ -449,6 +485,7 @@ void TTextGraphic::Render() {
         }
         lineTop += m_lineHeight + m_linePadding;
     }
+    freeLaid();
     if (right <= left || bottom <= top) left = top = right = bottom = 0;  // nothing inked: one clear texel
     // The border only where the box goes on past the ink: the texture never
     // outgrows the box (nor, with it, the largest texture there is).

@@ -24,6 +24,8 @@
 #include "pg50/str.h"
 #include "pg50/texture.h"
 
+struct SDL_Surface;
+
 namespace PG50 {
 
 class TTextGraphic {
@@ -90,7 +92,10 @@ private:
         int32_t width = 0;
     };
 
-    void Layout();
+    // Lays the text out when it changed. Laid out for a render, a paragraph
+    // that looks short enough for one line is rendered to be measured, and
+    // that rendering is kept for the render (m_renderedLines).
+    void Layout(bool forRender = false);
     // Lays out a paragraph of plain words (see Layout) in lines of the box's
     // width, after what is laid out already; true when lines were left out.
     bool WrapWords(std::string_view paragraph, const std::vector<std::pair<size_t, size_t>>& words, int32_t wholeWidth,
@@ -111,6 +116,9 @@ private:
     bool m_layoutDirty = true;
     bool m_textureDirty = true;
     std::vector<stLine> m_lines;
+    // Lines rendered while laid out for a render, by line index in order;
+    // the render takes them, so none outlive it.
+    std::vector<std::pair<size_t, SDL_Surface*>> m_renderedLines;
     int32_t m_lineHeight = 0;
     int32_t m_top = 0;  // the block's offset in the box
     TTextureRef m_texture;

@@ -61,6 +61,26 @@ TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
     EXPECT_EQ(full->GetTextureOrigin(), TPoint(0, 0));
 }
 
+// Two texts' textures: where they start in their boxes, their sizes and every
+// texel.
+void ExpectSamePixels(TTextGraphic& a, TTextGraphic& b) {
+    const TTextureRef ta = a.GetTexture(), tb = b.GetTexture();
+    ASSERT_TRUE(ta && tb);
+    EXPECT_EQ(a.GetTextureOrigin(), b.GetTextureOrigin());
+    ASSERT_EQ(ta->GetWidth(), tb->GetWidth());
+    ASSERT_EQ(ta->GetHeight(), tb->GetHeight());
+    uint32_t pitchA = 0, pitchB = 0;
+    const uint32_t* pa = ta->Lock(&pitchA, TTexture::kLockRead);
+    const uint32_t* pb = tb->Lock(&pitchB, TTexture::kLockRead);
+    ASSERT_TRUE(pa && pb);
+    size_t differ = 0;
+    for (uint32_t y = 0; y < ta->GetHeight(); ++y)
+        for (uint32_t x = 0; x < ta->GetWidth(); ++x) differ += pa[y * pitchA + x] != pb[y * pitchB + x];
+    ta->Unlock();
+    tb->Unlock();
+    EXPECT_EQ(differ, 0u);
+}
+
 // Measuring and rendering shape the text again each time, in the frame that
 // first shows it: a text that fits its box is measured once, and a line of a
 // wrapped text a few times, not once for each word it takes.
@@ -71,8 +91,14 @@ TEST(FrameworkText, LayoutMeasuresALineAFewTimesNotEachWord) {
         return GetWorkCount(EWork::kTextCharacters) - before;
     };
     auto one = Make("one two three four", 400, 40, TTextGraphic::kHCenter);
-    EXPECT_EQ(handed(*one), 2u * 18u);  // measured, rendered
+    EXPECT_EQ(handed(*one), 18u);  // rendered, its width the rendered line's
     EXPECT_EQ(one->GetLineCount(), 1);
+    // Laid out before its first render (its bounds asked first), the same
+    // text is measured and then rendered: the same line, to the pixel.
+    auto measuredFirst = Make("one two three four", 400, 40, TTextGraphic::kHCenter);
+    EXPECT_EQ(measuredFirst->GetTextBounds(), one->GetTextBounds());
+    EXPECT_EQ(handed(*measuredFirst), 18u);
+    ExpectSamePixels(*one, *measuredFirst);
     // So is one word wider than its box, which no wrapping breaks.
     auto word = Make("WWWWWWWW", 30, 40, 0, 40);
     EXPECT_EQ(handed(*word), 2u * 8u);
@@ -113,21 +139,7 @@ TEST(FrameworkText, LayoutMeasuresALineAFewTimesNotEachWord) {
     const uint64_t measured = handed(*paragraph) - (many.size() - (lines - 1));  // less the rendering
     EXPECT_EQ(paragraph->GetLineCount(), int(lines));
     EXPECT_EQ(paragraph->GetTextBounds(), reference->GetTextBounds());
-    ASSERT_TRUE(paragraph->GetTexture() && reference->GetTexture());
-    EXPECT_EQ(paragraph->GetTextureOrigin(), reference->GetTextureOrigin());
-    const TTextureRef a = paragraph->GetTexture(), b = reference->GetTexture();
-    ASSERT_EQ(a->GetWidth(), b->GetWidth());
-    ASSERT_EQ(a->GetHeight(), b->GetHeight());
-    uint32_t pitchA = 0, pitchB = 0;
-    const uint32_t* pa = a->Lock(&pitchA, TTexture::kLockRead);
-    const uint32_t* pb = b->Lock(&pitchB, TTexture::kLockRead);
-    ASSERT_TRUE(pa && pb);
-    size_t differ = 0;
-    for (uint32_t y = 0; y < a->GetHeight(); ++y)
-        for (uint32_t x = 0; x < a->GetWidth(); ++x) differ += pa[y * pitchA + x] != pb[y * pitchB + x];
-    a->Unlock();
-    b->Unlock();
-    EXPECT_EQ(differ, 0u);
+    ExpectSamePixels(*paragraph, *reference);
     EXPECT_LT(measured, byWord / 2);
 }
 
