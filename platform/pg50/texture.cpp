@@ -122,14 +122,23 @@ TTextureRef TakeKept(const TTexture* texture) {
     return taken;
 }
 
+// Forgets the cache's entries whose texture is gone. A sweep walks the
+// whole cache, hundreds of pictures: it runs once the cache has grown by half
+// since the last one, so a picture added pays a small share of one rather
+// than a walk each (tens of microseconds in the frame that shows it). An
+// entry whose texture is gone answers no lookup meanwhile.
 void DropExpired() {
     auto& cache = Cache();
+    static size_t sweptAt = 0;
+    constexpr size_t kFewest = 64;
+    if (cache.size() < std::max(kFewest, sweptAt + sweptAt / 2)) return;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.expired())
             it = cache.erase(it);
         else
             ++it;
     }
+    sweptAt = cache.size();
 }
 
 bool StartsWithUserPrefix(const std::string& name) {

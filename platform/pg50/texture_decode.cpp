@@ -2,17 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,11 +30,29 @@ namespace {
 // Files up to this size are read whole before they are decoded.
 constexpr size_t kMaxBytesInMemory = 256u * 1024 * 1024;
 
+// The file's bytes in as few reads as its size allows (a stream iterator
+// took them a character at a time: most of a kept picture's check that its
+// file is unchanged, in the frame that shows it again).
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const size_t expected = fstat(fd, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+    // A byte more than the size, so the read that finds the end is the
+    // same one; a file that grows meanwhile is read to its new end.
+    bytes.resize(expected + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            bytes.resize(n < 0 ? 0 : got);
+            return n == 0;
+        }
+        got += size_t(n);
+    }
 }
 
 uint64_t StampOf(const std::string& bytes) {
