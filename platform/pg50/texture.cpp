@@ -222,9 +222,11 @@ TTextureRef TTexture::Get(const str& name) {
         if (it != Cache().end()) {
             if (TTextureRef shared = it->second.lock()) {
                 // Held by no one but the kept pictures: shared only while the
-                // file is still the one decoded.
+                // file is still the one decoded. The file system tells that
+                // of a file that had settled; any other is read again.
                 const bool idle = shared.use_count() == 2 && IsKept(shared.get());
-                if (!idle || detail::FileStamp(path) == shared->m_fileStamp) {
+                if (!idle || detail::UnchangedSince(shared->m_fileIdentity, path) ||
+                    detail::FileStamp(path) == shared->m_fileStamp) {
                     KeepRecent(shared);
                     return shared;
                 }
@@ -237,7 +239,8 @@ TTextureRef TTexture::Get(const str& name) {
     texture->m_name = name;
     bool refused = false;
     uint64_t stamp = 0;
-    if (!texture->LoadImageFile(path, refused, dynamic ? nullptr : &stamp)) {
+    detail::TFileIdentity identity;
+    if (!texture->LoadImageFile(path, refused, dynamic ? nullptr : &stamp, &identity)) {
         if (!refused) pfWriteDbg("TTexture: cannot load \"%s\"", name.c_str());
         texture->SetState(kFailed);
         return texture;
@@ -246,6 +249,7 @@ TTextureRef TTexture::Get(const str& name) {
     detail::ReportPictureDecoded(path);
     if (!dynamic) {
         texture->m_fileStamp = stamp;
+        texture->m_fileIdentity = identity;
         DropExpired();
         Cache()[path] = texture;
         texture->m_livePath = path;
@@ -258,7 +262,8 @@ TTextureRef TTexture::Get(const str& name) {
     return texture;
 }
 
-bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp) {
+bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp,
+                             detail::TFileIdentity* identity) {
     if (path.empty()) return false;
     detail::TDecodedPicture picture;
     if (!detail::TakeQueuedPicture(path, picture)) picture = detail::DecodePicture(path, kMaxSize, stamp != nullptr);
@@ -282,6 +287,7 @@ bool TTexture::LoadImageFile(const std::string& path, bool& refused, uint64_t* s
     m_pixels = std::move(picture.pixels);
     m_blank = false;
     if (stamp) *stamp = picture.stamp;
+    if (identity) *identity = picture.identity;
     return true;
 }
 

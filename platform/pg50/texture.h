@@ -24,6 +24,7 @@
 #include "pg50/math.h"
 #include "pg50/pixel_memory.h"
 #include "pg50/str.h"
+#include "pg50/texture_decode.h"
 
 namespace PG50 {
 
@@ -152,8 +153,10 @@ private:
 
     TTexture() = default;
     // `refused` is set (and the reason said) when the header alone rules the
-    // picture out. A non-null `stamp` gets the file's stamp.
-    bool LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp = nullptr);
+    // picture out. A non-null `stamp` gets the file's stamp, `identity` its
+    // identity.
+    bool LoadImageFile(const std::string& path, bool& refused, uint64_t* stamp = nullptr,
+                       detail::TFileIdentity* identity = nullptr);
     // Moves a file texture to the newest end of the kept pictures.
     static void KeepRecent(const TTextureRef& texture);
     // The CPU copy for a texture that let it go: read back from the device,
@@ -190,8 +193,10 @@ private:
     int m_lockMode = kLockRead;
     // Written through Lock: no longer the file's picture.
     bool m_written = false;
-    // The file's stamp when it was decoded (size and CRC of its bytes).
+    // The file's stamp when it was decoded (size and CRC of its bytes), and
+    // what the file system said of it then.
     uint64_t m_fileStamp = 0;
+    detail::TFileIdentity m_fileIdentity;
 
     // Device copy. cpuNewer: the pixels changed since the last upload;
     // deviceNewer: the device copy was drawn into since the last read-back.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -185,12 +186,47 @@ uint64_t FileStamp(const std::string& path) {
     return ReadWholeFile(path, bytes) ? StampOf(bytes) : 0;
 }
 
+namespace {
+
+// A file whose last change is older than this many seconds has settled.
+constexpr time_t kSettledSeconds = 2;
+
+TFileIdentity IdentityOf(const struct stat& info) {
+    TFileIdentity identity;
+    identity.device = uint64_t(info.st_dev);
+    identity.inode = uint64_t(info.st_ino);
+    identity.size = int64_t(info.st_size);
+    identity.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    identity.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    // The change time cannot be set back: any write after now moves it on.
+    identity.settled = info.st_ctim.tv_sec < std::time(nullptr) - kSettledSeconds;
+    return identity;
+}
+
+}  // namespace
+
+TFileIdentity FileIdentity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return TFileIdentity();
+    return IdentityOf(info);
+}
+
+bool UnchangedSince(const TFileIdentity& before, const std::string& path) {
+    if (!before.settled || before.size < 0) return false;
+    const TFileIdentity now = FileIdentity(path);
+    return now.device == before.device && now.inode == before.inode && now.size == before.size &&
+           now.modifiedNs == before.modifiedNs && now.changedNs == before.changedNs;
+}
+
 TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool withStamp) {
     TDecodedPicture picture;
     if (path.empty()) return picture;
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return picture;
+    // Before the bytes are read: a write in between makes the identity older
+    // than the bytes, which only costs a reading of the file later.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return picture;
+    const uintmax_t size = uintmax_t(info.st_size);
+    if (withStamp) picture.identity = IdentityOf(info);
     // The decoder allocates what the header claims before it reads a pixel:
     // a picture that can never be a texture is refused by its header alone,
     // and so is a file whose header gives no size (no PNG, JPEG or BMP).

@@ -13,6 +13,26 @@
 
 namespace PG50::detail {
 
+// What the file system says of a file, without reading it. A file not
+// written since the identity was taken has the same one, provided the file
+// had settled by then (its last change a few seconds older than the clock),
+// so that a write within one tick of the file system's clock cannot leave it
+// looking the same.
+struct TFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    bool settled = false;
+};
+
+// The file's identity now; size -1 when the file is not there.
+TFileIdentity FileIdentity(const std::string& path);
+// Whether the file is still the one `before` describes, told by the file
+// system alone: false whenever that takes reading it (`before` not settled).
+bool UnchangedSince(const TFileIdentity& before, const std::string& path);
+
 struct TDecodedPicture {
     bool ok = false;
     // The header alone ruled the picture out: more than maxSide a side, or
@@ -27,6 +47,8 @@ struct TDecodedPicture {
     TPixels pixels;  // rows top first
     // The file's stamp read with the pixels (see FileStamp); 0 when not read.
     uint64_t stamp = 0;
+    // With the stamp: the file's identity, taken before its bytes were read.
+    TFileIdentity identity;
 };
 
 // Size and CRC-32 of the file's bytes, telling a changed file from the one a

@@ -201,6 +201,34 @@ TEST_F(TextureTest, PicturesNoOneHoldsAreKeptWithinTheBudgetUnlessWritten) {
     EXPECT_TRUE(b.expired());
 }
 
+// A kept picture asked for again is checked against its file by what the
+// file system says of it once the file had settled when it was read; a file
+// just written is read again to tell.
+TEST_F(TextureTest, AFileIsToldUnchangedWithoutReadingItOnceItHadSettled) {
+    hoe_test::TempWorkDir dir;
+    WritePng("pic.png", 2, 1, {0xFF00FF00u, 0xFF0000FFu});
+    detail::TFileIdentity before = detail::FileIdentity("pic.png");
+    EXPECT_GT(before.size, 0);
+    EXPECT_FALSE(before.settled);  // written just now
+    EXPECT_FALSE(detail::UnchangedSince(before, "pic.png"));
+    before.settled = true;  // as if taken some seconds after the writing
+    EXPECT_TRUE(detail::UnchangedSince(before, "pic.png"));
+    WritePng("pic.png", 3, 1, {0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu});
+    EXPECT_FALSE(detail::UnchangedSince(before, "pic.png"));
+    before = detail::FileIdentity("pic.png");
+    before.settled = true;
+    std::filesystem::remove("pic.png");
+    EXPECT_FALSE(detail::UnchangedSince(before, "pic.png"));
+    EXPECT_EQ(detail::FileIdentity("pic.png").size, -1);
+
+    // The decoder takes the identity before the bytes.
+    WritePng("pic.png", 2, 1, {0xFF00FF00u, 0xFF0000FFu});
+    const detail::TDecodedPicture picture = detail::DecodePicture("pic.png", TTexture::kMaxSize, true);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.identity.inode, detail::FileIdentity("pic.png").inode);
+    EXPECT_EQ(picture.identity.size, detail::FileIdentity("pic.png").size);
+}
+
 // Kept pictures follow the player: one neither asked for nor held during the
 // last kKeptSceneChanges scene changes goes, however small.
 TEST_F(TextureTest, KeptPicturesGoAfterScenesWithoutThem) {
