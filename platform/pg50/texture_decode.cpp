@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
