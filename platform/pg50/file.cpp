@@ -43,10 +43,6 @@ struct TFolderListing {
 };
 
 constexpr size_t kMaxListings = 256;
-// A folder changed this recently may change again within the same timestamp,
-// so its entries are read each time until it has been still this long. Any
-// change after that gives it a later modification time than the one kept.
-constexpr time_t kSettledSeconds = 2;
 
 std::mutex g_listingsLock;
 std::unordered_map<std::string, TFolderListing> g_listings;
@@ -139,7 +135,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
     }
     const bool found = find(listing);
     if (ec && complete) *complete = false;
-    const time_t settled = std::time(nullptr) - kSettledSeconds;
+    const time_t settled = std::time(nullptr) - TFile::kSettledSeconds;
     if (!ec && info.st_mtim.tv_sec < settled) {
         std::lock_guard<std::mutex> lock(g_listingsLock);
         if (g_listings.size() >= kMaxListings) g_listings.clear();

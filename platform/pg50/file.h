@@ -20,6 +20,10 @@ class TFile {
 public:
     // The game's data folder, relative to the folder the game runs in.
     static constexpr const char* kAssetFolder = "assets/";
+    // A file or folder changed this recently may change again within the same
+    // timestamp, so what the file system says of it is trusted only once it
+    // has been still this long: any change after that gives it a later time.
+    static constexpr int kSettledSeconds = 2;
 
     enum EOpenMode { kRead = 0, kWrite = 1, kAppend = 2 };
     enum ESeekMode { kSeekCurrent = 0, kSeekStart = 1, kSeekEnd = 2 };

@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "pg50/file.h"
 #include "pg50/image_size.h"
 
 namespace PG50::detail {
@@ -187,9 +188,6 @@ uint64_t FileStamp(const std::string& path) {
 
 namespace {
 
-// A file whose last change is older than this many seconds has settled.
-constexpr time_t kSettledSeconds = 2;
-
 TFileIdentity IdentityOf(const struct stat& info) {
     TFileIdentity identity;
     identity.device = uint64_t(info.st_dev);
@@ -198,7 +196,7 @@ TFileIdentity IdentityOf(const struct stat& info) {
     identity.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     identity.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     // The change time cannot be set back: any write after now moves it on.
-    identity.settled = info.st_ctim.tv_sec < std::time(nullptr) - kSettledSeconds;
+    identity.settled = info.st_ctim.tv_sec < std::time(nullptr) - TFile::kSettledSeconds;
     return identity;
 }
 
