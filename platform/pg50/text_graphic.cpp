@@ -209,8 +209,10 @@ TTextGraphic::TTextGraphic(const str& text, int32_t width, int32_t height, int32
     TFontLibrary::Get().Font(m_size);
 }
 
-TTextGraphic::~TTextGraphic() {
-    for (auto& [index, surface] : m_renderedLines) SDL_FreeSurface(surface);
+TTextGraphic::~TTextGraphic() = default;
+
+void TTextGraphic::TFreeSurface::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
 }
 
 void TTextGraphic::SetText(const str& text) {
@@ -240,7 +242,6 @@ void TTextGraphic::SetTextRect(int32_t width, int32_t height) {
 void TTextGraphic::Layout(bool forRender) {
     if (!m_layoutDirty) return;
     m_layoutDirty = false;
-    for (auto& [index, surface] : m_renderedLines) SDL_FreeSurface(surface);
     m_renderedLines.clear();
     m_lines.clear();
     m_lineHeight = 0;
@@ -288,15 +289,14 @@ void TTextGraphic::Layout(bool forRender) {
             // as the measure says, and the render draws it, so a line that
             // fits is shaped once instead of twice. One that does not fit
             // after all costs its rendering more.
-            SDL_Surface* rendered = nullptr;
-            if (forRender && int64_t(Characters(whole)) * m_size <= 2 * boxWidth) rendered = RenderLine(font, whole);
+            TSurface rendered;
+            if (forRender && int64_t(Characters(whole)) * m_size <= 2 * boxWidth) rendered.reset(RenderLine(font, whole));
             wholeWidth = rendered ? rendered->w : TextWidth(font, whole);
             if (m_width <= 0 || wholeWidth <= m_width || whole.find(' ') == std::string::npos) {
-                if (rendered) m_renderedLines.emplace_back(m_lines.size(), rendered);
+                if (rendered) m_renderedLines.emplace_back(m_lines.size(), std::move(rendered));
                 m_lines.push_back({std::move(whole), 0, wholeWidth});
                 continue;
             }
-            if (rendered) SDL_FreeSurface(rendered);
         }
         if (m_width > 0 && PlainWords(paragraph, maxLines - m_lines.size(), maxLineChars, words)) {
             dropped |= WrapWords(paragraph, words, wholeWidth, maxLines, maxLineChars);
@@ -441,18 +441,11 @@ void TTextGraphic::Render() {
     const bool box = m_width > 0 && m_height > 0;
     Layout(box);
     // The lines the layout rendered already; the rest are rendered here.
-    std::vector<std::pair<size_t, SDL_Surface*>> laid;
+    std::vector<std::pair<size_t, TSurface>> laid;
     laid.swap(m_renderedLines);
     size_t nextLaid = 0;
-    const auto freeLaid = [&laid] {
-        for (auto& [index, surface] : laid)
-            if (surface) SDL_FreeSurface(surface);
-    };
     TTF_Font* font = TFontLibrary::Get().Font(m_size);
-    if (!font || m_lines.empty() || !box) {
-        freeLaid();
-        return;
-    }
+    if (!font || m_lines.empty() || !box) return;
     const int64_t boxWidth = std::min<int64_t>(m_width, TTexture::kMaxSize);
     const int64_t boxHeight = std::min<int64_t>(m_height, TTexture::kMaxSize);
 
@@ -469,12 +462,10 @@ void TTextGraphic::Render() {
     int64_t lineTop = m_top;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const stLine& line = m_lines[i];
-        SDL_Surface* ready = nullptr;
-        if (nextLaid < laid.size() && laid[nextLaid].first == i) std::swap(ready, laid[nextLaid++].second);
-        if (line.text.empty() || lineTop >= boxHeight || lineTop + m_lineHeight <= 0) {
-            if (ready) SDL_FreeSurface(ready);
-        } else {
-            SDL_Surface* surface = ready ? ready : RenderLine(font, line.text);
+        TSurface ready;
+        if (nextLaid < laid.size() && laid[nextLaid].first == i) ready = std::move(laid[nextLaid++].second);
+        if (!line.text.empty() && lineTop < boxHeight && lineTop + m_lineHeight > 0) {
+            SDL_Surface* surface = ready ? ready.release() : RenderLine(font, line.text);
             if (surface) {
                 rendered.push_back({surface, line.x, lineTop});
                 left = std::min(left, std::max<int64_t>(line.x, 0));
@@ -485,7 +476,6 @@ void TTextGraphic::Render() {
         }
         lineTop += m_lineHeight + m_linePadding;
     }
-    freeLaid();
     if (right <= left || bottom <= top) left = top = right = bottom = 0;  // nothing inked: one clear texel
     // The border only where the box goes on past the ink: the texture never
     // outgrows the box (nor, with it, the largest texture there is).

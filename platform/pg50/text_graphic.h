@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,9 +117,13 @@ private:
     bool m_layoutDirty = true;
     bool m_textureDirty = true;
     std::vector<stLine> m_lines;
+    struct TFreeSurface {
+        void operator()(SDL_Surface* surface) const;
+    };
+    using TSurface = std::unique_ptr<SDL_Surface, TFreeSurface>;
     // Lines rendered while laid out for a render, by line index in order;
-    // the render takes them, so none outlive it.
-    std::vector<std::pair<size_t, SDL_Surface*>> m_renderedLines;
+    // the render takes them.
+    std::vector<std::pair<size_t, TSurface>> m_renderedLines;
     int32_t m_lineHeight = 0;
     int32_t m_top = 0;  // the block's offset in the box
     TTextureRef m_texture;
