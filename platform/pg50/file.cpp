@@ -1,5 +1,6 @@
 #include "pg50/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,31 @@ bool Describes(const TFolderListing& listing, const struct stat& folder) {
            SameTime(listing.modified, folder.st_mtim) && SameTime(listing.changed, folder.st_ctim);
 }
 
+// The folder's entries, "." and ".." left out, into the listing's names and
+// their lowered forms; false when the folder could not be read to its end.
+// Read with the plain directory calls: a folder's first listing falls in the
+// frame that first looks for a file there, and the standard library's
+// iterator builds a path object and parses it again for each entry.
+bool ReadFolder(const std::string& folder, TFolderListing& listing) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool read = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            read = errno == 0;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        listing.names.emplace_back(name);
+        listing.lowered.push_back(pf_utf8::to_lower(listing.names.back()));
+    }
+    closedir(dir);
+    return read;
+}
+
 // The entry of `folder` whose name equals `part` ignoring case (the first the
 // folder gives), read from the folder or from its listing while it is unchanged.
 // `isFolder`, when given, tells whether the folder itself is there.
@@ -127,16 +153,12 @@ bool FindIgnoringCase(const std::string& folder, const std::string& part, std::s
     listing.inode = info.st_ino;
     listing.modified = info.st_mtim;
     listing.changed = info.st_ctim;
-    std::error_code ec;
     ++t_fileChecks;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        listing.names.push_back(it->path().filename().string());
-        listing.lowered.push_back(pf_utf8::to_lower(listing.names.back()));
-    }
+    const bool read = ReadFolder(folder, listing);
     const bool found = find(listing);
-    if (ec && complete) *complete = false;
+    if (!read && complete) *complete = false;
     const time_t settled = std::time(nullptr) - TFile::kSettledSeconds;
-    if (!ec && info.st_mtim.tv_sec < settled) {
+    if (read && info.st_mtim.tv_sec < settled) {
         std::lock_guard<std::mutex> lock(g_listingsLock);
         if (g_listings.size() >= kMaxListings) g_listings.clear();
         g_listings[folder] = std::move(listing);
