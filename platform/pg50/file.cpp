@@ -522,6 +522,10 @@ bool TFile::ReadAll(const char* name, std::string& out) {
     bool found = false;
     const std::string path = Resolve(name, found);
     if (path.empty() || !found) return false;
+    return ReadPath(path, out);
+}
+
+bool TFile::ReadPath(const std::string& path, std::string& out) {
     // A file read whole takes one open, one fstat (its size and kind) and
     // its reads: no stream buffer, and no seeks for a plain file. Each
     // file-system call costs several microseconds, and a click may read a

@@ -51,6 +51,9 @@ public:
     static bool Exists(const char* name);
     // Reads a whole file; false when it cannot be opened.
     static bool ReadAll(const char* name, std::string& out);
+    // ReadAll of a path on disk as it stands (one ResolvePath gave), with no
+    // lookup of the name.
+    static bool ReadPath(const std::string& path, std::string& out);
 
     // The path on disk for a name: the "user:" prefix expanded, separators
     // normalised, "." and "folder/.." folded away, and each component matched

@@ -2,14 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -30,31 +27,6 @@ namespace {
 
 // Files up to this size are read whole before they are decoded.
 constexpr size_t kMaxBytesInMemory = 256u * 1024 * 1024;
-
-// The file's bytes in as few reads as its size allows (a stream iterator
-// took them a character at a time: most of a kept picture's check that its
-// file is unchanged, in the frame that shows it again).
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    const size_t expected = fstat(fd, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
-    // A byte more than the size, so the read that finds the end is the
-    // same one; a file that grows meanwhile is read to its new end.
-    bytes.resize(expected + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            bytes.resize(n < 0 ? 0 : got);
-            return n == 0;
-        }
-        got += size_t(n);
-    }
-}
 
 uint64_t StampOf(const std::string& bytes) {
     const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
@@ -183,7 +155,7 @@ SDL_Surface* DecodeAs(TImageFormat format, SDL_RWops* source) {
 
 uint64_t FileStamp(const std::string& path) {
     std::string bytes;
-    return ReadWholeFile(path, bytes) ? StampOf(bytes) : 0;
+    return TFile::ReadPath(path, bytes) ? StampOf(bytes) : 0;
 }
 
 namespace {
@@ -236,7 +208,7 @@ TDecodedPicture DecodePicture(const std::string& path, uint32_t maxSide, bool wi
     // A picture file is read once: the stamp and the decoder take the same
     // bytes. One too large for that is decoded from the file as it streams.
     std::string bytes;
-    const bool inMemory = size <= uintmax_t(kMaxBytesInMemory) && ReadWholeFile(path, bytes);
+    const bool inMemory = size <= uintmax_t(kMaxBytesInMemory) && TFile::ReadPath(path, bytes);
     if (inMemory && DecodePngInPlace(bytes, maxSide, picture)) {
         picture.ok = true;
         if (withStamp) picture.stamp = StampOf(bytes);
