@@ -21,10 +21,6 @@ namespace {
 
 // The file is read in blocks of this size.
 constexpr long kBlockBytes = 8192;
-// A frame of at most this many pixels is decoded ahead on the owner's thread:
-// it decodes in a few to some tens of microseconds, about what handing it to
-// the worker costs in waking a thread and switching to it.
-constexpr int64_t kMostPixelsDecodedInPlace = 160 * 120;
 // More frames than this are never due at once (a wide count, never reached).
 constexpr double kMostDueFrames = 4.0e18;
 
@@ -178,7 +174,7 @@ void cTheoraVideo::StartAhead() {
         a.position = GetPosition();
         a.running = true;
     }
-    auto step = [this] {
+    cVideoWorker::Get().Post([this] {
         stAhead& ahead = *m_ahead;
         stYuvPicture shown;
         ahead.held = GetDecodedPicture(shown);
@@ -191,12 +187,7 @@ void cTheoraVideo::StartAhead() {
         ahead.running = false;
         ahead.ready = true;
         ahead.done.notify_all();
-    };
-    if (int64_t(width) * int64_t(height) <= kMostPixelsDecodedInPlace) {
-        step();
-    } else {
-        cVideoWorker::Get().Post(std::move(step));
-    }
+    });
 }
 
 cTheoraVideo::~cTheoraVideo() {

@@ -10,12 +10,10 @@
 //
 // Once a picture of a playing stream has been converted, the next one is
 // decoded ahead on a worker thread shared by all videos; the Advance that
-// makes it due takes it (waiting for it if need be), so Advance decodes only
-// the frames a step skips over, the first after an open and those of streams
-// the owner does not convert. A small picture (up to 160 x 120) is decoded
-// ahead by the conversion itself, on the owner's thread: waking the worker
-// for it costs about as much. The stream's state is the same as if the
-// owner's thread had decoded it.
+// makes it due takes it (waiting for it if need be), so the owner's thread
+// decodes only the frames a step skips over, the first after an open and
+// those of streams it does not convert. The stream's state is the same as if
+// the owner's thread had decoded it.
 #pragma once
 
 #include <cstdint>
@@ -141,8 +139,7 @@ private:
     bool Rewind(stPosition& position);
     // The decoder's current picture (GetPicture without the frame ahead).
     bool GetDecodedPicture(stYuvPicture& picture);
-    // Decodes the next frame ahead, when the stream plays on: a small one at
-    // once, a larger one on the worker.
+    // Hands the next frame to the worker, when the stream plays on.
     void StartAhead();
     void Reset();
 

@@ -358,48 +358,6 @@ TEST_F(TheoraVideoTest, AConvertedPicturesNextFrameIsDecodedAheadToTheSameState)
     }
 }
 
-// A small picture's next frame is decoded by the conversion itself; a larger
-// one's on the worker. Either way the Advance that makes it due decodes
-// nothing, and the frames shown are the plain stream's.
-TEST_F(TheoraVideoTest, ASmallPicturesNextFrameIsDecodedByItsConversionALargerOnesOnTheWorker) {
-    constexpr int kFrames = 5;
-    struct Case {
-        int width, height;
-        bool inPlace;
-    } cases[] = {{32, 32, true}, {176, 144, false}};
-    for (const auto& [width, height, inPlace] : cases) {
-        const std::string size = std::to_string(width) + " x " + std::to_string(height);
-        stTheoraClip clip;
-        clip.frameWidth = width;
-        clip.frameHeight = height;
-        dir.Write("assets/clip.ogv", EncodeOggTheora(clip, kFrames, StepFiller()));
-        cTheoraVideo converted, plain;
-        ASSERT_TRUE(converted.Open("clip.ogv", true, -1));
-        ASSERT_TRUE(plain.Open("clip.ogv", true, -1));
-        PG50::TTextureRef texture =
-            PG50::TTexture::Create(uint32_t(width), uint32_t(height), true, PG50::TTexture::kTypeVideo);
-        uint64_t decodedByConversions = 0;
-        for (int step = 0; step < 3 * kFrames; ++step) {
-            const uint64_t before = cTheoraVideo::GetPacketsDecodedOnThisThread();
-            ASSERT_TRUE(converted.Advance(converted.frameDuration)) << size << " step " << step;
-            if (step > 0) {
-                EXPECT_EQ(cTheoraVideo::GetPacketsDecodedOnThisThread(), before) << size << " step " << step;
-            }
-            ASSERT_TRUE(plain.Advance(plain.frameDuration)) << size << " step " << step;
-            EXPECT_EQ(converted.GetCurrentFrame(), plain.GetCurrentFrame()) << size << " step " << step;
-            const uint64_t beforeConversion = cTheoraVideo::GetPacketsDecodedOnThisThread();
-            converted.DecodeFrame(texture);
-            decodedByConversions += cTheoraVideo::GetPacketsDecodedOnThisThread() - beforeConversion;
-            EXPECT_EQ(ShownStep(converted), ShownStep(plain)) << size << " step " << step;
-        }
-        if (inPlace) {
-            EXPECT_GE(decodedByConversions, uint64_t(3 * kFrames - 1)) << size;
-        } else {
-            EXPECT_EQ(decodedByConversions, 0u) << size;
-        }
-    }
-}
-
 TEST_F(TheoraVideoTest, HugeStepsStopAtTheEndOrSkipWholePasses) {
     constexpr int kFrames = 6;
     WriteSteps("clip.ogv", kFrames);
