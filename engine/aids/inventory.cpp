@@ -17,6 +17,10 @@ using PG50::TiXmlNode;
 
 namespace {
 
+// Wider than the largest screen the game runs on, a stride shows no second
+// slot; it multiplies slot numbers, so it is held far from the int bound.
+constexpr int kMaxSlotStride = 16384;
+
 // The GUI and its item files belong to no location: bare asset names stay as
 // written while they load.
 class cGuiAssetScope {
@@ -182,7 +186,7 @@ void cInventory::LoadLayout(const std::string& fileName) {
         }
     }
     if (const TiXmlNode* geometry = XmlFindNode(top, "root/geometry")) {
-        XmlGetInt(geometry, "slot_stride", m_slotStride);
+        XmlGetIntInRange(geometry, "slot_stride", m_slotStride, 1, kMaxSlotStride);
         XmlGetFloat(geometry, "slot_offset_x", m_slotOffset.x);
         XmlGetFloat(geometry, "slot_offset_y", m_slotOffset.y);
         XmlGetInt(geometry, "touch_distance", m_touchDistance);
@@ -282,7 +286,8 @@ int32_t cInventory::HeldIndex(const stItemDefinition* definition) const {
 }
 
 PG50::TVec2 cInventory::SlotPlace(size_t index) const {
-    const float x = float(m_windowRect.left + m_slotStride * (int32_t(index) - m_firstVisible));
+    // As the bar's scrolling places them, in 64 bits.
+    const float x = float(int64_t(m_windowRect.left) + int64_t(m_slotStride) * (int64_t(index) - m_firstVisible));
     return PG50::TVec2(x + m_slotOffset.x, float(m_windowRect.top) + m_slotOffset.y);
 }
 

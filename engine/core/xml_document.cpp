@@ -48,6 +48,12 @@ bool SubstitutedAttribute(const TiXmlNode* node, const std::string& name, std::s
     return true;
 }
 
+// The file a node was read from, for a debug line.
+const char* FileName(const TiXmlNode* node) {
+    const TiXmlDocument* document = node->GetDocument();
+    return document && document->Value() && *document->Value() ? document->Value() : "text";
+}
+
 // Stops at the end of the list or on coming back to the document node.
 TiXmlNode* NextSibling(TiXmlNode* node) {
     TiXmlNode* next = node->NextSibling();
@@ -153,6 +159,21 @@ bool XmlGetIntInto(const std::string& name, const TiXmlNode* node, int& value) {
     return XmlGetInt(node, name, value);
 }
 
+bool XmlGetIntInRange(const TiXmlNode* node, const std::string& name, int& value, int low, int high) {
+    std::string text;
+    if (!SubstitutedAttribute(node, name, text)) return false;
+    // Read wider than an int, so a value past the int range is refused rather
+    // than wrapped into it.
+    const long long read = std::strtoll(text.c_str(), nullptr, 10);
+    if (read < low || read > high) {
+        PG50::pfWriteDbg("XML %s: <%s %s=\"%.40s\"> is outside %d to %d; not read", FileName(node), node->Value(),
+                         name.c_str(), text.c_str(), low, high);
+        return false;
+    }
+    value = int(read);
+    return true;
+}
+
 bool XmlGetFloat(const TiXmlNode* node, const std::string& name, float& value) {
     std::string text;
     if (!SubstitutedAttribute(node, name, text)) return false;
@@ -160,9 +181,7 @@ bool XmlGetFloat(const TiXmlNode* node, const std::string& name, float& value) {
     // Positions and sizes of NaN or infinity poison every sum they enter, down
     // to the pixels a draw covers; beyond a float's range is no better.
     if (!std::isfinite(read) || std::fabs(read) > double(std::numeric_limits<float>::max())) {
-        const TiXmlDocument* document = node->GetDocument();
-        const char* file = document && document->Value() && *document->Value() ? document->Value() : "text";
-        PG50::pfWriteDbg("XML %s: <%s %s=\"%.40s\"> is not a finite number; not read", file, node->Value(),
+        PG50::pfWriteDbg("XML %s: <%s %s=\"%.40s\"> is not a finite number; not read", FileName(node), node->Value(),
                          name.c_str(), text.c_str());
         return false;
     }

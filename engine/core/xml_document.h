@@ -72,6 +72,10 @@ bool XmlGetCString(const PG50::TiXmlNode* node, const std::string& name, std::st
 // Substituted value converted as atoi converts.
 bool XmlGetInt(const PG50::TiXmlNode* node, const std::string& name, int& value);
 bool XmlGetIntInto(const std::string& name, const PG50::TiXmlNode* node, int& value);
+// As XmlGetInt, but a value outside low..high (also one beyond the int range)
+// is refused with one debug line naming the file, element and attribute, and
+// counts as missing.
+bool XmlGetIntInRange(const PG50::TiXmlNode* node, const std::string& name, int& value, int low, int high);
 // Substituted value converted as atof converts.
 bool XmlGetFloat(const PG50::TiXmlNode* node, const std::string& name, float& value);
 // Exactly "true"/"1" and "false"/"0"; anything else counts as missing.

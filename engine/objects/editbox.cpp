@@ -8,6 +8,7 @@
 #include "pg50/modal_window.h"
 #include "pg50/text_edit.h"
 #include "pg50/window_manager.h"
+#include "scene/graphics.h"
 #include "script/event.h"
 
 namespace GUI {
@@ -62,8 +63,9 @@ void cEditbox::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* ele
     int32_t flags = 0;
     if (const PG50::TiXmlElement* text = element->FirstChildElement("text")) {
         XmlGetString(text, "font", font);
-        XmlGetInt(text, "width", m_width);
-        XmlGetInt(text, "height", m_height);
+        // The box a text graphic may have (see cGraphics::LoadTextAttributes).
+        XmlGetIntInRange(text, "width", m_width, 0, cGraphics::kMaxTextSide);
+        XmlGetIntInRange(text, "height", m_height, 0, cGraphics::kMaxTextSide);
         XmlGetInt(text, "size", size);
         std::string halign;
         std::string valign;

@@ -115,8 +115,9 @@ void cStaticText::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* 
     if (const PG50::TiXmlElement* text = element->FirstChildElement("text")) {
         XmlGetString(text, "text", id);
         XmlGetString(text, "font", font);
-        XmlGetInt(text, "width", m_width);
-        XmlGetInt(text, "height", m_height);
+        // The box a text graphic may have (see cGraphics::LoadTextAttributes).
+        XmlGetIntInRange(text, "width", m_width, 0, cGraphics::kMaxTextSide);
+        XmlGetIntInRange(text, "height", m_height, 0, cGraphics::kMaxTextSide);
         XmlGetInt(text, "size", size);
         XmlGetBool(text, m_toUpper, "to_upper");
         XmlGetBool(text, m_replaceConstants, "replace_constants");

@@ -245,6 +245,9 @@ public:
 
     // --- Text (graphics_text.cpp) ---
 
+    // The largest side of a text box read from data, and of a text texture.
+    static constexpr int32_t kMaxTextSide = 32768;
+
     // Sets the text of a text graphic: from the string table when lookUp (a
     // missing id shows the id itself), upper-cased (a-z only) with to_upper,
     // with its constants replaced with replace_constants; reset restarts the

@@ -23,9 +23,6 @@
 
 namespace {
 
-// Text texture sides are powers of two up to this.
-constexpr int32_t kMaxTextTextureSide = 32768;
-
 // The table's text for an id; the id itself when the table lacks it, so
 // "#####" never shows.
 PG50::str LookUpText(const PG50::str& id) {
@@ -62,7 +59,7 @@ PG50::str CutForAppearing(const PG50::str& text, int32_t characters) {
 // The smallest power of two of at least 2 that is not below size; false
 // above the largest side.
 bool TextTextureSide(int32_t size, uint32_t& side) {
-    if (size > kMaxTextTextureSide) return false;
+    if (size > cGraphics::kMaxTextSide) return false;
     side = 2;
     while (int64_t(side) < int64_t(size)) side <<= 1;
     return true;
@@ -124,9 +121,11 @@ void cGraphics::LoadTextAttributes(const PG50::TiXmlNode* element) {
     std::string font;
     XmlGetString(element, "text", text);
     XmlGetString(element, "font", font);
+    // A box is no wider than its texture can be; a negative side is no box,
+    // and at the int bound it overflowed the alignment.
     int value = 0;
-    if (XmlGetInt(element, "width", value)) m_drawParams.sourceRect.right = value;
-    if (XmlGetInt(element, "height", value)) m_drawParams.sourceRect.bottom = value;
+    if (XmlGetIntInRange(element, "width", value, 0, kMaxTextSide)) m_drawParams.sourceRect.right = value;
+    if (XmlGetIntInRange(element, "height", value, 0, kMaxTextSide)) m_drawParams.sourceRect.bottom = value;
     int size = 10;
     XmlGetInt(element, "size", size);
     XmlGetBool(element, m_toUpper, "to_upper");

@@ -341,12 +341,15 @@ void TTextGraphic::Layout(bool forRender) {
         pfWriteDbg("TTextGraphic: \"%.24s...\" (%zu bytes) is more than its %d x %d box shows; the rest is left out",
                    m_text.c_str(), m_text.size(), m_width, m_height);
     }
+    // Aligned in 64 bits and held in the int range: a box set at run time may
+    // be as wide as -2^31, where the difference overflowed.
+    const auto held = [](int64_t x) { return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
     for (stLine& line : m_lines) {
         if (line.width == kUnmeasured) line.width = TextWidth(font, line.text);
         if (m_flags & kHCenter)
-            line.x = (m_width - line.width) / 2;
+            line.x = held((int64_t(m_width) - line.width) / 2);
         else if (m_flags & kHRight)
-            line.x = m_width - line.width;
+            line.x = held(int64_t(m_width) - line.width);
     }
     const int64_t textHeight = int64_t(m_lines.size()) * m_lineHeight + int64_t(m_lines.size() - 1) * m_linePadding;
     if (m_flags & kVCenter)

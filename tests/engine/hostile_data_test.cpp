@@ -22,6 +22,7 @@
 
 #include "app/application.h"
 #include "core/xml_document.h"
+#include "engine/aids/items_fixture.h"
 #include "engine/game/controller_fixture.h"
 #include "engine/hog/match_three_fixture.h"
 #include "engine/media/particles_fixture.h"
@@ -36,6 +37,7 @@
 #include "hog/match_three_level.h"
 #include "objects/cloth.h"
 #include "objects/mesh_kinds.h"
+#include "objects/static_text.h"
 #include "particles/emitter_description.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
@@ -407,6 +409,52 @@ void MatchThreeCellsOfInfiniteSize(cHostileRun& run) {
     EXPECT_EQ(next.y, first.y);
 }
 
+// --- Numbers at the int bound ---
+
+// A box of -2^31 a side, its text centred or right-aligned, in a text graphic
+// and in a text widget: the sides are refused, and each keeps its own box.
+void TextBoxAtTheIntBound(cHostileRun& run) {
+    stSceneRig rig;
+    for (const std::string align : {"center", "right"}) {
+        const std::string text =
+            "text='12 of 40' size='12' width='-2147483648' height='-2147483648' halign='" + align + "' valign='bottom'";
+        cXmlDocument graphicFile(cXmlDocument::FromMemory{}, "<graphics type='text' " + text + "/>", "counter.xml");
+        cGraphics graphic;
+        graphic.LoadFromXml(XmlFindNode(graphicFile.GetDocument(), "graphics"));
+        run.Frame([&] { stSceneRig::Play(graphic); });
+        EXPECT_EQ(graphic.GetWidth(), 0) << align;
+        EXPECT_EQ(graphic.GetHeight(), 0) << align;
+
+        cXmlDocument widgetFile(cXmlDocument::FromMemory{}, "<object><text " + text + "/></object>", "label.xml");
+        GUI::cStaticText label;
+        label.LoadFromXml(&widgetFile, XmlFindNode(widgetFile.GetDocument(), "object")->ToElement());
+        run.Frame([&] { DrawFrame([&] { label.Draw(); }); });
+        EXPECT_EQ(label.GetTextWidth(), 1) << align;
+        EXPECT_EQ(label.GetTextHeight(), 1) << align;
+    }
+}
+
+// A slot stride of -2^31, then an item taken: the stride is refused, no slot
+// is in view, and the item is held.
+void SlotStrideAtTheIntBound(cHostileRun& run) {
+    struct stRig final : ItemsTest {
+        using ItemsTest::Bar;
+        using ItemsTest::Configure;
+        using ItemsTest::dir;
+        using ItemsTest::Frame;
+        void TestBody() override {}
+    } rig;
+    std::string slots = ReadFile(rig.dir.Path() + "/slots.xml");
+    const std::string stride = "slot_stride='80'";
+    slots.replace(slots.find(stride), stride.size(), "slot_stride='-2147483648'");
+    rig.dir.Write("slots.xml", slots);
+    rig.Configure();
+    EXPECT_EQ(rig.Bar().GetVisibleSlotCount(), 0);
+    run.Frame([&] { EXPECT_NE(rig.Bar().AddItem("wand", 1, false), nullptr); });
+    for (int i = 0; i < 3; ++i) run.Frame([&] { rig.Frame(); });
+    EXPECT_EQ(rig.Bar().GetHeldItems().size(), 1u);
+}
+
 // --- Video ---
 
 // A clip of another chroma layout is refused: the graphic keeps no texture
@@ -545,6 +593,12 @@ const stHostileCase kCases[] = {
      PG50::EWork::kTriangles, 2},
     {"MatchThreeCellsOfInfiniteSize", MatchThreeCellsOfInfiniteSize, "<scene cell_size=\"inf\"> is not a finite number",
      PG50::EWork::kTriangles, 64},
+    // The text's eight characters, laid out once a frame (twice at most).
+    {"TextBoxAtTheIntBound", TextBoxAtTheIntBound, "XML counter.xml: <graphics width=\"-2147483648\"> is outside",
+     PG50::EWork::kTextCharacters, 16},
+    // The few quads of the room and the bar.
+    {"SlotStrideAtTheIntBound", SlotStrideAtTheIntBound,
+     "XML slots.xml: <geometry slot_stride=\"-2147483648\"> is outside", PG50::EWork::kTriangles, 16},
     // Nothing drawn.
     {"ClipOfFourTwoTwoChroma", ClipOfFourTwoTwoChroma,
      "Video graphics \"painting\": wide.ogv does not play: its chroma layout is 4:2:2, not 4:2:0",

@@ -2,6 +2,7 @@
 // headless on the GL device.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -59,6 +60,17 @@ TEST(FrameworkText, LayoutWrapsAndAlignsInTheBox) {
     EXPECT_EQ(full->GetTexture()->GetWidth(), 30u);
     EXPECT_EQ(full->GetTexture()->GetHeight(), 10u);
     EXPECT_EQ(full->GetTextureOrigin(), TPoint(0, 0));
+}
+
+// A box of -2^31, as the engine may set one at run time: lines align in it
+// without overflowing, a right-aligned one held at the int bound. Bounds come
+// back through floats, so only near.
+TEST(FrameworkText, LinesAlignInABoxAtTheIntBound) {
+    const int64_t w = Make("word", 0, 0, 0)->GetTextBounds().right;
+    ASSERT_GT(w, 0);
+    EXPECT_NEAR(Make("word", INT32_MIN, 60, TTextGraphic::kHCenter)->GetTextBounds().left,
+                double((int64_t(INT32_MIN) - w) / 2), 256.0);
+    EXPECT_EQ(Make("word", INT32_MIN, 60, TTextGraphic::kHRight)->GetTextBounds().left, INT32_MIN);
 }
 
 // Two texts' textures: where they start in their boxes, their sizes and every

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pg50/debug.h"
 #include "support/test_util.h"
 
 using PG50::TiXmlNode;
@@ -123,6 +124,35 @@ TEST(XmlReaders, TypedReadersKeepTargetWhenMissing) {
     EXPECT_FALSE(XmlGetString(doc.GetDocument(), "s", s));  // not an element
     EXPECT_EQ(XmlStringAttribute(r, "def", "s"), "text");
     EXPECT_EQ(XmlStringAttribute(nullptr, "def", "s"), "def");
+}
+
+// A value past the int range would wrap into the bounds through atoi
+// ("4294967297" to 1), so it is refused too.
+TEST(XmlReaders, IntInRangeRefusesValuesOutsideWithALine) {
+    cXmlDocument doc(cXmlDocument::FromMemory{},
+                     "<r low='1' high='16384' below='0' above='16385' wrapped='4294967297' least='-2147483648' "
+                     "d='3.75'/>",
+                     "slots.xml");
+    const TiXmlNode* r = XmlFindNode(doc.GetDocument(), "r");
+    const struct {
+        const char* name;
+        bool answer;
+        int value;
+    } cases[] = {{"low", true, 1},      {"high", true, 16384}, {"below", false, 7}, {"above", false, 7},
+                 {"wrapped", false, 7}, {"least", false, 7},   {"d", true, 3},      {"none", false, 7}};
+    for (const auto& c : cases) {
+        PG50::pfDebugSetQuiet(true);
+        PG50::pfDebugCaptureBegin();
+        int v = 7;
+        EXPECT_EQ(XmlGetIntInRange(r, c.name, v, 1, 16384), c.answer) << c.name;
+        EXPECT_EQ(v, c.value) << c.name;
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        PG50::pfDebugSetQuiet(false);
+        const bool refused = !c.answer && c.name != std::string("none");
+        EXPECT_EQ(debug.find(std::string("XML slots.xml: <r ") + c.name + "=\"") != std::string::npos, refused)
+            << c.name << ": " << debug;
+    }
 }
 
 TEST(XmlReaders, CStringTreatsLongValuesAsMissing) {
