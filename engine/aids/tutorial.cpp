@@ -135,6 +135,7 @@ void cTutorial::DisplayMessage() {
     cObject* window = m_window;
     if (!window) return;
     cObject* target = FindTarget(std::string());
+    m_shownWithTarget = target != nullptr;
 
     if (!window->IsVisible()) {
         window->SetVisible(true, 0.0f, false);
@@ -284,6 +285,15 @@ void cTutorial::Update(float dt) {
     if (!m_active || m_window != window) return;
 
     cObject* target = FindTarget(std::string());
+    if (!target && m_shownWithTarget && window->IsVisible()) {
+        // The target is gone: the step is passed (or can no longer be
+        // taken). The waiting messages stay; the next update reports the
+        // close and shows the next one whose target is there.
+        window->SetVisible(false, 0.0f, false);
+        if (m_window != window) return;
+        ReleaseHighlightTexture();
+        return;
+    }
     if (!m_highlightTexture && !m_current.extraTargets.empty() && window->IsVisible()) RebuildHighlight();
     if (window->IsVisible() && target && target->IsVisible() && target->GetController()) DisplayMessage();
 
@@ -403,6 +413,9 @@ cObject* cTutorial::FindTarget(const std::string& name) {
     if (m_inventory && wanted.rfind("inv_", 0) == 0) {
         if (stItemDefinition* item = m_inventory->FindItemByName(wanted)) {
             if (cObject* slot = m_inventory->ScrollToItem(item->item)) return slot;
+        } else if (m_inventory->FindDefinition(wanted)) {
+            // An item not held has no place on screen to point at.
+            return nullptr;
         }
     }
     return ResolveName(wanted);

@@ -136,8 +136,9 @@ public:
     bool IsTarget(const cObject* object);
     // The object a target name means: the empty name the current message's
     // main target; "inv_<item>" the slot of a held item (the bar scrolls to
-    // it); else the name resolved from the top of the modal stack or the
-    // current location. Null when none.
+    // it), and none while an item of that name is known but not held (not
+    // the interface's carrier of the same name); else the name resolved from
+    // the top of the modal stack or the current location. Null when none.
     cObject* FindTarget(const std::string& name);
     // The object's area in world pixels, else its bounding rectangle.
     PG50::TRect GetTargetRect(cObject* object);
@@ -223,6 +224,10 @@ private:
     // A save has fired the close of the hidden window already; the update
     // that reports it does not fire it again.
     bool m_closeReported = false;
+    // The displayed message found its main target: once that target is gone
+    // (its location left, its item used) the step is over and the window
+    // goes. A message shown without a target keeps waiting for a click.
+    bool m_shownWithTarget = false;
     std::vector<cTutorialMessage> m_queue;
     cTutorialMessage m_current;
 };

@@ -78,7 +78,11 @@ int cInputManager::FindKeySlot(int32_t code) {
 
 void cInputManager::MapKey(int32_t code, bool down) {
     const int slot = FindKeySlot(code);
-    if (slot >= 0) rawKeys[size_t(slot)] = down ? kDownBit : 0;
+    if (slot < 0) return;
+    uint8_t& raw = rawKeys[size_t(slot)];
+    // A repeat of a key already down is no new press.
+    if (down && !(raw & kDownBit)) keyWentDown[size_t(slot)] = true;
+    raw = down ? kDownBit : 0;
 }
 
 void cInputManager::PressButton(int button) {
@@ -188,7 +192,14 @@ void cInputManager::MapPointer(const PG50::TPoint& windowPoint) {
 }
 
 void cInputManager::UpdateKeyStates() {
-    for (size_t i = 0; i < size_t(kKeyCount); ++i) Transition(keyStates[i], rawKeys[i]);
+    for (size_t i = 0; i < size_t(kKeyCount); ++i) {
+        if (keyWentDown[i]) {
+            keyStates[i] = kPressed;
+            keyWentDown[i] = false;
+        } else {
+            Transition(keyStates[i], rawKeys[i]);
+        }
+    }
 }
 
 void cInputManager::UpdateButtonStates() {
@@ -197,6 +208,7 @@ void cInputManager::UpdateButtonStates() {
 
 void cInputManager::Reset() {
     rawKeys.fill(0);
+    keyWentDown.fill(false);
     rawButtons.fill(0);
     keyStates.fill(kUp);
     buttonStates.fill(kUp);

@@ -10,8 +10,8 @@
 // A state reads, during one frame: kUp (not down, and not released at the last
 // transition), kReleased (was pressed or held at the last transition and is up
 // now), kPressed (went down since the last transition: buttons say so at once,
-// keys from the next transition) or kHeld (was pressed or held and is still
-// down).
+// keys from the next transition, even when they are up again by then) or kHeld
+// (was pressed or held and is still down).
 #pragma once
 
 #include <array>
@@ -110,6 +110,9 @@ public:
     std::array<int32_t, kButtonCount> buttonStates{};
     std::array<uint8_t, kKeyCount> rawKeys{};
     std::array<uint8_t, kButtonCount> rawButtons{};
+    // Keys that went down since the last transition: a key tapped between two
+    // frames is up again by the transition, and still reads pressed once.
+    std::array<bool, kKeyCount> keyWentDown{};
     // The current cursor image's hotspot (written by the cursor managers).
     PG50::TPoint hotspot;
     // Pointer position in game pixels, and where it was when the current

@@ -277,8 +277,10 @@ void cMainMenuState::CheckTypedName() {
     if (!m_entered || !m_newPlayerDialog || !m_newPlayerDialog->IsVisible() || !m_nameBox) return;
     cGameController* controller = Controller();
     const cInputManager* input = GetAppCursorManager();
-    if (input && input->GetKeyState(cInputManager::kSlotEnter) == cInputManager::kPressed)
+    if (input && input->GetKeyState(cInputManager::kSlotEnter) == cInputManager::kPressed) {
+        if (PG50::TPlatform::IsTestMode()) PG50::pfWriteDbg("Main menu: Enter on the new-player dialog");
         controller->SendMessageWithFlag(m_newPlayerDialog, "$create_new_player", false);
+    }
     // The dialog's script may have made a profile, and a game reset with it.
     if (!m_newPlayerDialog || !m_nameBox) return;
     const std::string text = TypedName();

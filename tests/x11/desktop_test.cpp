@@ -534,9 +534,11 @@ TEST_P(XDesktop, StartsSwitchesAndIsPlayedByClicks) {
     ASSERT_NO_FATAL_FAILURE(ExpectMenu(firstStart));
 
     if (firstStart) {
+        // The name, then a quick Enter (down and up within a frame) makes
+        // the profile, as OK does.
         ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
-        ASSERT_TRUE(Click(412, 452));
-        ASSERT_TRUE(m_engine->WaitFor("Main menu: click 0 on ok"));
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
+        ASSERT_TRUE(m_engine->WaitFor("Main menu: Enter on the new-player dialog"));
     }
     ASSERT_TRUE(Click(512, 582));
     ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));

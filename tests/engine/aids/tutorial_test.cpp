@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aids/inventory.h"
 #include "aids/tutorial.h"
 #include "core/save_archive.h"
 #include "engine/game/frame_fixture.h"
@@ -79,7 +80,7 @@ protected:
               <graphics name="highlight" source="hole.png">
                 <transform><position x="4" y="4"/><pivot x="4" y="4"/></transform></graphics>
               <event type="OnFail"><action type="SetFlag" flag="window_failed"/></event>)" +
-                                 windowEvents + "</object></object></root>");
+                                 windowEvents + "</object>" + guiObjects + "</object></root>");
         dir.Write("game.xml", "<root><game_controller gui='gui.xml' " + attributes + "/></root>");
         auto owned = std::make_unique<cTutorialController>("game.xml");
         tutorialController = owned.get();
@@ -110,8 +111,9 @@ protected:
     }
 
     PG50::gl::TRecordingDevice* device = nullptr;
-    // More handlers of the window.
+    // More handlers of the window, and more objects of the interface.
     std::string windowEvents;
+    std::string guiObjects;
     cTutorialController* tutorialController = nullptr;
 };
 
@@ -354,6 +356,68 @@ TEST_F(TutorialTest, AMessageWhoseTargetDoesNotResolveClosesOnEmptySpace) {
     ClickAt(900, 500);
     EXPECT_FALSE(Window()->IsVisible());
     EXPECT_FALSE(controller->GetFlag("window_failed"));
+}
+
+// A step that points at an item's slot lasts while the item is held: used,
+// the item takes its slot away and the step ends (the next waiting one shows).
+// An item not held is no target, though the interface has a carrier of its
+// name for the pointer, and a saved step that points at it is not shown
+// again.
+TEST_F(TutorialTest, AStepOnAnItemEndsWhenTheItemIsUsedAndIsNotShownForAnItemNotHeld) {
+    dir.Write("items.xml", "<root><item name='inv_key' source='arrow.png'/></root>");
+    dir.Write("slots.xml",
+              "<root><slot_template><object name='slot_%d'><area x='0' y='0' w='64' h='64' relative='true'/>"
+              "<graphics name='cell' source='hole.png'/></object></slot_template>"
+              "<geometry slot_stride='80' slot_offset_x='5' slot_offset_y='2'/></root>");
+    guiObjects =
+        "<object name='inventory'><object name='inv_slots'><area x='100' y='700' w='240' h='64'/></object>"
+        "</object><object name='held'><object name='inv_key'><graphics name='picture' source='arrow.png'/>"
+        "</object></object>";
+    Start(AreaObject("door", 400, 300, 100, 100),
+          "inventory='items.xml' inventory_slots='slots.xml' inventory_objects='held'");
+    cInventory& bar = controller->GetInventory();
+    cObject* carrier = controller->FindGuiObject("inv_key");
+    ASSERT_TRUE(carrier);
+
+    bar.AddItem("inv_key", 1, false);
+    Frame();
+    ASSERT_EQ(bar.GetSlots().size(), 1u);
+    Show("inv_key");
+    Show("door");
+    EXPECT_EQ(Tutorial().FindTarget(""), bar.GetSlots()[0]);
+    cSaveArchive written, record;
+    Tutorial().Save(written);
+    Reread(written, record);
+    Frame();
+    EXPECT_TRUE(Window()->IsVisible());
+
+    bar.RemoveItem("inv_key");
+    Frame();  // the slot is gone: so is the step
+    EXPECT_FALSE(Window()->IsVisible());
+    Frame();  // the close is reported; the door's step shows
+    EXPECT_TRUE(Window()->IsVisible());
+    EXPECT_EQ(Tutorial().GetCurrentMessage().target, "door");
+    EXPECT_EQ(Tutorial().FindTarget("inv_key"), nullptr) << "not the carrier for the pointer";
+
+    // The saved steps read back now the key is used: the key's is dropped
+    // when its turn comes, the door's shows.
+    Tutorial().Hide();
+    Frame();
+    Tutorial().Load(record);
+    ASSERT_EQ(Tutorial().GetQueue().size(), 2u);
+    Frame();
+    Frame();
+    EXPECT_TRUE(Window()->IsVisible());
+    EXPECT_EQ(Tutorial().GetCurrentMessage().target, "door");
+    EXPECT_TRUE(Tutorial().GetQueue().empty());
+    Tutorial().Hide();
+    Frame();
+
+    // A message shown without a target it ever found still waits for a
+    // click on empty space.
+    Show("nowhere");
+    Frame();
+    EXPECT_TRUE(Window()->IsVisible());
 }
 
 TEST_F(TutorialTest, TheActionsAnswerTheTutorialSwitchAndTheRestoreHappensOncePerRun) {

@@ -143,12 +143,38 @@ TEST_F(InputState, SideButtonStaysHeldUntilReset) {
 }
 
 TEST_F(InputState, KeysChangeOnlyAtTransitions) {
-    // Down and up again between two transitions: never seen.
+    // Down and up again between two transitions (a quick tap on a slow
+    // frame): pressed once, then released, then up.
     input.HandleEvent(Event(TEvent::kKeyDown, 'A'));
     EXPECT_EQ(input.GetKeyState(30), cInputManager::kUp);
     input.HandleEvent(Event(TEvent::kKeyUp, 'A'));
+    for (int32_t state : {cInputManager::kPressed, cInputManager::kReleased, cInputManager::kUp}) {
+        Frame();
+        EXPECT_EQ(input.GetKeyState(30), state);
+    }
+
+    // Held, let go and tapped again between two frames: a new press. The
+    // repeats of a key held down are none.
+    input.HandleEvent(Event(TEvent::kKeyDown, TEvent::kEnter));
     Frame();
-    EXPECT_EQ(input.GetKeyState(30), cInputManager::kUp);
+    Frame();
+    EXPECT_EQ(input.GetKeyState(cInputManager::kSlotEnter), cInputManager::kHeld);
+    input.HandleEvent(Event(TEvent::kKeyUp, TEvent::kEnter));
+    input.HandleEvent(Event(TEvent::kKeyDown, TEvent::kEnter));
+    Frame();
+    EXPECT_EQ(input.GetKeyState(cInputManager::kSlotEnter), cInputManager::kPressed);
+    input.HandleEvent(Event(TEvent::kKeyDown, TEvent::kEnter));
+    Frame();
+    EXPECT_EQ(input.GetKeyState(cInputManager::kSlotEnter), cInputManager::kHeld);
+    input.HandleEvent(Event(TEvent::kKeyUp, TEvent::kEnter));
+    Frame();
+
+    // A tap that a focus change (Reset) came between is forgotten.
+    input.HandleEvent(Event(TEvent::kKeyDown, ' '));
+    input.HandleEvent(Event(TEvent::kKeyUp, ' '));
+    input.Reset();
+    Frame();
+    EXPECT_EQ(input.GetKeyState(cInputManager::kSlotSpace), cInputManager::kUp);
 
     input.HandleEvent(Event(TEvent::kKeyDown, TEvent::kEscape));
     const int32_t expected[] = {cInputManager::kPressed, cInputManager::kHeld, cInputManager::kHeld};
