@@ -130,7 +130,9 @@ void cGraphics::LoadTextAttributes(const PG50::TiXmlNode* element) {
     XmlGetInt(element, "size", size);
     XmlGetBool(element, m_toUpper, "to_upper");
     XmlGetInt(element, "char_spacing", m_charSpacing);
-    const bool hasPadding = XmlGetInt(element, "line_padding", m_linePadding);
+    // Tight lines may overlap a little; a gap beyond a text box's side means
+    // nothing, and at the int bound it overflowed the text's height.
+    const bool hasPadding = XmlGetIntInRange(element, "line_padding", m_linePadding, -kMaxTextSide, kMaxTextSide);
     XmlGetBool(element, m_useBmFont, "use_bm_font");
     XmlGetBool(element, m_replaceConstants, "replace_constants");
     if (XmlGetFloat(element, "appear_char_time", m_appearCharTime)) m_appearingText = true;

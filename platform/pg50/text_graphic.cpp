@@ -421,7 +421,9 @@ TRect TTextGraphic::GetTextBounds(float scale) {
         left = std::min(left, line.x);
         right = std::max(right, line.x + line.width);
     }
-    const int32_t bottom = m_top + int32_t(m_lines.size()) * m_lineHeight + int32_t(m_lines.size() - 1) * m_linePadding;
+    const int64_t lines = int64_t(m_lines.size());
+    const int32_t bottom = int32_t(std::clamp<int64_t>(
+        int64_t(m_top) + lines * m_lineHeight + (lines - 1) * m_linePadding, INT32_MIN, INT32_MAX));
     return TRect(int32_t(std::floor(left * scale)), int32_t(std::floor(m_top * scale)),
                  int32_t(std::ceil(right * scale)), int32_t(std::ceil(bottom * scale)));
 }

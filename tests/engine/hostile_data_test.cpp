@@ -434,6 +434,25 @@ void TextBoxAtTheIntBound(cHostileRun& run) {
     }
 }
 
+// Three lines with a gap of -2^31 between them: the gap is refused, and the
+// text's height is its three lines'.
+void TextLinePaddingAtTheIntBound(cHostileRun& run) {
+    stSceneRig rig;
+    cXmlDocument file(cXmlDocument::FromMemory{},
+                      "<graphics type='text' text='one two six' size='12' width='40' height='200' "
+                      "line_padding='-2147483648'/>",
+                      "lines.xml");
+    cGraphics graphic;
+    graphic.LoadFromXml(XmlFindNode(file.GetDocument(), "graphics"));
+    PG50::TRect bounds;
+    run.Frame([&] {
+        stSceneRig::Play(graphic);
+        ASSERT_TRUE(graphic.GetTextBounds(bounds));
+    });
+    EXPECT_GT(bounds.Height(), 0);
+    EXPECT_LT(bounds.Height(), 200);
+}
+
 // A slot stride of -2^31, then an item taken: the stride is refused, no slot
 // is in view, and the item is held.
 void SlotStrideAtTheIntBound(cHostileRun& run) {
@@ -596,6 +615,10 @@ const stHostileCase kCases[] = {
     // The text's eight characters, laid out once a frame (twice at most).
     {"TextBoxAtTheIntBound", TextBoxAtTheIntBound, "XML counter.xml: <graphics width=\"-2147483648\"> is outside",
      PG50::EWork::kTextCharacters, 16},
+    // Eleven characters wrapped into three lines: the words measured as they
+    // wrap, then the lines laid out (43 in all).
+    {"TextLinePaddingAtTheIntBound", TextLinePaddingAtTheIntBound,
+     "XML lines.xml: <graphics line_padding=\"-2147483648\"> is outside", PG50::EWork::kTextCharacters, 48},
     // The few quads of the room and the bar.
     {"SlotStrideAtTheIntBound", SlotStrideAtTheIntBound,
      "XML slots.xml: <geometry slot_stride=\"-2147483648\"> is outside", PG50::EWork::kTriangles, 16},
