@@ -1764,15 +1764,23 @@ TEST_F(EngineRun, DemoCupboardTilesAreShiftedSavedAndSolvedAfterAContinue) {
 // every 32 pixels, a step of 16 pixels a frame, until nine tenths are gone.
 // The puzzle completes and saves its flag and record, and where the sponge
 // went the mirror's sky shows.
-TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
-    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(100, 160, 500);
-    int frame = 110;
+// The sponge rubbed to and fro across the dust from the frame on, one move a
+// frame; the frame after the last move is left in `frame`.
+std::string RubTheMirror(int& frame) {
+    std::string input;
     for (int y = 208, row = 0; y < 448; y += 32, ++row) {
         for (int k = 0; k < 16; ++k) {
             const int x = row % 2 ? 628 - 16 * k : 388 + 16 * k;
             input += std::to_string(frame++) + " move " + std::to_string(x) + " " + std::to_string(y) + ";";
         }
     }
+    return input;
+}
+
+TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(100, 160, 500);
+    int frame = 110;
+    input += RubTheMirror(frame);
     input += std::to_string(frame + 10) + " move 860 600;";
 
     const std::string data = work + "/mirror";
@@ -1808,7 +1816,41 @@ TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
 // them; both taken in turn, the garden's coin is announced by a popup whose
 // close sends the coin into the bar and tells the garden. Each run starts on a
 // profile folder of its own.
+// What each of the hall's tutorial boxes asks of the player, "<target>:
+// <action text>", from the location and the string table as they stand.
+std::vector<std::string> HallTutorialAsks() {
+    std::map<std::string, std::string> texts;
+    PG50::TiXmlDocument strings;
+    if (strings.LoadFile(HOE_SOURCE_DIR "/demo/assets/strings.xml")) {
+        for (const PG50::TiXmlElement* e = strings.RootElement()->FirstChildElement("string"); e;
+             e = e->NextSiblingElement("string"))
+            if (e->Attribute("id") && e->Attribute("text")) texts[e->Attribute("id")] = e->Attribute("text");
+    }
+    std::vector<std::string> asks;
+    PG50::TiXmlDocument hall;
+    if (!hall.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/hall.xml")) return asks;
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+        for (const PG50::TiXmlElement* child = element->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
+            const char* type = child->Attribute("type");
+            if (child->ValueStr() == "action" && type && std::string(type) == "ShowTutorialMessage") {
+                const char* target = child->Attribute("target");
+                const char* id = child->Attribute("action_text");
+                asks.push_back(std::string(target ? target : "") + ": " + (id ? texts[id] : ""));
+            }
+            self(child, self);
+        }
+    };
+    walk(hall.RootElement(), walk);
+    return asks;
+}
+
 TEST_F(EngineRun, DemoTutorialLeadsANewPlayerAndAPopupAnnouncesTheCoin) {
+    // Each box says what goes on: a click on its target, which is all that
+    // closes it (a click on the box itself does nothing).
+    EXPECT_EQ(HallTutorialAsks(),
+              (std::vector<std::string>{"key: Click the key to take it", "inv_key: Click the key in the bar"}));
+
     const std::string intoTheHall =
         "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;"
         "140 move 412 452; 141 down 412 452; 142 up 412 452;"
@@ -2488,8 +2530,9 @@ TEST_F(EngineRun, DemoCellarBoardIsWonFromTheScene) {
 class TowerPuzzles : public EngineRun {
 protected:
     // Runs the clicks from a start in the location (the first one skips the
-    // splash), then goes back to the tower through the puzzle's left edge,
-    // whose play screen reports the flags at the end of the run.
+    // splash), then goes back to the tower through the puzzle's arrow in the
+    // top-left corner, whose play screen reports the flags at the end of the
+    // run.
     stRun Play(const char* location, const std::string& clicks, int lastFrame) {
         // A profile of the test's own, kept for the record checks.
         data = std::make_unique<hoe_test::ScopedEnv>("XDG_DATA_HOME", (work + "/data").c_str());
@@ -2498,7 +2541,7 @@ protected:
         env["XDG_DATA_HOME"] = work + "/data";
         env["PG50_START_LOCATION"] = location;
         env["PG50_TEST_MODE"] = "1";
-        env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks + ClickAt(lastFrame + 30, 30, 400);
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks + ClickAt(lastFrame + 30, 40, 40);
         return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     }
     // Completed on its own screen, the completion flag raised and the
@@ -2918,4 +2961,223 @@ TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMen
     const rapidjson::Value& keys = (*controller)["game_controller"];
     ASSERT_TRUE(keys.HasMember("current_location") && keys["current_location"].IsString());
     EXPECT_STREQ(keys["current_location"].GetString(), "hall");
+}
+
+namespace {
+
+// One of the nine puzzles: its location, its screen, and the location its
+// way back is named after and leads to.
+struct stPuzzleWay {
+    const char* location;
+    const char* state;
+    const char* back;
+};
+
+void PrintTo(const stPuzzleWay& puzzle, std::ostream* out) {
+    *out << puzzle.location;
+}
+
+// The picture a location's root draws as its background, from its file.
+std::string BackgroundOf(const std::string& location) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/" + location + ".xml")) return std::string();
+    const PG50::TiXmlElement* root = document.RootElement()->FirstChildElement("object");
+    for (const PG50::TiXmlElement* graphics = root ? root->FirstChildElement("graphics") : nullptr; graphics;
+         graphics = graphics->NextSiblingElement("graphics")) {
+        const char* source = graphics->Attribute("source");
+        if (source) return HOE_SOURCE_DIR "/demo/assets/" + std::string(source);
+    }
+    return std::string();
+}
+
+// The share of the pixels along row y, from x0 to x1, where the shot shows
+// something else than the background picture; 0 when either does not load.
+double CoveredShare(const std::string& shot, const std::string& background, int y, int x0, int x1) {
+    const auto row = [y](const std::string& path) {
+        std::vector<uint32_t> pixels;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (argb && y >= 0 && y < argb->h) {
+            const auto* line =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            pixels.assign(line, line + argb->w);
+        }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(loaded);
+        return pixels;
+    };
+    const std::vector<uint32_t> seen = row(shot);
+    const std::vector<uint32_t> under = row(background);
+    int covered = 0, count = 0;
+    for (int x = x0; x < x1 && size_t(x) < std::min(seen.size(), under.size()); x += 8, ++count)
+        if (ChannelDifference(seen[size_t(x)], under[size_t(x)]) > 24) ++covered;
+    return count ? double(covered) / count : 0.0;
+}
+
+class PuzzleWayBack : public EngineRun, public testing::WithParamInterface<stPuzzleWay> {
+protected:
+    // A test start in the puzzle on a demo profile of the run's own, the
+    // splash skipped by a click, then the clicks.
+    stRun Play(int frames, const std::string& clicks) {
+        const std::string data = work + "/data-" + std::to_string(++m_runs);
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfile();
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = GetParam().location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    }
+
+    int m_runs = 0;
+};
+
+}  // namespace
+
+// Every puzzle shows its way back as the same arrow in the top-left corner,
+// and the panel's discs say what they are: help, a question mark, answers a
+// click with the puzzle's rule in the message box over the top of the
+// puzzle, and the skip, just started, is veiled by its hourglass while it
+// recharges. A click on the arrow leaves the puzzle, unsolved, for the
+// location the arrow is named after.
+TEST_P(PuzzleWayBack, ShowsItsArrowAndHelpAndLeavesByTheArrow) {
+    const stPuzzleWay& puzzle = GetParam();
+    stRun run = Play(180, ClickAt(130, 28, 740));
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {std::string("Game state ") + puzzle.state + " entered"})) << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "puzzles/arrow_left.png", 30, 24, 16, 16));
+    // The question mark's dot, light on the blue disc.
+    EXPECT_TRUE(ShowsPicture(shot, "../gui/minigame/help.png", 23, 35, 4, 716));
+    const uint32_t dot = PixelAt(shot, 4 + 23, 716 + 35);
+    EXPECT_GT(std::min({(dot >> 16) & 0xFFu, (dot >> 8) & 0xFFu, dot & 0xFFu}), 200u) << std::hex << dot;
+    EXPECT_TRUE(ShowsPicture(shot, "../gui/minigame/skip_wait.png", 40, 55, 944, 688));
+    const std::string background = BackgroundOf(puzzle.location);
+    ASSERT_FALSE(background.empty());
+    EXPECT_GT(CoveredShare(shot, background, 96, 200, 824), 0.9) << "no help message";
+
+    run = Play(200, ClickAt(130, 40, 40));
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {std::string("Game state ") + puzzle.state + " entered",
+                                     std::string("Location ") + puzzle.back + " entered"}))
+        << run.output;
+    EXPECT_EQ(run.output.find(std::string("Minigame ") + puzzle.state + " complete"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, PuzzleWayBack,
+    testing::Values(stPuzzleWay{"crest", "minigame_coat_of_arms", "study"},
+                    stPuzzleWay{"cupboard", "minigame_tiles_shift", "study"},
+                    stPuzzleWay{"dusty_mirror", "minigame_erasing", "garden"},
+                    stPuzzleWay{"court", "minigame_stones", "hall"},
+                    stPuzzleWay{"lever_box", "minigame_levers", "garden"},
+                    stPuzzleWay{"chess", "minigame_minichess", "tower"},
+                    stPuzzleWay{"fifteen", "minigame_fifteen", "tower"},
+                    stPuzzleWay{"moons", "minigame_moons", "tower"},
+                    stPuzzleWay{"chains", "minigame_rounds_chain", "tower"}),
+    [](const testing::TestParamInfo<stPuzzleWay>& info) { return std::string(info.param.location); });
+
+// A puzzle's tool in the hand does not keep the player in it: with the
+// mirror's sponge, a shield of the crest or a chess piece on the pointer, the
+// click on the arrow is an item use, and it leads out all the same.
+TEST_F(EngineRun, DemoPuzzlesAreLeftWithAToolInHand) {
+    struct stCase {
+        const char* location;
+        int x, y;
+        const char* taken;  // what the click that takes the tool reports
+        const char* back;
+    };
+    for (const stCase& puzzle : {stCase{"dusty_mirror", 160, 500, "sponge", "garden"},
+                                 stCase{"crest", 248, 356, "hook_a", "study"},
+                                 stCase{"chess", 362, 218, "p0", "tower"}}) {
+        SCOPED_TRACE(puzzle.location);
+        const std::string data = work + "/" + puzzle.location;
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfile();
+        auto env = Headless(260);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = puzzle.location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, puzzle.x, puzzle.y) + "150 move 300 300;" +
+                            ClickAt(170, 40, 40);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        EXPECT_TRUE(InOrder(run.output, {std::string("Play screen: click 0 on ") + puzzle.taken,
+                                         std::string("Play screen: click 0 on ") + puzzle.back,
+                                         std::string("Location ") + puzzle.back + " entered"}))
+            << run.output;
+    }
+}
+
+// The finished mirror gives the pointer back: rubbed clean, it puts the
+// sponge away, so where the pointer rests the wall shows, as it does where
+// the sponge lay.
+TEST_F(EngineRun, DemoFinishedMirrorPutsTheSpongeAway) {
+    int frame = 110;
+    std::string input = ClickAt(24, 500, 400) + ClickAt(100, 160, 500) + RubTheMirror(frame);
+    input += std::to_string(frame + 10) + " move 860 600;";
+    MakeDemoProfile();
+    auto env = Headless(frame + 40);
+    env["PG50_START_LOCATION"] = "dusty_mirror";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Minigame minigame_erasing complete"})) << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "backgrounds/dusty_mirror.png", 860, 600, 0, 0));
+    EXPECT_TRUE(ShowsPicture(shot, "backgrounds/dusty_mirror.png", 192, 524, 0, 0));
+}
+
+// The lever box left unsolved and played on: one lever pulled, the arrow
+// leads back to the garden; the box, entered again from there, keeps that
+// lever down, and the other two complete it, back to the garden.
+TEST_F(EngineRun, DemoLeverBoxIsLeftUnsolvedAndFinishedOnReturn) {
+    MakeDemoProfileWithFlags({"box_opened"});
+    auto env = Headless(480);
+    env["PG50_START_LOCATION"] = "lever_box";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, 354, 368) + ClickAt(160, 40, 40) +
+                        ClickLocationObject("garden", 280, "lever_box") + ";" + ClickAt(380, 504, 368) +
+                        ClickAt(400, 654, 368);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_levers entered", "Location garden entered",
+                                     "Location lever_box entered", "Game state minigame_levers entered",
+                                     "Minigame minigame_levers complete", "Location garden entered"}))
+        << run.output;
+}
+
+// The tower's doors show which of its puzzles are solved: on a profile with
+// the sliding picture and the moons done, their doors wear the green tick,
+// the chess table's and the chains' do not.
+TEST_F(EngineRun, DemoTowerDoorsShowTheSolvedPuzzles) {
+    MakeDemoProfileWithFlags({"minigame_fifteen_complete", "minigame_moons_complete"});
+    auto env = Headless(150);
+    env["PG50_START_LOCATION"] = "tower";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + "100 move 600 650;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location tower entered"})) << run.output;
+    // The tick's green at its left, over the door's wood; the doors stand at
+    // x 150, 350, 550 and 750.
+    for (const auto& [left, solved] : std::vector<std::pair<int, bool>>{{150, false}, {350, true}, {550, true},
+                                                                        {750, false}})
+        EXPECT_EQ(bool(ShowsPicture(shot, "sprites/solved_mark.png", 12, 32, left + 32, 220 + 56)), solved) << left;
+}
+
+// The chess table's reset disc puts the pieces back where they started: a
+// rook lifted from the top-left square and put down at the foot of the
+// board is back on its square after the click.
+TEST_F(EngineRun, DemoChessResetPutsThePiecesBack) {
+    MakeDemoProfile();
+    auto env = Headless(260);
+    env["PG50_START_LOCATION"] = "chess";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, 362, 218) + ClickAt(160, 462, 518) +
+                        ClickAt(200, 80, 740) + "240 move 600 650;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on p0", "Play screen: click 0 on p13",
+                                     "Play screen: click 0 on minigame_reset"}))
+        << run.output;
+    // The rook's mark, on the top-left square and no longer on the one below.
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/chess_rook.png", 60, 50, 312, 168));
+    EXPECT_FALSE(ShowsPicture(shot, "sprites/chess_rook.png", 60, 50, 412, 468));
 }
