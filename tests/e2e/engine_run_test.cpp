@@ -3077,6 +3077,43 @@ INSTANTIATE_TEST_SUITE_P(
                     stPuzzleWay{"chains", "minigame_rounds_chain", "tower"}),
     [](const testing::TestParamInfo<stPuzzleWay>& info) { return std::string(info.param.location); });
 
+// The ways between the locations along their edges show an arrow where the
+// edge takes the click: the hall's into the study, the study's and the
+// garden's back to the hall, the tower's back to the garden.
+TEST_F(EngineRun, DemoLocationEdgesShowTheirWays) {
+    struct stCase {
+        const char* location;
+        const char* picture;
+        int pictureX, left, top;  // an opaque pixel's column; the picture's corner
+        const char* leadsTo;
+    };
+    for (const stCase& edge : {stCase{"hall", "puzzles/arrow_left.png", 30, 16, 440, "study"},
+                               stCase{"study", "puzzles/arrow_right.png", 17, 964, 440, "hall"},
+                               stCase{"garden", "puzzles/arrow_left.png", 30, 8, 520, "hall"},
+                               stCase{"tower", "puzzles/arrow_left.png", 30, 8, 360, "garden"}}) {
+        SCOPED_TRACE(edge.location);
+        const std::string data = work + "/" + edge.location;
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfile();
+        auto env = Headless(230);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = edge.location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + "30 move 500 300;";
+        stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        EXPECT_TRUE(ShowsPicture(shot, edge.picture, edge.pictureX, 24, edge.left, edge.top));
+
+        env["PG50_FRAME_LIMIT"] = "290";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(200, edge.left + 24, edge.top + 24);
+        run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + edge.location + " entered",
+                                         std::string("Location ") + edge.leadsTo + " entered"}))
+            << run.output;
+    }
+}
+
 // A puzzle's tool in the hand does not keep the player in it: with the
 // mirror's sponge, a shield of the crest or a chess piece on the pointer, the
 // click on the arrow is an item use, and it leads out all the same.
