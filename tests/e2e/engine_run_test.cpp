@@ -1450,6 +1450,28 @@ TEST_F(EngineRun, DemoHintPointsAtTheKeyTheDoorAndOffersTheGarden) {
 // The options dialog from the main menu: the music and brightness sliders
 // dragged, OK; the profile keeps both, and the next start's menu is lighter by
 // the overlay's white layer (30 % at a brightness of 80).
+// The main menu's options, as a player first sees them: each slider's fill
+// left of its handle is a picture of its own, not the track's, and the three
+// mode buttons stand apart, the dialog's paper between them.
+TEST_F(EngineRun, DemoOptionsShowTheirFillsAndTheirButtonsApart) {
+    MakeDemoProfile();
+    auto env = Headless(200);
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+                        "140 move 512 642; 141 down 512 642; 142 up 512 642; 150 move 900 700;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    // The dialog at (232, 140); a slider at (220, 90 + 50 n) in it, 220 x 20,
+    // its handle at 50 (x 100 of it).
+    for (int row = 0; row < 4; ++row) {
+        const int top = 140 + 90 + 50 * row;
+        EXPECT_TRUE(ShowsPicture(shot, "sprites/slider_fill.png", 40, 10, 452, top)) << row;
+        EXPECT_TRUE(ShowsPicture(shot, "sprites/slider_track.png", 180, 10, 452, top)) << row;
+    }
+    const uint32_t paper = PixelAt(HOE_SOURCE_DIR "/demo/assets/gui/frames/dialog_back.png", 8, 8);
+    for (int x : {232 + 194, 232 + 366})
+        EXPECT_LE(ChannelDifference(PixelAt(shot, x, 140 + 312), paper), 6) << x << std::hex << " " << paper;
+}
+
 TEST_F(EngineRun, DemoOptionsKeepTheSlidersAndTheNextStartIsBrighter) {
     MakeDemoProfile();
     const std::string skipSplash = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
@@ -2658,6 +2680,31 @@ TEST_F(TowerPuzzles, TheGardensGateOpensWithTheBox) {
         << run.output;
 }
 
+// The ways that open with the study's box lie where nothing covers them: the
+// hall's grate shows whole, clear of the inventory bar and the book beside it,
+// and in the garden the lever box stands clear of the mill, whose stones show
+// to its foot.
+TEST_F(EngineRun, DemoWaysOpenedByTheBoxLieClearOfTheBarAndTheMill) {
+    auto env = Headless(700);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(600, 980, 400) + "640 move 500 200;";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location hall entered"})) << run.output;
+    for (const auto& [x, y] : {std::pair{6, 6}, {90, 6}, {6, 44}, {90, 44}})
+        EXPECT_TRUE(ShowsPicture(shot, "puzzles/grate.png", x, y, 848, 596)) << x << " " << y;
+
+    env = Headless(820);
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = std::string(kItemsHalfway) + kItemsToTheBox + ClickAt(600, 980, 400) +
+                        ClickAt(680, 700, 420) + "700 move 500 200;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on box", "Location garden entered"})) << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "rigs/mill/tower.png", 12, 140, 80, 300));
+    EXPECT_TRUE(ShowsPicture(shot, "puzzles/lever_box.png", 32, 40, 176, 436));
+}
+
 // The menu's extras on a 1920x1080 desktop in March 2024, with the test's own
 // home and documents: the first wallpaper goes out with the calendar drawn on
 // it and is handed to the desktop, and the second track is copied as it is.
@@ -3055,6 +3102,8 @@ TEST_P(PuzzleWayBack, ShowsItsArrowAndHelpAndLeavesByTheArrow) {
     const std::string background = BackgroundOf(puzzle.location);
     ASSERT_FALSE(background.empty());
     EXPECT_GT(CoveredShare(shot, background, 96, 200, 824), 0.9) << "no help message";
+    // The message leaves the panel's buttons along the top uncovered.
+    EXPECT_TRUE(ShowsPicture(shot, "extras/btn_menu.png", 24, 6, 804, 8));
 
     run = Play(200, ClickAt(130, 40, 40));
     ExpectClean(run);
