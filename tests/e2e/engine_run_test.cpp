@@ -127,6 +127,10 @@ protected:
                 {"PG50_FIXED_STEP_MS", "16"},
                 {"PG50_SCREENSHOT", shot}};
     }
+    // A test start in the location, in test mode, on a demo profile of its
+    // own in the work folder's "folder" (made here).
+    std::map<std::string, std::string> OnOwnProfile(const std::string& folder, const std::string& location,
+                                                    int frames) const;
     void ExpectClean(const stRun& run) const {
         EXPECT_EQ(run.exitCode, 0) << run.output;
         // The demo's own saves always read back whole: no stored value is refused;
@@ -356,6 +360,18 @@ void MakeDemoProfile() {
     store.Load();
     ASSERT_TRUE(store.CreateUser("tester"));
     store.Save();
+}
+
+std::map<std::string, std::string> EngineRun::OnOwnProfile(const std::string& folder, const std::string& location,
+                                                           int frames) const {
+    const std::string data = work + "/" + folder;
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    auto env = Headless(frames);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = location;
+    env["PG50_TEST_MODE"] = "1";
+    return env;
 }
 
 // The main menu's garden drifts against the pointer; with the pointer in the
@@ -3066,13 +3082,7 @@ protected:
     // A test start in the puzzle on a demo profile of the run's own, the
     // splash skipped by a click, then the clicks.
     stRun Play(int frames, const std::string& clicks) {
-        const std::string data = work + "/data-" + std::to_string(++m_runs);
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeDemoProfile();
-        auto env = Headless(frames);
-        env["XDG_DATA_HOME"] = data;
-        env["PG50_START_LOCATION"] = GetParam().location;
-        env["PG50_TEST_MODE"] = "1";
+        auto env = OnOwnProfile("data-" + std::to_string(++m_runs), GetParam().location, frames);
         env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks;
         return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     }
@@ -3141,13 +3151,7 @@ TEST_F(EngineRun, DemoLocationEdgesShowTheirWays) {
                                stCase{"garden", "puzzles/arrow_left.png", 30, 8, 520, "hall"},
                                stCase{"tower", "puzzles/arrow_left.png", 30, 8, 360, "garden"}}) {
         SCOPED_TRACE(edge.location);
-        const std::string data = work + "/" + edge.location;
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeDemoProfile();
-        auto env = Headless(230);
-        env["XDG_DATA_HOME"] = data;
-        env["PG50_START_LOCATION"] = edge.location;
-        env["PG50_TEST_MODE"] = "1";
+        auto env = OnOwnProfile(edge.location, edge.location, 230);
         env["PG50_INPUT"] = ClickAt(24, 500, 400) + "30 move 500 300;";
         stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
@@ -3177,13 +3181,7 @@ TEST_F(EngineRun, DemoPuzzlesAreLeftWithAToolInHand) {
                                  stCase{"crest", 248, 356, "hook_a", "study"},
                                  stCase{"chess", 362, 218, "p0", "tower"}}) {
         SCOPED_TRACE(puzzle.location);
-        const std::string data = work + "/" + puzzle.location;
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeDemoProfile();
-        auto env = Headless(260);
-        env["XDG_DATA_HOME"] = data;
-        env["PG50_START_LOCATION"] = puzzle.location;
-        env["PG50_TEST_MODE"] = "1";
+        auto env = OnOwnProfile(puzzle.location, puzzle.location, 260);
         env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(130, puzzle.x, puzzle.y) + "150 move 300 300;" +
                             ClickAt(170, 40, 40);
         const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
