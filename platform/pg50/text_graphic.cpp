@@ -193,6 +193,12 @@ bool PlainWords(std::string_view paragraph, size_t lines, size_t maxLineChars,
     return !words.empty();
 }
 
+// Held in the int range: boxes and gaps set at run time may reach its bound,
+// where sums of them overflowed.
+int32_t HeldInInt(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 TTextGraphic* TTextGraphic::Create(const str& text, int32_t width, int32_t height, int32_t flags, const str& font,
@@ -341,17 +347,15 @@ void TTextGraphic::Layout(bool forRender) {
         pfWriteDbg("TTextGraphic: \"%.24s...\" (%zu bytes) is more than its %d x %d box shows; the rest is left out",
                    m_text.c_str(), m_text.size(), m_width, m_height);
     }
-    // Aligned in 64 bits and held in the int range: a box set at run time may
-    // be as wide as -2^31, where the difference overflowed.
-    const auto held = [](int64_t x) { return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+    // Aligned in 64 bits: a box set at run time may be as wide as -2^31.
     for (stLine& line : m_lines) {
         if (line.width == kUnmeasured) line.width = TextWidth(font, line.text);
         if (m_flags & kHCenter)
-            line.x = held((int64_t(m_width) - line.width) / 2);
+            line.x = HeldInInt((int64_t(m_width) - line.width) / 2);
         else if (m_flags & kHRight)
-            line.x = held(int64_t(m_width) - line.width);
+            line.x = HeldInInt(int64_t(m_width) - line.width);
     }
-    const int64_t textHeight = int64_t(m_lines.size()) * m_lineHeight + int64_t(m_lines.size() - 1) * m_linePadding;
+    const int64_t textHeight = TextHeight();
     if (m_flags & kVCenter)
         m_top = int32_t((m_height - textHeight) / 2);
     else if (m_flags & kVBottom)
@@ -413,6 +417,11 @@ bool TTextGraphic::WrapWords(std::string_view paragraph, const std::vector<std::
     return first < count || words.back().second < paragraph.size();
 }
 
+int64_t TTextGraphic::TextHeight() const {
+    const int64_t lines = int64_t(m_lines.size());
+    return lines * m_lineHeight + (lines - 1) * m_linePadding;
+}
+
 TRect TTextGraphic::GetTextBounds(float scale) {
     Layout();
     if (m_lines.empty()) return TRect();
@@ -421,9 +430,7 @@ TRect TTextGraphic::GetTextBounds(float scale) {
         left = std::min(left, line.x);
         right = std::max(right, line.x + line.width);
     }
-    const int64_t lines = int64_t(m_lines.size());
-    const int32_t bottom = int32_t(std::clamp<int64_t>(
-        int64_t(m_top) + lines * m_lineHeight + (lines - 1) * m_linePadding, INT32_MIN, INT32_MAX));
+    const int32_t bottom = HeldInInt(int64_t(m_top) + TextHeight());
     return TRect(int32_t(std::floor(left * scale)), int32_t(std::floor(m_top * scale)),
                  int32_t(std::ceil(right * scale)), int32_t(std::ceil(bottom * scale)));
 }

@@ -97,6 +97,9 @@ private:
     // that looks short enough for one line is rendered to be measured, and
     // that rendering is kept for the render (m_renderedLines).
     void Layout(bool forRender = false);
+    // The laid-out lines' height with the gaps between them (64 bits: a gap
+    // may be negative or large).
+    int64_t TextHeight() const;
     // Lays out a paragraph of plain words (see Layout) in lines of the box's
     // width, after what is laid out already; true when lines were left out.
     bool WrapWords(std::string_view paragraph, const std::vector<std::pair<size_t, size_t>>& words, int32_t wholeWidth,
