@@ -22,6 +22,7 @@
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "e2e/demo_run.h"
 #include "e2e/engine_run.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
@@ -31,8 +32,19 @@
 
 namespace {
 
+using hoe_e2e::ChannelDifference;
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
 using hoe_e2e::DecodeRecord;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfile;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::PixelAt;
+using hoe_e2e::RecordInt;
+using hoe_e2e::Ringed;
 using hoe_e2e::RunEngine;
+using hoe_e2e::ShowsPicture;
 using hoe_e2e::stRun;
 
 // Size of a PNG and whether every pixel is opaque black.
@@ -72,79 +84,6 @@ stPicture ReadPicture(const std::string& path) {
     SDL_FreeSurface(argb);
     return picture;
 }
-
-// The pixel at (x, y) as 0xAARRGGBB; 0 when the picture does not load.
-uint32_t PixelAt(const std::string& path, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return 0;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return 0;
-    uint32_t pixel = 0;
-    if (x >= 0 && y >= 0 && x < argb->w && y < argb->h)
-        pixel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
-    SDL_FreeSurface(argb);
-    return pixel;
-}
-
-// The largest difference of one colour channel between two pixels.
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
-}
-
-// Whether every part occurs in the text, each after the one before.
-testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        const size_t found = text.find(part, at);
-        if (found == std::string::npos) return testing::AssertionFailure() << "\"" << part << "\" not found in order";
-        at = found + part.size();
-    }
-    return testing::AssertionSuccess();
-}
-
-// Whether the shot shows the demo's picture (under demo/assets/graphics/) at
-// the picture's opaque pixel (x, y), the picture's corner put at (left, top).
-testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
-                                      int top) {
-    const uint32_t want = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/" + picture, x, y);
-    const uint32_t seen = PixelAt(shot, left + x, top + y);
-    if (want >> 24 != 0xFFu) return testing::AssertionFailure() << picture << " is not opaque there";
-    for (int shift : {16, 8, 0})
-        if (std::abs(int((seen >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 6)
-            return testing::AssertionFailure() << picture << " not shown at (" << left + x << ", " << top + y
-                                               << "): " << std::hex << seen << ", not " << want;
-    return testing::AssertionSuccess();
-}
-
-class EngineRun : public testing::Test {
-protected:
-    std::map<std::string, std::string> Headless(int frames) const {
-        return {{"SDL_VIDEODRIVER", "offscreen"},
-                {"PG50_FRAME_LIMIT", std::to_string(frames)},
-                {"PG50_FIXED_STEP_MS", "16"},
-                {"PG50_SCREENSHOT", shot}};
-    }
-    // A test start in the location, in test mode, on a demo profile of its
-    // own in the work folder's "folder" (made here).
-    std::map<std::string, std::string> OnOwnProfile(const std::string& folder, const std::string& location,
-                                                    int frames) const;
-    void ExpectClean(const stRun& run) const {
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        // The demo's own saves always read back whole: no stored value is refused;
-        // and nothing a start writes reads as a fault when none is there.
-        for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
-                                "nothing in it is used", "damaged", "duplicated object",
-                                "cProfileStore: no current profile"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
-    }
-
-    const std::string work = hoe_test::MakeTempDir("hoe-e2e-");
-    const std::string shot = work + "/shot.png";
-    const std::string tree = work + "/game";
-};
 
 TEST_F(EngineRun, DemoPlaysHeadlessToTheSplashAndLeavesAScreenshot) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, Headless(30));
@@ -348,30 +287,6 @@ TEST_F(EngineRun, DemoIsWalkedByClicksFromItsHall) {
     EXPECT_NE(run.output.find("Flag door_opened = 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Flag note_read = 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << "the key was never clicked";
-}
-
-// The demo's profile database, made in this process as the engine names it
-// ("user:" of the publisher and the demo's project), holding one profile.
-void MakeDemoProfile() {
-    PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
-    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
-    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "0.1");
-    cProfileStore store;
-    store.Load();
-    ASSERT_TRUE(store.CreateUser("tester"));
-    store.Save();
-}
-
-std::map<std::string, std::string> EngineRun::OnOwnProfile(const std::string& folder, const std::string& location,
-                                                           int frames) const {
-    const std::string data = work + "/" + folder;
-    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-    MakeDemoProfile();
-    auto env = Headless(frames);
-    env["XDG_DATA_HOME"] = data;
-    env["PG50_START_LOCATION"] = location;
-    env["PG50_TEST_MODE"] = "1";
-    return env;
 }
 
 // The main menu's garden drifts against the pointer; with the pointer in the
@@ -1224,14 +1139,6 @@ TEST_F(EngineRun, DemoBooksKeepTheJournalAndTheCreaturesFound) {
     EXPECT_GT(int((page >> 16) & 0xFF), 200) << std::hex << page;
 }
 
-// A click at (x, y): the move at the frame, the press and the release after it.
-std::string ClickAt(int frame, int x, int y) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
-                  frame + 2, x, y);
-    return text;
-}
-
 // The guide opened from its button in the bottom-left corner and turned
 // once, then closed; the study's lamp gives the lantern, the key opens the
 // garden, and the lantern taken from the abilities strip lights the dark
@@ -1359,14 +1266,6 @@ TEST_F(EngineRun, DemoGoalsAndTheTasksBoardKeepTheirRecords) {
     EXPECT_EQ(rows.MemberCount(), 8u);
     EXPECT_TRUE(taskIs(rows, 0, "goal_key", true));
     EXPECT_TRUE(taskIs(rows, 3, "goal_coins", false));
-}
-
-// The hint's ring tints what it sits on: its middle is a translucent cyan.
-testing::AssertionResult Ringed(const std::string& path, int x, int y) {
-    const uint32_t pixel = PixelAt(path, x, y);
-    const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
-    if (blue > 150 && red < 120) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no ring at (" << x << ", " << y << "): " << std::hex << pixel;
 }
 
 // The demo's hint asked for by clicks on its button (984, 728). First, in the
@@ -1697,13 +1596,6 @@ TEST_F(EngineRun, PublisherAddressOpensOnceAtTheEnd) {
     ExpectClean(run);
     EXPECT_EQ(hoe_test::CountOf(run.output, "OpenBrowser (test mode, nothing started): https://example.org/survey"), 1u)
         << run.output;
-}
-
-// The saved record's int and bool members; -1 for one missing or of another kind.
-int RecordInt(const rapidjson::Value& record, const char* key) {
-    if (!record.HasMember(key)) return -1;
-    const rapidjson::Value& value = record[key];
-    return value.IsInt() ? value.GetInt() : value.IsBool() ? int(value.GetBool()) : -1;
 }
 
 // The puzzles' ways in wait for the study's box. The items' walk from the hall,
@@ -2075,40 +1967,6 @@ TEST_F(EngineRun, DemoLeverBoxRunsAPlainMinigameInTheHost) {
     ASSERT_TRUE(record.HasMember("minigame_levers") && record["minigame_levers"].IsObject());
     const rapidjson::Value& levers = record["minigame_levers"];
     EXPECT_TRUE(levers.HasMember("complete") && levers["complete"].GetBool());
-}
-
-// A click on the middle of a scene object's area, read from its location's
-// own file (its position and area), the first of that name: "frame move;
-// down; up" at frames f, f+1, f+2. Empty when the object or its placement is
-// missing.
-std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
-    PG50::TiXmlDocument document;
-    if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml"))
-        return std::string();
-    const PG50::TiXmlElement* found = nullptr;
-    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
-        for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
-             child = child->NextSiblingElement("object")) {
-            const char* own = child->Attribute("name");
-            if (own && name == own) found = child;
-            self(child, self);
-        }
-    };
-    walk(document.RootElement(), walk);
-    if (!found) return std::string();
-    const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
-    const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
-    const PG50::TiXmlElement* area = found->FirstChildElement("area");
-    if (!position || !area) return std::string();
-    const auto number = [](const PG50::TiXmlElement* element, const char* key) {
-        const char* text = element->Attribute(key);
-        return text ? std::atoi(text) : 0;
-    };
-    const int x = number(position, "x") + number(area, "x") + number(area, "w") / 2;
-    const int y = number(position, "y") + number(area, "y") + number(area, "h") / 2;
-    const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
-    return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
-           std::to_string(frame + 2) + " up " + at;
 }
 
 std::string ClickCellarObject(int frame, const std::string& name) {
@@ -2955,18 +2813,6 @@ std::vector<std::string> EndingFlags() {
         return flags;
     }
     return {};
-}
-
-// A demo profile whose saved game holds the flags, set.
-void MakeDemoProfileWithFlags(const std::vector<std::string>& flags) {
-    MakeDemoProfile();
-    cProfileStore store;
-    store.Load();
-    cSaveArchive archive;
-    for (const std::string& flag : flags) archive.PutBool(flag, true);
-    ASSERT_TRUE(store.WriteArchive("game_flags", &archive));
-    store.GetDatabase()->SetInt("save", 1);
-    store.Save();
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// The end-to-end tests' shared helpers and fixture (demo_run.h).
+#include "e2e/demo_run.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/profile_store.h"
+#include "core/save_archive.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "pg50/xml.h"
+
+namespace hoe_e2e {
+
+uint32_t PixelAt(const std::string& path, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return 0;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    uint32_t pixel = 0;
+    if (x >= 0 && y >= 0 && x < argb->w && y < argb->h)
+        pixel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    return pixel;
+}
+
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        if (found == std::string::npos) return testing::AssertionFailure() << "\"" << part << "\" not found in order";
+        at = found + part.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
+                                      int top) {
+    const uint32_t want = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/" + picture, x, y);
+    const uint32_t seen = PixelAt(shot, left + x, top + y);
+    if (want >> 24 != 0xFFu) return testing::AssertionFailure() << picture << " is not opaque there";
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((seen >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 6)
+            return testing::AssertionFailure() << picture << " not shown at (" << left + x << ", " << top + y
+                                               << "): " << std::hex << seen << ", not " << want;
+    return testing::AssertionSuccess();
+}
+
+void EngineRun::ExpectClean(const stRun& run) const {
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The demo's own saves always read back whole: no stored value is refused;
+    // and nothing a start writes reads as a fault when none is there.
+    for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
+                            "nothing in it is used", "damaged", "duplicated object",
+                            "cProfileStore: no current profile"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+}
+
+void MakeDemoProfile() {
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "0.1");
+    cProfileStore store;
+    store.Load();
+    ASSERT_TRUE(store.CreateUser("tester"));
+    store.Save();
+}
+
+std::map<std::string, std::string> EngineRun::OnOwnProfile(const std::string& folder, const std::string& location,
+                                                           int frames) const {
+    const std::string data = work + "/" + folder;
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    MakeDemoProfile();
+    auto env = Headless(frames);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = location;
+    env["PG50_TEST_MODE"] = "1";
+    return env;
+}
+
+std::string ClickAt(int frame, int x, int y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d up %d %d;", frame, x, y, frame + 1, x, y,
+                  frame + 2, x, y);
+    return text;
+}
+
+testing::AssertionResult Ringed(const std::string& path, int x, int y) {
+    const uint32_t pixel = PixelAt(path, x, y);
+    const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
+    if (blue > 150 && red < 120) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no ring at (" << x << ", " << y << "): " << std::hex << pixel;
+}
+
+int RecordInt(const rapidjson::Value& record, const char* key) {
+    if (!record.HasMember(key)) return -1;
+    const rapidjson::Value& value = record[key];
+    return value.IsInt() ? value.GetInt() : value.IsBool() ? int(value.GetBool()) : -1;
+}
+
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(std::string(HOE_SOURCE_DIR "/demo/assets/locations/") + location + ".xml"))
+        return std::string();
+    const PG50::TiXmlElement* found = nullptr;
+    const auto walk = [&](const PG50::TiXmlElement* element, const auto& self) -> void {
+        for (const PG50::TiXmlElement* child = element->FirstChildElement("object"); child && !found;
+             child = child->NextSiblingElement("object")) {
+            const char* own = child->Attribute("name");
+            if (own && name == own) found = child;
+            self(child, self);
+        }
+    };
+    walk(document.RootElement(), walk);
+    if (!found) return std::string();
+    const PG50::TiXmlElement* transform = found->FirstChildElement("transform");
+    const PG50::TiXmlElement* position = transform ? transform->FirstChildElement("position") : nullptr;
+    const PG50::TiXmlElement* area = found->FirstChildElement("area");
+    if (!position || !area) return std::string();
+    const auto number = [](const PG50::TiXmlElement* element, const char* key) {
+        const char* text = element->Attribute(key);
+        return text ? std::atoi(text) : 0;
+    };
+    const int x = number(position, "x") + number(area, "x") + number(area, "w") / 2;
+    const int y = number(position, "y") + number(area, "y") + number(area, "h") / 2;
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
+    return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
+           std::to_string(frame + 2) + " up " + at;
+}
+
+void MakeDemoProfileWithFlags(const std::vector<std::string>& flags) {
+    MakeDemoProfile();
+    cProfileStore store;
+    store.Load();
+    cSaveArchive archive;
+    for (const std::string& flag : flags) archive.PutBool(flag, true);
+    ASSERT_TRUE(store.WriteArchive("game_flags", &archive));
+    store.GetDatabase()->SetInt("save", 1);
+    store.Save();
+}
+
+}  // namespace hoe_e2e

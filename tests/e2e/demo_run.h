@@ -1,0 +1,75 @@
+// What the end-to-end tests of the demo share: pictures read back from the
+// engine's screenshots, the input script's clicks, demo profiles made in the
+// test's own process, and the fixture that runs the engine headless.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "e2e/engine_run.h"
+#include "support/test_util.h"
+
+namespace hoe_e2e {
+
+// The pixel at (x, y) as 0xAARRGGBB; 0 when the picture does not load.
+uint32_t PixelAt(const std::string& path, int x, int y);
+
+// The largest difference of one colour channel between two pixels.
+int ChannelDifference(uint32_t a, uint32_t b);
+
+// Whether every part occurs in the text, each after the one before.
+testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts);
+
+// Whether the shot shows the demo's picture (under demo/assets/graphics/) at
+// the picture's opaque pixel (x, y), the picture's corner put at (left, top).
+testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
+                                      int top);
+
+// The hint's ring tints what it sits on: its middle is a translucent cyan.
+testing::AssertionResult Ringed(const std::string& path, int x, int y);
+
+// A click at (x, y): the move at the frame, the press and the release after it.
+std::string ClickAt(int frame, int x, int y);
+
+// A click on the middle of a scene object's area, read from its location's
+// own file (its position and area), the first of that name: "frame move;
+// down; up" at frames f, f+1, f+2. Empty when the object or its placement is
+// missing.
+std::string ClickLocationObject(const std::string& location, int frame, const std::string& name);
+
+// The demo's profile database, made in this process as the engine names it
+// ("user:" of the publisher and the demo's project), holding one profile.
+void MakeDemoProfile();
+
+// A demo profile whose saved game holds the flags, set.
+void MakeDemoProfileWithFlags(const std::vector<std::string>& flags);
+
+// The saved record's int and bool members; -1 for one missing or of another kind.
+int RecordInt(const rapidjson::Value& record, const char* key);
+
+class EngineRun : public testing::Test {
+protected:
+    std::map<std::string, std::string> Headless(int frames) const {
+        return {{"SDL_VIDEODRIVER", "offscreen"},
+                {"PG50_FRAME_LIMIT", std::to_string(frames)},
+                {"PG50_FIXED_STEP_MS", "16"},
+                {"PG50_SCREENSHOT", shot}};
+    }
+    // A test start in the location, in test mode, on a demo profile of its
+    // own in the work folder's "folder" (made here).
+    std::map<std::string, std::string> OnOwnProfile(const std::string& folder, const std::string& location,
+                                                    int frames) const;
+    void ExpectClean(const stRun& run) const;
+
+    const std::string work = hoe_test::MakeTempDir("hoe-e2e-");
+    const std::string shot = work + "/shot.png";
+    const std::string tree = work + "/game";
+};
+
+}  // namespace hoe_e2e
