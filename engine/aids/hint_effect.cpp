@@ -107,6 +107,14 @@ PG50::TRect cHint::GetTargetRect(cObject* object, bool followMoves) {
     offset += object->GetHintOffset();
     PG50::TRect rect = object->GetAreaRect(true);
     if (rect.IsEmpty()) rect = object->GetBoundingRect();
+    // Nothing to bound (no area, no picture): the object's own point, where
+    // the hint search saw it, rather than the screen's corner.
+    if (rect == PG50::TRect()) {
+        const PG50::TVec2 at = TransformVec2Projective(object->GetWorldMatrix(), object->GetPivot());
+        const int32_t x = TruncateToInt(at.x);
+        const int32_t y = TruncateToInt(at.y);
+        rect = PG50::TRect(x, y, x, y);
+    }
     const int32_t dx = TruncateToInt(offset.x);
     const int32_t dy = TruncateToInt(offset.y);
     return PG50::TRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);

@@ -367,6 +367,12 @@ TEST_F(HintTest, TheTargetRectFollowsMovesAndScrollsAndAddsTheHintOffset) {
     EXPECT_EQ(moving, still);
     EXPECT_EQ(Hint().GetTargetRect(slot, false).left, still.left - 30);
     EXPECT_EQ(Hint().GetTargetRect(nullptr, true), PG50::TRect());
+
+    // A target with neither area nor picture (a way's stand-in) is where it
+    // stands, its offset added, not in the screen's corner.
+    Configure("<object name='stand_in'><transform><position x='32' y='544'/></transform>"
+              "<hint_offset x='4' y='-4'/></object>");
+    EXPECT_EQ(Hint().GetTargetRect(Find("stand_in"), true), PG50::TRect(36, 540, 36, 540));
 }
 
 TEST_F(HintTest, ParticlesShowTheEffectOnceAllRestAndNoParticlesShowNone) {
