@@ -104,7 +104,11 @@ void cGameController::HandleSceneClick() {
     }
 
     if (GetButtonState(kSecondaryButton) == cInputManager::kReleased && inputAtEntry && m_dropOnSecondaryClick) {
-        SelectItem(nullptr, true);
+        // A right click puts away what the pointer holds: an item flies back
+        // to its slot, and an ability, which has no slot to fly to, goes back
+        // without being told off: nothing was tried on anything.
+        const bool ability = m_selectedItem && m_inventory && m_inventory->GetItemCount(m_selectedItem) < 1;
+        SelectItem(nullptr, !ability);
         DropCursorObjectBack();
         if (cGameState* state = GetAppCurrentState()) state->OnClick(1, pointed);
     }

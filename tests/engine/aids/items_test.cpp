@@ -134,7 +134,7 @@ TEST_F(ItemsTest, TheKeepMarkOutlivesASwapAndGoesWithTheReleaseThatUsedItOrAnEmp
     EXPECT_FALSE(controller->IsKeepItemOnCursor()) << "the pointer emptied";
 }
 
-TEST_F(ItemsTest, AnAbilityOutsideTheBarCannotGoBack) {
+TEST_F(ItemsTest, AnAbilityOutsideTheBarIsToldOffWhenUnusedButNotWhenPutAway) {
     Configure();
     cGraphics* ability = Gui("helper")->GetGraphicsAt(0);
     controller->SelectItem(ability, true);
@@ -146,6 +146,19 @@ TEST_F(ItemsTest, AnAbilityOutsideTheBarCannotGoBack) {
     EXPECT_FLOAT_EQ(message->GetDuration(), 5.0f);
     ASSERT_NE(message->GetTextGraphic(), nullptr);
     EXPECT_EQ(std::string(message->GetTextGraphic()->GetText()), "cant_use_ability");
+
+    // A right click puts it away without a word: nothing was tried.
+    message->SetElapsed(message->GetDuration());
+    controller->SelectItem(ability, true);
+    MoveTo(600, 100);
+    Frame();
+    PressSecondary();
+    Frame();
+    ReleaseSecondary();
+    Frames(2);
+    EXPECT_EQ(controller->GetSelectedItem(), nullptr);
+    EXPECT_GE(message->GetElapsed(), message->GetDuration()) << "shown again";
+    EXPECT_EQ(Flights(), 0u);
 }
 
 TEST_F(ItemsTest, AnAbilitysPictureIsItsOwnOrTheInterfaceObjectsOfItsName) {
