@@ -150,4 +150,78 @@ void MakeDemoProfileWithFlags(const std::vector<std::string>& flags) {
     store.Save();
 }
 
+std::vector<std::string> EndingFlags() {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/templates/ending_due.xml")) return {};
+    const PG50::TiXmlElement* object = document.RootElement()->FirstChildElement("object");
+    for (const PG50::TiXmlElement* event = object ? object->FirstChildElement("event") : nullptr; event;
+         event = event->NextSiblingElement("event")) {
+        const char* type = event->Attribute("type");
+        const PG50::TiXmlElement* condition = event->FirstChildElement("if");
+        if (!type || std::string(type) != "OnTimerEnd" || !condition) continue;
+        std::vector<std::string> flags;
+        std::string text = condition->Attribute("condition") ? condition->Attribute("condition") : "";
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t next = text.find(" and ", at);
+            flags.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+            at = next == std::string::npos ? next : next + 5;
+        }
+        return flags;
+    }
+    return {};
+}
+
+std::string RubTheMirror(int& frame) {
+    std::string input;
+    for (int y = 208, row = 0; y < 448; y += 32, ++row) {
+        for (int k = 0; k < 16; ++k) {
+            const int x = row % 2 ? 628 - 16 * k : 388 + 16 * k;
+            input += std::to_string(frame++) + " move " + std::to_string(x) + " " + std::to_string(y) + ";";
+        }
+    }
+    return input;
+}
+
+std::string BackgroundOf(const std::string& location) {
+    PG50::TiXmlDocument document;
+    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/" + location + ".xml")) return std::string();
+    const PG50::TiXmlElement* root = document.RootElement()->FirstChildElement("object");
+    for (const PG50::TiXmlElement* graphics = root ? root->FirstChildElement("graphics") : nullptr; graphics;
+         graphics = graphics->NextSiblingElement("graphics")) {
+        const char* source = graphics->Attribute("source");
+        if (source) return HOE_SOURCE_DIR "/demo/assets/" + std::string(source);
+    }
+    return std::string();
+}
+
+double CoveredShare(const std::string& shot, const std::string& background, int y, int x0, int x1) {
+    const auto row = [y](const std::string& path) {
+        std::vector<uint32_t> pixels;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (argb && y >= 0 && y < argb->h) {
+            const auto* line =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            pixels.assign(line, line + argb->w);
+        }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(loaded);
+        return pixels;
+    };
+    const std::vector<uint32_t> seen = row(shot);
+    const std::vector<uint32_t> under = row(background);
+    int covered = 0, count = 0;
+    for (int x = x0; x < x1 && size_t(x) < std::min(seen.size(), under.size()); x += 8, ++count)
+        if (ChannelDifference(seen[size_t(x)], under[size_t(x)]) > 24) ++covered;
+    return count ? double(covered) / count : 0.0;
+}
+
+double MessageStripShare(const std::string& shot) {
+    constexpr uint32_t kEdge = 0xFFC8BE96u;  // (200, 190, 150)
+    int covered = 0, count = 0;
+    for (int x = 180; x < 840; x += 8, ++count)
+        if (ChannelDifference(PixelAt(shot, x, 68), kEdge) <= 12) ++covered;
+    return double(covered) / count;
+}
+
 }  // namespace hoe_e2e

@@ -31,6 +31,17 @@ testing::AssertionResult InOrder(const std::string& text, const std::vector<std:
 testing::AssertionResult ShowsPicture(const std::string& shot, const std::string& picture, int x, int y, int left,
                                       int top);
 
+// The picture a location's root draws as its background, from its file.
+std::string BackgroundOf(const std::string& location);
+
+// The share of the pixels along row y, from x0 to x1, where the shot shows
+// something else than the background picture; 0 when either does not load.
+double CoveredShare(const std::string& shot, const std::string& background, int y, int x0, int x1);
+
+// The share of the shot's row 68, from x 180 to 840, where the interface's
+// message strip shows its light top edge: near 1 while a message is up.
+double MessageStripShare(const std::string& shot);
+
 // The hint's ring tints what it sits on: its middle is a translucent cyan.
 testing::AssertionResult Ringed(const std::string& path, int x, int y);
 
@@ -52,6 +63,14 @@ void MakeDemoProfileWithFlags(const std::vector<std::string>& flags);
 
 // The saved record's int and bool members; -1 for one missing or of another kind.
 int RecordInt(const rapidjson::Value& record, const char* key);
+
+// The saved flags the demo's ending waits for: the terms of the condition
+// that brings out the music box, the one list its template keeps.
+std::vector<std::string> EndingFlags();
+
+// The dusty mirror's sponge rubbed to and fro across the dust from the frame
+// on, one move a frame; the frame after the last move is left in `frame`.
+std::string RubTheMirror(int& frame);
 
 class EngineRun : public testing::Test {
 protected:

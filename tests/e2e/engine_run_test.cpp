@@ -34,14 +34,18 @@ namespace {
 
 using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
+using hoe_e2e::BackgroundOf;
 using hoe_e2e::ClickLocationObject;
+using hoe_e2e::CoveredShare;
 using hoe_e2e::DecodeRecord;
+using hoe_e2e::EndingFlags;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfile;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::PixelAt;
 using hoe_e2e::RecordInt;
+using hoe_e2e::RubTheMirror;
 using hoe_e2e::Ringed;
 using hoe_e2e::RunEngine;
 using hoe_e2e::ShowsPicture;
@@ -1694,19 +1698,6 @@ TEST_F(EngineRun, DemoCupboardTilesAreShiftedSavedAndSolvedAfterAContinue) {
 // every 32 pixels, a step of 16 pixels a frame, until nine tenths are gone.
 // The puzzle completes and saves its flag and record, and where the sponge
 // went the mirror's sky shows.
-// The sponge rubbed to and fro across the dust from the frame on, one move a
-// frame; the frame after the last move is left in `frame`.
-std::string RubTheMirror(int& frame) {
-    std::string input;
-    for (int y = 208, row = 0; y < 448; y += 32, ++row) {
-        for (int k = 0; k < 16; ++k) {
-            const int x = row % 2 ? 628 - 16 * k : 388 + 16 * k;
-            input += std::to_string(frame++) + " move " + std::to_string(x) + " " + std::to_string(y) + ";";
-        }
-    }
-    return input;
-}
-
 TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
     std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(100, 160, 500);
     int frame = 110;
@@ -2790,32 +2781,6 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
         << replay.output;
 }
 
-namespace {
-
-// The saved flags the demo's ending waits for: the terms of the music box's
-// condition, the one list the ending's template keeps.
-std::vector<std::string> EndingFlags() {
-    PG50::TiXmlDocument document;
-    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/templates/ending.xml")) return {};
-    const PG50::TiXmlElement* object = document.RootElement()->FirstChildElement("object");
-    for (const PG50::TiXmlElement* event = object ? object->FirstChildElement("event") : nullptr; event;
-         event = event->NextSiblingElement("event")) {
-        const char* type = event->Attribute("type");
-        const PG50::TiXmlElement* condition = event->FirstChildElement("if");
-        if (!type || std::string(type) != "OnEnterLocation" || !condition) continue;
-        std::vector<std::string> flags;
-        std::string text = condition->Attribute("condition") ? condition->Attribute("condition") : "";
-        for (size_t at = 0; at != std::string::npos;) {
-            const size_t next = text.find(" and ", at);
-            flags.push_back(text.substr(at, next == std::string::npos ? next : next - at));
-            at = next == std::string::npos ? next : next + 5;
-        }
-        return flags;
-    }
-    return {};
-}
-
-}  // namespace
 
 // The demo's ending, from a test start in the hall on a profile whose saved
 // game has everything done: the music box has come out, its click plays the
@@ -2884,43 +2849,6 @@ struct stPuzzleWay {
 
 void PrintTo(const stPuzzleWay& puzzle, std::ostream* out) {
     *out << puzzle.location;
-}
-
-// The picture a location's root draws as its background, from its file.
-std::string BackgroundOf(const std::string& location) {
-    PG50::TiXmlDocument document;
-    if (!document.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/" + location + ".xml")) return std::string();
-    const PG50::TiXmlElement* root = document.RootElement()->FirstChildElement("object");
-    for (const PG50::TiXmlElement* graphics = root ? root->FirstChildElement("graphics") : nullptr; graphics;
-         graphics = graphics->NextSiblingElement("graphics")) {
-        const char* source = graphics->Attribute("source");
-        if (source) return HOE_SOURCE_DIR "/demo/assets/" + std::string(source);
-    }
-    return std::string();
-}
-
-// The share of the pixels along row y, from x0 to x1, where the shot shows
-// something else than the background picture; 0 when either does not load.
-double CoveredShare(const std::string& shot, const std::string& background, int y, int x0, int x1) {
-    const auto row = [y](const std::string& path) {
-        std::vector<uint32_t> pixels;
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-        if (argb && y >= 0 && y < argb->h) {
-            const auto* line =
-                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-            pixels.assign(line, line + argb->w);
-        }
-        SDL_FreeSurface(argb);
-        SDL_FreeSurface(loaded);
-        return pixels;
-    };
-    const std::vector<uint32_t> seen = row(shot);
-    const std::vector<uint32_t> under = row(background);
-    int covered = 0, count = 0;
-    for (int x = x0; x < x1 && size_t(x) < std::min(seen.size(), under.size()); x += 8, ++count)
-        if (ChannelDifference(seen[size_t(x)], under[size_t(x)]) > 24) ++covered;
-    return count ? double(covered) / count : 0.0;
 }
 
 class PuzzleWayBack : public EngineRun, public testing::WithParamInterface<stPuzzleWay> {

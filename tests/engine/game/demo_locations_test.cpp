@@ -161,9 +161,9 @@ TEST_F(DemoGame, TheCellarsTrapdoorShowsOnceTheBoxIsOpen) {
 }
 
 // The ending's music box in the hall: it comes out only once every flag of
-// its condition is set (the ending's one list), is then the hint's answer
-// over the finished cellar's trapdoor, and drops out of the hint once the
-// ending has been seen.
+// the ending's condition is set (its one list, which the hall's "ending_due"
+// looks at), is then the hint's answer over the finished cellar's trapdoor,
+// and drops out of the hint once the ending has been seen.
 TEST_F(DemoGame, TheMusicBoxComesOutOnceEverythingIsDoneAndIsHinted) {
     ASSERT_TRUE(controller->LoadConfiguration());
     controller->GoToLocation("hall", 0.0f, 0.0f, 0);
@@ -172,7 +172,9 @@ TEST_F(DemoGame, TheMusicBoxComesOutOnceEverythingIsDoneAndIsHinted) {
     cObject* hall = Root("hall");
     cObject* box = hall->FindChild("music_box", false);
     ASSERT_NE(box, nullptr);
-    const cEvent* entry = box->GetHandler(EventKind::OnEnterLocation);
+    cObject* due = hall->FindChild("ending_due", false);
+    ASSERT_NE(due, nullptr);
+    const cEvent* entry = due->GetHandler(EventKind::OnTimerEnd);
     ASSERT_TRUE(entry && !entry->GetBlocks().empty());
     std::vector<std::string> flags;
     for (const stConditionTerm& term : entry->GetBlocks().front()->GetTerms()) {
@@ -187,12 +189,13 @@ TEST_F(DemoGame, TheMusicBoxComesOutOnceEverythingIsDoneAndIsHinted) {
 
     for (size_t missing = 0; missing < flags.size(); ++missing) {
         for (size_t i = 0; i < flags.size(); ++i) controller->SetFlag(flags[i], i != missing);
-        hall->FireEvent(EventKind::OnEnterLocation, true);
+        due->FireEvent(EventKind::OnTimerEnd, false);
         EXPECT_FALSE(box->IsVisible()) << flags[missing] << " is not set";
     }
     controller->SetFlag(flags.back(), true);
-    hall->FireEvent(EventKind::OnEnterLocation, true);
+    due->FireEvent(EventKind::OnTimerEnd, false);
     ASSERT_TRUE(box->IsVisible());
+    hall->FireEvent(EventKind::OnEnterLocation, true);
     EXPECT_TRUE(hall->FindChild("cellar", false)->IsVisible());
     EXPECT_EQ(controller->FindHintTarget(), box);
 

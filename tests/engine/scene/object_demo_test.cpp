@@ -60,7 +60,7 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
               (std::vector<std::string>{"garden", "candle", "painting_frame", "dimmer_plate", "lamp", "lamp_glow",
                                         "lamp_percent", "lamp_slider", "lamp_reset", "curtain", "key", "sparks",
                                         "hint_text", "tutorial_steps", "sign", "crate_corner", "coin", "gold_coin",
-                                        "map_piece_1", "cellar", "court", "study", "music_box"}));
+                                        "map_piece_1", "cellar", "court", "study", "music_box", "ending_due"}));
     // The sprite template's bare picture name, from the user's value, in the
     // template's own folder; the door's own area wins over the template's.
     cObject* door = hall->FindChild("garden", false);

@@ -1,0 +1,160 @@
+// What the pointer carries in the demo, let go in every way a player lets go
+// of it and taken again: a right click, the way out of its location and back
+// in, and the end of the process with it in hand, continued by a second
+// process. Each time it takes clicks again, and its puzzle is then finished
+// by hand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_run.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+// Clicks from a frame on, 20 frames apart.
+std::string ClicksFrom(int frame, const std::vector<std::pair<int, int>>& places) {
+    std::string input;
+    for (const auto& [x, y] : places) {
+        input += ClickAt(frame, x, y);
+        frame += 20;
+    }
+    return input;
+}
+
+struct stHeld {
+    const char* label;
+    const char* location;  // where it is taken
+    std::vector<std::string> flags;
+    std::vector<std::pair<int, int>> take;  // the clicks that put it on the pointer
+    const char* taken;                      // the object the last of them reports
+    // The way out and back in, from frame 200 (the first run ends at frame
+    // 420, after it is taken once more at 390).
+    std::function<std::string()> outAndBack;
+    const char* away;  // the location the way out leads to
+    // The clicks that take it and finish the puzzle from a continued start,
+    // from frame 200 on, and what tells that it is finished.
+    std::function<std::string()> finish;
+    const char* finished;
+    int frames;  // of the second run
+};
+
+void PrintTo(const stHeld& held, std::ostream* out) {
+    *out << held.label;
+}
+
+std::string PuzzleOutAndBack(const char* location, const char* entry) {
+    return ClickAt(200, 40, 40) + ClickLocationObject(location, 290, entry) + ";";
+}
+
+const stHeld kHeld[] = {
+    {"sponge", "dusty_mirror", {"box_opened"}, {{190, 520}}, "sponge",
+     [] { return PuzzleOutAndBack("garden", "dusty_mirror"); }, "garden",
+     [] {
+         int frame = 220;
+         return ClickAt(200, 190, 520) + hoe_e2e::RubTheMirror(frame);
+     },
+     "Minigame minigame_erasing complete", 400},
+    {"shield", "crest", {"box_opened"}, {{248, 356}}, "hook_a",
+     [] { return PuzzleOutAndBack("study", "crest"); }, "study",
+     [] { return ClicksFrom(200, {{248, 356}, {508, 356}, {768, 356}, {248, 356}}); },
+     "Minigame minigame_coat_of_arms complete", 320},
+    {"chess_piece", "chess", {"box_opened"}, {{362, 218}}, "p0",
+     [] { return PuzzleOutAndBack("tower", "chess"); }, "tower",
+     [] {
+         return ClicksFrom(200, {{662, 218}, {462, 318}, {462, 418}, {562, 418}, {562, 318}, {662, 418}});
+     },
+     "Minigame minigame_minichess complete", 360},
+    {"stone", "court", {"box_opened"}, {{272, 360}}, "stone_0",
+     [] { return PuzzleOutAndBack("hall", "court"); }, "hall",
+     [] {
+         std::string clicks;
+         int frame = 200;
+         for (int place = 1; place <= 6; ++place, frame += 40) {
+             clicks += ClickAt(frame, 152 + 120 * place, 360) + ClickAt(frame + 10, 152 + 120 * (place - 1), 360);
+         }
+         return clicks;
+     },
+     "Minigame minigame_stones complete", 500},
+    // The lantern, an ability, left through the in-game menu and the main
+    // menu's Play.
+    {"lantern", "garden", {"box_opened", "lantern_taken"}, {{84, 636}, {144, 640}}, "inv_lantern",
+     [] { return ClicksFrom(200, {{828, 32}}) + ClicksFrom(240, {{512, 506}}) + ClicksFrom(300, {{512, 582}}); },
+     "main_menu", [] { return ClicksFrom(200, {{84, 636}, {144, 640}, {660, 350}}); }, "Flag shed_lit = 1", 300},
+};
+
+class HeldThings : public EngineRun, public testing::WithParamInterface<stHeld> {};
+
+TEST_P(HeldThings, AreLetGoAndTakenAgainAndTheirPuzzleIsFinished) {
+    const stHeld& held = GetParam();
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags(held.flags);
+    }
+    auto env = Headless(420);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = held.location;
+    env["PG50_TEST_MODE"] = "1";
+    const std::string taken = std::string("Play screen: click 0 on ") + held.taken;
+    const std::string right = "150 move 600 650; 151 down 600 650 right; 152 up 600 650 right;";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClicksFrom(110, held.take) + right + ClicksFrom(170, held.take) +
+                        held.outAndBack() + ClicksFrom(390 - 20 * int(held.take.size() - 1), held.take);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {taken, taken, std::string("Location ") + held.away + " entered",
+                                     std::string("Location ") + held.location + " entered", taken}))
+        << run.output;
+    // Nothing was tried on anything: no message strip over the top of the
+    // location (a message lasts longer than the run's last 270 frames).
+    EXPECT_LT(hoe_e2e::MessageStripShare(shot), 0.2);
+
+    // Quit with it in hand; the next process continues and finishes.
+    env["PG50_FRAME_LIMIT"] = std::to_string(held.frames);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + held.finish();
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + held.location + " entered", held.finished}))
+        << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, HeldThings, testing::ValuesIn(kHeld),
+                         [](const testing::TestParamInfo<stHeld>& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+namespace {
+
+// Leaving is no use of what the pointer holds: the lantern, taken in the
+// crest from the abilities strip, goes back when the arrow leads out, and the
+// study is entered without a word about it.
+TEST_F(EngineRun, DemoPuzzleIsLeftWithTheLanternInHandWithoutBeingToldOff) {
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened", "lantern_taken"});
+    }
+    auto env = Headless(330);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "study";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickLocationObject("study", 100, "crest") + ";" +
+                        ClicksFrom(200, {{84, 636}, {144, 640}, {40, 40}}) + "320 move 600 650;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location crest entered", "Play screen: click 0 on inv_lantern",
+                                     "Play screen: click 0 on study", "Location study entered"}))
+        << run.output;
+    EXPECT_LT(hoe_e2e::MessageStripShare(shot), 0.2) << "a message";
+}
+
+}  // namespace
