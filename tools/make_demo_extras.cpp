@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // The calendar's grid backdrop: 7 x 6 cells of 120 x 90 at 1920 x 1080.
     ok &= Save(a + "/extras/calendar/grid_back.png", 840, 540, int(Argb(255, 40, 90, 160)), Solid);
     ok &= Save(a + "/extras/calendar/cell.png", 120, 90, int(Argb(255, 40, 90, 160)), Solid);
-    ok &= Save(a + "/graphics/extras/badge.png", 96, 64, int(Argb(255, 200, 160, 60)), Solid);
+    // The credits' badge itself is drawn by tools/make-demo-graphics.
     ok &= Save(a + "/graphics/extras/plate.png", 320, 40, int(Argb(160, 30, 20, 10)), Solid);
     // The credits' and the video collector's backs, and the two thumbnails.
     ok &= Save(a + "/graphics/extras/credits_back.png", 600, 700, int(Argb(255, 25, 20, 35)), Solid);

@@ -2632,10 +2632,10 @@ TEST_F(EngineRun, DemoCreditsStackTheirFirstBlockAtTheTop) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) < 12 && std::abs(int((pixel >> 8) & 0xFF) - g) < 12 &&
                std::abs(int(pixel & 0xFF) - b) < 12;
     };
-    // The badge (96 x 64) centred at x = 212 + 300, from y = 40; the content's
-    // back beside it.
-    EXPECT_TRUE(near(PixelAt(shot, 512, 72), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 72);
-    EXPECT_TRUE(near(PixelAt(shot, 512, 100), 200, 160, 60)) << std::hex << PixelAt(shot, 512, 100);
+    // The badge (96 x 64) centred at x = 212 + 300, from y = 40: its lantern
+    // in the middle and its gold rim below; the content's back beside it.
+    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 32, 464, 40));
+    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 60, 464, 40));
     EXPECT_TRUE(near(PixelAt(shot, 452, 72), 25, 20, 35)) << std::hex << PixelAt(shot, 452, 72);
 }
 
