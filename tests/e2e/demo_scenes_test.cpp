@@ -50,21 +50,21 @@ void PrintTo(const stSceneWay& way, std::ostream* out) {
     *out << way.scene;
 }
 
-class DemoSceneWayBack : public EngineRun, public testing::WithParamInterface<stSceneWay> {
-protected:
-    // The scene's objects as the last run saved them.
-    static std::unique_ptr<rapidjson::Document> Saved(const char* scene) {
-        const PG50::TPrefsDB database(true);
-        return DecodeRecord(database, scene);
-    }
-    static bool Marked(const std::unique_ptr<rapidjson::Document>& saved, const char* scene, const char* name,
-                       const char* key) {
-        if (!saved || !saved->HasMember(scene) || !(*saved)[scene].HasMember(scene)) return false;
-        const rapidjson::Value& objects = (*saved)[scene][scene];
-        return objects.HasMember(name) && objects[name].HasMember(key) && objects[name][key].IsBool() &&
-               objects[name][key].GetBool();
-    }
-};
+// The scene's objects as the last run saved them.
+std::unique_ptr<rapidjson::Document> Saved(const char* scene) {
+    const PG50::TPrefsDB database(true);
+    return DecodeRecord(database, scene);
+}
+
+bool Marked(const std::unique_ptr<rapidjson::Document>& saved, const char* scene, const char* name,
+            const char* key) {
+    if (!saved || !saved->HasMember(scene) || !(*saved)[scene].HasMember(scene)) return false;
+    const rapidjson::Value& objects = (*saved)[scene][scene];
+    return objects.HasMember(name) && objects[name].HasMember(key) && objects[name][key].IsBool() &&
+           objects[name][key].GetBool();
+}
+
+class DemoSceneWayBack : public EngineRun, public testing::WithParamInterface<stSceneWay> {};
 
 // First run, from a test start in the scene: one or two things found, the
 // tool taken (or one thing of a pair chosen), out by the arrow to the
@@ -134,6 +134,27 @@ TEST_P(DemoSceneWayBack, FindsStayFoundAcrossALeaveAndAContinuedGame) {
         for (const char* name : *names) EXPECT_TRUE(Marked(done, way.scene, name, "picked")) << name;
     }
     for (const auto& [at, name] : way.rest) EXPECT_TRUE(Marked(done, way.scene, name, "picked")) << name;
+}
+
+// The cellar's match-three board, opened by the interface's button, shows
+// the arrow too: it goes back down before the board is won, and the cellar
+// still has its find.
+TEST_F(EngineRun, DemoCellarBoardHasAWayBackDown) {
+    hoe_e2e::MakeDemoProfile();
+    auto env = Headless(330);
+    env["PG50_START_LOCATION"] = "cellar";
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" +
+                        ClickLocationObject("cellar", 90, "bottle_1") + ClickAt(130, 36, 108) +
+                        ClickAt(230, 40, 40) + ClickLocationObject("cellar", 310, "jug");
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on bottle_1", "Location cellar_board entered",
+                                     "Play screen: click 0 on cellar", "Location cellar entered",
+                                     "Game state hog entered", "Play screen: click 0 on jug"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("cellar_board_won"), std::string::npos) << run.output;
+    const auto saved = Saved("cellar");
+    for (const char* name : {"bottle_1", "jug"}) EXPECT_TRUE(Marked(saved, "cellar", name, "picked")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
