@@ -138,7 +138,8 @@ void cHeldTools::OnClick(int button, cObject* target, cGameController* controlle
     m_held.Clear();
 }
 
-void cHeldTools::PutBack(cGameController* controller) {
+bool cHeldTools::PutBack(cGameController* controller) {
+    const bool busy = IsBusy();
     if (m_held.IsHeld()) {
         if (controller) controller->RemoveFromInventory(m_held.itemName, true);
         if (m_held.sceneObject) m_held.sceneObject->SetVisible(true, 0.0f, false);
@@ -150,6 +151,7 @@ void cHeldTools::PutBack(cGameController* controller) {
     }
     m_flying.clear();
     m_held.Clear();
+    return busy;
 }
 
 void cHeldTools::SyncCursorObject(cGameController* controller) {

@@ -81,7 +81,8 @@ public:
                  const std::function<void(cObject*)>& found);
     // The tool goes back where it was at once, its item out of the
     // inventory; so do the tools in flight (a saved game never holds one).
-    void PutBack(cGameController* controller);
+    // True when a tool was carried or flying.
+    bool PutBack(cGameController* controller);
     // Before the scene draws: the cursor object shows as the pointer's item
     // would. After it: the carried picture, then the flying ones.
     void SyncCursorObject(cGameController* controller);

@@ -279,7 +279,8 @@ void cHogByFormState::OnLeave() {
         }
     }
     ForgetForms();
-    m_tools.PutBack(controller);
+    // The scene's lock says a tool is carried or flying; none is now.
+    if (m_tools.PutBack(controller) && controller) controller->SetFlag("hog_locked", false);
     SwitchClickPenalty(controller, true);
     m_active = false;
 }
@@ -499,7 +500,8 @@ bool cHogByFormState::CmdShowHint(int eventKind, cObject* target) {
 // --- Saving and resetting ---
 
 void cHogByFormState::Save(cSaveArchive&) {
-    m_tools.PutBack(m_controller);
+    // The flags are saved after the screens: the lock goes with the tool.
+    if (m_tools.PutBack(m_controller) && m_controller) m_controller->SetFlag("hog_locked", false);
 }
 
 bool cHogByFormState::CanSave() const {

@@ -176,6 +176,9 @@ void cHogPairsState::SortOutGroups() {
 void cHogPairsState::OnLeave() {
     if (!m_active) return;
     cGameController* controller = m_controller;
+    // A move that saved has finished the strip already; one that could not
+    // (no profile, a gallery replay) finishes it here.
+    FinishPendingStrip();
     m_pairTimer = 0.0f;
     if (controller) {
         if (m_report) WritePlayReportFlags(controller);
@@ -676,11 +679,26 @@ bool cHogPairsState::CmdPickObject(int, cObject* target) {
 // --- Saving and resetting ---
 
 void cHogPairsState::Save(cSaveArchive&) {
+    FinishPendingStrip();
+}
+
+void cHogPairsState::FinishPendingStrip() {
     if (m_selection.empty()) return;
-    // A strip already taken as a match is finished as one: undoing it would
-    // leave pairs done counting a pair that shows again.
     const int32_t result = CheckSelection();
-    ResolvePair(result >= 0 ? result : -1, true);
+    if (result == -2) {
+        // Never judged, so nothing failed: the objects the choosing disabled
+        // are given back as they were. The selection is not saved, and an
+        // object left disabled could never be chosen again.
+        for (const stSelected& entry : m_selection) {
+            cObject* object = SelectedObject(entry);
+            if (object && !object->IsPicked() && !object->IsEnabled()) object->SetEnabled(true, false);
+        }
+        m_selection.clear();
+    } else {
+        // A strip already taken as a match is finished as one: undoing it
+        // would leave pairs done counting a pair that shows again.
+        ResolvePair(result >= 0 ? result : -1, true);
+    }
     // The judgement is over, and so is its lock: the timer that would lift
     // it is not saved, and a game continued with it held takes no input.
     if (m_pairTimer > 0.0f && m_controller) {

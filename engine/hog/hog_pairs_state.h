@@ -50,8 +50,7 @@ public:
     void Update(float dt) override;
     // Only the test run's report: the objects' own handlers do the picking.
     void OnClick(int button, cObject* target) override;
-    // Writes an empty record; a strip judged a match is finished as a match,
-    // any other pending strip as a failure.
+    // Writes an empty record and finishes the pending strip (below).
     void Save(cSaveArchive& archive) override;
     void Reset() override;
     bool CanSave() const override;
@@ -125,6 +124,11 @@ private:
     cGraphics* FindPicture(const stSelected& entry) const;
     void SlideSilhouettes();
     void ShowInfoInsteadOfStrip(float fade);
+    // Saving and leaving: a strip judged a match is finished as a match, a
+    // mixed one as a failure (both with their events); one never judged is
+    // given back without events, its objects clickable again. Any lock of
+    // the judgement ends.
+    void FinishPendingStrip();
     void LockInput();
     void UpdatePanels(bool uniqueReady, bool flightsDone);
     void Complete(bool flightsDone);

@@ -211,7 +211,8 @@ void cHogState::OnLeave() {
         }
     }
     ForgetScene();
-    m_tools.PutBack(controller);
+    // The scene's lock says a tool is carried or flying; none is now.
+    if (m_tools.PutBack(controller) && controller) controller->SetFlag("hog_locked", false);
     SwitchClickPenalty(controller, true);
     const int pending = GetAppPendingState();
     if (m_stopPlayingMusic && pending < GAME_STATE_LOADING && pending != GAME_STATE_CUSTOM_MG) {
@@ -427,7 +428,8 @@ bool cHogState::CmdShowOnlyUnique(int, cObject*) {
 // --- Saving and resetting ---
 
 void cHogState::Save(cSaveArchive&) {
-    m_tools.PutBack(m_controller);
+    // The flags are saved after the screens: the lock goes with the tool.
+    if (m_tools.PutBack(m_controller) && m_controller) m_controller->SetFlag("hog_locked", false);
 }
 
 bool cHogState::CanSave() const {

@@ -532,10 +532,21 @@ TEST_F(ByFormTest, ToolsRideThePointerAndGoHome) {
     // Saving puts a carried tool back first.
     Obj("gaff")->SetVisible(true, 0.0f, false);
     Click("gaff");
+    Frame();
+    ASSERT_TRUE(controller->GetFlag("hog_locked"));
     cSaveArchive archive;
     state->Save(archive);
     EXPECT_TRUE(Obj("gaff")->IsVisible());
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
+    EXPECT_FALSE(controller->GetFlag("hog_locked")) << "saved with no tool carried";
+
+    // Leaving puts it back too, and the scene's lock goes with it.
+    Click("gaff");
+    Frame();
+    ASSERT_TRUE(controller->GetFlag("hog_locked"));
+    state->OnLeave();
+    EXPECT_TRUE(Obj("gaff")->IsVisible());
+    EXPECT_FALSE(controller->GetFlag("hog_locked"));
 }
 
 TEST_F(ByFormTest, LeavingStopsARunningPenaltyAndTheMatchThreeListIsItsOwn) {

@@ -313,6 +313,32 @@ TEST_F(PairsTest, SavingFinishesAPendingStripKeepingAMatch) {
     EXPECT_TRUE(controller->IsInputAllowed());
 }
 
+// A strip left half full was never judged: leaving or saving gives its
+// objects back, clickable and without "OnFail" (nothing failed), so the set
+// can still be found on the next visit or after a continued game.
+TEST_F(PairsTest, AnUnjudgedStripIsGivenBackOnLeavingAndSaving) {
+    Enter(kThreeSets);
+    Click("cup_a");
+    ASSERT_FALSE(Obj("cup_a")->IsEnabled());
+    state->OnLeave();
+    EXPECT_TRUE(Obj("cup_a")->IsEnabled());
+    state->OnEnter();
+    Click("jar_a");
+    cSaveArchive record;
+    state->Save(record);
+    EXPECT_TRUE(Obj("jar_a")->IsEnabled());
+    EXPECT_TRUE(state->GetSelection().empty());
+    for (const char* name : {"cup_a", "jar_a"}) {
+        EXPECT_EQ(Var(std::string(name) + "_fail"), 0) << name;
+        EXPECT_FALSE(Obj(name)->IsPicked()) << name;
+    }
+    EXPECT_TRUE(controller->IsInputAllowed());
+
+    Click("cup_a");
+    Click("cup_b");
+    EXPECT_EQ(state->GetPairsDone(), 1) << "the set is still found whole";
+}
+
 // The save that finishes a strip ends its lock too: the timer that would lift
 // it is not saved, and a game continued locked would take no input.
 TEST_F(PairsTest, SavingEndsTheLockOfTheStripItFinishes) {

@@ -449,8 +449,11 @@ TEST_F(HogScene, SaveAndLeavePutACarriedToolHome) {
     EnterScene("quick", GaffAndShelf());
     Click("gaff");
     ASSERT_NE(controller->GetInventory().FindItemByName("gaff"), nullptr);
+    Frame();
+    ASSERT_TRUE(controller->GetFlag("hog_locked"));
     cSaveArchive archive;
     state->Save(archive);
+    EXPECT_FALSE(controller->GetFlag("hog_locked")) << "saved with no tool carried";
     EXPECT_TRUE(Obj("gaff")->IsVisible());
     EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
@@ -460,10 +463,13 @@ TEST_F(HogScene, SaveAndLeavePutACarriedToolHome) {
     EXPECT_EQ(state->GetTools().size(), 1u) << "collected anew at each entry";
 
     Click("gaff");
+    Frame();
+    ASSERT_TRUE(controller->GetFlag("hog_locked"));
     state->OnClick(1, nullptr);
     state->OnLeave();
     EXPECT_TRUE(Obj("gaff")->IsVisible()) << "a tool flying home lands at once";
     EXPECT_FALSE(state->GetHeldTools().IsBusy());
+    EXPECT_FALSE(controller->GetFlag("hog_locked")) << "nothing of the scene is carried outside it";
 }
 
 TEST_F(HogScene, QuickPicksRaiseTheFastPickingAwards) {
