@@ -103,7 +103,8 @@ public:
     // waiting entry.
     void BuildList(bool rebuild, cObject* slot);
     void RefreshSlot(size_t index, bool setText);
-    // Every slot, then "ho_objects_cnt" (shown while objects outnumber slots).
+    // Every slot, then "ho_objects_cnt" (shown while objects left outnumber the
+    // slots that name the list).
     void UpdateCounter(bool setText);
     void PickObject(cObject* object);
     bool TakeToolOnCursor(cObject* tool) { return m_tools.Take(tool); }

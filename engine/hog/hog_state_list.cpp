@@ -114,7 +114,8 @@ void cHogState::BuildList(bool rebuild, cObject* slot) {
     const auto it = std::find(m_slots.begin(), m_slots.end(), slot);
     if (it == m_slots.end()) return;
     const size_t i = size_t(it - m_slots.begin());
-    if (i >= m_list.size() || !m_list[i]->IsAllPicked()) return;
+    // The slot kept for the unique object hands nothing of the list on.
+    if (i >= capacity || i >= m_list.size() || !m_list[i]->IsAllPicked()) return;
     removeAt(i);
     RefreshSlot(i, true);
 }
@@ -186,8 +187,11 @@ void cHogState::UpdateCounter(bool setText) {
     cGameController* controller = m_controller;
     cObject* counter = controller ? controller->FindGuiObject("ho_objects_cnt") : nullptr;
     if (!counter) return;
+    // It counts every object left, the unique one too, and shows while they
+    // outnumber the slots that name the list.
     const int32_t remaining = m_total - m_found;
-    SetShown(counter, int64_t(m_slots.size()) < remaining, controller->GetDefaultFadeTime());
+    const size_t named = ListCapacity(m_slots.size(), m_useUniqueTextPlace);
+    SetShown(counter, int64_t(named) < remaining, controller->GetDefaultFadeTime());
     if (counter->IsVisible() && dynamic_cast<GUI::cStaticText*>(counter)) {
         GUI::cStaticText::SetText(std::to_string(remaining), counter, false);
     }

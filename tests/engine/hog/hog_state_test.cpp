@@ -122,6 +122,43 @@ TEST_F(HogScene, UniqueEntryTakesTheLastSlotOnlyInItsMode) {
     EXPECT_EQ(SlotText(2), "unique_cup");
 }
 
+// With the last slot kept for the cup, the list has two slots: c and d wait.
+// c is found while it waits; the counter runs while more objects are left
+// than the list can name; a freed slot takes d; the cup's own stroke in the
+// last slot hands nothing of the list on.
+TEST_F(HogScene, WithTheUniquePlaceTheListHasTheSlotsBeforeTheLast) {
+    EnterScene("pantry", Pickable("a") + Pickable("b") + Pickable("c") + Pickable("d") +
+                             Pickable("cup", "unique_cup"));
+    auto counter = [&]() -> std::string {
+        cObject* shown = Gui("ho_objects_cnt");
+        if (!shown->IsVisible()) return "";
+        return std::string(dynamic_cast<GUI::cStaticText*>(shown)->GetTextGraphic()->GetText());
+    };
+    auto slots = [&]() { return std::vector<std::string>{SlotText(0), SlotText(1), SlotText(2)}; };
+    EXPECT_EQ(slots(), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(counter(), "5");
+
+    Click("c");
+    Frames(2.0f);
+    EXPECT_TRUE(state->GetStrokes().empty()) << "a waiting entry's find strikes no slot";
+    EXPECT_EQ(slots(), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(counter(), "4");
+    Click("b");
+    Frame();
+    EXPECT_EQ(counter(), "3") << "a, d and the cup are left for two named slots";
+    Frames(2.0f);
+    EXPECT_EQ(slots(), (std::vector<std::string>{"a", "d", ""})) << "the last waiting entry takes the freed slot";
+    EXPECT_EQ(ListKeys(), (std::vector<std::string>{"a", "d", "c"}));
+
+    // The cup found while c, found, still waits behind the named slots.
+    EXPECT_TRUE(state->CallStaticCallback("ShowOnlyUnique", EventKind::None, nullptr, nullptr));
+    Click("cup");
+    Frames(2.0f);
+    EXPECT_EQ(slots(), (std::vector<std::string>{"", "", "unique_cup"}));
+    EXPECT_EQ(ListKeys(), (std::vector<std::string>{"a", "d", "c"})) << "the cup's slot takes no listed entry";
+    EXPECT_EQ(counter(), "");
+}
+
 TEST_F(HogScene, UniqueModeAnnouncesTheLastObjectOncePerScene) {
     const std::string objects = Pickable("key") + Pickable("cup", "unique_cup") +
                                 "<event type='OnMessage'><if condition='$only_unique'>"
