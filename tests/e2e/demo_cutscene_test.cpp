@@ -1,8 +1,9 @@
-// The demo's cutscenes as a player meets them: a click in the cutscene's top
-// bar, Next among it, steps to the next line while only Skip ends the
-// cutscene.
+// The demo's cutscenes and credits as a player meets them: a click in the
+// cutscene's top bar, Next among it, steps to the next line while only Skip
+// ends the cutscene, and the credits scroll up once they have been read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST_F(EngineRun, DemoCutsceneNextStepsALineAndTheCutsceneGoesOn) {
         << run.output;
     EXPECT_EQ(run.output.find("Location credits entered"), std::string::npos) << run.output;
     EXPECT_TRUE(BarsIn(shot));
+}
+
+// The credits, some six seconds after they open on a test start: two seconds
+// after the screen opens the content starts to move up 400 pixels over
+// twenty seconds, and its dark back with it. Its bottom edge, at y = 739
+// while it stands, has come up by a part of the way.
+TEST_F(EngineRun, DemoCreditsScrollUpAfterTwoSeconds) {
+    auto env = OnOwnProfile("credits", "credits", 440);
+    env["PG50_INPUT"] = kSplash;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location credits entered", "Game state credits entered"})) << run.output;
+    // Left of the Back button, along the column x = 230.
+    const auto back = [this](int y) {
+        const uint32_t pixel = PixelAt(shot, 230, y);
+        return std::abs(int((pixel >> 16) & 0xFF) - 25) < 12 && std::abs(int((pixel >> 8) & 0xFF) - 20) < 12 &&
+               std::abs(int(pixel & 0xFF) - 35) < 12;
+    };
+    int bottom = 767;
+    while (bottom >= 0 && !back(bottom)) --bottom;
+    ASSERT_GE(bottom, 0) << "no back in the shot";
+    EXPECT_LT(bottom, 739 - 40) << "the content has not moved";
+    EXPECT_GT(bottom, 739 - 400) << "the content has moved all the way";
+    EXPECT_TRUE(back(bottom - 200)) << "the back has gaps";
 }
 
 }  // namespace
