@@ -259,9 +259,13 @@ TEST_F(DemoGame, TheSundialsCutsceneAndTheShelfsVoiceLine) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(app->GetPendingState(), GAME_STATE_CUTSCENE);
     EXPECT_EQ(player->GetBarHeight(), 80);
-    EXPECT_NE(player->GetSkipObject(), nullptr);
-    EXPECT_NE(player->GetSkipAllObject(), nullptr);
+    ASSERT_NE(player->GetSkipObject(), nullptr);
+    ASSERT_NE(player->GetSkipAllObject(), nullptr);
     EXPECT_NE(player->GetBackObject(), nullptr);
+    // Next and Skip answer the pointer over their own pictures only, their
+    // labels left out: a click on Next, or elsewhere in the bar, steps.
+    EXPECT_EQ(player->GetSkipObject()->GetBoundingRect(), PG50::TRect(680, 18, 840, 62));
+    EXPECT_EQ(player->GetSkipAllObject()->GetBoundingRect(), PG50::TRect(852, 18, 1012, 62));
     EXPECT_FALSE(player->IsNeedClick()) << "the garden's subtitles change by themselves";
     ASSERT_EQ(player->GetSubtitles().size(), 3u);
     EXPECT_TRUE(player->HasVoiceOver());
