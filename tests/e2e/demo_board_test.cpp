@@ -266,10 +266,12 @@ TEST_F(EngineRun, DemoCellarBoardFromTheGalleryGoesBackToTheGallery) {
     env["PG50_START_LOCATION"] = "mgcollector";
     env["PG50_TEST_MODE"] = "1";
     // The card (a 160 x 44 button at 432, 300), then the replay's Go in its
-    // window under the gallery's "templates".
+    // window under the gallery's "templates"; on the board its menu button,
+    // the menu's Resume (its window at 312, 254, the button 120, 90 in it)
+    // and the arrow.
     env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(130, 512, 322) +
                         ClickAt(180, 512, 512) + ClickLocationObject("cellar_board", 330, "board_menu") +
-                        ClickAt(380, 511, 365) + ClickLocationObject("cellar_board", 430, "way_down");
+                        ClickAt(380, 512, 366) + ClickLocationObject("cellar_board", 430, "way_down");
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Location mgcollector entered", "Game state matchthree entered",
