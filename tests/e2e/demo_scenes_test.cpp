@@ -149,7 +149,7 @@ TEST_F(EngineRun, DemoCellarBoardHasAWayBackDown) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on bottle_1", "Location cellar_board entered",
-                                     "Play screen: click 0 on cellar", "Location cellar entered",
+                                     "Play screen: click 0 on way_down", "Location cellar entered",
                                      "Game state hog entered", "Play screen: click 0 on jug"}))
         << run.output;
     EXPECT_EQ(run.output.find("cellar_board_won"), std::string::npos) << run.output;

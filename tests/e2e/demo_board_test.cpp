@@ -1,0 +1,285 @@
+// The cellar's match-three board as a player meets it: opened from the
+// cellar by the interface's red disc or from the puzzle gallery, left by its
+// arrow at any time, its in-game menu and hint at hand, and won.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/demo_run.h"
+#include "e2e/engine_run.h"
+#include "pg50/prefs_db.h"
+#include "pg50/xml.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
+using hoe_e2e::DecodeRecord;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+// An object's middle, from its position and area in the file.
+struct stSpot {
+    int x = 0;
+    int y = 0;
+};
+
+stSpot InterfaceSpot(const std::string& name) {
+    PG50::TiXmlDocument gui;
+    if (!gui.LoadFile(HOE_SOURCE_DIR "/demo/assets/gui/interface.xml")) return {};
+    const PG50::TiXmlElement* object = gui.RootElement()->FirstChildElement("object")->FirstChildElement("object");
+    while (object && (!object->Attribute("name") || name != object->Attribute("name")))
+        object = object->NextSiblingElement("object");
+    if (!object) return {};
+    const PG50::TiXmlElement* at = object->FirstChildElement("transform")->FirstChildElement("position");
+    const PG50::TiXmlElement* area = object->FirstChildElement("area");
+    return {std::atoi(at->Attribute("x")) + std::atoi(area->Attribute("w")) / 2,
+            std::atoi(at->Attribute("y")) + std::atoi(area->Attribute("h")) / 2};
+}
+
+// The board as a report of the run shows it: each cell's kind and chip kind
+// (-1 for none), row by row.
+struct stBoard {
+    int width = 0;
+    int height = 0;
+    std::vector<int> kinds;
+    std::vector<int> chips;
+};
+
+// Every report of the level in the output, in order, with where it starts.
+std::vector<std::pair<size_t, stBoard>> Boards(const std::string& output, const std::string& level) {
+    std::vector<std::pair<size_t, stBoard>> boards;
+    const std::string head = "Match-three board " + level + " ";
+    for (size_t at = output.find(head); at != std::string::npos; at = output.find(head, at + 1)) {
+        stBoard board;
+        if (std::sscanf(output.c_str() + at + head.size(), "%dx%d:", &board.width, &board.height) != 2) continue;
+        size_t line = output.find('\n', at);
+        for (int y = 0; y < board.height && line != std::string::npos; ++y) {
+            const size_t next = output.find('\n', line + 1);
+            const std::string row = output.substr(line + 1, next == std::string::npos ? next : next - line - 1);
+            size_t pos = 0;
+            for (int x = 0; x < board.width && pos < row.size(); ++x) {
+                const size_t colon = row.find(':', pos);
+                if (colon == std::string::npos) break;
+                board.kinds.push_back(std::atoi(row.c_str() + pos));
+                board.chips.push_back(row[colon + 1] == '-' ? -1 : std::atoi(row.c_str() + colon + 1));
+                pos = row.find(' ', colon);
+                pos = pos == std::string::npos ? row.size() : pos + 1;
+            }
+            line = next;
+        }
+        if (board.kinds.size() == size_t(board.width * board.height)) boards.emplace_back(at, board);
+    }
+    return boards;
+}
+
+// A swap the game allows (a plain cell's chip with a neighbour that takes
+// chips) that makes a run of three of a goal kind, the longest first; else
+// one that makes any run. False when there is none.
+bool PickSwap(const stBoard& board, int& from, int& to) {
+    const auto takesChips = [](int kind) { return kind == 1 || kind == 4 || kind == 5; };
+    const auto runThrough = [&board](const std::vector<int>& chips, int cell) {
+        const int kind = chips[size_t(cell)];
+        if (kind < 0) return 0;
+        int longest = 0;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+            int length = 1;
+            for (int sign : {1, -1}) {
+                int x = cell % board.width + sign * dx;
+                int y = cell / board.width + sign * dy;
+                while (x >= 0 && y >= 0 && x < board.width && y < board.height &&
+                       chips[size_t(y * board.width + x)] == kind) {
+                    ++length;
+                    x += sign * dx;
+                    y += sign * dy;
+                }
+            }
+            if (length >= 3) longest = std::max(longest, length);
+        }
+        return longest;
+    };
+    int best = 0;
+    for (int source = 0; source < board.width * board.height; ++source) {
+        if (board.kinds[size_t(source)] != 1) continue;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{0, -1}}) {
+            const int x = source % board.width + dx;
+            const int y = source / board.width + dy;
+            if (x < 0 || y < 0 || x >= board.width || y >= board.height) continue;
+            const int target = y * board.width + x;
+            if (!takesChips(board.kinds[size_t(target)])) continue;
+            std::vector<int> chips = board.chips;
+            std::swap(chips[size_t(source)], chips[size_t(target)]);
+            int score = 0;
+            for (int cell : {source, target}) {
+                const int length = runThrough(chips, cell);
+                // The cellar's goals are chips of the first two kinds.
+                score += length * (chips[size_t(cell)] <= 1 ? 10 : 1);
+            }
+            if (score > best) {
+                best = score;
+                from = source;
+                to = target;
+            }
+        }
+    }
+    return best > 0;
+}
+
+// The game's cells: the board's field lies at its position in the file,
+// cells of 64.
+std::string ClickCell(int frame, int index, int width) {
+    PG50::TiXmlDocument file;
+    if (!file.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar_board.xml")) return std::string();
+    const PG50::TiXmlElement* field = file.RootElement()->FirstChildElement("object")->FirstChildElement("object");
+    while (field && std::string(field->Attribute("name")) != "game_field") field = field->NextSiblingElement("object");
+    if (!field) return std::string();
+    const PG50::TiXmlElement* at = field->FirstChildElement("transform")->FirstChildElement("position");
+    return ClickAt(frame, std::atoi(at->Attribute("x")) + (index % width) * 64 + 32,
+                   std::atoi(at->Attribute("y")) + (index / width) * 64 + 32);
+}
+
+// The saved state of the first object of that name in a location's record.
+const rapidjson::Value* SavedObject(const rapidjson::Value& record, const std::string& name) {
+    if (!record.IsObject()) return nullptr;
+    for (const auto& member : record.GetObject()) {
+        if (!member.value.IsObject()) continue;
+        if (name == member.name.GetString()) return &member.value;
+        if (const rapidjson::Value* found = SavedObject(member.value, name)) return found;
+    }
+    return nullptr;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// From the cellar: the red disc opens the board; one swap, then the arrow
+// leads back to the cellar, and the disc again to the same board, kept as it
+// was (it is not built anew, so no new report comes before the next swap).
+// The board is then played to its win, which returns to the cellar; the disc
+// is offered no more, and a click where it stood opens nothing. A run's input
+// is fixed before it starts, so every run replays the swaps chosen so far
+// from the reports and adds one; the fixed step gives every run the same
+// board.
+TEST_F(EngineRun, DemoCellarBoardIsLeftByItsArrowAndIsOfferedNoMoreOnceWon) {
+    const stSpot disc = InterfaceSpot("match3_btn");
+    ASSERT_GT(disc.x, 0);
+    constexpr int kOpen = 130;
+    constexpr int kFirstSwap = 300;
+    constexpr int kLeave = 450;
+    constexpr int kReturn = 540;
+    constexpr int kSwaps = 640;
+    constexpr int kSwapFrames = 150;
+    std::vector<std::pair<int, int>> swaps;
+    stRun run;
+    bool won = false;
+    int width = 0;
+    std::string data;
+    for (int attempt = 0; attempt < 12 && !won; ++attempt) {
+        std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(kOpen, disc.x, disc.y);
+        int frame = kSwaps;
+        for (size_t i = 0; i < swaps.size(); ++i) {
+            int at = i == 0 ? kFirstSwap : frame;
+            input += ClickCell(at, swaps[i].first, width) + ClickCell(at + 10, swaps[i].second, width);
+            if (i > 0) frame += kSwapFrames;
+        }
+        input += ClickLocationObject("cellar_board", kLeave, "way_down") + ClickAt(kReturn, disc.x, disc.y);
+        // Won by now, back in the cellar: the disc's place.
+        const int last = frame + 200;
+        input += ClickAt(last, disc.x, disc.y);
+        auto env = OnOwnProfile("board-" + std::to_string(attempt), "cellar", last + 60);
+        data = env["XDG_DATA_HOME"];
+        env["PG50_INPUT"] = input;
+        run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        const auto boards = Boards(run.output, "cellar");
+        ASSERT_FALSE(boards.empty()) << run.output;
+        width = boards.front().second.width;
+        won = run.output.find("Flag cellar_board_won = 1") != std::string::npos;
+        if (won) break;
+        // The next swap is chosen on the board the last one left; the first
+        // on the board as it was built.
+        int from = -1;
+        int to = -1;
+        ASSERT_TRUE(PickSwap(boards.back().second, from, to)) << run.output;
+        swaps.emplace_back(from, to);
+    }
+    ASSERT_TRUE(won) << swaps.size() << " swaps\n" << run.output;
+    ASSERT_GE(swaps.size(), 2u) << "a swap before leaving and one after coming back";
+
+    const std::string& out = run.output;
+    EXPECT_TRUE(InOrder(out, {"Play screen: click 0 on match3_btn", "Game state matchthree entered",
+                              "Play screen: click 0 on way_down", "Location cellar entered", "Game state hog entered",
+                              "Play screen: click 0 on match3_btn", "Game state matchthree entered",
+                              "Flag cellar_board_won = 1", "Game state hog entered"}))
+        << out;
+    // Back on the board, it is the one the arrow left: it is not built anew
+    // (which reports the new board once it rests), so the next report comes
+    // only after the swap chosen on the board as it was left.
+    const size_t back = out.find("Game state matchthree entered", out.find("click 0 on way_down"));
+    ASSERT_NE(back, std::string::npos);
+    const size_t swapped = out.find("Play screen: click 0 on", back);
+    ASSERT_NE(swapped, std::string::npos);
+    const auto boards = Boards(out, "cellar");
+    const auto after = std::find_if(boards.begin(), boards.end(), [&](const auto& b) { return b.first > back; });
+    ASSERT_NE(after, boards.end()) << out;
+    EXPECT_GT(after->first, swapped) << out;
+    // Won: the disc is gone, and a click where it stood meets the cellar.
+    const std::string afterWin = out.substr(out.find("Flag cellar_board_won = 1"));
+    EXPECT_EQ(Count(afterWin, "click 0 on match3_btn"), 0u) << afterWin;
+    EXPECT_EQ(Count(afterWin, "Game state matchthree entered"), 0u) << afterWin;
+    EXPECT_TRUE(InOrder(afterWin, {"Game state hog entered", "Play screen: click 0 on cellar"})) << afterWin;
+    // Nor does the hint lead there: the disc's stand-in in the cellar is
+    // dropped from the hint, and the saved game keeps it so.
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    const PG50::TPrefsDB database(true);
+    const auto cellar = DecodeRecord(database, "cellar");
+    ASSERT_TRUE(cellar);
+    const rapidjson::Value* way = SavedObject(*cellar, "board_way");
+    ASSERT_NE(way, nullptr);
+    ASSERT_TRUE(way->HasMember("hint_priority"));
+    EXPECT_EQ((*way)["hint_priority"].GetUint(), 0u);
+}
+
+// From the puzzle gallery: the cellar board's card and its Go open the board
+// for the gallery's own level; its menu button opens the in-game menu over
+// the board, and the arrow leads back to the gallery, not into the cellar.
+TEST_F(EngineRun, DemoCellarBoardFromTheGalleryGoesBackToTheGallery) {
+    const std::string data = work + "/gallery";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"cellar_board_won"});
+    }
+    auto env = Headless(560);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "mgcollector";
+    env["PG50_TEST_MODE"] = "1";
+    // The card (a 160 x 44 button at 432, 300), then the replay's Go in its
+    // window under the gallery's "templates"; on the board its menu button,
+    // the menu's Resume (its window at 312, 254, the button 120, 90 in it)
+    // and the arrow.
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(130, 512, 322) +
+                        ClickAt(180, 512, 512) + ClickLocationObject("cellar_board", 330, "board_menu") +
+                        ClickAt(380, 512, 366) + ClickLocationObject("cellar_board", 430, "way_down");
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location mgcollector entered", "Game state matchthree entered",
+                                     "Location cellar_board entered", "Match-three board mgcollector 7x7:",
+                                     "click 0 on board_menu", "click 0 on resume_btn", "click 0 on way_down",
+                                     "Location mgcollector entered", "Game state mgcollector entered"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Location cellar entered"), std::string::npos) << run.output;
+}
+
+}  // namespace
