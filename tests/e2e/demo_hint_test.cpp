@@ -50,9 +50,11 @@ const stSavedKey kFinished[] = {
     {"chains", "unsolved", "hint_priority", 0},
 };
 
-// A demo profile saved as a finished game, but for the flags and saved keys
-// left out.
-void MakeFinishedProfile(const std::string& unsetFlag, const std::string& unsavedObject) {
+// A demo profile saved as a finished game, but for the flag and the saved
+// key left out, and with the flags and keys added.
+void MakeFinishedProfile(const std::string& unsetFlag, const std::string& unsavedObject,
+                         const std::vector<std::string>& addedFlags = {},
+                         const std::vector<stSavedKey>& addedKeys = {}) {
     MakeDemoProfile();
     cProfileStore store;
     store.Load();
@@ -60,16 +62,19 @@ void MakeFinishedProfile(const std::string& unsetFlag, const std::string& unsave
     std::vector<std::string> set = EndingFlags();
     // The scenes' own marks of being complete, which the ways in look at.
     set.insert(set.end(), {"complete_pantry", "complete_workshop"});
+    set.insert(set.end(), addedFlags.begin(), addedFlags.end());
     for (const std::string& flag : set)
         if (flag != unsetFlag) flags.PutBool(flag, true);
     ASSERT_TRUE(store.WriteArchive("game_flags", &flags));
+    std::vector<stSavedKey> keys(std::begin(kFinished), std::end(kFinished));
+    keys.insert(keys.end(), addedKeys.begin(), addedKeys.end());
     std::vector<std::string> locations;
-    for (const stSavedKey& saved : kFinished)
+    for (const stSavedKey& saved : keys)
         if (std::find(locations.begin(), locations.end(), saved.location) == locations.end())
             locations.push_back(saved.location);
     for (const std::string& location : locations) {
         cSaveArchive root;
-        for (const stSavedKey& saved : kFinished) {
+        for (const stSavedKey& saved : keys) {
             if (location != saved.location || unsavedObject == saved.object) continue;
             cSaveArchive object;
             if (std::string(saved.key) == "visible") {
@@ -137,5 +142,26 @@ TEST_P(HintWays, RingTheWayOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, HintWays, testing::ValuesIn(kWays),
                          [](const testing::TestParamInfo<stHintWay>& info) { return std::string(info.param.label); });
+
+// Once everything is done and the ending seen, with the hall's gold coin and
+// map piece taken too, the hint has nothing to point at: it says so.
+TEST_F(EngineRun, DemoHintSaysSoWhenNothingIsLeft) {
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeFinishedProfile("", "", {"demo_complete"},
+                            {{"hall", "gold_coin", "visible", 0}, {"hall", "map_piece_1", "visible", 0}});
+    }
+    auto env = Headless(160);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 984, 728) + "110 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "click 0 on hint"})) << run.output;
+    EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8);
+    EXPECT_FALSE(Ringed(shot, 920, 476)) << "the music box is no longer hinted";
+}
 
 }  // namespace
