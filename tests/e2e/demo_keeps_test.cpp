@@ -1,9 +1,12 @@
-// What the demo keeps for a player: the slot bar with the candle and the mark
-// of a creature found come back when the game is continued in a new process.
+// What the demo keeps for a player and what it leaves clickable: the slot bar
+// with the candle and the mark of a creature found come back when the game
+// is continued in a new process; the messages at the top right let clicks
+// through to the scene.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "e2e/demo_run.h"
 #include "support/test_util.h"
@@ -89,5 +92,45 @@ INSTANTIATE_TEST_SUITE_P(Demo, KeptThings, testing::ValuesIn(kKept), [](const te
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
+
+// What the play screen reports of the run's last click.
+std::string LastClick(const std::string& output) {
+    const std::string report = "Play screen: click 0 on ";
+    const size_t at = output.rfind(report);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + report.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+// A message at the top right raised by a click, and a click within its time
+// on a spot it covers: the click goes to what the scene has there.
+struct stMessage {
+    const char* label;
+    const char* location;
+    const char* message;
+    std::string raise;  // its clicks, from frame 100 on
+    int frame, x, y;    // the click under it
+    const char* under;  // what the click reports
+};
+
+TEST_F(EngineRun, DemoMessagesAtTheTopRightLetClicksThrough) {
+    const std::vector<stMessage> cases = {
+        {"money", "garden", "shop_money_message", ClickAt(100, 136, 616), 130, 958, 318, "map_piece_2"},
+        {"map piece", "garden", "collections_message", ClickAt(100, 958, 318), 130, 850, 212, "gate_lamp"},
+        // The third location seen: the study, whose own wall lies under it.
+        {"award", "garden", "award_message", ClickAt(100, 30, 400) + ClickAt(160, 30, 400), 240, 850, 130, "study"},
+    };
+    int n = 0;
+    for (const stMessage& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto env = OnOwnProfile("profile_" + std::to_string(n++), c.location, 300);
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + c.raise + ClickAt(c.frame, c.x, c.y) + std::to_string(c.frame + 4) +
+                            " move 600 420;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        EXPECT_EQ(run.output.find(std::string("click 0 on ") + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(LastClick(run.output), c.under) << run.output;
+    }
+}
 
 }  // namespace
