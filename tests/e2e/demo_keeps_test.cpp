@@ -1,10 +1,12 @@
 // What the demo keeps for a player and what it leaves clickable: the slot bar
 // with the candle and the mark of a creature found come back when the game
 // is continued in a new process; the messages at the top right let clicks
-// through to the scene.
+// through to the scene; a tool taken in a hidden-object scene rides the
+// pointer once.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,26 @@
 
 namespace {
 
+using hoe_e2e::BackgroundOf;
 using hoe_e2e::ClickAt;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfile;
+using hoe_e2e::PixelAt;
 using hoe_e2e::RunEngine;
 using hoe_e2e::ShowsPicture;
 using hoe_e2e::stRun;
+
+// Whether the shot shows the location's own background at (x, y).
+testing::AssertionResult ShowsBackground(const std::string& shot, const std::string& location, int x, int y) {
+    const uint32_t want = PixelAt(BackgroundOf(location), x, y);
+    const uint32_t seen = PixelAt(shot, x, y);
+    if (hoe_e2e::ChannelDifference(want, seen) <= 6) return testing::AssertionSuccess();
+    char colours[32];
+    std::snprintf(colours, sizeof colours, "%08x, not %08x", unsigned(seen), unsigned(want));
+    return testing::AssertionFailure() << location << "'s background not shown at (" << x << ", " << y
+                                       << "): " << colours;
+}
 
 // One thing looked at in a screenshot: a picture's opaque pixel (x, y) with
 // the picture's corner at (left, top).
@@ -130,6 +145,37 @@ TEST_F(EngineRun, DemoMessagesAtTheTopRightLetClicksThrough) {
         ExpectClean(run);
         EXPECT_EQ(run.output.find(std::string("click 0 on ") + c.message), std::string::npos) << run.output;
         EXPECT_EQ(LastClick(run.output), c.under) << run.output;
+    }
+}
+
+// A tool taken in a hidden-object scene, the pointer then at (600, 400): the
+// scene's own picture of it ("<tool>_on_cursor", placed at the pointer less
+// its pivot) rides the pointer, and the item's picture from the inventory,
+// centred on the pointer, is not drawn beside it.
+struct stTool {
+    const char* location;
+    int x, y;         // the tool's click
+    stLook onCursor;  // the scene's picture on the pointer
+    stLook itemOwn;   // where the item's own picture would show
+};
+
+TEST_F(EngineRun, DemoToolsRideThePointerOnce) {
+    const std::vector<stTool> cases = {
+        {"workshop", 892, 216, {"workshop/crowbar.png", 9, 40, 568, 392}, {"workshop/crowbar.png", 8, 20, 588, 364}},
+        {"cellar", 380, 644, {"cellar/hook.png", 20, 30, 560, 392}, {"cellar/hook.png", 20, 12, 580, 376}},
+    };
+    int n = 0;
+    for (const stTool& c : cases) {
+        SCOPED_TRACE(c.location);
+        auto env = OnOwnProfile("profile_" + std::to_string(n++), c.location, 200);
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(100, c.x, c.y) + "140 move 600 400;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find("Location " + std::string(c.location) + " entered"), std::string::npos) << run.output;
+        const stLook& on = c.onCursor;
+        EXPECT_TRUE(ShowsPicture(shot, on.picture, on.x, on.y, on.left, on.top));
+        const stLook& own = c.itemOwn;
+        EXPECT_TRUE(ShowsBackground(shot, c.location, own.left + own.x, own.top + own.y));
     }
 }
 
