@@ -170,6 +170,11 @@ void cHeldTools::Draw(cGameController* controller) {
     }
 }
 
+bool cHeldTools::DrawsPointerItem(const cGameController* controller) const {
+    const cGraphics* item = controller ? controller->GetSelectedItem() : nullptr;
+    return m_held.IsHeld() && item && item->GetName() == m_held.itemName;
+}
+
 void cHeldTools::Forget() {
     m_held.Clear();
     m_flying.clear();

@@ -87,6 +87,10 @@ public:
     // would. After it: the carried picture, then the flying ones.
     void SyncCursorObject(cGameController* controller);
     void Draw(cGameController* controller);
+    // The item on the pointer is the carried tool's: the scene draws the
+    // tool there (its cursor object, or its picture), so the controller is
+    // not to draw the item's own picture beside it.
+    bool DrawsPointerItem(const cGameController* controller) const;
     // Forgets everything without touching the objects (their scene is gone).
     void Forget();
 

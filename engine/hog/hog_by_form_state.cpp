@@ -426,7 +426,7 @@ void cHogByFormState::Draw() {
     DrawCurrentLocation(controller);
     controller->DrawLocationTransition();
     m_tools.Draw(controller);
-    controller->Draw(true);
+    controller->Draw(!m_tools.DrawsPointerItem(controller));
 }
 
 // --- The hint ---

@@ -334,7 +334,7 @@ void cHogState::Draw() {
     m_tools.SyncCursorObject(controller);
     DrawCurrentLocation(controller);
     controller->DrawLocationTransition();
-    controller->Draw(true);
+    controller->Draw(!m_tools.DrawsPointerItem(controller));
     m_tools.Draw(controller);
 }
 

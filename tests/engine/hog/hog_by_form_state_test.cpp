@@ -515,12 +515,21 @@ TEST_F(ByFormTest, ToolsRideThePointerAndGoHome) {
     EXPECT_TRUE(Obj("gaff_on_cursor")->IsVisible());
     Frame();
     EXPECT_TRUE(controller->GetFlag("hog_locked"));
+    // The scene draws the tool on the pointer; the item it put there is not
+    // drawn again.
+    ASSERT_NE(controller->GetSelectedItem(), nullptr);
+    state->Draw();
+    EXPECT_FALSE(controller->itemOnPointer);
 
     state->OnClick(1, nullptr);
     EXPECT_EQ(controller->GetInventory().FindSlotGraphic("gaff"), nullptr);
     Frames(0.5f);
     EXPECT_TRUE(Obj("gaff")->IsVisible()) << "back home";
     EXPECT_FALSE(controller->GetFlag("hog_locked"));
+    controller->SelectItem(controller->GetInventory().AddItem("gaff", 1, false), false);
+    state->Draw();
+    EXPECT_TRUE(controller->itemOnPointer) << "no tool carries it";
+    controller->RemoveFromInventory("gaff", false);
 
     // A use that takes the item: the tool stays hidden, found by its use.
     Click("gaff");

@@ -286,6 +286,11 @@ TEST_F(HogScene, ToolsRideThePointerFlyHomeOrCountWhenUsed) {
     Frames(1.0f / 16, 1.0f / 32);
     EXPECT_EQ(Obj("gaff_on_cursor")->GetPosition(), PG50::TVec2(400, 300)) << "the pivot on the pointer";
     EXPECT_TRUE(controller->GetFlag("hog_locked"));
+    // The tool's item is on the pointer too; the scene's picture of it is
+    // the one drawn there.
+    ASSERT_NE(controller->GetSelectedItem(), nullptr);
+    state->Draw();
+    EXPECT_FALSE(controller->itemOnPointer);
 
     // A use that does not take the item: "OnFail", the item goes, the tool
     // flies home.
@@ -310,6 +315,13 @@ TEST_F(HogScene, ToolsRideThePointerFlyHomeOrCountWhenUsed) {
     EXPECT_EQ(tools.GetFlying().size(), 1u);
     EXPECT_EQ(Var("gaff_fail"), 1);
     Frames(0.5f);
+    // An item on the pointer that no tool carries is the controller's to draw.
+    controller->SelectItem(controller->GetInventory().AddItem("gaff", 1, false), false);
+    ASSERT_NE(controller->GetSelectedItem(), nullptr);
+    state->Draw();
+    EXPECT_TRUE(controller->itemOnPointer);
+    controller->RemoveFromInventory("gaff", false);
+    ASSERT_EQ(controller->GetSelectedItem(), nullptr);
 
     // A use that takes the item finds the tool.
     Click("gaff");

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> calls;
     // Set, the frame's four steps run as well as being logged.
     bool realFrame = false;
+    // The last draw's word on the item on the pointer: drawn there or not.
+    bool itemOnPointer = false;
 
     void UpdateScene(float dt) override {
         calls.push_back("scene");
@@ -40,6 +42,7 @@ public:
     }
     void Draw(bool drawItemOnPointer) override {
         calls.push_back("draw");
+        itemOnPointer = drawItemOnPointer;
         if (realFrame) cTestController::Draw(drawItemOnPointer);
     }
     bool SaveFlags() override {
