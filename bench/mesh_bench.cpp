@@ -1,9 +1,11 @@
 // The mesh and texture kinds per frame on the offscreen GL context, each
 // against the plain drawing it replaces, in the same run: a 32 x 32 cloth at
-// 10 passes and a 32 x 32 distortion over a 512 x 512 picture, each updated
-// and drawn, against the picture drawn as one quad through the renderer; a
-// 512 x 384 surface of 20 sprites, rendered and drawn, against the 20 sprites
-// drawn directly. Each iteration is one frame, finished with glFinish.
+// 10 passes (at the usual 16 ms frame, and at the longest, 40 ms, over which
+// the cloth runs its 16 ms ticks 2 or 3 times) and a 32 x 32 distortion over
+// a 512 x 512 picture, each updated and drawn, against the picture drawn as
+// one quad through the renderer; a 512 x 384 surface of 20 sprites, rendered
+// and drawn, against the 20 sprites drawn directly. Each iteration is one
+// frame, finished with glFinish.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -107,8 +109,8 @@ Scene* GetScene() {
     return scene;
 }
 
-// One frame of the scene's object: the update, then the draw.
-void Frame(benchmark::State& state, std::unique_ptr<cObject> Scene::*which) {
+// One frame of the scene's object: the update by the step, then the draw.
+void Frame(benchmark::State& state, std::unique_ptr<cObject> Scene::*which, float step = 0.016f) {
     Scene* s = GetScene();
     if (!s) {
         state.SkipWithError("no GL context");
@@ -118,7 +120,7 @@ void Frame(benchmark::State& state, std::unique_ptr<cObject> Scene::*which) {
     TRenderer* r = TRenderer::GetInstance();
     const auto& gl = *gl::Functions();
     const auto frame = [&] {
-        object.Update(0.016f);
+        object.Update(step);
         r->BeginDraw();
         r->Begin2d();
         object.Draw();
@@ -138,6 +140,9 @@ void BM_PictureAsOneQuad(benchmark::State& state) {
 void BM_Cloth32x32Steps10(benchmark::State& state) {
     Frame(state, &Scene::cloth);
 }
+void BM_Cloth32x32Steps10LongFrames(benchmark::State& state) {
+    Frame(state, &Scene::cloth, 0.04f);
+}
 void BM_Distortion32x32(benchmark::State& state) {
     Frame(state, &Scene::distortion);
 }
@@ -152,6 +157,7 @@ void BM_SurfaceOfTwentySprites(benchmark::State& state) {
 
 BENCHMARK(BM_PictureAsOneQuad)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Cloth32x32Steps10)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Cloth32x32Steps10LongFrames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Distortion32x32)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TwentySpritesDirect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SurfaceOfTwentySprites)->Unit(benchmark::kMicrosecond)->UseRealTime();

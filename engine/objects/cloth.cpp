@@ -18,6 +18,11 @@ float Length(const PG50::TVec2& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
+// A tick runs once this little of it is still to come, so that frames which
+// only just fall short of it (a clock that counts whole milliseconds) do not
+// leave a tick out and run two in the next frame.
+constexpr float kTickSlack = 0.001f;
+
 }  // namespace
 
 cCloth::cCloth() {
@@ -112,15 +117,17 @@ void cCloth::BuildMesh() {
     }
     for (stLink& link : m_links) link.rest = Length(m_points[link.b].position - m_points[link.a].position);
     for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
-        Integrate(0.0f);
+        Integrate(0.0f, stPush{});
         SatisfyConstraints();
     }
-    CountSteps();
+    CountSteps(1);
+    m_pending = 0.0f;
+    m_pushFromKnown = false;
 }
 
-void cCloth::CountSteps() const {
-    if (m_simulationSteps > 0)
-        PG50::CountWork(PG50::EWork::kMeshPointSteps, uint64_t(m_simulationSteps) * m_points.size());
+void cCloth::CountSteps(int ticks) const {
+    if (m_simulationSteps > 0 && ticks > 0)
+        PG50::CountWork(PG50::EWork::kMeshPointSteps, uint64_t(ticks) * uint64_t(m_simulationSteps) * m_points.size());
 }
 
 // --- Update ---
@@ -134,40 +141,86 @@ void cCloth::Update(float dt) {
     // "OnDragged" may run a handler that destroys this object: not before we are done.
     cObjectWalkGuard walk;
     // The cutscene screen fast-forwards with long steps; the cloth holds still then.
-    if (!(dt >= 0.1f && InCutsceneState())) {
-        for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
-            Integrate(dt);
-            SatisfyConstraints();
-        }
-        CountSteps();
-    }
+    if (!(dt >= 0.1f && InCutsceneState())) Simulate(dt);
     cObject::Update(dt);
 }
 
-void cCloth::Integrate(float dt) {
+void cCloth::Simulate(float dt) {
+    if (m_simulationSteps <= 0) return;
+    // The passes do not scale with the step (gravity pulls by the step
+    // squared, a link gives back a fixed share of its stretch a pass, a
+    // point keeps its speed from pass to pass), so the cloth hangs and moves
+    // as it was made to look only in steps of 16 ms: longer or uneven frames
+    // swung it about for good. The frame's step runs in such ticks.
+    if (dt > 0.0f) m_pending = std::min(m_pending + dt, kTick * float(kMostTicks));
+    const uint64_t perTick = uint64_t(m_simulationSteps) * m_points.size();
+    const int most = int(std::clamp<uint64_t>(kMaxPointSteps / std::max<uint64_t>(perTick, 1), 1, kMostTicks));
+    int ticks = 0;
+    for (; ticks < most && m_pending > kTick - kTickSlack; ++ticks) m_pending -= kTick;
+
+    // The pointer's way since the last tick: from where it stood at the last
+    // frame, or at the first of the frames since then that ran no tick.
+    const bool pushOn = m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
+    const stPointerState input = pushOn ? ReadPointerState() : stPointerState{};
+    const PG50::TPoint from = m_pushFromKnown && input.known ? m_pushFrom : input.previous;
+
+    if (ticks == 0) {
+        m_pushFrom = from;
+        m_pushFromKnown = input.known;
+        // Nothing moves; the vertices follow the image when it moved.
+        if (m_image && cGridMesh::StillHolds(*this, m_image) && !m_mesh.IsEmpty() &&
+            !(m_image->GetWorldMatrix() == m_placedWith))
+            PlaceVertices(m_image->GetWorldMatrix());
+        return;
+    }
+    m_pushFromKnown = false;
+    // The way is shared out evenly among the frame's ticks.
+    const PG50::TVec2 start(float(from.x), float(from.y)), end(float(input.pointer.x), float(input.pointer.y));
+    const PG50::TVec2 way = end - start;
+    for (int tick = 0; tick < ticks; ++tick) {
+        stPush push;
+        push.on = input.known && !(input.pointer == from);
+        push.from = start + way * (float(tick) / float(ticks));
+        push.to = tick + 1 == ticks ? end : start + way * (float(tick + 1) / float(ticks));
+        for (int32_t pass = 0; pass < m_simulationSteps; ++pass) {
+            Integrate(kTick, push);
+            SatisfyConstraints();
+        }
+    }
+    CountSteps(ticks);
+}
+
+void cCloth::PlaceVertices(const PG50::TMat3& world) {
+    std::vector<PG50::TTransformedLitVert>& vertices = m_mesh.GetVertices();
+    for (size_t k = 0; k < m_points.size(); ++k) {
+        const PG50::TVec2 at = world.Transform(m_points[k].position);
+        vertices[k].pos = PG50::TVec3(at.x, at.y, 0.0f);
+    }
+    m_placedWith = world;
+}
+
+void cCloth::Integrate(float dt, const stPush& push) {
     if (m_image && !cGridMesh::StillHolds(*this, m_image)) m_image = nullptr;
     if (!m_image || m_mesh.IsEmpty()) return;
     const PG50::TMat3& world = m_image->GetWorldMatrix();
 
     // A push needs a moving pointer: one resting over the cloth pushes nothing
     // and tells nobody. Settling passes (step 0) never push.
-    bool pushOn = dt > 0.0f && m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
+    bool pushOn = push.on && dt > 0.0f && m_reactionForce > 0.0f && GetScriptHost().IsInputAllowed();
     PG50::TVec2 local, motion;
     // A pushed point is carried at most as fast as the pointer goes: each of
-    // the frame's passes moves it by no more than its share of the pointer's
+    // the tick's passes moves it by no more than its share of the pointer's
     // way, in local pixels. Unbounded, a quick sweep flung the cloth far
     // faster than the hand and the links could not hold it.
     float mostStep = 0.0f;
     if (pushOn) {
-        const stPointerState input = ReadPointerState();
         const float det = world.Determinant();
-        pushOn = input.known && std::isfinite(det) && det != 0.0f && !(input.pointer == input.previous);
+        pushOn = std::isfinite(det) && det != 0.0f;
         if (pushOn) {
             const PG50::TMat3 inverse = InvertMatrix(world);
-            local = inverse.Transform(PG50::TVec2(float(input.pointer.x), float(input.pointer.y)));
-            const PG50::TVec2 before = inverse.Transform(PG50::TVec2(float(input.previous.x), float(input.previous.y)));
-            motion = PG50::TVec2(float(int64_t(input.pointer.x) - input.previous.x),
-                                 float(int64_t(input.pointer.y) - input.previous.y));
+            local = inverse.Transform(push.to);
+            const PG50::TVec2 before = inverse.Transform(push.from);
+            motion = push.to - push.from;
             mostStep = Length(local - before) / float(std::max(1, m_simulationSteps));
         }
     }
@@ -194,6 +247,7 @@ void cCloth::Integrate(float dt) {
         const PG50::TVec2 at = world.Transform(p.position);
         vertices[k].pos = PG50::TVec3(at.x, at.y, 0.0f);
     }
+    m_placedWith = world;
     if (pushed) FireEvent(EventKind::OnDragged, false);
 }
 

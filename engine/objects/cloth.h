@@ -5,9 +5,12 @@
 // and a pointer moving close to free points pushes them along ("OnDragged").
 //
 // Positions are in the image's local pixels; the vertices are those positions
-// through the image's world matrix. Each frame runs `simulation_steps`
-// passes, each over the whole frame step (raising the count moves the cloth
-// further per frame), each followed by one pass over the links.
+// through the image's world matrix. The cloth moves in ticks of the game's
+// usual 16 ms: each tick runs `simulation_steps` passes, each over the whole
+// tick (raising the count moves the cloth further per tick), each followed by
+// one pass over the links. A frame runs as many ticks as its step holds, the
+// rest carried to the next frame, so long and uneven frames move the cloth
+// as a run of 16 ms frames would.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,12 @@ public:
     // load: the largest grid once. A grid and a pass count each within their
     // bounds would otherwise ask for seconds a frame; fewer passes keep it.
     static constexpr uint64_t kMaxPointSteps = cGridMesh::kMaxPoints;
+    // The cloth's time step, in seconds, and the most ticks one frame runs
+    // (the application's longest step with the time carried over from the
+    // frame before needs 3); time beyond them is dropped. A frame also runs
+    // no more ticks than kMaxPointSteps allows, but always one.
+    static constexpr float kTick = 0.016f;
+    static constexpr int kMostTicks = 4;
 
     struct stPoint {
         PG50::TVec2 position;
@@ -81,15 +90,26 @@ private:
     // Lays the points out evenly over the image, anchors them, measures the
     // links and settles the grid with `simulation_steps` passes of step 0.
     void BuildMesh();
-    // One pass: the pointer's push (only with a step above 0), Verlet, the
-    // vertices; "OnDragged" when the pointer pushed a point.
-    void Integrate(float dt);
+    // The pointer's way in one tick, on the screen; off: no push.
+    struct stPush {
+        bool on = false;
+        PG50::TVec2 from;
+        PG50::TVec2 to;
+    };
+    // The frame's ticks, with the pointer's way since the last tick shared
+    // out among them.
+    void Simulate(float dt);
+    // One pass over a step: the push, Verlet, the vertices; "OnDragged" when
+    // the pointer pushed a point.
+    void Integrate(float dt, const stPush& push);
+    // The vertices from the points through the image's world matrix.
+    void PlaceVertices(const PG50::TMat3& world);
     // One pass over the links: a stretched link gives 1 / L of its stretch
     // back, and none stays longer than kMostStretch or shorter than
     // kLeastLength times its rest length.
     void SatisfyConstraints();
-    // The passes just run, for the work counters.
-    void CountSteps() const;
+    // The passes of that many ticks, for the work counters.
+    void CountSteps(int ticks) const;
     bool InCutsceneState() const;
 
     uint32_t m_gridWidth = cGridMesh::kDefaultSide;
@@ -105,4 +125,13 @@ private:
     cGridMesh m_mesh;
     // One of the object's graphics, not owned.
     cGraphics* m_image = nullptr;
+    // Frame time not yet run in ticks; may dip below 0 by a little, since a
+    // tick runs when it is nearly due.
+    float m_pending = 0.0f;
+    // Where the pointer stood on the screen at the first of the frames since
+    // the last tick that ran none; known only after such a frame.
+    bool m_pushFromKnown = false;
+    PG50::TPoint m_pushFrom;
+    // The world matrix the vertices were placed with.
+    PG50::TMat3 m_placedWith;
 };

@@ -1,6 +1,10 @@
 // The cloth under the pointer, in the controller's frame: a pointer moving
 // close to free points pushes them along its motion and tells "OnDragged"; a
 // still pointer or locked input pushes nothing.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "engine/game/frame_fixture.h"
 #include "objects/cloth.h"
 #include "objects/mesh_kinds.h"
@@ -119,10 +123,83 @@ TEST_F(ClothFrame, AQuickSweepNeverLeavesTheCurtainFolded) {
         // A violent push may turn a cell over for a frame; it never stays so.
         EXPECT_LE(foldedFrames, 2);
         EXPECT_LT(float(lastFolded) * s.dt, 0.2f);
-        if (s.dy < 0) EXPECT_LT(highestBottom, hanging - 20.0f) << "the sweep lifts the curtain";
+        // The push follows the pointer's speed at any frame rate: a sweep of
+        // 40, 120 pixels a 40 ms frame lifts the hem by some 15 pixels, about
+        // as much as one of 16, 48 pixels a 16 ms frame does.
+        if (s.dy < 0) EXPECT_LT(highestBottom, hanging - 10.0f) << "the sweep lifts the curtain";
     }
+}
+
+// The hall's curtain on a real display, where frames come at uneven steps up
+// to the application's longest, against the same curtain at the usual 16 ms:
+// left alone it hangs as still, and after a sweep of the pointer it swings no
+// wider and dies down.
+TEST_F(ClothFrame, UnevenStepsMoveTheCurtainAsTheUsualStepDoes) {
+    const float uneven[] = {0.001f, 0.04f, 0.016f, 0.033f, 0.004f, 0.04f, 0.017f, 0.025f, 0.008f, 0.04f, 0.012f};
+    const float usual[] = {0.016f};
+    struct stSwing {
+        float alone = 0.0f;  // left alone: the farthest any point gets from where it hung
+        float early = 0.0f;  // after the sweep, in its first five seconds
+        float late = 0.0f;   // and in the five seconds after fifteen
+    };
+    WritePng(dir.Path() + "/curtain.png", 160, 320, std::vector<uint32_t>(160 * 320, 0xFF804020u));
+    for (const char* room : {"usual", "uneven"})
+        WriteLocation(room,
+                      "<object name='curtain' type='cloth' grid_width='6' grid_height='9' elasticity='0.5' "
+                      "simulation_steps='10' snap_distance='30' reaction_force='6' anchor_side='top'><transform>"
+                      "<position x='820' y='40'/></transform><gravity x='0' y='40'/>"
+                      "<graphics source='curtain.png'/></object>");
+    LoadList("<location id='usual' source='usual.xml' game_state='play'/>"
+             "<location id='uneven' source='uneven.xml' game_state='play'/>");
+    // A curtain of its own for each run, hung for five seconds at 16 ms.
+    const auto swing = [&](const char* room, const float* steps, size_t count) {
+        stSwing result;
+        MoveTo(400, 600);
+        ControllerTest::Enter(room);
+        auto* curtain = dynamic_cast<cCloth*>(Find("curtain"));
+        EXPECT_NE(curtain, nullptr);
+        if (!curtain) return result;
+        const std::vector<cCloth::stPoint>& p = curtain->GetPoints();
+        Frames(300, 0.016f);
+        const std::vector<cCloth::stPoint> hanging = p;
+        const auto away = [&] {
+            float most = 0.0f;
+            for (size_t k = 0; k < p.size(); ++k)
+                most = std::max(most, std::hypot(p[k].position.x - hanging[k].position.x,
+                                                 p[k].position.y - hanging[k].position.y));
+            return most;
+        };
+        // The steps in turn for the given time, the farthest kept from `from`
+        // seconds on.
+        const auto play = [&](float seconds, float from, float& most) {
+            size_t next = 0;
+            for (float t = 0.0f; t < seconds; next = (next + 1) % count) {
+                Frame(steps[next]);
+                t += steps[next];
+                if (t > from) most = std::max(most, away());
+            }
+        };
+        play(10.0f, 0.0f, result.alone);
+        for (int x = 760; x <= 1000; x += 20) {
+            MoveTo(x, 200);
+            Frame(0.016f);
+        }
+        MoveTo(400, 600);
+        play(5.0f, 0.0f, result.early);
+        play(15.0f, 10.0f, result.late);
+        return result;
+    };
+    const stSwing usually = swing("usual", usual, 1);
+    const stSwing unevenly = swing("uneven", uneven, std::size(uneven));
+    // At 16 ms the curtain still sways by a pixel or two five seconds after
+    // it was hung, and a sweep swings it wide for a while.
+    EXPECT_LT(usually.alone, 4.0f);
+    EXPECT_GT(usually.early, 10.0f);
+    EXPECT_LT(unevenly.alone, usually.alone + 1.0f) << "left alone, the curtain swings";
+    EXPECT_LT(unevenly.early, usually.early * 1.5f) << "the sweep flings it";
+    EXPECT_LT(unevenly.late, usually.late * 1.5f) << "it keeps swinging";
+    EXPECT_LT(unevenly.late, unevenly.early * 0.6f) << "its swing does not die down";
 }
 
 }  // namespace
 }  // namespace hoe_test
-

@@ -1,5 +1,5 @@
 // The cloth kind: the grid laid over its image, anchors, gravity, passes per
-// frame, the cutscene's long steps, drawing, copies and grid sizes from data.
+// frame, short frames, the cutscene's long steps, drawing, copies and grid sizes from data.
 #include "engine/objects/mesh_fixture.h"
 #include "objects/cloth.h"
 
@@ -67,6 +67,21 @@ TEST_F(Cloth, MorePassesMoveItFurtherAndTheCutsceneHoldsItInLongSteps) {
     EXPECT_EQ(fall(10, 0.1f, "cutscene"), 0.0f);
     EXPECT_GT(fall(10, 0.09f, "cutscene"), 0.0f);
     EXPECT_GT(fall(10, 0.1f, "play"), 0.0f);
+}
+
+// A frame too short for the cloth's 16 ms tick moves no point, but the grid
+// still follows its object.
+TEST_F(Cloth, AShortFrameMovesNothingButTheGridFollowsItsObject) {
+    auto cloth = Curtain();
+    for (int frame = 0; frame < 10; ++frame) cloth->Update(0.016f);
+    const std::vector<cCloth::stPoint> before = cloth->GetPoints();
+    cloth->SetPosition({50.0f, 30.0f});
+    cloth->Update(0.004f);
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(cloth->GetPoints()[k].position, before[k].position) << k;
+    const auto& vertices = cloth->GetMesh().GetVertices();
+    EXPECT_EQ(vertices[1].pos, PG50::TVec3(150.0f, 30.0f, 0.0f));
+    EXPECT_FLOAT_EQ(vertices[9].pos.x, before[9].position.x + 50.0f);
+    EXPECT_FLOAT_EQ(vertices[9].pos.y, before[9].position.y + 30.0f);
 }
 
 TEST_F(Cloth, DrawsOneIndexedListWithTheWorldAlpha) {
