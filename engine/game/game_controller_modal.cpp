@@ -6,6 +6,8 @@
 #include "aids/inventory.h"
 #include "core/geometry.h"
 #include "game/game_controller.h"
+#include "game/game_state.h"
+#include "game/game_state_table.h"
 #include "objects/frame.h"
 #include "objects/message.h"
 #include "scene/graphics.h"
@@ -32,7 +34,11 @@ void cGameController::SetCursorObject(cObject* object, float snapTime, bool drop
         if (fireDrop) carried->FireEvent(EventKind::OnDrop, true);
         // A handler may have put something else on the pointer meanwhile.
         if (m_cursorObject != carried) return;
-        if (!carried->GetController()) {
+        // The screen that put it on the pointer may set it down itself.
+        cGameState* screen = GetCurrentPlayableState();
+        const bool putDown = screen && screen->PutDownCursorObject(carried);
+        if (m_cursorObject != carried) return;
+        if (!putDown && !carried->GetController()) {
             cObject* second = m_secondCursorObject;
             const PG50::TVec2 secondHome = m_homePosition * m_secondObjectScale;
             if (snapTime > 0.0f) {

@@ -131,6 +131,13 @@ public:
     virtual bool CallStaticCallback(const std::string& name, int eventKind, cObject* target, const char* argumentText);
     virtual bool CallBoundCallback(const std::string& name, int eventKind, cObject* target, const char* argumentText);
     virtual ~cGameState();
+    // The controller lets go of the object on the pointer on its own (a
+    // click that drops it, a location move, a save, a reset, another object
+    // put on the pointer) and asks the playable screen first. A screen that
+    // put the object there may set it down itself, leaving the pointer
+    // alone; true says it did, and the object is not sent back to where it
+    // was taken.
+    virtual bool PutDownCursorObject(cObject* object) { return false; }
 
     // --- Plain members. ---
 

@@ -57,7 +57,11 @@ float cMinigameCoatOfArms::FadeTime() const {
 
 void cMinigameCoatOfArms::OnControllerGoing(const cGameController* controller) {
     // The couples point into the going controller's location trees.
-    if (controller == m_controller) m_couples.clear();
+    if (controller == m_controller) {
+        m_couples.clear();
+        m_inHand = nullptr;
+        m_checkPending = false;
+    }
     cMinigameState::OnControllerGoing(controller);
 }
 
@@ -153,6 +157,12 @@ stCoatOfArmsCouple* cMinigameCoatOfArms::FindCoupleHolding(const cObject* item) 
     return nullptr;
 }
 
+stCoatOfArmsCouple* cMinigameCoatOfArms::FindFreeCouple() {
+    auto free = std::find_if(m_couples.begin(), m_couples.end(),
+                             [](const stCoatOfArmsCouple& couple) { return !couple.current; });
+    return free != m_couples.end() ? &*free : nullptr;
+}
+
 void cMinigameCoatOfArms::BringTo(cObject* item, const cObject* place, float time) {
     if (!item || !place) return;
     const PG50::TVec2 position = place->GetPosition();
@@ -213,7 +223,7 @@ void cMinigameCoatOfArms::Take(cObject* item) {
     cGameController* controller = Controller();
     if (!item || !controller) return;
     if (cObject* parent = item->GetParent()) parent->MoveChildToTop(item);
-    controller->SetCursorObject(item, kHandTime, true, nullptr, false, false, nullptr);
+    PutInHand(item);
     item->FireEvent(EventKind::OnMouseLeave, false);
     Pulse(item->GetParent(), "$take", EventKind::OnMessage);
     item->FireEvent(EventKind::OnMessage, false);
@@ -224,7 +234,7 @@ bool cMinigameCoatOfArms::PutHeldItem(stCoatOfArmsCouple& couple) {
     cObject* item = HeldBoardObject();
     if (!item || !controller) return false;
     BringTo(item, couple.place, kHandTime);
-    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    EmptyHand();
     for (stCoatOfArmsCouple& other : m_couples) {
         if (other.current == item) other.current = nullptr;
     }
@@ -233,7 +243,7 @@ bool cMinigameCoatOfArms::PutHeldItem(stCoatOfArmsCouple& couple) {
             controller->UseUpInventoryItem(inventoryItem->GetName());
         }
         if (cObject* parent = old->GetParent()) parent->MoveChildToTop(old);
-        controller->SetCursorObject(old, kHandTime, true, nullptr, false, false, nullptr);
+        PutInHand(old);
         old->FireEvent(EventKind::OnMouseLeave, false);
         old->FireEvent(EventKind::OnMessage, false);
         // The click that made the swap must not drop the new load again.
@@ -250,31 +260,60 @@ bool cMinigameCoatOfArms::PutHeldItem(stCoatOfArmsCouple& couple) {
     return true;
 }
 
-void cMinigameCoatOfArms::PutHeldItemInFreePlace() {
+void cMinigameCoatOfArms::PutInHand(cObject* item) {
     cGameController* controller = Controller();
-    if (!controller || IsHandEmpty()) return;
-    auto free = std::find_if(m_couples.begin(), m_couples.end(),
-                             [](const stCoatOfArmsCouple& couple) { return !couple.current; });
-    if (free == m_couples.end()) return;
-    cObject* item = HeldBoardObject();
-    if (!item) return;
+    if (!controller) return;
+    controller->SetCursorObject(item, kHandTime, true, nullptr, false, false, nullptr);
+    m_inHand = controller->GetCursorObject() == item ? item : nullptr;
+}
+
+void cMinigameCoatOfArms::EmptyHand() {
+    // Cleared first: the puzzle lets go of it, not the controller.
+    m_inHand = nullptr;
+    if (cGameController* controller = Controller()) {
+        controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    }
+}
+
+void cMinigameCoatOfArms::PutInFreePlace(stCoatOfArmsCouple& free, cObject* item) {
     // The place it came from lets go of it: one item stands on one place.
     for (stCoatOfArmsCouple& other : m_couples) {
         if (other.current == item) other.current = nullptr;
     }
-    BringTo(item, free->place, kHandTime);
-    free->current = item;
-    if (free->place) {
-        free->place->SetCursor("hand");
-        free->place->FireEvent(EventKind::OnDrop, false);
+    BringTo(item, free.place, kHandTime);
+    free.current = item;
+    if (free.place) {
+        free.place->SetCursor("hand");
+        free.place->FireEvent(EventKind::OnDrop, false);
     }
-    if (item == free->right) {
+    if (item == free.right) {
         item->FireEvent(EventKind::OnSuccess, false);
-        if (free->place) free->place->FireEvent(EventKind::OnSuccess, false);
+        if (free.place) free.place->FireEvent(EventKind::OnSuccess, false);
     } else {
         item->FireEvent(EventKind::OnFail, false);
     }
-    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+}
+
+bool cMinigameCoatOfArms::PutIntoInventory(cObject* item) {
+    cGameController* controller = Controller();
+    // Swapped out for an inventory item on a full board: no place lists it,
+    // so it goes to the inventory rather than out of the game.
+    if (!controller || !controller->GetInventory().AddItem(item->GetName(), 1, false)) {
+        PG50::pfWriteDbg("%s: %s is on no place and no inventory item", m_name.c_str(), item->GetName().c_str());
+        return false;
+    }
+    item->SetVisible(false, 0.0f, false);
+    return true;
+}
+
+void cMinigameCoatOfArms::PutHeldItemInFreePlace() {
+    if (!Controller() || IsHandEmpty()) return;
+    stCoatOfArmsCouple* free = FindFreeCouple();
+    if (!free) return;
+    cObject* item = HeldBoardObject();
+    if (!item) return;
+    PutInFreePlace(*free, item);
+    EmptyHand();
 }
 
 void cMinigameCoatOfArms::ReturnHeldItem() {
@@ -283,7 +322,7 @@ void cMinigameCoatOfArms::ReturnHeldItem() {
     stCoatOfArmsCouple* home = FindCoupleHolding(carried);
     if (!home) return;
     BringTo(carried, home->place, kHandTime);
-    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+    EmptyHand();
 }
 
 void cMinigameCoatOfArms::PutDownHeldItem() {
@@ -292,15 +331,34 @@ void cMinigameCoatOfArms::PutDownHeldItem() {
     cGameController* controller = Controller();
     cObject* carried = controller ? controller->GetCursorObject() : nullptr;
     if (!carried || FindCoupleHolding(carried)) return;
-    // Swapped out for an inventory item on a full board: no place lists it,
-    // so it goes to the inventory rather than out of the game.
-    if (!controller->GetInventory().AddItem(carried->GetName(), 1, false)) {
-        PG50::pfWriteDbg("%s: %s is on no place and no inventory item; it stays in the hand", m_name.c_str(),
-                         carried->GetName().c_str());
-        return;
+    // It stays in the hand when the inventory takes no such item.
+    if (PutIntoInventory(carried)) EmptyHand();
+}
+
+bool cMinigameCoatOfArms::PutDownCursorObject(cObject* object) {
+    if (!object || object != m_inHand || !m_active) return false;
+    m_inHand = nullptr;
+    if (stCoatOfArmsCouple* home = FindCoupleHolding(object)) {
+        BringTo(object, home->place, kHandTime);
+    } else if (stCoatOfArmsCouple* free = FindFreeCouple()) {
+        PutInFreePlace(*free, object);
+    } else if (!PutIntoInventory(object)) {
+        // Back to where it was taken, as any let-go object.
+        return false;
     }
-    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
-    carried->SetVisible(false, 0.0f, false);
+    // The let-go may have finished the board; the check waits for the next
+    // frame, out of the controller's let-go (a move, a save).
+    m_checkPending = true;
+    return true;
+}
+
+void cMinigameCoatOfArms::Update(float dt) {
+    cMinigameState::Update(dt);
+    if (!m_checkPending || !m_active || m_pauseCount > 0) return;
+    cGameController* controller = Controller();
+    if (!controller || controller->GetMoveTarget()) return;
+    m_checkPending = false;
+    if (DoesAutoCheckApply() && CheckPlaces(false)) CompleteMinigame(EventKind::None, nullptr);
 }
 
 // --- The commands ---
@@ -377,9 +435,7 @@ bool cMinigameCoatOfArms::CmdMouseLeave(int, cObject* target) {
 
 void cMinigameCoatOfArms::ShowSkipSolution() {
     // A carried item goes back where it came from before the board is set.
-    if (cGameController* controller = Controller(); controller && controller->GetCursorObject()) {
-        controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
-    }
+    if (cGameController* controller = Controller(); controller && controller->GetCursorObject()) EmptyHand();
     std::optional<cObjectSoundsOff> quiet;
     for (stCoatOfArmsCouple& couple : m_couples) {
         cObject* item = couple.right;
@@ -428,6 +484,10 @@ void cMinigameCoatOfArms::OnLeave() {
     if (!m_active) return;
     cMinigameState::OnLeave();
     PutDownHeldItem();
+    // What is left on the pointer is no longer the puzzle's to put down; the
+    // next entry checks the board.
+    m_inHand = nullptr;
+    m_checkPending = false;
 }
 
 void cMinigameCoatOfArms::Save(cSaveArchive& archive) {
@@ -467,5 +527,7 @@ void cMinigameCoatOfArms::Load(cSaveArchive& archive) {
 void cMinigameCoatOfArms::Reset() {
     m_savedPlacement.clear();
     m_couples.clear();
+    m_inHand = nullptr;
+    m_checkPending = false;
     cMinigameState::Reset();
 }

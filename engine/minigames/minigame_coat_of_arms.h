@@ -4,7 +4,8 @@
 // inventory bar, or drags and drops them; the board is solved when every
 // place holds its own item. The level named "minigame_springs" runs without
 // the checks on entry and on drop. Leaving or saving puts a held item back on
-// the board, so no item is ever lost.
+// the board, and so does the controller's own let-go of an item the puzzle
+// put in the hand, so no item is ever lost.
 #pragma once
 
 #include <map>
@@ -34,6 +35,13 @@ public:
     void Save(cSaveArchive& archive) override;
     void Load(cSaveArchive& archive) override;
     void Reset() override;
+    // After the scene, the check that a let-go item asked for, unless a
+    // location move is under way (the next entry checks then).
+    void Update(float dt) override;
+    // An item the puzzle put in the hand goes back on the place that lists
+    // it, else on the first free place, else (swapped out for an inventory
+    // item on a full board) into the inventory.
+    bool PutDownCursorObject(cObject* object) override;
 
     // Bound commands on a place object (ClickOnArea, MouseEnter, MouseLeave)
     // or the dropped item (OnDrop).
@@ -59,12 +67,19 @@ private:
     void ReadCouple(const PG50::TiXmlElement* element);
     bool PutHeldItem(stCoatOfArmsCouple& couple);
     void PutHeldItemInFreePlace();
+    void PutInFreePlace(stCoatOfArmsCouple& free, cObject* item);
+    bool PutIntoInventory(cObject* item);
+    stCoatOfArmsCouple* FindFreeCouple();
     void ReturnHeldItem();
     // Puts a held item down (leave, save): the first free place, else back
     // where it came from, else (an inventory item swapped out on a full
     // board) back to the inventory.
     void PutDownHeldItem();
     void Take(cObject* item);
+    // The pointer's object as the puzzle's own, and the pointer emptied by
+    // the puzzle itself.
+    void PutInHand(cObject* item);
+    void EmptyHand();
     // The board object in the hand: the window's object named like the
     // pointer's inventory item, else the carried object.
     cObject* HeldBoardObject() const;
@@ -80,4 +95,8 @@ private:
 
     std::vector<stCoatOfArmsCouple> m_couples;
     std::map<std::string, std::string> m_savedPlacement;
+    // The board item the puzzle put on the pointer, until the puzzle or the
+    // controller lets go of it.
+    cObject* m_inHand = nullptr;
+    bool m_checkPending = false;
 };

@@ -1,7 +1,8 @@
 // The coat-of-arms puzzle: taking, putting and swapping with the hand,
 // inventory items on the pointer, the checks on entry and drop (off for
 // "minigame_springs"), the skip, the hint, leaving and saving while an item
-// is held, and random play that never lists an item twice.
+// is held, the controller letting go of a held item, and random play that
+// never lists an item twice.
 #include "minigames/minigame_coat_of_arms.h"
 
 #include <random>
@@ -180,6 +181,72 @@ TEST_F(CoatOfArms, LeavingWhileHoldingFillsTheFirstFreePlaceAndTheOriginEmpties)
     SaveAndReload();
     EXPECT_EQ(Board(), "coin - oil");
 }
+
+// The ways the controller lets go of what the pointer holds on its own: a
+// click on nothing (the puzzle's items drop on a click), and the let-go of a
+// location move, a save or a reset.
+enum class LetGo { ClickOnNothing, MoveOrSave };
+
+class CoatOfArmsLetGo : public CoatOfArms, public testing::WithParamInterface<LetGo> {
+protected:
+    void LetGoOfTheHand() {
+        if (GetParam() == LetGo::ClickOnNothing) {
+            // A swap's own click would have used up the keep flag it raised.
+            controller->SetKeepItemOnCursor(false);
+            FrameTest::ClickAt(900, 700);
+        } else {
+            controller->SetCursorObject(nullptr, 0.0f, false, nullptr, true, true, nullptr);
+        }
+        Frames(10);
+    }
+};
+
+// Let go of, an item is put down where a leave puts it, never back onto a
+// place that holds another: one swapped out goes to the free place (here it
+// solves the board, which is then complete), one taken back onto its own
+// place, one swapped out for an inventory item on a full board into the
+// inventory.
+TEST_P(CoatOfArmsLetGo, PutsTheItemDownOnTheBoard) {
+    Click("pa");
+    LetGoOfTheHand();
+    EXPECT_EQ(Hand(), "-");
+    EXPECT_EQ(Board(), "oil coin -");
+    EXPECT_EQ(Find("oil")->GetPosition(), PG50::TVec2(100.0f, 0.0f));
+    EXPECT_EQ(Count("drop_pc"), 0);
+
+    Bar().AddItem("wand", 2, false);
+    controller->SelectItem(Item("wand"), false);
+    Click("pc");
+    controller->SelectItem(nullptr, false);
+    Click("pa");
+    Click("pb");
+    ASSERT_EQ(Hand(), "coin");
+    ASSERT_EQ(Board(), "- oil wand");
+    LetGoOfTheHand();
+    EXPECT_EQ(Hand(), "-");
+    EXPECT_EQ(Board(), "coin oil wand");
+    EXPECT_EQ(Find("coin")->GetPosition(), PG50::TVec2(100.0f, 0.0f));
+    EXPECT_EQ(Count("drop_pa"), 1);
+    EXPECT_TRUE(coat->IsComplete());
+    SaveAndReload();
+    EXPECT_EQ(Board(), "coin oil wand");
+
+    LoadFullBoard(coat);
+    controller->SelectItem(Item("wand"), false);
+    Click("pc");
+    controller->SelectItem(nullptr, false);
+    ASSERT_EQ(Hand(), "hammer");
+    LetGoOfTheHand();
+    EXPECT_EQ(Hand(), "-");
+    EXPECT_EQ(Board(), "oil coin wand");
+    EXPECT_FALSE(Find("hammer")->IsVisible());
+    EXPECT_EQ(Units("hammer"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoatOfArms, CoatOfArmsLetGo, testing::Values(LetGo::ClickOnNothing, LetGo::MoveOrSave),
+                         [](const testing::TestParamInfo<LetGo>& info) {
+                             return std::string(info.param == LetGo::ClickOnNothing ? "ClickOnNothing" : "MoveOrSave");
+                         });
 
 TEST_F(CoatOfArms, TheSkipSetsTheRightItemsWithinAThirdOfASecond) {
     Click("pa");
