@@ -81,6 +81,12 @@ int32_t RechargeSeconds(int32_t value) {
     return value < 100 ? value + 1 : value;
 }
 
+// The position that reads back as the seconds: one below them, so a slider
+// let go where it was opened keeps the record's time.
+int32_t RechargePosition(float seconds) {
+    return Position(seconds) - 1;
+}
+
 template <bool cCustomModeSettings::*Field, bool On>
 bool SetRecordSwitch(int, cObject*) {
     Edited().*Field = On;
@@ -189,14 +195,14 @@ bool UpdateDifficultySettings(int, cObject* target) {
     };
     auto text = [&](const char* name, const std::string& value) { SetFirstText(target->FindChild(name, true), value); };
 
-    slider("hint_time", Position(record.hintRechargeTime));
+    slider("hint_time", RechargePosition(record.hintRechargeTime));
     text("text_hint_recharge", LabelWithValue("hint_recharge_label", record.hintRechargeTime));
     slider("glint_time", Position((record.glittersTime - 1.0f) * 20.0f));
     text("text_glint", LabelWithValue("glitter_label", record.glittersTime));
     const int32_t penalty = Position(record.penaltyTime * 100.0f);
     slider("hop_time", penalty);
     text("text_hop_penalty", PenaltyLabel(penalty));
-    slider("skip_time", Position(record.skipRechargeTime));
+    slider("skip_time", RechargePosition(record.skipRechargeTime));
     text("text_skip_recharge", LabelWithValue("skip_recharge_label", record.skipRechargeTime));
     return true;
 }

@@ -540,8 +540,8 @@ TEST_F(CommonCallbacks, UpdateShowsTheRecordAndReopensWhereItWasLeft) {
     Call("UpdateDifficultySettings", Find("difficulty_dlg"));
     EXPECT_EQ(Position("glint_time"), 40);
     EXPECT_EQ(Position("hop_time"), 29) << "0.29 x 100 rounds, it does not fall to 28";
-    EXPECT_EQ(Position("hint_time"), 30);
-    EXPECT_EQ(Position("skip_time"), 60);
+    EXPECT_EQ(Position("hint_time"), 29) << "position 29 reads 30 s";
+    EXPECT_EQ(Position("skip_time"), 59);
     edited.glittersTime = 3.05f;
     Call("UpdateDifficultySettings", Find("difficulty_dlg"));
     EXPECT_EQ(Position("glint_time"), 41);
@@ -552,6 +552,16 @@ TEST_F(CommonCallbacks, UpdateShowsTheRecordAndReopensWhereItWasLeft) {
                                         "$plus_check_true", "$cursors_check_true", "$penalty_check_true",
                                         "$enable_hint_check_true", "$glints_check_true", "$enable_skip_check_true"}));
     for (const char* check : checks) EXPECT_FALSE(controller->GetFlag(std::string(check) + "_true")) << check;
+
+    // A recharge slider let go where it opened keeps the record's time.
+    for (const float seconds : {1.0f, 20.0f, 60.0f, 100.0f}) {
+        edited.skipRechargeTime = edited.hintRechargeTime = seconds;
+        Call("UpdateDifficultySettings", Find("difficulty_dlg"));
+        Call("SkipTimeRechargeChange", Find("skip_time"));
+        Call("HintTimeRechargeChange", Find("hint_time"));
+        EXPECT_FLOAT_EQ(edited.skipRechargeTime, seconds);
+        EXPECT_FLOAT_EQ(edited.hintRechargeTime, seconds);
+    }
 }
 
 TEST_F(CommonCallbacks, SaveAndRevertCopyTheRecordButNotTheDialogsOwnSwitches) {
