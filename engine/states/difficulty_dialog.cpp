@@ -1,7 +1,7 @@
 // The custom difficulty dialog: it edits the process-wide edit record
 // (cCustomModeSettings::GetEditRecord) and copies it to and from the game
-// controller's live record. Scripts set the "custom_mode" flag and call
-// "ChangeDifficulty" themselves.
+// controller's live record, which Save also keeps in the profile. Scripts set
+// the "custom_mode" flag and call "ChangeDifficulty" themselves.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -212,6 +212,9 @@ bool SaveDifficultySettings(int, cObject*) {
     if (!controller) return true;
     const cCustomModeSettings& edited = Edited();
     cCustomModeSettings::Set(controller->GetGameplaySettings(), edited.GetSwitches(), edited.GetTimes());
+    // Kept in the profile at once: the player may leave before the game is
+    // next saved.
+    controller->SaveGameplaySettings();
     return true;
 }
 
