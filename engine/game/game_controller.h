@@ -375,6 +375,12 @@ public:
     // "game_flags" and "game_int_vars" from the main maps: flags that are
     // set and variables that are not 0; "$" names and "inv_" flags never.
     virtual bool SaveFlags();
+    // The gameplay settings (the custom difficulty) into the controller's
+    // record at once, every other member of a saved record kept, then the
+    // database file: settings the player saves in the menu are the
+    // profile's even when no game is saved after them. False without a
+    // current profile.
+    bool SaveGameplaySettings();
     std::string GetRecordSuffix() const;
     // The state the continued game was saved in; 24 when none.
     int32_t GetSavedCurrentState() const { return m_savedCurrentState; }
@@ -885,6 +891,10 @@ private:
 
     // game_controller_save.cpp
     void FillControllerRecord(cSaveArchive& record);
+    void PutGameplaySettings(cSaveArchive& record) const;
+    // The settings' keys of the controller's record into the gameplay
+    // settings (each kept when absent) and the dialog's edit record.
+    void ReadGameplaySettings(const cSaveArchive& record);
     void LoadLocationRecord(cLocationRecord& record);
     void StoreAidRecord(const std::string& recordName);
     void ReadAidRecord(const std::string& recordName);

@@ -60,6 +60,13 @@ bool HasPrefix(const std::string& name, std::string_view prefix) {
     return name.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool IsGameplaySettingsKey(const std::string& key) {
+    const auto& switches = cCustomModeSettings::kSwitchKeys;
+    const auto& times = cCustomModeSettings::kTimeKeys;
+    return std::find(switches.begin(), switches.end(), key) != switches.end() ||
+           std::find(times.begin(), times.end(), key) != times.end();
+}
+
 // A state id read from a save: one of the table's, or none.
 bool IsSavedStateId(int32_t id) {
     return IsGameStateId(id) || id == GAME_STATE_NONE;
@@ -230,6 +237,18 @@ void cGameController::FillControllerRecord(cSaveArchive& record) {
     record.PutBool("auto_resume_input", m_autoResumeInput);
     record.PutFloat("auto_unlock_full_time", m_autoUnlockTime);
     record.PutFloat("auto_unlock_current_time", m_autoUnlockElapsed);
+    PutGameplaySettings(record);
+    if (const cObject* notifier = FindInGui("diary_notifier")) record.PutBool("diary_notifier", notifier->IsVisible());
+    std::string item, text;
+    bool showName = false;
+    if (GetPopupMessage(item, text, showName) && !item.empty()) {
+        record.PutString("notify_msg_item", item);
+        record.PutString("notify_msg_text", text);
+        record.PutBool("notify_msg_show_name", showName);
+    }
+}
+
+void cGameController::PutGameplaySettings(cSaveArchive& record) const {
     const cCustomModeSettings& mode = m_gameplaySettings;
     record.PutBool("custom_mode_glitters_on", mode.glittersOn);
     record.PutBool("custom_mode_skip_on", mode.skipOn);
@@ -243,14 +262,32 @@ void cGameController::FillControllerRecord(cSaveArchive& record) {
     record.PutFloat("custom_mode_skip_recharge_time", mode.skipRechargeTime);
     record.PutFloat("custom_mode_hint_recharge_time", mode.hintRechargeTime);
     record.PutFloat("custom_mode_hop_penalty_time", mode.penaltyTime);
-    if (const cObject* notifier = FindInGui("diary_notifier")) record.PutBool("diary_notifier", notifier->IsVisible());
-    std::string item, text;
-    bool showName = false;
-    if (GetPopupMessage(item, text, showName) && !item.empty()) {
-        record.PutString("notify_msg_item", item);
-        record.PutString("notify_msg_text", text);
-        record.PutBool("notify_msg_show_name", showName);
+}
+
+bool cGameController::SaveGameplaySettings() {
+    cProfileStore* store = Store();
+    PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    if (!database || database->GetCurrentUser() < 0) return false;
+    const std::string name = kControllerRecord + GetRecordSuffix();
+    // A record is written whole, so a saved game's is copied member by
+    // member in its order, the settings put where they stood.
+    cSaveArchive saved, record;
+    bool settingsPut = false;
+    if (ReadRecord(name, saved)) {
+        for (int i = 0; i < saved.GetMemberCount(); ++i) {
+            const std::string key = saved.GetStringAt(i);
+            if (IsGameplaySettingsKey(key)) {
+                if (!settingsPut) PutGameplaySettings(record);
+                settingsPut = true;
+            } else if (const rapidjson::Value* value = saved.GetValueAt(i)) {
+                record.PutObject(key, *value);
+            }
+        }
     }
+    if (!settingsPut) PutGameplaySettings(record);
+    const bool written = WriteRecord(name, record);
+    store->Save();
+    return written;
 }
 
 bool cGameController::SaveFlags() {
@@ -300,24 +337,22 @@ void cGameController::LoadSavedData() {
     cProfileStore* store = Store();
     const PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
     if (!database) return;
+    const std::string suffix = GetRecordSuffix();
     if (database->GetInt(kSaveMarker, 0) == 0 && database->GetInt(kSaveMarkerCe, 0) == 0) {
-        // No game saved yet, but the flags the menu saved with the profile
-        // (the new-player dialog's): a game begun after a restart has them,
-        // as one begun at once does.
+        // No game saved yet, but what the menu saved with the profile: the
+        // flags (the new-player dialog's, the difficulty mode) and the custom
+        // difficulty's settings. A game begun after a restart has them, as
+        // one begun at once does.
+        cSaveArchive record;
+        if (ReadRecord(kControllerRecord + suffix, record)) ReadGameplaySettings(record);
         LoadFlags();
         return;
     }
-    const std::string suffix = GetRecordSuffix();
 
     {
         cSaveArchive record;
         if (ReadRecord(kControllerRecord + suffix, record)) {
-            std::array<bool, cCustomModeSettings::kSwitchCount> switches = m_gameplaySettings.GetSwitches();
-            std::array<float, cCustomModeSettings::kTimeCount> times = m_gameplaySettings.GetTimes();
-            for (size_t i = 0; i < switches.size(); ++i) record.GetBool(cCustomModeSettings::kSwitchKeys[i], switches[i]);
-            for (size_t i = 0; i < times.size(); ++i) record.GetFloat(cCustomModeSettings::kTimeKeys[i], times[i]);
-            cCustomModeSettings::Set(m_gameplaySettings, switches, times);
-            cCustomModeSettings::GetEditRecord() = m_gameplaySettings;
+            ReadGameplaySettings(record);
             bool guiVisible = true;
             record.GetBool("gui_visibility", guiVisible);
             if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);
@@ -348,6 +383,15 @@ void cGameController::LoadSavedData() {
     ReadAidRecord("game_goals");
     ReadAidRecord("game_goals_list");
     ReadAidRecord("game_video_collector");
+}
+
+void cGameController::ReadGameplaySettings(const cSaveArchive& record) {
+    std::array<bool, cCustomModeSettings::kSwitchCount> switches = m_gameplaySettings.GetSwitches();
+    std::array<float, cCustomModeSettings::kTimeCount> times = m_gameplaySettings.GetTimes();
+    for (size_t i = 0; i < switches.size(); ++i) record.GetBool(cCustomModeSettings::kSwitchKeys[i], switches[i]);
+    for (size_t i = 0; i < times.size(); ++i) record.GetFloat(cCustomModeSettings::kTimeKeys[i], times[i]);
+    cCustomModeSettings::Set(m_gameplaySettings, switches, times);
+    cCustomModeSettings::GetEditRecord() = m_gameplaySettings;
 }
 
 void cGameController::LoadFlags() {

@@ -1,7 +1,7 @@
 // The custom difficulty dialog: it edits the process-wide edit record
 // (cCustomModeSettings::GetEditRecord) and copies it to and from the game
-// controller's live record. Scripts set the "custom_mode" flag and call
-// "ChangeDifficulty" themselves.
+// controller's live record, which Save also keeps in the profile. Scripts set
+// the "custom_mode" flag and call "ChangeDifficulty" themselves.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -79,6 +79,12 @@ void SetLocationText(const char* name, const std::string& text) {
 // Positions 0..99 mean 1..100 seconds; 100 stays 100.
 int32_t RechargeSeconds(int32_t value) {
     return value < 100 ? value + 1 : value;
+}
+
+// The position that reads back as the seconds: one below them, so a slider
+// let go where it was opened keeps the record's time.
+int32_t RechargePosition(float seconds) {
+    return Position(seconds) - 1;
 }
 
 template <bool cCustomModeSettings::*Field, bool On>
@@ -189,14 +195,14 @@ bool UpdateDifficultySettings(int, cObject* target) {
     };
     auto text = [&](const char* name, const std::string& value) { SetFirstText(target->FindChild(name, true), value); };
 
-    slider("hint_time", Position(record.hintRechargeTime));
+    slider("hint_time", RechargePosition(record.hintRechargeTime));
     text("text_hint_recharge", LabelWithValue("hint_recharge_label", record.hintRechargeTime));
     slider("glint_time", Position((record.glittersTime - 1.0f) * 20.0f));
     text("text_glint", LabelWithValue("glitter_label", record.glittersTime));
     const int32_t penalty = Position(record.penaltyTime * 100.0f);
     slider("hop_time", penalty);
     text("text_hop_penalty", PenaltyLabel(penalty));
-    slider("skip_time", Position(record.skipRechargeTime));
+    slider("skip_time", RechargePosition(record.skipRechargeTime));
     text("text_skip_recharge", LabelWithValue("skip_recharge_label", record.skipRechargeTime));
     return true;
 }
@@ -206,6 +212,9 @@ bool SaveDifficultySettings(int, cObject*) {
     if (!controller) return true;
     const cCustomModeSettings& edited = Edited();
     cCustomModeSettings::Set(controller->GetGameplaySettings(), edited.GetSwitches(), edited.GetTimes());
+    // Kept in the profile at once: the player may leave before the game is
+    // next saved.
+    controller->SaveGameplaySettings();
     return true;
 }
 

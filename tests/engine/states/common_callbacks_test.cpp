@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "engine/app/app_doubles.h"
 #include "engine/game/controller_fixture.h"
 #include "game/custom_mode_settings.h"
@@ -26,6 +27,7 @@
 #include "scene/object_factory.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "pg50/renderer.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
@@ -540,8 +542,8 @@ TEST_F(CommonCallbacks, UpdateShowsTheRecordAndReopensWhereItWasLeft) {
     Call("UpdateDifficultySettings", Find("difficulty_dlg"));
     EXPECT_EQ(Position("glint_time"), 40);
     EXPECT_EQ(Position("hop_time"), 29) << "0.29 x 100 rounds, it does not fall to 28";
-    EXPECT_EQ(Position("hint_time"), 30);
-    EXPECT_EQ(Position("skip_time"), 60);
+    EXPECT_EQ(Position("hint_time"), 29) << "position 29 reads 30 s";
+    EXPECT_EQ(Position("skip_time"), 59);
     edited.glittersTime = 3.05f;
     Call("UpdateDifficultySettings", Find("difficulty_dlg"));
     EXPECT_EQ(Position("glint_time"), 41);
@@ -552,6 +554,16 @@ TEST_F(CommonCallbacks, UpdateShowsTheRecordAndReopensWhereItWasLeft) {
                                         "$plus_check_true", "$cursors_check_true", "$penalty_check_true",
                                         "$enable_hint_check_true", "$glints_check_true", "$enable_skip_check_true"}));
     for (const char* check : checks) EXPECT_FALSE(controller->GetFlag(std::string(check) + "_true")) << check;
+
+    // A recharge slider let go where it opened keeps the record's time.
+    for (const float seconds : {1.0f, 20.0f, 60.0f, 100.0f}) {
+        edited.skipRechargeTime = edited.hintRechargeTime = seconds;
+        Call("UpdateDifficultySettings", Find("difficulty_dlg"));
+        Call("SkipTimeRechargeChange", Find("skip_time"));
+        Call("HintTimeRechargeChange", Find("hint_time"));
+        EXPECT_FLOAT_EQ(edited.skipRechargeTime, seconds);
+        EXPECT_FLOAT_EQ(edited.hintRechargeTime, seconds);
+    }
 }
 
 TEST_F(CommonCallbacks, SaveAndRevertCopyTheRecordButNotTheDialogsOwnSwitches) {
@@ -578,6 +590,50 @@ TEST_F(CommonCallbacks, SaveAndRevertCopyTheRecordButNotTheDialogsOwnSwitches) {
     EXPECT_TRUE(cCustomModeSettings::GetEditRecord().glittersOn);
     EXPECT_FLOAT_EQ(cCustomModeSettings::GetEditRecord().hintRechargeTime, 12.0f);
     EXPECT_FALSE(::CommonCallbacks::GetDifficultyDialogSwitches().helpMessages) << "dialog-only, not reverted";
+}
+
+// Save keeps the settings in the profile's file at once, so the next start
+// has them whether or not a game was saved after them; a saved game's record
+// keeps its other members.
+TEST_F(CommonCallbacks, SavedDifficultyIsReadAtTheNextStart) {
+    cCustomModeSettings& live = controller->GetGameplaySettings();
+    cCustomModeSettings& edited = cCustomModeSettings::GetEditRecord();
+    for (const bool savedGame : {false, true}) {
+        SCOPED_TRACE(savedGame);
+        if (savedGame) {
+            cSaveArchive record;
+            record.PutString("current_location", "hall");
+            record.PutFloat("custom_mode_skip_recharge_time", 60.0f);
+            record.PutFloat("hint_time", 2.5f);
+            ASSERT_TRUE(Store().WriteArchive("game_controller", &record));
+            Store().GetDatabase()->SetInt("save", 1);
+        }
+        const float seconds = savedGame ? 12.0f : 10.0f;
+        edited.skipRechargeTime = seconds;
+        edited.hintOn = false;
+        Call("SaveDifficultySettings");
+
+        // The next start: the game file's settings, then the profile's.
+        cCustomModeSettings::Reset(live);
+        cCustomModeSettings::Reset(edited);
+        PG50::TPrefsDB::WaitForBackgroundSaves();
+        Store().Load();
+        controller->LoadSavedData();
+        EXPECT_FLOAT_EQ(live.skipRechargeTime, seconds);
+        EXPECT_FALSE(live.hintOn);
+        EXPECT_FLOAT_EQ(edited.skipRechargeTime, seconds) << "the dialog opens on them";
+    }
+    cSaveArchive record;
+    ASSERT_TRUE(Store().ReadArchive("game_controller", &record));
+    EXPECT_EQ(record.GetStringAt(0), "current_location");
+    std::string location;
+    float charge = 0.0f;
+    EXPECT_TRUE(record.GetString("current_location", location));
+    EXPECT_EQ(location, "hall");
+    EXPECT_TRUE(record.GetFloat("hint_time", charge));
+    EXPECT_EQ(charge, 2.5f);
+    EXPECT_EQ(record.GetMemberCount(), 2 + cCustomModeSettings::kSwitchCount + cCustomModeSettings::kTimeCount)
+        << "each setting once";
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The main menu's custom difficulty dialog as a new player meets it: what it
+// saves is what the game plays by, in a new game and in the processes after,
+// and Cancel changes nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "e2e/demo_run.h"
+#include "e2e/engine_run.h"
+#include "pg50/prefs_db.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::DecodeRecord;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfile;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+// The skip slider of the dialog (at (212, 130)): its handle's centre runs
+// from x 522 at position 0 to 722 at 100, 2 pixels a position, and position
+// p reads p + 1 seconds. The middle of the seconds' stretch.
+int SkipSliderX(int seconds) {
+    return 522 + 2 * (seconds - 1) + 1;
+}
+constexpr int kSkipSliderY = 440;
+
+// The handle dragged from one time to another and let go, the pointer then
+// moved off the slider.
+std::string DragSkipSlider(int frame, int fromSeconds, int toSeconds) {
+    const int from = SkipSliderX(fromSeconds), to = SkipSliderX(toSeconds), y = kSkipSliderY;
+    return std::to_string(frame) + " move " + std::to_string(from) + " " + std::to_string(y) + "; " +
+           std::to_string(frame + 1) + " down " + std::to_string(from) + " " + std::to_string(y) + "; " +
+           std::to_string(frame + 3) + " move " + std::to_string((from + to) / 2) + " " + std::to_string(y) + "; " +
+           std::to_string(frame + 5) + " move " + std::to_string(to) + " " + std::to_string(y) + "; " +
+           std::to_string(frame + 7) + " up " + std::to_string(to) + " " + std::to_string(y) + "; " +
+           std::to_string(frame + 20) + " move 600 600;";
+}
+
+// The splash skipped, then the main menu's Difficulty button.
+std::string OpenTheDialog() {
+    return ClickAt(24, 500, 400) + ClickAt(140, 512, 702);
+}
+
+// The saved "game_controller" record's skip time and the "custom_mode" flag.
+struct stSaved {
+    double skipSeconds = -1.0;
+    bool customMode = false;
+    int saveMarker = 0;
+};
+
+stSaved ReadSaved() {
+    stSaved saved;
+    const PG50::TPrefsDB database(true);
+    saved.saveMarker = database.GetInt("save", 0);
+    if (auto controller = DecodeRecord(database, "game_controller")) {
+        const rapidjson::Value& keys = (*controller)["game_controller"];
+        if (keys.HasMember("custom_mode_skip_recharge_time") && keys["custom_mode_skip_recharge_time"].IsNumber())
+            saved.skipSeconds = keys["custom_mode_skip_recharge_time"].GetDouble();
+    }
+    if (auto flags = DecodeRecord(database, "game_flags")) {
+        const rapidjson::Value& keys = (*flags)["game_flags"];
+        saved.customMode =
+            keys.HasMember("custom_mode") && keys["custom_mode"].IsBool() && keys["custom_mode"].GetBool();
+    }
+    return saved;
+}
+
+// A new profile opens the dialog on the custom mode's times (the skip's is
+// the demo's hint time, 20 s, while the puzzles' own skips take 45 and
+// 60 s). The player drags the skip to 10 s, saves and quits from the menu:
+// the profile keeps the time and the mode, with no game saved yet. The next
+// start drags it to 40 s and cancels, then Play begins a new game, which
+// saves 10 s again. A third start continues that game in the stones court
+// (whose own skip takes 60 s): the skip takes no click 8 s after the puzzle
+// opens and completes it at 12 s.
+TEST_F(EngineRun, DemoDifficultyDialogSkipTimeIsThePuzzlesAfterSaveNewGameAndContinue) {
+    MakeDemoProfile();
+
+    auto env = Headless(330);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = OpenTheDialog() + DragSkipSlider(180, 20, 10) + ClickAt(230, 412, 552) + ClickAt(270, 930, 722);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on difficulty_btn", "Main menu: click 0 on skip_time",
+                                     "Main menu: click 0 on difficulty_save", "Main menu: click 0 on quit_btn"}))
+        << run.output;
+    stSaved saved = ReadSaved();
+    EXPECT_EQ(saved.saveMarker, 0) << "no game saved yet";
+    EXPECT_TRUE(saved.customMode);
+    EXPECT_DOUBLE_EQ(saved.skipSeconds, 10.0) << "saved from the menu";
+
+    env = Headless(400);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = OpenTheDialog() + DragSkipSlider(180, 10, 40) + ClickAt(230, 612, 552) + ClickAt(270, 512, 582);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on skip_time", "Main menu: click 0 on difficulty_cancel",
+                                     "Main menu: click 0 on play_btn", "Location hall entered"}))
+        << run.output;
+    saved = ReadSaved();
+    EXPECT_EQ(saved.saveMarker, 1) << "the new game was saved as the run ended";
+    EXPECT_TRUE(saved.customMode);
+    EXPECT_DOUBLE_EQ(saved.skipSeconds, 10.0) << "Cancel changes nothing";
+
+    // The court opens some 70 frames in; the skip recharges from then on.
+    env = Headless(900);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "court";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(570, 984, 728) + ClickAt(820, 984, 728);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on court",
+                                     "Minigame minigame_stones complete", "Play screen: click 0 on minigame_skip"}))
+        << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame minigame_stones complete"), 1u) << run.output;
+}
+
+}  // namespace
