@@ -81,26 +81,49 @@ stSaved ReadSaved() {
 // saves 10 s again. A third start continues that game in the stones court
 // (whose own skip takes 60 s): the skip takes no click 8 s after the puzzle
 // opens and completes it at 12 s.
-TEST_F(EngineRun, DemoDifficultyDialogSkipTimeIsThePuzzlesAfterSaveNewGameAndContinue) {
-    MakeDemoProfile();
+class DemoDifficulty : public EngineRun {
+protected:
+    // A new profile's dialog: the skip dragged to 10 s, saved, and the game
+    // quit from the menu.
+    void SaveTenSecondSkipAndQuit() {
+        MakeDemoProfile();
+        auto env = Headless(330);
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] =
+            OpenTheDialog() + DragSkipSlider(180, 20, 10) + ClickAt(230, 412, 552) + ClickAt(270, 930, 722);
+        stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on difficulty_btn", "Main menu: click 0 on skip_time",
+                                         "Main menu: click 0 on difficulty_save", "Main menu: click 0 on quit_btn"}))
+            << run.output;
+    }
 
-    auto env = Headless(330);
-    env["PG50_TEST_MODE"] = "1";
-    env["PG50_INPUT"] = OpenTheDialog() + DragSkipSlider(180, 20, 10) + ClickAt(230, 412, 552) + ClickAt(270, 930, 722);
-    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
-    ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on difficulty_btn", "Main menu: click 0 on skip_time",
-                                     "Main menu: click 0 on difficulty_save", "Main menu: click 0 on quit_btn"}))
-        << run.output;
+    // A game continued in the stones court (its own skip takes 60 s), the
+    // skip clicked 8 and 12 s after the puzzle opens (some 70 frames in).
+    stRun SkipInTheCourt() {
+        auto env = Headless(900);
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = "court";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(570, 984, 728) + ClickAt(820, 984, 728);
+        stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on court"}))
+            << run.output;
+        return run;
+    }
+};
+
+TEST_F(DemoDifficulty, SkipTimeIsThePuzzlesAfterSaveNewGameAndContinue) {
+    ASSERT_NO_FATAL_FAILURE(SaveTenSecondSkipAndQuit());
     stSaved saved = ReadSaved();
     EXPECT_EQ(saved.saveMarker, 0) << "no game saved yet";
     EXPECT_TRUE(saved.customMode);
     EXPECT_DOUBLE_EQ(saved.skipSeconds, 10.0) << "saved from the menu";
 
-    env = Headless(400);
+    auto env = Headless(400);
     env["PG50_TEST_MODE"] = "1";
     env["PG50_INPUT"] = OpenTheDialog() + DragSkipSlider(180, 10, 40) + ClickAt(230, 612, 552) + ClickAt(270, 512, 582);
-    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on skip_time", "Main menu: click 0 on difficulty_cancel",
                                      "Main menu: click 0 on play_btn", "Location hall entered"}))
@@ -110,17 +133,30 @@ TEST_F(EngineRun, DemoDifficultyDialogSkipTimeIsThePuzzlesAfterSaveNewGameAndCon
     EXPECT_TRUE(saved.customMode);
     EXPECT_DOUBLE_EQ(saved.skipSeconds, 10.0) << "Cancel changes nothing";
 
-    // The court opens some 70 frames in; the skip recharges from then on.
-    env = Headless(900);
-    env["PG50_TEST_MODE"] = "1";
-    env["PG50_START_LOCATION"] = "court";
-    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(570, 984, 728) + ClickAt(820, 984, 728);
-    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
-    ExpectClean(run);
-    EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on court",
-                                     "Minigame minigame_stones complete", "Play screen: click 0 on minigame_skip"}))
+    run = SkipInTheCourt();
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on court", "Minigame minigame_stones complete",
+                                     "Play screen: click 0 on minigame_skip"}))
         << run.output;
     EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame minigame_stones complete"), 1u) << run.output;
+}
+
+// Once the custom mode is saved, the dialog leads back to the normal
+// difficulty: a new game then plays by the puzzles' own skip times again.
+TEST_F(DemoDifficulty, LeadsBackToTheNormalDifficulty) {
+    ASSERT_NO_FATAL_FAILURE(SaveTenSecondSkipAndQuit());
+
+    auto env = Headless(400);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = OpenTheDialog() + ClickAt(200, 512, 506) + ClickAt(270, 512, 582);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on difficulty_normal", "Main menu: click 0 on play_btn",
+                                     "Location hall entered"}))
+        << run.output;
+    EXPECT_FALSE(ReadSaved().customMode);
+
+    run = SkipInTheCourt();
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame minigame_stones complete"), 0u) << run.output;
 }
 
 }  // namespace
