@@ -175,3 +175,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<stSceneWay>& info) { return std::string(info.param.scene); });
 
 }  // namespace
+
+namespace {
+
+// A hook let go twice by a right click and then hung counts once towards
+// the cellar's board, as every other find does.
+TEST_F(EngineRun, DemoCellarHookLetGoAndTakenAgainCountsOnceTowardsTheBoard) {
+    hoe_e2e::MakeDemoProfileWithFlags({"box_opened"});
+    auto env = Headless(340);
+    env["PG50_START_LOCATION"] = "cellar";
+    env["PG50_TEST_MODE"] = "1";
+    std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
+    // A hook let go flies back to its place before it takes a click again.
+    for (int frame : {90, 170}) {
+        input += ClickLocationObject("cellar", frame, "hook") + std::to_string(frame + 20) + " move 600 420; " +
+                 std::to_string(frame + 21) + " down 600 420 right; " + std::to_string(frame + 22) +
+                 " up 600 420 right;";
+    }
+    input += ClickLocationObject("cellar", 250, "hook") + ClickLocationObject("cellar", 280, "shelf");
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on hook", "Play screen: click 0 on hook",
+                                     "Play screen: click 0 on hook", "Play screen: click 0 on shelf"}))
+        << run.output;
+    EXPECT_TRUE(Marked(Saved("cellar"), "cellar", "hook", "picked"));
+    const PG50::TPrefsDB database(true);
+    const auto bridge = DecodeRecord(database, "hoplusm3");
+    ASSERT_TRUE(bridge);
+    const rapidjson::Value& keys = (*bridge)["hoplusm3"];
+    ASSERT_TRUE(keys.HasMember("mTargetsDone_InHoPlusM3") && keys["mTargetsDone_InHoPlusM3"].IsNumber());
+    EXPECT_EQ(keys["mTargetsDone_InHoPlusM3"].GetDouble(), 1.0);
+}
+
+}  // namespace
