@@ -597,6 +597,9 @@ public:
     // an item put back flies to its slot when flyBack asks for it and the
     // screen is no hidden-object scene. A locked item is not taken.
     void SelectItem(cGraphics* item, bool flyBack);
+    // What the pointer holds goes back, as on a right click: an item to its
+    // slot, an ability quietly, a carried object to its place.
+    void ReleasePointer();
     // A flight of the item into its slot, from the start point (else from
     // the pointer), at the start scale (else 1), carrying a copy of the twin
     // when one is given; none without a slot.

@@ -104,12 +104,8 @@ void cGameController::HandleSceneClick() {
     }
 
     if (GetButtonState(kSecondaryButton) == cInputManager::kReleased && inputAtEntry && m_dropOnSecondaryClick) {
-        // A right click puts away what the pointer holds: an item flies back
-        // to its slot, and an ability, which has no slot to fly to, goes back
-        // without being told off: nothing was tried on anything.
-        const bool ability = m_selectedItem && m_inventory && m_inventory->GetItemCount(m_selectedItem) < 1;
-        SelectItem(nullptr, !ability);
-        DropCursorObjectBack();
+        // A right click puts away what the pointer holds.
+        ReleasePointer();
         if (cGameState* state = GetAppCurrentState()) state->OnClick(1, pointed);
     }
 
@@ -124,6 +120,15 @@ void cGameController::HandleSceneClick() {
         m_heldAbility = nullptr;
         if (!m_selectedItem) SelectItem(held, false);
     }
+}
+
+void cGameController::ReleasePointer() {
+    // An item flies back to its slot, and an ability, which has no slot to
+    // fly to, goes back without being told off: nothing was tried on
+    // anything.
+    const bool ability = m_selectedItem && m_inventory && m_inventory->GetItemCount(m_selectedItem) < 1;
+    SelectItem(nullptr, !ability);
+    DropCursorObjectBack();
 }
 
 void cGameController::ClickPressedObject(cObject* pressed) {

@@ -98,9 +98,15 @@ bool HintTeleportCancel(int, cObject*) {
     return true;
 }
 
+// The menu pauses the game: what the pointer holds goes back first, or every
+// click in the menu would be a use of it, and Resume and the rest would do
+// nothing.
 bool ShowIngameMenu(int, cObject*) {
     cGameController* controller = GetAppGameController();
-    if (cObject* menu = controller ? controller->GetInGameMenu() : nullptr) menu->SetVisible(true, 0.0f, false);
+    cObject* menu = controller ? controller->GetInGameMenu() : nullptr;
+    if (!menu) return true;
+    controller->ReleasePointer();
+    menu->SetVisible(true, 0.0f, false);
     return true;
 }
 
