@@ -84,33 +84,71 @@ void PrintTo(const stRoundTrip& trip, std::ostream* out) {
 
 const stRoundTrip kRoundTrips[] = {
     // The scramble's slides taken back.
-    {"fifteen", "fifteen", "minigame_fifteen", [](int& f) { return Clicks(f, FifteenCells({7, 6, 3, 0}), 40); },
-     [](int& f) { return Clicks(f, FifteenCells({1, 4, 5, 8}), 40); }},
+    {"fifteen", "fifteen", "minigame_fifteen",
+     [](int& f) {
+         return Clicks(f, FifteenCells({7, 6, 3, 0}), 40);
+     },
+     [](int& f) {
+         return Clicks(f, FifteenCells({1, 4, 5, 8}), 40);
+     }},
     // The solver's shifts: the middle row left twice and the first column
     // up, then the second column down, the middle row right and the third
     // column down.
     {"cupboard", "cupboard", "minigame_tiles_shift",
-     [](int& f) { return Clicks(f, {{280, 380}, {280, 380}, {380, 152}}, 30); },
-     [](int& f) { return Clicks(f, {{508, 616}, {744, 380}, {636, 616}}, 30); }},
+     [](int& f) {
+         return Clicks(f, {{280, 380}, {280, 380}, {380, 152}}, 30);
+     },
+     [](int& f) {
+         return Clicks(f, {{508, 616}, {744, 380}, {636, 616}}, 30);
+     }},
     // Three turns of the middle circle, three of the left, three of the right.
-    {"moons", "moons", "minigame_moons", [](int& f) { return Clicks(f, {{507, 365}, {507, 365}, {507, 365}}, 30); },
-     [](int& f) { return Clicks(f, {{377, 365}, {377, 365}, {377, 365}, {637, 365}, {637, 365}, {637, 365}}, 30); }},
+    {"moons", "moons", "minigame_moons",
+     [](int& f) {
+         return Clicks(f, {{507, 365}, {507, 365}, {507, 365}}, 30);
+     },
+     [](int& f) {
+         return Clicks(f, {{377, 365}, {377, 365}, {377, 365}, {637, 365}, {637, 365}, {637, 365}}, 30);
+     }},
     // The rook, then the knight and the bishop, each picked up and put down.
-    {"chess", "chess", "minigame_minichess", [](int& f) { return Clicks(f, {{662, 218}, {462, 318}}, 30); },
-     [](int& f) { return Clicks(f, {{462, 418}, {562, 418}, {562, 318}, {662, 418}}, 30); }},
-    {"chains", "chains", "minigame_rounds_chain", [](int& f) { return Drag(f, {1, 6, 7, 8}); },
-     [](int& f) { return Drag(f, {10, 5, 4}); }},
+    {"chess", "chess", "minigame_minichess",
+     [](int& f) {
+         return Clicks(f, {{662, 218}, {462, 318}}, 30);
+     },
+     [](int& f) {
+         return Clicks(f, {{462, 418}, {562, 418}, {562, 318}, {662, 418}}, 30);
+     }},
+    {"chains", "chains", "minigame_rounds_chain",
+     [](int& f) {
+         return Drag(f, {1, 6, 7, 8});
+     },
+     [](int& f) {
+         return Drag(f, {10, 5, 4});
+     }},
     // Each stone moved one place to the left, the first three before.
     {"court", "court", "minigame_stones",
-     [](int& f) { return Clicks(f, {{272, 360}, {152, 360}, {392, 360}, {272, 360}, {512, 360}, {392, 360}}, 20); },
-     [](int& f) { return Clicks(f, {{632, 360}, {512, 360}, {752, 360}, {632, 360}, {872, 360}, {752, 360}}, 20); }},
+     [](int& f) {
+         return Clicks(f, {{272, 360}, {152, 360}, {392, 360}, {272, 360}, {512, 360}, {392, 360}}, 20);
+     },
+     [](int& f) {
+         return Clicks(f, {{632, 360}, {512, 360}, {752, 360}, {632, 360}, {872, 360}, {752, 360}}, 20);
+     }},
     // The first shield taken and swapped for the second, which the save
     // hangs on the free hook; then the third to the first hook and the
     // second to the third.
-    {"crest", "crest", "minigame_coat_of_arms", [](int& f) { return Clicks(f, {{248, 356}, {508, 356}}, 20); },
-     [](int& f) { return Clicks(f, {{768, 356}, {248, 356}, {768, 356}}, 20); }},
-    {"levers", "lever_box", "minigame_levers", [](int& f) { return Clicks(f, {{354, 368}}, 15); },
-     [](int& f) { return Clicks(f, {{504, 368}, {654, 368}}, 15); }},
+    {"crest", "crest", "minigame_coat_of_arms",
+     [](int& f) {
+         return Clicks(f, {{248, 356}, {508, 356}}, 20);
+     },
+     [](int& f) {
+         return Clicks(f, {{768, 356}, {248, 356}, {768, 356}}, 20);
+     }},
+    {"levers", "lever_box", "minigame_levers",
+     [](int& f) {
+         return Clicks(f, {{354, 368}}, 15);
+     },
+     [](int& f) {
+         return Clicks(f, {{504, 368}, {654, 368}}, 15);
+     }},
 };
 
 class PuzzleRoundTrip : public EngineRun, public testing::WithParamInterface<stRoundTrip> {};
@@ -139,8 +177,8 @@ TEST_P(PuzzleRoundTrip, IsFinishedAfterTheMainMenusPlay) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     const std::string complete = std::string("Minigame ") + trip.state + " complete";
-    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", std::string("Location ") + trip.location +
-                                                                           " entered", complete}))
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn",
+                                     std::string("Location ") + trip.location + " entered", complete}))
         << run.output;
     // The last click is reported after what it did; a drag's release on no
     // object is reported too.
