@@ -1,6 +1,7 @@
 #include "minigames/minigame_fifteen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/save_archive.h"
@@ -27,6 +28,11 @@ std::string CellKey(const char* kind, int32_t row, int32_t column) {
 
 void SlideBy(cObject* piece, float time, float dx, float dy) {
     if (piece) cTransformation::AnimateProperty(piece, kPropertyPosition, time, true, false, false, dx, dy);
+}
+
+// At once, and a slide still running stops where it is put.
+void PutAt(cObject* piece, const PG50::TVec2& place) {
+    if (piece) cTransformation::AnimateProperty(piece, kPropertyPosition, 0.0f, false, false, false, place.x, place.y);
 }
 
 }  // namespace
@@ -70,6 +76,11 @@ void cMinigameFifteen::OnEnter() {
     }
     cObject* window = GetPuzzleWindow();
     m_parts = window ? window->FindChild("parts", true) : nullptr;
+    // The solved cells' places: the ones the save recorded when they lie on
+    // the board's grid, else where the scene has the pieces. A save's pieces
+    // stand where the player left them, so a board scrambled afresh after a
+    // save that cannot be played takes the recorded places.
+    const bool savedPlaces = m_restored && IsGrid(m_savedPositions);
     if (m_restored && !(IsLayoutUsable(m_current) && IsLayoutUsable(m_initial))) {
         PG50::pfWriteDbg("%s: the saved board cannot be played; it is scrambled afresh", m_name.c_str());
         m_restored = false;
@@ -87,7 +98,13 @@ void cMinigameFifteen::OnEnter() {
         }
         if (!m_restored) {
             m_current[size_t(k)] = m_initial[size_t(k)] = piece ? k : -1;
-            if (piece) cell.position = piece->GetPosition();
+            if (savedPlaces) {
+                cell.position = m_savedPositions[size_t(k)];
+            } else if (piece) {
+                cell.position = piece->GetPosition();
+            }
+            // The scramble slides from the solved board.
+            PutAt(piece, cell.position);
         }
     }
     if (!m_restored) {
@@ -131,6 +148,17 @@ void cMinigameFifteen::Shuffle() {
         Slide(slide.from, slide.to);
     }
     Slide(8, 7);
+}
+
+bool cMinigameFifteen::IsGrid(const std::array<PG50::TVec2, kCells>& places) {
+    // Cell 8 is left out: it has no place of its own.
+    for (int32_t k = 0; k < kCells - 1; ++k) {
+        const PG50::TVec2& place = places[size_t(k)];
+        const float dx = place.x - places[0].x - float(k % kSide) * kStepX;
+        const float dy = place.y - places[0].y - float(k / kSide) * kStepY;
+        if (!(std::fabs(dx) < 0.5f && std::fabs(dy) < 0.5f)) return false;
+    }
+    return true;
 }
 
 int32_t cMinigameFifteen::CountInversions(const std::array<int32_t, kCells>& indices) {
@@ -226,13 +254,13 @@ bool cMinigameFifteen::CmdCheckForComplete(int, cObject*) {
 
 bool cMinigameFifteen::CmdResetMinigame(int eventKind, cObject* target) {
     if (auto* puzzle = dynamic_cast<cMinigameFifteen*>(GetCurrentPlayableState())) {
-        const int32_t cells = puzzle->m_parts ? std::min<int32_t>(int32_t(puzzle->m_parts->GetChildren().size()), kCells)
-                                              : 0;
-        for (int32_t k = 0; k < cells; ++k) {
+        // All nine cells: the one left empty by the scramble has to be freed
+        // of a piece slid into it, or no piece finds a cell to slide into.
+        for (int32_t k = 0; k < kCells; ++k) {
             stFifteenCell& cell = puzzle->m_cells[size_t(k)];
             cell.current = cell.initial;
             puzzle->m_current[size_t(k)] = puzzle->m_initial[size_t(k)];
-            if (cell.current) cell.current->SetPosition(cell.position);
+            PutAt(cell.current, cell.position);
         }
         puzzle->m_cells[kCells - 1].right = nullptr;
     }

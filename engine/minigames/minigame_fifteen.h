@@ -63,6 +63,9 @@ public:
 
     // Inversions among the pieces of a layout (the empty cells skipped).
     static int32_t CountInversions(const std::array<int32_t, kCells>& indices);
+    // Whether the places of cells 0 .. 7 lie on the board's grid, a step
+    // apart, as the places of a board's cells do.
+    static bool IsGrid(const std::array<PG50::TVec2, kCells>& places);
 
 private:
     int32_t PieceCount() const;

@@ -184,7 +184,9 @@ void cMinigameMoons::Save(cSaveArchive& archive) {
 
 void cMinigameMoons::Load(cSaveArchive& archive) {
     cMinigameState::Load(archive);
-    if (!m_started) return;
+    // Entered in this run, the slots keep the objects they hold: the scene
+    // they stand in is not read back.
+    if (!m_started || m_entered) return;
     int32_t count = 0;
     archive.GetInt(m_name + "_count", count);
     // A damaged count must not size the list beyond what the record holds.

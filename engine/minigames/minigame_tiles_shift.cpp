@@ -212,7 +212,10 @@ void cMinigameTilesShift::Save(cSaveArchive& archive) {
 
 void cMinigameTilesShift::Load(cSaveArchive& archive) {
     cMinigameState::Load(archive);
-    if (!m_started) return;
+    // Entered in this run (the menu's Play after the in-game menu), the
+    // board stands in the scene it was built on, which is not read back: its
+    // records keep their tiles, and the tiles stay where they are drawn.
+    if (!m_started || m_entered) return;
     int32_t count = 0;
     m_restored = archive.GetInt(m_name + "_tiles_count", count);
     // A damaged count must not size the list beyond what the record holds.
