@@ -1,6 +1,7 @@
 // The demo's hidden-object scenes as the hint and the pointer meet them: in
 // the pantry the hint rings only a thing that can be taken now, never the
-// ladle before every pair is found.
+// ladle before every pair is found; in the workshop a right click puts the
+// carried crowbar back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,5 +95,31 @@ INSTANTIATE_TEST_SUITE_P(Demo, PantryHint,
                          [](const testing::TestParamInfo<stPantryHint>& info) {
                              return std::string(info.param.label);
                          });
+
+// The workshop's crowbar, a carried tool, let go by a right click on the bare
+// wall: it goes back to its place on the wall, is taken again and prises the
+// crate open.
+TEST_F(EngineRun, DemoWorkshopCrowbarIsLetGoByARightClick) {
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened"});
+    }
+    auto env = Headless(300);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "workshop";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickLocationObject("workshop", 90, "crowbar") +
+                        "130 move 600 300; 131 down 600 300 right; 132 up 600 300 right;" +
+                        ClickLocationObject("workshop", 200, "crowbar") + ClickLocationObject("workshop", 240, "crate") +
+                        "250 move 700 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "Play screen: click 0 on crowbar",
+                                     "Play screen: click 1 on workshop", "Play screen: click 0 on crowbar",
+                                     "Play screen: click 0 on crate", "Flag workshop_crate_open = 1"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Flag hog_locked = 1"), std::string::npos) << run.output;
+}
 
 }  // namespace
