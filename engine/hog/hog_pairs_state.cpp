@@ -645,7 +645,11 @@ bool cHogPairsState::CmdShowHint(int eventKind, cObject* target) {
     }
     std::vector<cObject*> candidates;
     if (state->m_selection.empty()) {
+        // The unique object is pointed at only once it can be taken: before
+        // every pair is found its click does nothing.
+        const bool uniqueReady = state->CanTakeUnique();
         for (const stHoGroup& group : state->m_groups) {
+            if (!uniqueReady && IsUniqueHoKey(group.key)) continue;
             for (cObject* object : group.objects) {
                 if (!object->IsPicked()) candidates.push_back(object);
             }

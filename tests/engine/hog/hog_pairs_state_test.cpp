@@ -386,6 +386,31 @@ TEST_F(PairsTest, TheHintPointsIntoTheSetsAndOnlyTheDialogPathCounts) {
     EXPECT_EQ(state->GetUsedHintRoots(), (std::vector<std::string>{"pantry"}));
 }
 
+// Before the last pair is found the unique object cannot be taken (its click
+// does nothing), so the hint never points at it; once the pairs are found and
+// its slot shows, it is the one thing left to point at.
+TEST_F(PairsTest, TheHintLeavesTheUniqueObjectUntilItCanBeTaken) {
+    Enter(kThreeSets);
+    cHint& hint = controller->GetHint();
+    std::vector<std::string> targets;
+    for (int ask = 0; ask < 24; ++ask) {
+        hint.Refill();
+        EXPECT_FALSE(cHogPairsState::CmdShowHint(EventKind::None, nullptr));
+        ASSERT_NE(hint.GetTarget(), nullptr);
+        targets.push_back(hint.GetTarget()->GetName());
+    }
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "key"), 0) << "three pairs left";
+
+    for (const char* name : {"cup_a", "cup_b", "jar_a", "jar_b", "pan_a", "pan_b"}) {
+        Click(name);
+        if (name[4] == 'b') Frames(1.2f);
+    }
+    ASSERT_TRUE(Obj("key")->IsEnabled()) << "the final slot shows";
+    hint.Refill();
+    EXPECT_FALSE(cHogPairsState::CmdShowHint(EventKind::None, nullptr));
+    EXPECT_EQ(hint.GetTarget(), Obj("key"));
+}
+
 class PairsMusic : public PairsTest {
 protected:
     PairsMusic() : PairsTest("stop_playing_music='true'") {}

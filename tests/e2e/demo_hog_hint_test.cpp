@@ -1,0 +1,125 @@
+// The demo's hidden-object scenes as the hint and the pointer meet them: in
+// the pantry the hint rings only a thing that can be taken now, never the
+// ladle before every pair is found; in the workshop a right click puts the
+// carried crowbar back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_run.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::Ringed;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+struct stPoint {
+    int x = -1, y = -1;
+};
+
+// The middle of a scene object's area, as a click on it is aimed.
+stPoint MiddleOf(const std::string& location, const std::string& name) {
+    stPoint point;
+    int frame = 0;
+    std::sscanf(ClickLocationObject(location, 0, name).c_str(), "%d move %d %d", &frame, &point.x, &point.y);
+    return point;
+}
+
+// The hint's ring is 96 across: a point 34 below the middle of what it rings
+// lies on it.
+bool RingedAt(const std::string& shot, const stPoint& middle) {
+    return Ringed(shot, middle.x, middle.y + 34);
+}
+
+const char* const kPantryThings[] = {"jar_1", "jar_2", "cheese_1", "cheese_2", "apple_red", "apple_green"};
+
+struct stPantryHint {
+    const char* label;
+    std::vector<const char*> found;  // clicked before the hint, from frame 60 on
+    int press;                       // the frame the hint button is pressed
+};
+
+void PrintTo(const stPantryHint& hint, std::ostream* out) {
+    *out << hint.label;
+}
+
+class PantryHint : public EngineRun, public testing::WithParamInterface<stPantryHint> {};
+
+// Until every pair is found the ladle takes no clicks; the hint rings one of
+// the things left instead.
+TEST_P(PantryHint, RingsOnlyAThingThatCanBeTaken) {
+    const stPantryHint& hint = GetParam();
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened"});
+    }
+    auto env = Headless(hint.press + 70);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "pantry";
+    env["PG50_TEST_MODE"] = "1";
+    std::string input = ClickAt(24, 500, 400);
+    int frame = 60;
+    for (const char* name : hint.found) {
+        input += ClickLocationObject("pantry", frame, name);
+        frame += 40;
+    }
+    input += ClickAt(hint.press, 984, 728) + std::to_string(hint.press + 20) + " move 600 300;";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog_pairs entered", "click 0 on hint"})) << run.output;
+    EXPECT_FALSE(RingedAt(shot, MiddleOf("pantry", "ladle"))) << "the ladle, before every pair is found";
+    std::vector<std::string> ringed;
+    for (const char* name : kPantryThings) {
+        if (RingedAt(shot, MiddleOf("pantry", name))) ringed.push_back(name);
+    }
+    EXPECT_EQ(ringed.size(), 1u) << testing::PrintToString(ringed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PantryHint,
+                         // The presses that rang the ladle while it took no clicks,
+                         // and one with two pairs left.
+                         testing::Values(stPantryHint{"three_pairs_left", {}, 93},
+                                         stPantryHint{"three_pairs_left_later", {}, 99},
+                                         stPantryHint{"three_pairs_left_last", {}, 120},
+                                         stPantryHint{"two_pairs_left", {"cheese_1", "cheese_2"}, 150}),
+                         [](const testing::TestParamInfo<stPantryHint>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// The workshop's crowbar, a carried tool, let go by a right click on the bare
+// wall: it goes back to its place on the wall, is taken again and prises the
+// crate open.
+TEST_F(EngineRun, DemoWorkshopCrowbarIsLetGoByARightClick) {
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened"});
+    }
+    auto env = Headless(300);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "workshop";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickLocationObject("workshop", 90, "crowbar") +
+                        "130 move 600 300; 131 down 600 300 right; 132 up 600 300 right;" +
+                        ClickLocationObject("workshop", 200, "crowbar") + ClickLocationObject("workshop", 240, "crate") +
+                        "250 move 700 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "Play screen: click 0 on crowbar",
+                                     "Play screen: click 1 on workshop", "Play screen: click 0 on crowbar",
+                                     "Play screen: click 0 on crate", "Flag workshop_crate_open = 1"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Flag hog_locked = 1"), std::string::npos) << run.output;
+}
+
+}  // namespace
