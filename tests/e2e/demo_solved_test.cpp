@@ -251,17 +251,6 @@ TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
 INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),
                          [](const testing::TestParamInfo<stSolved>& info) { return std::string(info.param.label); });
 
-}  // namespace
-
-namespace {
-
-using hoe_e2e::ClickAt;
-using hoe_e2e::EngineRun;
-using hoe_e2e::InOrder;
-using hoe_e2e::Ringed;
-using hoe_e2e::RunEngine;
-using hoe_e2e::stRun;
-
 // A demo profile with the flags set, the location's objects saved with the
 // hint priorities given and the puzzles' records saved complete.
 void MakeProfile(const std::vector<std::string>& flags,
