@@ -266,6 +266,10 @@ bool cProfileStore::CreateUser(const std::string& name) {
     m_database->SetString(kNameKey, name, TPrefsDB::kCurrentUser);
     WriteOptions(options);
     m_database->SavePrefs();
+    // The file is the game's own now, of the size it records: a store that
+    // started on an empty or discarded file keeps what the menu saves into
+    // the new profile from here on (the new player's flags).
+    m_valid = true;
     return true;
 }
 

@@ -191,6 +191,25 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
     EXPECT_NE(saved, resized);
 }
 
+// A start on an empty file (a first start left at the new-player prompt) is
+// not valid; the profile it then makes writes the file anew, and from there
+// the store is valid, as the next start finds it.
+TEST_F(ProfileStoreTest, AProfileMadeOnAnEmptyFileMakesTheStoreValid) {
+    hoe_test::WriteFile(DbPath(), "");
+    {
+        cProfileStore store;
+        store.Load();
+        EXPECT_FALSE(store.IsValid());
+        ASSERT_TRUE(store.CreateUser("Anna"));
+        EXPECT_TRUE(store.IsValid());
+        store.Save();
+    }
+    cProfileStore store;
+    store.Load();
+    EXPECT_TRUE(store.IsValid());
+    EXPECT_EQ(store.FindUser("Anna"), 0);
+}
+
 // Another copy of the game saves while this one starts: the file is replaced
 // whole at any moment, by files of other sizes, each of them sound.
 TEST_F(ProfileStoreTest, AFileReplacedWholeWhileTheGameStartsIsNotTakenForAChangedOne) {

@@ -1,0 +1,366 @@
+// What a playtester found once the demo's puzzles and first steps were done:
+// a solved puzzle takes no more moves, on the spot and when the player comes
+// back; the hint's ring lets a click through to what it rings; and a new
+// player who names a profile and quits before playing gets the tutorial at
+// the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "core/profile_store.h"
+#include "core/save_archive.h"
+#include "e2e/demo_run.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::Ringed;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+// Clicks from a frame on, `gap` frames apart.
+std::string ClicksFrom(int frame, const std::vector<std::pair<int, int>>& places, int gap = 30) {
+    std::string input;
+    for (const auto& [x, y] : places) {
+        input += ClickAt(frame, x, y);
+        frame += gap;
+    }
+    return input;
+}
+
+// The chains' areas are 110 across, five to a row from (212, 240), 120 and
+// 140 apart; a drag presses on the first area and moves through the rest.
+std::string DragChain(int& frame, const std::vector<int>& path) {
+    const auto centre = [](int area) {
+        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
+               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
+    };
+    std::string drag = std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" +
+                       centre(path[0]);
+    frame += 5;
+    for (size_t i = 1; i < path.size(); ++i) {
+        drag += std::to_string(frame) + " move" + centre(path[i]);
+        frame += 40;
+    }
+    drag += std::to_string(frame) + " up" + centre(path.back());
+    frame += 20;
+    return drag;
+}
+
+// The fifteen's cells: three to a row from (280, 140), 154 by 156.
+std::pair<int, int> FifteenCell(int cell) {
+    return {280 + 154 * (cell % 3) + 77, 140 + 156 * (cell / 3) + 78};
+}
+
+// The cupboard's arrows: a row's left and right, a column's top and bottom.
+std::pair<int, int> RowLeft(int row) {
+    return {280, 252 + 128 * row};
+}
+std::pair<int, int> RowRight(int row) {
+    return {744, 252 + 128 * row};
+}
+std::pair<int, int> ColUp(int col) {
+    return {380 + 128 * col, 152};
+}
+std::pair<int, int> ColDown(int col) {
+    return {380 + 128 * col, 616};
+}
+
+struct stSolved {
+    const char* label;
+    const char* location;
+    const char* record;  // the puzzle's saved record
+    // The clicks that solve it from frame 120 on; the frame by which it is
+    // solved and settled.
+    std::function<std::string()> solve;
+    int solved;
+    bool leaves;  // its completion leads out of the location
+    // Clicks from the frame on that would move something on its board.
+    std::function<std::string(int)> change;
+};
+
+void PrintTo(const stSolved& solved, std::ostream* out) {
+    *out << solved.label;
+}
+
+const stSolved kSolved[] = {
+    {"chess", "chess", "minigame_minichess",
+     [] { return ClicksFrom(120, {{662, 218}, {462, 318}, {462, 418}, {562, 418}, {562, 318}, {662, 418}}); }, 320,
+     false,
+     // The knight taken and put down where the bishop attacks it.
+     [](int frame) { return ClicksFrom(frame, {{562, 418}, {562, 518}}); }},
+    {"fifteen", "fifteen", "minigame_fifteen",
+     [] {
+         std::string clicks;
+         int frame = 120;
+         for (int cell : {7, 6, 3, 0, 1, 4, 5, 8}) {
+             clicks += ClicksFrom(frame, {FifteenCell(cell)});
+             frame += 40;
+         }
+         return clicks;
+     },
+     480, false,
+     // The pieces beside the free corner slid into it.
+     [](int frame) { return ClicksFrom(frame, {FifteenCell(7), FifteenCell(4), FifteenCell(5)}, 40); }},
+    {"moons", "moons", "minigame_moons",
+     [] {
+         std::string clicks;
+         int frame = 120;
+         for (int circle : {1, 1, 1, 0, 0, 0, 2, 2, 2}) {
+             clicks += ClickAt(frame, 377 + 130 * circle, 365);
+             frame += 30;
+         }
+         return clicks;
+     },
+     420, false, [](int frame) { return ClicksFrom(frame, {{507, 365}, {377, 365}}); }},
+    {"chains", "chains", "minigame_rounds_chain",
+     [] {
+         int frame = 120;
+         std::string drags = DragChain(frame, {1, 6, 7, 8});
+         return drags + DragChain(frame, {10, 5, 4});
+     },
+     420, false,
+     // Red's head pulled on into the free area beside it.
+     [](int frame) { return DragChain(frame, {8, 9}); }},
+    {"cupboard", "cupboard", "minigame_tiles_shift",
+     [] {
+         return ClicksFrom(120, {RowLeft(1), RowLeft(1), ColUp(0), ColDown(1), RowRight(1), ColDown(2)});
+     },
+     340, false, [](int frame) { return ClicksFrom(frame, {RowLeft(1), ColUp(2)}); }},
+    {"mirror", "dusty_mirror", "minigame_erasing",
+     [] {
+         int frame = 130;
+         return ClickAt(120, 160, 500) + hoe_e2e::RubTheMirror(frame);
+     },
+     330, false,
+     // The sponge's corner clicked and the dust's place rubbed.
+     [](int frame) {
+         int from = frame + 10;
+         return ClickAt(frame, 160, 500) + hoe_e2e::RubTheMirror(from);
+     }},
+    {"court", "court", "minigame_stones",
+     [] {
+         std::string clicks;
+         int frame = 120;
+         for (int place = 1; place <= 6; ++place, frame += 30) {
+             clicks += ClickAt(frame, 152 + 120 * place, 360) + ClickAt(frame + 10, 152 + 120 * (place - 1), 360);
+         }
+         return clicks;
+     },
+     400, true,
+     // A stone taken from its place and put on the free one.
+     [](int frame) { return ClicksFrom(frame, {{152, 360}, {872, 360}}, 20); }},
+    {"levers", "lever_box", "custom_mg_state", [] { return ClicksFrom(120, {{354, 368}, {504, 368}, {654, 368}}, 15); },
+     260, true, [](int frame) { return ClicksFrom(frame, {{354, 368}, {504, 368}, {654, 368}}, 15); }},
+};
+
+// A saved record as text, its skip timer left out (it runs with the
+// process's time, not with the board).
+std::string Board(const rapidjson::Value& value) {
+    rapidjson::Document copy;
+    copy.CopyFrom(value, copy.GetAllocator());
+    const auto drop = [](rapidjson::Value& object, const auto& self) -> void {
+        if (!object.IsObject()) return;
+        for (auto member = object.MemberBegin(); member != object.MemberEnd();) {
+            if (std::string(member->name.GetString()).find("skip") != std::string::npos) {
+                member = object.EraseMember(member);
+            } else {
+                self(member->value, self);
+                ++member;
+            }
+        }
+    };
+    drop(copy, drop);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    copy.Accept(writer);
+    return text.GetString();
+}
+
+class SolvedPuzzles : public EngineRun, public testing::WithParamInterface<stSolved> {
+protected:
+    // A run from a test start in the puzzle on the folder's saved game (made
+    // with the study's box open when it is new).
+    stRun Play(const std::string& folder, int frames, const std::string& clicks) {
+        const std::string data = work + "/" + folder;
+        if (!std::filesystem::exists(data)) {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = GetParam().location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + clicks + std::to_string(frames - 20) + " move 1000 300;";
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    }
+    // The puzzle's saved board; "complete" or "unsolved" first.
+    std::string Saved(const std::string& folder) const {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", (work + "/" + folder).c_str());
+        const PG50::TPrefsDB database(true);
+        const std::string name = GetParam().record;
+        auto record = hoe_e2e::DecodeRecord(database, name);
+        if (!record) return "no record";
+        const rapidjson::Value& board = (*record)[name.c_str()];
+        // The lever box's puzzle is kept inside the host's record.
+        const rapidjson::Value& own =
+            board.HasMember("minigame_levers") && board["minigame_levers"].IsObject() ? board["minigame_levers"] : board;
+        return (hoe_e2e::RecordInt(own, "complete") == 1 ? "complete " : "unsolved ") + Board(board);
+    }
+};
+
+TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
+    const stSolved& puzzle = GetParam();
+    const std::string state = puzzle.record == std::string("custom_mg_state") ? "minigame_levers" : puzzle.record;
+    const int frames = puzzle.solved + 200;
+
+    // Solved, and left alone.
+    stRun run = Play("solved", frames, puzzle.solve());
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Minigame " + state + " complete"})) << run.output;
+    const std::string solved = Saved("solved");
+    ASSERT_EQ(solved.rfind("complete ", 0), 0u) << solved;
+
+    // Solved, and its pieces clicked at once.
+    if (!puzzle.leaves) {
+        run = Play("at_once", frames, puzzle.solve() + puzzle.change(puzzle.solved));
+        ExpectClean(run);
+        EXPECT_EQ(Saved("at_once"), solved) << "clicked when solved";
+    }
+
+    // Entered again and clicked.
+    run = Play("solved", 360, puzzle.change(120));
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + puzzle.location + " entered"})) << run.output;
+    EXPECT_EQ(run.output.find("Minigame " + state + " complete"), std::string::npos) << run.output;
+    EXPECT_EQ(Saved("solved"), solved) << "clicked on a later entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),
+                         [](const testing::TestParamInfo<stSolved>& info) { return std::string(info.param.label); });
+
+// A demo profile with the flags set, the location's objects saved with the
+// hint priorities given and the puzzles' records saved complete.
+void MakeProfile(const std::vector<std::string>& flags,
+                 const std::vector<std::pair<std::string, std::string>>& unhinted,
+                 const std::vector<std::string>& solved) {
+    hoe_e2e::MakeDemoProfileWithFlags(flags);
+    cProfileStore store;
+    store.Load();
+    for (const auto& [location, object] : unhinted) {
+        cSaveArchive priority;
+        priority.PutUInt("hint_priority", 0);
+        cSaveArchive root;
+        root.PutObject(object, priority.GetRootObject());
+        cSaveArchive record;
+        record.PutBool("stored", true);
+        record.PutObject(location, root.GetRootObject());
+        ASSERT_TRUE(store.WriteArchive(location, &record));
+    }
+    for (const std::string& state : solved) {
+        cSaveArchive record;
+        record.PutBool("started", false);
+        record.PutBool("complete", true);
+        ASSERT_TRUE(store.WriteArchive(state, &record));
+    }
+    store.Save();
+}
+
+struct stRinged {
+    const char* label;
+    const char* location;
+    std::vector<std::string> flags;
+    std::vector<std::pair<std::string, std::string>> unhinted;
+    std::vector<std::string> solved;
+    int x, y;            // what the ring lies on, clicked
+    const char* object;  // the object the click reaches
+    const char* then;    // what it does ("" for nothing to see)
+};
+
+void PrintTo(const stRinged& ringed, std::ostream* out) {
+    *out << ringed.label;
+}
+
+const stRinged kRinged[] = {
+    {"hall_key", "hall", {}, {}, {}, 890, 657, "key", ""},
+    {"study_cupboard", "study", {"box_opened"}, {}, {}, 645, 504, "cupboard", "Location cupboard entered"},
+    {"chess_way_back", "chess", {"box_opened"}, {{"chess", "unsolved"}}, {"minigame_minichess"}, 40, 40, "tower",
+     "Location tower entered"},
+};
+
+class RingedThings : public EngineRun, public testing::WithParamInterface<stRinged> {};
+
+// The hint asked for, its ring settled on the thing (some 0.8 s after the
+// click), and the thing clicked inside the ring: the click reaches it.
+TEST_P(RingedThings, TakeTheClickInsideTheRing) {
+    const stRinged& ringed = GetParam();
+    // Each run on a profile of its own: the first one's hint is saved spent.
+    const auto play = [&](const std::string& folder, int frames, const std::string& clicks) {
+        const std::string data = work + "/" + folder;
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeProfile(ringed.flags, ringed.unhinted, ringed.solved);
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = ringed.location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, 984, 728) + clicks;
+        return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    };
+    stRun run = play("ring", 150, "140 move 1000 300;");
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"click 0 on hint"})) << run.output;
+    ASSERT_TRUE(Ringed(shot, ringed.x, ringed.y + 34));
+
+    run = play("click", 240, ClickAt(150, ringed.x, ringed.y));
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"click 0 on hint", std::string("Play screen: click 0 on ") + ringed.object,
+                                     ringed.then}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on target"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, RingedThings, testing::ValuesIn(kRinged),
+                         [](const testing::TestParamInfo<stRinged>& info) { return std::string(info.param.label); });
+
+// A first start left at the new-player prompt leaves an empty profile file.
+// The next start names the player (Enter) and quits from the menu; the one
+// after plays, and the hall's tutorial points at the key.
+TEST_F(EngineRun, DemoNewPlayerWhoQuitsBeforePlayingGetsTheTutorialNextTime) {
+    auto env = Headless(120);
+    env["XDG_DATA_HOME"] = work + "/data";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + "100 close;";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+
+    env["PG50_FRAME_LIMIT"] = "260";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + "120 text Ada; 130 keydown return;" + ClickAt(200, 930, 722);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: Enter on the new-player dialog", "Main menu: click 0 on quit_btn"}))
+        << run.output;
+
+    env["PG50_FRAME_LIMIT"] = "300";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(180, 512, 582);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
+                                     "Flag tutorial_enabled = 1", "Flag tutorial_key_shown = 1"}))
+        << run.output;
+}
+
+}  // namespace
