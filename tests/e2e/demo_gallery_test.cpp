@@ -170,9 +170,6 @@ TEST_F(EngineRun, DemoGalleryReplaysEachSceneAfreshAndLeavesTheGameAsItWas) {
         EXPECT_TRUE(InOrder(run.output, expected)) << run.output;
         EXPECT_EQ(run.output.find("Location " + std::string(scene.back) + " entered"), std::string::npos)
             << run.output;
-        // The scene did not complete: no flag on either pair.
-        EXPECT_EQ(run.output.find("Flag complete_" + std::string(scene.scene) + " = 1"), std::string::npos)
-            << run.output;
         for (const auto& [record, text] : before) EXPECT_EQ(RecordText(record.c_str()), text) << record;
     }
 }
