@@ -127,6 +127,7 @@ bool cHOCollector::LaunchHO(int, cObject* button) {
         m_controller->SetUseSecondPair(true);
         m_controller->ClearSecondPair();
     }
+    m_replayLaunched = true;
     Launch(button, true, true);
     return true;
 }

@@ -62,6 +62,18 @@ public:
     // Selects the main flags on every call, also when already active.
     void OnEnter() override;
     bool LaunchHO(int eventKind, cObject* button);
+    // Whether a replay was launched since the last call. A replay plays in
+    // the game's own location trees (a scene built afresh for it, its finds),
+    // which the game's save still holds as they were: the menu reads the
+    // game back before it is played on.
+    bool TakeReplayLaunched() {
+        const bool launched = m_replayLaunched;
+        m_replayLaunched = false;
+        return launched;
+    }
+
+private:
+    bool m_replayLaunched = false;
 };
 
 class cMGCollector : public cGalleryState {

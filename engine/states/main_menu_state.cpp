@@ -21,6 +21,7 @@
 #include "pg50/prefs_db.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "states/gallery_states.h"
 #include "states/menu_extras.h"
 #include "states/play_state.h"
 
@@ -105,11 +106,14 @@ void cMainMenuState::OnEnter() {
     cGameController* controller = Controller();
     // The menu ends a visit to the galleries: the game continued from here
     // plays on its own flags, and going back never lands in a gallery, so a
-    // scene of the game is not taken for a gallery's replay. A replay still
-    // running (one that led into the game's own locations) changed them on
-    // the replay's flags, and none of it was saved: the game is read back
-    // from its save, as when a profile is chosen.
-    if (controller && controller->IsUsingSecondPair()) {
+    // scene of the game is not taken for a gallery's replay. A replay, still
+    // running or over, played in the game's own location trees (a scene
+    // built afresh, its finds, or the locations a replay led into), and none
+    // of it was saved: the game is read back from its save, as when a
+    // profile is chosen.
+    auto* gallery = dynamic_cast<cHOCollector*>(GetStateById(GAME_STATE_HO_COLLECTOR));
+    const bool replayed = gallery && gallery->TakeReplayLaunched();
+    if (controller && (controller->IsUsingSecondPair() || replayed)) {
         controller->SetUseSecondPair(false);
         ReadGameBack(*controller);
     }

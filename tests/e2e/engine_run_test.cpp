@@ -1976,7 +1976,7 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
     const auto replayFromGallery = [this] {
         auto env = Headless(200);
         env["PG50_START_LOCATION"] = "hocollector";
-        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 712, 322) +
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 312, 322) +
                             ClickAt(120, 512, 512);
         return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     };
@@ -2023,13 +2023,13 @@ TEST_F(EngineRun, DemoCellarWordListIsPlayedToTheEnd) {
     }
     EXPECT_TRUE(DecodeRecord(database, "hog")) << "the scene's own record, empty";
 
-    // The finished scene is done again at once, and leads back to the gallery.
+    // The gallery's replay starts the scene afresh: it is not done at once.
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location cellar entered",
-                                        "Game state hog entered", "Location hocollector entered",
-                                        "Game state hocollector entered"}))
+                                        "Game state hog entered"}))
         << replay.output;
+    EXPECT_EQ(hoe_test::CountOf(replay.output, "Location hocollector entered"), 1u) << replay.output;
 }
 
 // The garden's green door into the pantry waits for the study's box: the
@@ -2102,7 +2102,7 @@ TEST_F(EngineRun, DemoPantryPairsArePlayedToTheEnd) {
     const auto replayFromGallery = [this] {
         auto env = Headless(200);
         env["PG50_START_LOCATION"] = "hocollector";
-        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 512, 242) +
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 512, 322) +
                             ClickAt(120, 512, 512);
         return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     };
@@ -2188,12 +2188,13 @@ TEST_F(EngineRun, DemoPantryPairsArePlayedToTheEnd) {
     }
     EXPECT_TRUE(DecodeRecord(database, "hog_pairs")) << "the scene's own record, empty";
 
+    // The gallery's replay starts the scene afresh: it is not done at once.
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location pantry entered",
-                                        "Game state hog_pairs entered", "Location hocollector entered",
-                                        "Game state hocollector entered"}))
+                                        "Game state hog_pairs entered"}))
         << replay.output;
+    EXPECT_EQ(hoe_test::CountOf(replay.output, "Location hocollector entered"), 1u) << replay.output;
 }
 
 // The cellar's board as the last report of a run shows it: each cell's kind
@@ -2711,14 +2712,13 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
 // scene completes and leads back to the study; the saved game keeps both
 // flags, every find picked and the scene's
 // record, and the study's door is gone. The scene gallery's card opens only
-// after that, and the replay goes back to the gallery when its scene is
-// complete.
+// after that, and its replay starts the scene afresh.
 TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
     MakeDemoProfile();
     const auto replayFromGallery = [this] {
         auto env = Headless(200);
         env["PG50_START_LOCATION"] = "hocollector";
-        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 912, 322) +
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(90, 712, 322) +
                             ClickAt(120, 512, 512);
         return RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     };
@@ -2771,14 +2771,13 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
         EXPECT_TRUE(picked(root, name)) << name;
     EXPECT_TRUE(DecodeRecord(database, "hog_by_form")) << "the scene's own record";
 
-    // The replay keeps the scene's saved finds, so it is over at once: a scene
-    // completed under the gallery goes back there, to the gallery's location.
+    // The gallery's replay starts the scene afresh: it is not done at once.
     const stRun replay = replayFromGallery();
     ExpectClean(replay);
     EXPECT_TRUE(InOrder(replay.output, {"Game state hocollector entered", "Location workshop entered",
-                                        "Game state hog_by_form entered", "Location hocollector entered",
-                                        "Game state hocollector entered"}))
+                                        "Game state hog_by_form entered"}))
         << replay.output;
+    EXPECT_EQ(hoe_test::CountOf(replay.output, "Location hocollector entered"), 1u) << replay.output;
 }
 
 

@@ -110,6 +110,21 @@ TEST_F(Galleries, TheMenuEndsAGalleryVisit) {
     for (const cGameState* state : *history) EXPECT_NE(state->GetId(), GAME_STATE_HO_COLLECTOR);
 }
 
+TEST_F(Galleries, TheMenuReadsTheGameBackAfterAReplayThatIsOver) {
+    // The replay played in the game's own scene and came back: the gallery
+    // is on the main flags again, but the scene's tree is the replay's.
+    Launch(ho, "LaunchHO", "ho_hall");
+    Switch(GAME_STATE_HOG);
+    Switch(GAME_STATE_HO_COLLECTOR);
+    ASSERT_FALSE(controller->IsUsingSecondPair());
+    Take();
+    Switch(GAME_STATE_MAIN_MENU);
+    const std::vector<std::string> calls = Take();
+    const auto loaded = std::find(calls.begin(), calls.end(), "LoadSavedData");
+    ASSERT_NE(loaded, calls.end());
+    EXPECT_NE(std::find(loaded, calls.end(), "LoadFlags"), calls.end());
+}
+
 TEST_F(Galleries, MissingGalleryFileChangesNothingAndResetForgetsTheScene) {
     Launch(ho, "LaunchHO", "ho_hall");
     ASSERT_NE(ho->GetReplayScene(), nullptr);
