@@ -364,3 +364,34 @@ TEST_F(EngineRun, DemoNewPlayerWhoQuitsBeforePlayingGetsTheTutorialNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fifteen finished without its pieces laid out (automatic play completes it
+// as the skip does) shows the whole picture when the player comes back.
+TEST_F(EngineRun, DemoFifteenFinishedBySkipShowsTheWholePicture) {
+    MakeDemoProfileWithFlags({"box_opened"});
+    auto env = Headless(200);
+    env["PG50_START_LOCATION"] = "fifteen";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_AUTOPLAY"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400);
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location fifteen entered", "Minigame minigame_fifteen complete"}))
+        << run.output;
+
+    env = Headless(120);
+    env["PG50_START_LOCATION"] = "fifteen";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + "110 move 1000 300;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    for (int piece = 0; piece < 8; ++piece) {
+        const std::string picture = "sprites/fifteen_" + std::to_string(piece) + ".png";
+        const int left = 280 + 154 * (piece % 3), top = 140 + 156 * (piece / 3);
+        for (const auto& [x, y] : {std::pair{40, 40}, std::pair{110, 110}})
+            EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, picture, x, y, left, top)) << piece;
+    }
+}
+
+}  // namespace
