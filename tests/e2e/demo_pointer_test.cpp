@@ -1,8 +1,8 @@
 // What the pointer carries in the demo, let go in every way a player lets go
 // of it and taken again: a right click, the way out of its location and back
-// in, the in-game menu, and the end of the process with it in hand,
-// continued by a second process. Each time it takes clicks again, and its
-// puzzle is then finished by hand.
+// in, the in-game menu and the guide, and the end of the process with it in
+// hand, continued by a second process. Each time it takes clicks again, and
+// its puzzle is then finished by hand.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -127,26 +127,28 @@ TEST_P(HeldThings, AreLetGoAndTakenAgainAndTheirPuzzleIsFinished) {
         << run.output;
 }
 
-// The in-game menu opened with it in hand: the menu's buttons take their
-// clicks (Resume closes it), and it is taken again.
-TEST_P(HeldThings, AreLetGoByTheInGameMenu) {
+// The in-game menu and the guide opened with it in hand: their buttons take
+// their clicks (Resume, the guide's close), and it is taken again after each.
+TEST_P(HeldThings, AreLetGoByTheInterfaceWindows) {
     const stHeld& held = GetParam();
     const std::string data = work + "/data";
     {
         const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
         MakeDemoProfileWithFlags(held.flags);
     }
-    auto env = Headless(280);
+    auto env = Headless(420);
     env["XDG_DATA_HOME"] = data;
     env["PG50_START_LOCATION"] = held.location;
     env["PG50_TEST_MODE"] = "1";
+    const int takes = int(held.take.size());
     env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClicksFrom(110, held.take) +
-                        ClicksFrom(130 + 20 * int(held.take.size()), {{828, 32}, {512, 366}}) +
-                        ClicksFrom(220, held.take);
+                        ClicksFrom(130 + 20 * takes, {{828, 32}, {512, 366}}) + ClicksFrom(220, held.take) +
+                        ClicksFrom(240 + 20 * takes, {{36, 636}, {772, 170}}) + ClicksFrom(340, held.take);
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     const std::string taken = std::string("Play screen: click 0 on ") + held.taken;
     EXPECT_TRUE(InOrder(run.output, {taken, "Play screen: click 0 on menu_button", "Play screen: click 0 on resume_btn",
+                                     taken, "Play screen: click 0 on guide_btn", "Play screen: click 0 on guide_close",
                                      taken}))
         << run.output;
     EXPECT_LT(hoe_e2e::MessageStripShare(shot), 0.2);
