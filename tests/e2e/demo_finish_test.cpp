@@ -1,0 +1,121 @@
+// How the demo's puzzles, scenes and credits end for the player: a finished
+// puzzle or scene says so in the message strip, and its words are still up
+// two seconds later in the location it leads on to; the credits come to rest
+// with the badge and every line in view.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_run.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::PixelAt;
+using hoe_e2e::RunEngine;
+using hoe_e2e::ShowsPicture;
+using hoe_e2e::stRun;
+
+// Clicks on a location's objects by name, `apart` frames apart from the
+// frame on; the frame after the last is left in `frame`.
+std::string ClickObjects(const std::string& location, int& frame, const std::vector<const char*>& names,
+                         int apart) {
+    std::string input;
+    for (const char* name : names) {
+        input += ClickLocationObject(location, frame, name);
+        frame += apart;
+    }
+    return input;
+}
+
+struct stFinish {
+    const char* name;
+    const char* location;
+    // The clicks that finish it (after the splash's), and the frame of the
+    // shot: two seconds (125 frames) after the last.
+    std::string input;
+    int shotAt;
+    bool autoplay;
+    // What the output says, in order: it is finished and the location it
+    // leads to is entered (a scene's flags are written on that entry).
+    std::vector<std::string> said;
+};
+
+std::vector<stFinish> Finishes() {
+    std::vector<stFinish> cases;
+    // The crest: blue onto its hook (green comes into the hand), green onto
+    // its own (red comes), red onto the first.
+    std::string crest;
+    for (int hook = 0, frame = 130; hook < 4; ++hook, frame += 20)
+        crest += ClickAt(frame, std::vector<int>{248, 508, 768, 248}[size_t(hook)], 356);
+    cases.push_back({"crest", "crest", crest, 190 + 125, false,
+                     {"Minigame minigame_coat_of_arms complete", "Location study entered"}});
+    // The court: each stone one place to the left, the leftmost first.
+    std::string court;
+    int frame = 130;
+    for (int place = 1; place <= 6; ++place, frame += 30)
+        court += ClickAt(frame, 152 + 120 * place, 360) + ClickAt(frame + 10, 152 + 120 * (place - 1), 360);
+    cases.push_back({"court", "court", court, frame - 20 + 125, false,
+                     {"Minigame minigame_stones complete", "Location hall entered"}});
+    // The lever box by its three levers, and by automatic play, which
+    // completes it without them (as a skip does) some two seconds in; its
+    // next step, some 1.3 s after the garden is entered, goes on to the
+    // sundial's cutscene, so the shot is taken before it.
+    cases.push_back({"lever box", "lever_box", ClickAt(130, 354, 368) + ClickAt(145, 504, 368) + ClickAt(160, 654, 368),
+                     160 + 125, false, {"Minigame minigame_levers complete", "Location garden entered"}});
+    cases.push_back({"lever box, automatic play", "lever_box", "", 220, true,
+                     {"Minigame minigame_levers complete", "Location garden entered"}});
+    // The workshop: every shape, the crowbar used on the crate, and the saw
+    // it gave up once it has faded in.
+    frame = 90;
+    std::string workshop = ClickObjects(
+        "workshop", frame, {"gear_1", "gear_2", "screw_1", "gear_3", "screw_2", "hammer", "crowbar", "crate"}, 15);
+    workshop += ClickLocationObject("workshop", frame + 30, "saw");
+    cases.push_back({"workshop", "workshop", workshop, frame + 30 + 125, false,
+                     {"Location study entered", "Flag complete_workshop = 1"}});
+    // The pantry: the three pairs, each thing once the one before has
+    // flown, then the ladle once its slot shows.
+    frame = 90;
+    std::string pantry =
+        ClickObjects("pantry", frame, {"cheese_1", "cheese_2", "jar_1", "jar_2", "apple_red", "apple_green"}, 40);
+    pantry += ClickLocationObject("pantry", frame + 90, "ladle");
+    cases.push_back({"pantry", "pantry", pantry, frame + 90 + 125, false,
+                     {"Location garden entered", "Flag complete_pantry = 1"}});
+    return cases;
+}
+
+// Each finished in a run of its own, on a profile of its own; the pointer
+// rests below the strip.
+TEST_F(EngineRun, DemoFinishedPuzzleOrSceneSaysSoWhereItLeads) {
+    int n = 0;
+    for (const stFinish& c : Finishes()) {
+        SCOPED_TRACE(c.name);
+        const std::string data = work + "/profile_" + std::to_string(n++);
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(c.shotAt);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = c.location;
+        if (c.autoplay) env["PG50_AUTOPLAY"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + c.input + std::to_string(c.shotAt - 20) + " move 600 650;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        std::vector<std::string> said = {std::string("Location ") + c.location + " entered"};
+        said.insert(said.end(), c.said.begin(), c.said.end());
+        ASSERT_TRUE(InOrder(run.output, said)) << run.output;
+        EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8) << "no message two seconds after";
+    }
+}
+
+}  // namespace
