@@ -2,8 +2,11 @@
 // puzzle or scene says so in the message strip, and its words are still up
 // two seconds later in the location it leads on to; the credits come to rest
 // with the badge and every line in view.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -116,6 +119,51 @@ TEST_F(EngineRun, DemoFinishedPuzzleOrSceneSaysSoWhereItLeads) {
         ASSERT_TRUE(InOrder(run.output, said)) << run.output;
         EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8) << "no message two seconds after";
     }
+}
+
+// The light letters' pixels in the shot's rows from y0 to y1 (excluded),
+// between x 380 and 650; the picture is read once.
+int LettersIn(const std::string& shot, int y0, int y1) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    int letters = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 380; x < std::min(650, argb->w); ++x) {
+            if (((row[x] >> 16) & 0xFF) > 200 && (row[x] & 0xFF) < 215) ++letters;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return letters;
+}
+
+// The credits some eight seconds after they open on a test start, once
+// their board has come to rest (nothing moves them after that): the badge
+// at the top of the screen, the two names below it and the thanks' line
+// further down, all on the dark board, which ends at the Back button.
+TEST_F(EngineRun, DemoCreditsComeToRestWithEveryLineInView) {
+    auto env = OnOwnProfile("credits", "credits", 520);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + "480 move 900 650;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location credits entered", "Game state credits entered"})) << run.output;
+    // The board from y 0: the badge centred on its 600 pixels from x 212.
+    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 32, 464, 0));
+    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 56, 464, 0));
+    EXPECT_GT(LettersIn(shot, 135, 200), 200) << "no names";
+    EXPECT_GT(LettersIn(shot, 290, 320), 100) << "no thanks";
+    // The board's foot: dark just above the Back button's top, the garden
+    // beside the button below it.
+    const auto board = [this](int x, int y) {
+        const uint32_t pixel = PixelAt(shot, x, y);
+        return std::abs(int((pixel >> 16) & 0xFF) - 25) < 12 && std::abs(int((pixel >> 8) & 0xFF) - 20) < 12 &&
+               std::abs(int(pixel & 0xFF) - 35) < 12;
+    };
+    EXPECT_TRUE(board(230, 699));
+    EXPECT_FALSE(board(230, 700));
 }
 
 }  // namespace
