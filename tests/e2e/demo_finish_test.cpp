@@ -121,6 +121,54 @@ TEST_F(EngineRun, DemoFinishedPuzzleOrSceneSaysSoWhereItLeads) {
     }
 }
 
+// What each puzzle looks like where the player meets it: the lever box's
+// inside is its grey iron cabinet (the lamp above the levers, the plate
+// with their grooves); the dusty mirror is the garden's oval one, its dust
+// only on the glass, so the wall shows at the corners of the dust's square;
+// and each tower door bears its puzzle's sign on a plaque below the tick.
+TEST_F(EngineRun, DemoPuzzlesLookLikeWhatTheGardenAndTheTowerShow) {
+    struct stLook {
+        const char* picture;
+        int x, y, left, top;
+    };
+    struct stPlace {
+        const char* location;
+        std::vector<stLook> looks;
+    };
+    const std::vector<stPlace> places = {
+        {"lever_box", {{"backgrounds/lever_box.png", 504, 190, 0, 0}, {"backgrounds/lever_box.png", 420, 300, 0, 0}}},
+        {"dusty_mirror",
+         {{"puzzles/dust.png", 128, 128, 384, 192},
+          {"backgrounds/dusty_mirror.png", 390, 198, 0, 0},
+          {"backgrounds/dusty_mirror.png", 634, 442, 0, 0}}},
+        {"tower",
+         {{"sprites/emblem_chess.png", 28, 30, 186, 370},
+          {"sprites/emblem_fifteen.png", 20, 20, 386, 370},
+          {"sprites/emblem_moons.png", 18, 28, 586, 370},
+          {"sprites/emblem_chains.png", 14, 28, 786, 370}}},
+    };
+    int n = 0;
+    for (const stPlace& place : places) {
+        SCOPED_TRACE(place.location);
+        const std::string data = work + "/profile_" + std::to_string(n++);
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(150);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = place.location;
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + "100 move 1000 20;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_NE(run.output.find(std::string("Location ") + place.location + " entered"), std::string::npos)
+            << run.output;
+        for (const stLook& look : place.looks)
+            EXPECT_TRUE(ShowsPicture(shot, look.picture, look.x, look.y, look.left, look.top));
+    }
+}
+
 // The light letters' pixels in the shot's rows from y0 to y1 (excluded),
 // between x 380 and 650; the picture is read once.
 int LettersIn(const std::string& shot, int y0, int y1) {
