@@ -92,12 +92,12 @@ TEST_F(EngineRun, DemoCutsceneNextStepsALineAndTheCutsceneGoesOn) {
     EXPECT_TRUE(BarsIn(shot));
 }
 
-// The credits, some six seconds after they open on a test start: two seconds
-// after the screen opens the content starts to move up 400 pixels over
-// twenty seconds, and its dark back with it. Its bottom edge, at y = 739
-// while it stands, has come up by a part of the way.
+// The credits, some seven seconds after they open on a test start: two
+// seconds after the screen opens the content starts to move up 40 pixels
+// over four seconds, and its dark back with it. Its bottom edge, at y = 739
+// while it stands, has come up all the way and rests on the Back button.
 TEST_F(EngineRun, DemoCreditsScrollUpAfterTwoSeconds) {
-    auto env = OnOwnProfile("credits", "credits", 440);
+    auto env = OnOwnProfile("credits", "credits", 480);
     env["PG50_INPUT"] = kSplash;
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
@@ -111,8 +111,7 @@ TEST_F(EngineRun, DemoCreditsScrollUpAfterTwoSeconds) {
     int bottom = 767;
     while (bottom >= 0 && !back(bottom)) --bottom;
     ASSERT_GE(bottom, 0) << "no back in the shot";
-    EXPECT_LT(bottom, 739 - 40) << "the content has not moved";
-    EXPECT_GT(bottom, 739 - 400) << "the content has moved all the way";
+    EXPECT_EQ(bottom, 739 - 40) << "the content has not risen 40 pixels";
     EXPECT_TRUE(back(bottom - 200)) << "the back has gaps";
 }
 

@@ -1723,9 +1723,10 @@ TEST_F(EngineRun, DemoDustyMirrorIsRubbedCleanByTheSponge) {
     auto flags = DecodeRecord(database, "game_flags");
     ASSERT_TRUE(flags);
     EXPECT_EQ(RecordInt((*flags)["game_flags"], "minigame_erasing_complete"), 1);
-    // The sky behind the dust (150, 200, 250) where the sponge passed; the
-    // dust itself is grey-brown.
-    const uint32_t sky = PixelAt(shot, 420, 250);
+    // The sky behind the dust (150, 200, 250) where the sponge passed, right
+    // of the streaks of light across the oval glass; the dust itself is
+    // grey-brown.
+    const uint32_t sky = PixelAt(shot, 540, 260);
     EXPECT_NEAR(int((sky >> 16) & 0xFF), 150, 6) << std::hex << sky;
     EXPECT_NEAR(int((sky >> 8) & 0xFF), 200, 6) << std::hex << sky;
     EXPECT_NEAR(int(sky & 0xFF), 250, 6) << std::hex << sky;
