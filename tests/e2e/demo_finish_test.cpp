@@ -92,6 +92,14 @@ std::vector<stFinish> Finishes() {
     pantry += ClickLocationObject("pantry", frame + 90, "ladle");
     cases.push_back({"pantry", "pantry", pantry, frame + 90 + 125, false,
                      {"Location garden entered", "Flag complete_pantry = 1"}});
+    // The cellar: the list, the hook hung on the shelf, and the lantern once
+    // it has come out of the dark.
+    frame = 90;
+    std::string cellar = ClickObjects(
+        "cellar", frame, {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}, 15);
+    cellar += ClickLocationObject("cellar", frame + 60, "lantern");
+    cases.push_back({"cellar", "cellar", cellar, frame + 60 + 125, false,
+                     {"Location hall entered", "Flag complete_cellar = 1"}});
     return cases;
 }
 
