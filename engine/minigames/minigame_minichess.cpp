@@ -375,6 +375,9 @@ bool cMinigameMinichess::CmdCompleteMinigame(int eventKind, cObject* target) {
     // minigame host the skip only completes.
     auto* puzzle = dynamic_cast<cMinigameMinichess*>(GetAppCurrentState());
     if (puzzle && target && !puzzle->m_complete) {
+        // A piece in the hand goes back first; laid out with the others it
+        // would stay on the pointer.
+        if (puzzle->m_controller) puzzle->m_controller->ReleasePointer();
         for (stMinichessPlace& place : puzzle->m_places) {
             place.current = place.needed;
             if (!place.current || !place.current->object || !place.object) continue;

@@ -255,6 +255,17 @@ TEST_F(MinichessTest, TheSkipShowsTheNeededPiecesTurnedToTheirPlaces) {
     EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
 }
 
+TEST_F(MinichessTest, TheSkipTakesThePieceOutOfTheHandToItsPlace) {
+    Start();
+    ASSERT_TRUE(Call("ClickOnArea", "p3"));
+    ASSERT_EQ(controller->GetCursorObject(), Board("R2"));
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnMouseClick, Board("skip_btn"), nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+    controller->GetCurrentLocationRoot()->Update(1.0f);
+    EXPECT_EQ(Board("R2")->GetPosition(), Board("p5")->GetPosition());
+}
+
 // A custom-minigame host holding the chess puzzle.
 class cHoldingHost : public cGameState, public cMinigameHost {
 public:
