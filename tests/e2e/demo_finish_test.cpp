@@ -76,30 +76,29 @@ std::vector<stFinish> Finishes() {
                      160 + 125, false, {"Minigame minigame_levers complete", "Location garden entered"}});
     cases.push_back({"lever box, automatic play", "lever_box", "", 220, true,
                      {"Minigame minigame_levers complete", "Location garden entered"}});
+    // A scene: its things clicked `apart` frames apart, then the last one
+    // `wait` frames after, once it shows; it leads back to `leadsTo`.
+    const auto scene = [&cases](const char* name, const std::vector<const char*>& things, int apart,
+                                const char* last, int wait, const char* leadsTo) {
+        int at = 90;
+        std::string input = ClickObjects(name, at, things, apart);
+        input += ClickLocationObject(name, at + wait, last);
+        cases.push_back({name, name, input, at + wait + 125, false,
+                         {std::string("Location ") + leadsTo + " entered",
+                          std::string("Flag complete_") + name + " = 1"}});
+    };
     // The workshop: every shape, the crowbar used on the crate, and the saw
     // it gave up once it has faded in.
-    frame = 90;
-    std::string workshop = ClickObjects(
-        "workshop", frame, {"gear_1", "gear_2", "screw_1", "gear_3", "screw_2", "hammer", "crowbar", "crate"}, 15);
-    workshop += ClickLocationObject("workshop", frame + 30, "saw");
-    cases.push_back({"workshop", "workshop", workshop, frame + 30 + 125, false,
-                     {"Location study entered", "Flag complete_workshop = 1"}});
+    scene("workshop", {"gear_1", "gear_2", "screw_1", "gear_3", "screw_2", "hammer", "crowbar", "crate"}, 15, "saw",
+          30, "study");
     // The pantry: the three pairs, each thing once the one before has
     // flown, then the ladle once its slot shows.
-    frame = 90;
-    std::string pantry =
-        ClickObjects("pantry", frame, {"cheese_1", "cheese_2", "jar_1", "jar_2", "apple_red", "apple_green"}, 40);
-    pantry += ClickLocationObject("pantry", frame + 90, "ladle");
-    cases.push_back({"pantry", "pantry", pantry, frame + 90 + 125, false,
-                     {"Location garden entered", "Flag complete_pantry = 1"}});
+    scene("pantry", {"cheese_1", "cheese_2", "jar_1", "jar_2", "apple_red", "apple_green"}, 40, "ladle", 90,
+          "garden");
     // The cellar: the list, the hook hung on the shelf, and the lantern once
     // it has come out of the dark.
-    frame = 90;
-    std::string cellar = ClickObjects(
-        "cellar", frame, {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}, 15);
-    cellar += ClickLocationObject("cellar", frame + 60, "lantern");
-    cases.push_back({"cellar", "cellar", cellar, frame + 60 + 125, false,
-                     {"Location hall entered", "Flag complete_cellar = 1"}});
+    scene("cellar", {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}, 15, "lantern",
+          60, "hall");
     return cases;
 }
 

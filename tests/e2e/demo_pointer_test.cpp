@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,19 +93,28 @@ const stHeld kHeld[] = {
      "main_menu", [] { return ClicksFrom(200, {{84, 636}, {144, 640}, {660, 350}}); }, "Flag shed_lit = 1", 300},
 };
 
-class HeldThings : public EngineRun, public testing::WithParamInterface<stHeld> {};
+class HeldThings : public EngineRun, public testing::WithParamInterface<stHeld> {
+protected:
+    // A test start where the thing is taken, on a demo profile of its own
+    // with the case's flags.
+    std::map<std::string, std::string> StartWhereItIsTaken(int frames) const {
+        const stHeld& held = GetParam();
+        const std::string data = work + "/data";
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags(held.flags);
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = held.location;
+        env["PG50_TEST_MODE"] = "1";
+        return env;
+    }
+};
 
 TEST_P(HeldThings, AreLetGoAndTakenAgainAndTheirPuzzleIsFinished) {
     const stHeld& held = GetParam();
-    const std::string data = work + "/data";
-    {
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeDemoProfileWithFlags(held.flags);
-    }
-    auto env = Headless(420);
-    env["XDG_DATA_HOME"] = data;
-    env["PG50_START_LOCATION"] = held.location;
-    env["PG50_TEST_MODE"] = "1";
+    auto env = StartWhereItIsTaken(420);
     const std::string taken = std::string("Play screen: click 0 on ") + held.taken;
     const std::string right = "150 move 600 650; 151 down 600 650 right; 152 up 600 650 right;";
     env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClicksFrom(110, held.take) + right + ClicksFrom(170, held.take) +
@@ -131,15 +141,7 @@ TEST_P(HeldThings, AreLetGoAndTakenAgainAndTheirPuzzleIsFinished) {
 // their clicks (Resume, the guide's close), and it is taken again after each.
 TEST_P(HeldThings, AreLetGoByTheInterfaceWindows) {
     const stHeld& held = GetParam();
-    const std::string data = work + "/data";
-    {
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeDemoProfileWithFlags(held.flags);
-    }
-    auto env = Headless(420);
-    env["XDG_DATA_HOME"] = data;
-    env["PG50_START_LOCATION"] = held.location;
-    env["PG50_TEST_MODE"] = "1";
+    auto env = StartWhereItIsTaken(420);
     const int takes = int(held.take.size());
     env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClicksFrom(110, held.take) +
                         ClicksFrom(130 + 20 * takes, {{828, 32}, {512, 366}}) + ClicksFrom(220, held.take) +
