@@ -73,6 +73,8 @@ void cMinigameCoatOfArms::OnEnter() {
     if (m_entered) return;
     cGameController* controller = Controller();
     const cXmlDocument* file = controller ? controller->GetGameFile() : nullptr;
+    // A saved board takes the place of the level's deal, unless it fails.
+    const bool restoring = !m_savedPlacement.empty();
     if (file && file->IsLoaded()) {
         m_couples.clear();
         if (const PG50::TiXmlElement* settings = GetSettingsElement()) {
@@ -81,33 +83,14 @@ void cMinigameCoatOfArms::OnEnter() {
             m_couples.reserve(size_t(std::clamp(itemsCount, 0, 256)));
             for (const PG50::TiXmlElement* couple = settings->FirstChildElement("couple"); couple;
                  couple = couple->NextSiblingElement("couple")) {
-                ReadCouple(couple);
+                ReadCouple(couple, !restoring);
             }
         }
     }
-    if (!m_savedPlacement.empty()) {
-        cObject* window = GetPuzzleWindow();
-        for (stCoatOfArmsCouple& couple : m_couples) couple.current = nullptr;
-        for (stCoatOfArmsCouple& couple : m_couples) {
-            if (!couple.place) continue;
-            auto saved = m_savedPlacement.find(couple.place->GetName());
-            if (saved == m_savedPlacement.end()) continue;
-            cObject* item = window ? window->FindChild(saved->second, true) : nullptr;
-            if (!item) {
-                PG50::pfWriteDbg("%s: the saved item %s is not on the board", m_name.c_str(), saved->second.c_str());
-                continue;
-            }
-            // One item stands on one place: the first place naming it wins.
-            if (FindCoupleHolding(item)) {
-                PG50::pfWriteDbg("%s: the saved board names %s twice; the first place keeps it", m_name.c_str(),
-                                 saved->second.c_str());
-                continue;
-            }
-            couple.current = item;
-            BringTo(item, couple.place, 0.0f);
-        }
-        m_savedPlacement.clear();
+    if (restoring && !RestorePlacement()) {
+        for (const stCoatOfArmsCouple& couple : m_couples) BringTo(couple.current, couple.place, 0.0f);
     }
+    m_savedPlacement.clear();
     if (DoesAutoCheckApply()) {
         bool solved = false;
         {
@@ -119,7 +102,59 @@ void cMinigameCoatOfArms::OnEnter() {
     m_entered = true;
 }
 
-void cMinigameCoatOfArms::ReadCouple(const PG50::TiXmlElement* element) {
+bool cMinigameCoatOfArms::RestorePlacement() {
+    cObject* window = GetPuzzleWindow();
+    std::vector<cObject*> items(m_couples.size(), nullptr);
+    std::vector<bool> used(m_savedPlacement.size(), false);
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < m_couples.size(); ++i) {
+        const cObject* place = m_couples[i].place;
+        if (!place) continue;
+        // The first entry naming the place counts.
+        const auto entry = std::find_if(m_savedPlacement.begin(), m_savedPlacement.end(),
+                                        [&](const auto& saved) { return saved.first == place->GetName(); });
+        if (entry == m_savedPlacement.end()) continue;
+        used[size_t(entry - m_savedPlacement.begin())] = true;
+        cObject* item = window ? window->FindChild(entry->second, true) : nullptr;
+        if (!item) {
+            notes.push_back(fmt::sprintf("%s: the saved item %s is not on the board", m_name, entry->second));
+        } else if (std::find(items.begin(), items.end(), item) != items.end()) {
+            // One item stands on one place: the first place naming it wins.
+            notes.push_back(
+                fmt::sprintf("%s: the saved board names %s twice; the first place keeps it", m_name, entry->second));
+        } else {
+            items[i] = item;
+        }
+    }
+    for (size_t e = 0; e < m_savedPlacement.size(); ++e) {
+        if (used[e]) continue;
+        const std::string& name = m_savedPlacement[e].first;
+        const bool known = std::any_of(m_couples.begin(), m_couples.end(), [&](const stCoatOfArmsCouple& couple) {
+            return couple.place && couple.place->GetName() == name;
+        });
+        notes.push_back(known ? fmt::sprintf("%s: the saved board names place %s twice; the first entry is kept",
+                                             m_name, name)
+                              : fmt::sprintf("%s: the saved board names the unknown place %s", m_name, name));
+    }
+    // Checked as a fresh deal stands: every item the level deals hangs on a
+    // place, or is off the board (hidden: swapped out into the inventory).
+    // An item shown on no place would take no click and be saved so again.
+    for (const stCoatOfArmsCouple& couple : m_couples) {
+        cObject* dealt = couple.current;
+        if (!dealt || !dealt->IsVisible() || std::find(items.begin(), items.end(), dealt) != items.end()) continue;
+        PG50::pfWriteDbg("%s: the saved board leaves %s on no place; it is dealt afresh", m_name.c_str(),
+                         dealt->GetName().c_str());
+        return false;
+    }
+    for (const std::string& note : notes) PG50::pfWriteDbg("%s", note.c_str());
+    for (size_t i = 0; i < m_couples.size(); ++i) {
+        m_couples[i].current = items[i];
+        BringTo(items[i], m_couples[i].place, 0.0f);
+    }
+    return true;
+}
+
+void cMinigameCoatOfArms::ReadCouple(const PG50::TiXmlElement* element, bool deal) {
     cObject* window = GetPuzzleWindow();
     auto find = [window](const char* attribute, const PG50::TiXmlElement* from) -> cObject* {
         std::string name;
@@ -131,7 +166,7 @@ void cMinigameCoatOfArms::ReadCouple(const PG50::TiXmlElement* element) {
     couple.right = find("item", element);
     couple.current = find("current", element);
     XmlGetBool(element, couple.background, "background");
-    if (couple.current) BringTo(couple.current, couple.place, 0.0f);
+    if (deal) BringTo(couple.current, couple.place, 0.0f);
     m_couples.push_back(couple);
 }
 
@@ -517,10 +552,7 @@ void cMinigameCoatOfArms::Load(cSaveArchive& archive) {
             !archive.GetString(CoupleKey(size_t(i), "item"), item)) {
             continue;
         }
-        if (!m_savedPlacement.emplace(place, item).second) {
-            PG50::pfWriteDbg("%s: the saved board names place %s twice; the first entry is kept", m_name.c_str(),
-                             place.c_str());
-        }
+        m_savedPlacement.emplace_back(std::move(place), std::move(item));
     }
 }
 

@@ -8,8 +8,8 @@
 // put in the hand, so no item is ever lost.
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/minigame_state.h"
@@ -58,13 +58,18 @@ public:
     // the player which are right.
     bool CheckPlaces(bool marks);
     const std::vector<stCoatOfArmsCouple>& GetCouples() const { return m_couples; }
-    const std::map<std::string, std::string>& GetSavedPlacement() const { return m_savedPlacement; }
+    // Place and item names in the record's order, until the next first entry.
+    const std::vector<std::pair<std::string, std::string>>& GetSavedPlacement() const { return m_savedPlacement; }
 
 protected:
     void OnControllerGoing(const cGameController* controller) override;
 
 private:
-    void ReadCouple(const PG50::TiXmlElement* element);
+    // With deal, its current item is put on its place at once.
+    void ReadCouple(const PG50::TiXmlElement* element, bool deal);
+    // The saved placement on the board when every item the level deals and
+    // still shows hangs on a place; else false and the board untouched.
+    bool RestorePlacement();
     bool PutHeldItem(stCoatOfArmsCouple& couple);
     void PutHeldItemInFreePlace();
     void PutInFreePlace(stCoatOfArmsCouple& free, cObject* item);
@@ -94,7 +99,7 @@ private:
     float FadeTime() const;
 
     std::vector<stCoatOfArmsCouple> m_couples;
-    std::map<std::string, std::string> m_savedPlacement;
+    std::vector<std::pair<std::string, std::string>> m_savedPlacement;
     // The board item the puzzle put on the pointer, until the puzzle or the
     // controller lets go of it.
     cObject* m_inHand = nullptr;

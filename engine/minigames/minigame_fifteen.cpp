@@ -76,15 +76,32 @@ void cMinigameFifteen::OnEnter() {
     }
     cObject* window = GetPuzzleWindow();
     m_parts = window ? window->FindChild("parts", true) : nullptr;
-    // The solved cells' places: the ones the save recorded when they lie on
-    // the board's grid, else where the scene has the pieces. A save's pieces
-    // stand where the player left them, so a board scrambled afresh after a
-    // save that cannot be played takes the recorded places.
-    const bool savedPlaces = m_restored && IsGrid(m_savedPositions);
-    if (m_restored && !(IsLayoutUsable(m_current) && IsLayoutUsable(m_initial))) {
-        PG50::pfWriteDbg("%s: the saved board cannot be played; it is scrambled afresh", m_name.c_str());
-        m_restored = false;
+    // A saved board is played only as a fresh one could stand: every piece
+    // once and reachable by slides, the start's last cell empty (it has no
+    // place for the reset to put a piece on), and the cells' places on the
+    // board's grid (the reset puts the pieces there). Else the scramble.
+    const bool restored = m_restored;
+    const bool savedPlaces = restored && IsGrid(m_savedPositions);
+    if (restored) {
+        const char* fault = nullptr;
+        if (!IsLayoutUsable(m_current) || !IsLayoutUsable(m_initial)) {
+            fault = "cannot be played";
+        } else if (m_initial[kCells - 1] != -1) {
+            fault = "starts with a piece in the last cell";
+        } else if (!savedPlaces) {
+            fault = "puts a cell off the board's grid";
+        }
+        if (fault) {
+            PG50::pfWriteDbg("%s: the saved board %s; it is scrambled afresh", m_name.c_str(), fault);
+            m_restored = false;
+        }
     }
+    // The solved cells' places for a scramble: where the scene has the
+    // pieces on a first start. A save's pieces stand where the player left
+    // them, so after a save that cannot be played the recorded places are
+    // taken when they lie on the grid, else the grid the pieces stand on.
+    std::array<PG50::TVec2, kCells> solvedPlaces = m_savedPositions;
+    const bool knownPlaces = restored && !m_restored && (savedPlaces || FindPiecesGrid(solvedPlaces));
 
     m_cells = {};
     for (int32_t k = 0; k < kCells - 1; ++k) {
@@ -98,8 +115,8 @@ void cMinigameFifteen::OnEnter() {
         }
         if (!m_restored) {
             m_current[size_t(k)] = m_initial[size_t(k)] = piece ? k : -1;
-            if (savedPlaces) {
-                cell.position = m_savedPositions[size_t(k)];
+            if (knownPlaces) {
+                cell.position = solvedPlaces[size_t(k)];
             } else if (piece) {
                 cell.position = piece->GetPosition();
             }
@@ -116,6 +133,12 @@ void cMinigameFifteen::OnEnter() {
             m_cells[k].current = Piece(m_current[k]);
             m_cells[k].initial = Piece(m_initial[k]);
             m_cells[k].position = m_savedPositions[k];
+        }
+        // The slides are relative: a piece the scene draws on another cell
+        // than the record has it would slide off the board.
+        const PG50::TVec2 last = m_savedPositions[0] + PG50::TVec2(2.0f * kStepX, 2.0f * kStepY);
+        for (size_t k = 0; k < m_cells.size(); ++k) {
+            PutAt(m_cells[k].current, k + 1 < m_cells.size() ? m_cells[k].position : last);
         }
     }
     m_entered = true;
@@ -157,6 +180,35 @@ bool cMinigameFifteen::IsGrid(const std::array<PG50::TVec2, kCells>& places) {
         const float dx = place.x - places[0].x - float(k % kSide) * kStepX;
         const float dy = place.y - places[0].y - float(k / kSide) * kStepY;
         if (!(std::fabs(dx) < 0.5f && std::fabs(dy) < 0.5f)) return false;
+    }
+    return true;
+}
+
+bool cMinigameFifteen::FindPiecesGrid(std::array<PG50::TVec2, kCells>& places) const {
+    // With eight pieces on nine cells, the leftmost stand in the first
+    // column and the topmost in the first row.
+    if (PieceCount() != kCells - 1) return false;
+    PG50::TVec2 origin = Piece(0)->GetPosition();
+    for (int32_t k = 1; k < kCells - 1; ++k) {
+        const PG50::TVec2 at = Piece(k)->GetPosition();
+        origin.x = std::min(origin.x, at.x);
+        origin.y = std::min(origin.y, at.y);
+    }
+    std::array<bool, kCells> taken{};
+    for (int32_t k = 0; k < kCells - 1; ++k) {
+        const PG50::TVec2 at = Piece(k)->GetPosition();
+        const float column = std::round((at.x - origin.x) / kStepX);
+        const float row = std::round((at.y - origin.y) / kStepY);
+        if (!(column >= 0.0f && column < float(kSide) && row >= 0.0f && row < float(kSide))) return false;
+        if (!(std::fabs(at.x - origin.x - column * kStepX) < 0.5f && std::fabs(at.y - origin.y - row * kStepY) < 0.5f)) {
+            return false;
+        }
+        if (taken[size_t(row) * kSide + size_t(column)]) return false;
+        taken[size_t(row) * kSide + size_t(column)] = true;
+    }
+    places = {};
+    for (int32_t k = 0; k < kCells - 1; ++k) {
+        places[size_t(k)] = origin + PG50::TVec2(float(k % kSide) * kStepX, float(k / kSide) * kStepY);
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <fmt/printf.h>
 
 #include "core/save_archive.h"
 #include "core/xml_document.h"
@@ -148,26 +148,58 @@ void cMinigameMinichess::ReadPlace(const PG50::TiXmlElement* element) {
 }
 
 void cMinigameMinichess::ApplySavedPlacement() {
-    std::set<const stMinichessPiece*> placed;
-    for (stMinichessPlace& place : m_places) {
-        place.current = nullptr;
-        if (!place.object) continue;
-        const auto saved = m_savedPlacement.find(place.object->GetName());
-        if (saved == m_savedPlacement.end()) continue;
-        stMinichessPiece* piece = FindPiece(saved->second);
-        if (!piece) continue;
-        if (!placed.insert(piece).second) {
-            PG50::pfWriteDbg("%s: the save puts %s on two places; it keeps the first", m_name.c_str(),
-                             saved->second.c_str());
-            continue;
-        }
-        place.current = piece;
-        if (piece->object) {
-            piece->object->SetPosition(place.object->GetPosition());
-            piece->object->SetRotation(place.object->GetRotation());
+    std::vector<stMinichessPiece*> pieces(m_places.size(), nullptr);
+    std::vector<bool> used(m_savedPlacement.size(), false);
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        const cObject* object = m_places[i].object;
+        if (!object) continue;
+        // The first entry naming the place counts.
+        const auto entry = std::find_if(m_savedPlacement.begin(), m_savedPlacement.end(),
+                                        [&](const auto& saved) { return saved.first == object->GetName(); });
+        if (entry == m_savedPlacement.end()) continue;
+        used[size_t(entry - m_savedPlacement.begin())] = true;
+        stMinichessPiece* piece = FindPiece(entry->second);
+        if (!piece) {
+            notes.push_back(fmt::sprintf("%s: the saved piece %s is no piece of the board", m_name, entry->second));
+        } else if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) {
+            notes.push_back(fmt::sprintf("%s: the save puts %s on two places; it keeps the first", m_name,
+                                         entry->second));
+        } else {
+            pieces[i] = piece;
         }
     }
+    for (size_t e = 0; e < m_savedPlacement.size(); ++e) {
+        if (used[e]) continue;
+        const std::string& name = m_savedPlacement[e].first;
+        const bool known = std::any_of(m_places.begin(), m_places.end(), [&](const stMinichessPlace& place) {
+            return place.object && place.object->GetName() == name;
+        });
+        notes.push_back(known ? fmt::sprintf("%s: the saved board names place %s twice; the first entry is kept",
+                                             m_name, name)
+                              : fmt::sprintf("%s: the saved board names the unknown place %s", m_name, name));
+    }
     m_savedPlacement.clear();
+    // Checked as the level's board stands: every piece it sets on a place
+    // (one a save can name) is on a place, or it would be drawn where no
+    // click reaches it and saved so again.
+    for (const stMinichessPlace& place : m_places) {
+        const stMinichessPiece* start = place.initial;
+        if (!place.object || !start || !start->object) continue;
+        if (std::find(pieces.begin(), pieces.end(), start) != pieces.end()) continue;
+        PG50::pfWriteDbg("%s: the saved board leaves %s on no place; the level's board is laid out", m_name.c_str(),
+                         start->object->GetName().c_str());
+        return;
+    }
+    for (const std::string& note : notes) PG50::pfWriteDbg("%s", note.c_str());
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        stMinichessPlace& place = m_places[i];
+        place.current = pieces[i];
+        if (place.current && place.current->object && place.object) {
+            place.current->object->SetPosition(place.object->GetPosition());
+            place.current->object->SetRotation(place.object->GetRotation());
+        }
+    }
 }
 
 stMinichessPiece* cMinigameMinichess::FindPiece(const std::string& name) {
@@ -412,7 +444,7 @@ void cMinigameMinichess::Load(cSaveArchive& archive) {
         std::string place;
         std::string item;
         if (archive.GetString(ItemKey(size_t(i), "place"), place) && archive.GetString(ItemKey(size_t(i), "item"), item)) {
-            m_savedPlacement.emplace(place, item);
+            m_savedPlacement.emplace_back(std::move(place), std::move(item));
         }
     }
 }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +87,8 @@ private:
     void ReadLevel(const PG50::TiXmlElement* settings);
     void ReadItem(const PG50::TiXmlElement* element);
     void ReadPlace(const PG50::TiXmlElement* element);
+    // The saved placement on the board when every piece the level sets on a
+    // place is on one; else the level's board stays.
     void ApplySavedPlacement();
     // The cursor and attack pass; true when no piece attacks another.
     bool MarkAttacks();
@@ -99,5 +100,6 @@ private:
     std::vector<stMinichessPiece> m_pieces;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::map<std::string, std::string> m_savedPlacement;
+    // Place and piece names in the record's order, until the next first entry.
+    std::vector<std::pair<std::string, std::string>> m_savedPlacement;
 };

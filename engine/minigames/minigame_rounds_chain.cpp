@@ -153,13 +153,13 @@ void cMinigameRoundsChain::RestoreCells() {
         area.value = cell->color;
         m_restoredCells.erase(cell);
     }
-    if (!IsBoardConsistent()) {
-        PG50::pfWriteDbg("%s: the saved board loses or doubles a chain piece; the board starts over", m_name.c_str());
+    if (const char* fault = FindBoardFault()) {
+        PG50::pfWriteDbg("%s: the saved board %s; the board starts over", m_name.c_str(), fault);
         StartBoard();
     }
 }
 
-bool cMinigameRoundsChain::IsBoardConsistent() const {
+const char* cMinigameRoundsChain::FindBoardFault() const {
     std::map<const cObject*, int32_t> found;
     for (const stRoundsChainArea& area : m_areas) {
         if (area.current) ++found[area.current];
@@ -167,10 +167,18 @@ bool cMinigameRoundsChain::IsBoardConsistent() const {
     for (const stRoundsChainChain& chain : m_chains) {
         for (const cObject* piece : chain.pieces) {
             const auto count = found.find(piece);
-            if (count == found.end() || count->second != 1) return false;
+            if (count == found.end() || count->second != 1) return "loses or doubles a chain piece";
+            found.erase(count);
         }
     }
-    return true;
+    // What no chain holds never moves: it lies only where the level puts
+    // it, or it would close an area to every chain for good.
+    for (const stRoundsChainArea& area : m_areas) {
+        if (area.current && found.count(area.current) && area.current != area.start) {
+            return "puts in an area what no chain moves";
+        }
+    }
+    return nullptr;
 }
 
 void cMinigameRoundsChain::StartBoard() {

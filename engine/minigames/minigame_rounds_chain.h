@@ -81,8 +81,10 @@ private:
     // for the others.
     std::vector<int32_t> ReadAreaNumbers(const std::string& text, const char* what);
     void RestoreCells();
-    // Every chain piece lies in exactly one area.
-    bool IsBoardConsistent() const;
+    // What is wrong with the board, or null: every chain piece lies in
+    // exactly one area, and anything else only in the area that held it at
+    // the start.
+    const char* FindBoardFault() const;
     void StartBoard();
     int32_t FindAreaByName(const cObject* object) const;
     int32_t FindAreaOfPiece(const std::string& name) const;

@@ -2,7 +2,8 @@
 // swapped into the hand and carried out by the arrow is hung on the free
 // hook, so the player comes back to three shields on three hooks, in the
 // same process and in the next one, and finishes the crest by hand. A solved
-// crest stays solved: its hooks take no more clicks.
+// crest stays solved: its hooks take no more clicks. An edited save that
+// leaves a shield off its hook deals the crest afresh.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include <rapidjson/document.h>
 
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "e2e/demo_run.h"
 #include "pg50/prefs_db.h"
 #include "support/test_util.h"
@@ -111,6 +114,49 @@ TEST_F(DemoCrest, AShieldCarriedOutIsHungOnTheFreeHookAndTheCrestIsFinishedAndSt
     ExpectClean(run);
     EXPECT_EQ(run.output.find("click 0 on hook_"), std::string::npos) << run.output;
     EXPECT_TRUE(Hangs(shot, {"red", "blue", "green"}));
+    EXPECT_EQ(SavedCrest(), "shield_red shield_blue shield_green complete");
+}
+
+// An edited save whose crest record leaves one hook's shield out: the crest
+// is dealt as on a first visit, every shield on a hook and taking clicks, and
+// is finished from there.
+TEST_F(DemoCrest, AnEditedSaveThatLeavesAShieldOffItsHookIsDealtAfresh) {
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened"});
+    }
+    // Blue onto b, green from b onto a; out by the arrow.
+    stRun run = Play(300, ClickHook(130, 0) + ClickHook(150, 1) + ClickHook(170, 0) + ClickAt(200, 40, 40));
+    ExpectClean(run);
+    ASSERT_EQ(SavedCrest(), "shield_green shield_blue shield_red unsolved");
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        cProfileStore store;
+        store.Load();
+        cSaveArchive record;
+        record.PutBool("started", true);
+        record.PutBool("complete", false);
+        record.PutInt("PLACES_CNT", 3);
+        record.PutString("item_00.place", "hook_a");
+        record.PutString("item_00.item", "shield_green");
+        record.PutString("item_02.place", "hook_c");
+        record.PutString("item_02.item", "shield_red");
+        ASSERT_TRUE(store.WriteArchive("minigame_coat_of_arms", &record));
+        store.Save();
+    }
+    run = Play(200, "");
+    ExpectClean(run);
+    EXPECT_NE(run.output.find("minigame_coat_of_arms: the saved board leaves shield_blue on no place; it is dealt "
+                              "afresh"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(Hangs(shot, {"blue", "green", "red"}));
+
+    // Blue from a onto b, green onto c, red onto a.
+    run = Play(320, ClickHook(200, 0) + ClickHook(220, 1) + ClickHook(240, 2) + ClickHook(260, 0));
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Minigame minigame_coat_of_arms complete", "Location study entered"}))
+        << run.output;
     EXPECT_EQ(SavedCrest(), "shield_red shield_blue shield_green complete");
 }
 

@@ -14,6 +14,7 @@
 #include "engine/aids/items_fixture.h"
 #include "game/game_state_table.h"
 #include "minigames/custom_mg_state.h"
+#include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -299,17 +300,82 @@ TEST_F(CoatOfArms, TheEntryCheckCompletesASolvedBoardExceptForSprings) {
     }
 }
 
-TEST_F(CoatOfArms, DamagedPlacementsKeepTheFirstPlaceOfAnItem) {
-    cSaveArchive record;
-    ASSERT_TRUE(record.ParseText("r", R"({"r":{"started":true,"PLACES_CNT":4,"item_00.place":"pa",)"
-                                      R"("item_00.item":"oil","item_01.place":"pb","item_01.item":"oil",)"
-                                      R"("item_02.place":"nowhere","item_02.item":"coin",)"
-                                      R"("item_03.place":"pc","item_03.item":"ghost"}})"));
-    coat->OnLeave();
-    coat->Reset();
-    coat->Load(record);
-    coat->OnEnter();
-    EXPECT_EQ(Board(), "oil - -");
+// Edited records: one that leaves an item the level deals on no place (left
+// out, on an unknown place, its place or itself named twice, an unknown item
+// in its stead) is dealt afresh with one debug line; one whose dealt item is
+// hidden (swapped out into the inventory) or that only names what is not on
+// the board is taken, and what it does not place stays where it is.
+TEST_F(CoatOfArms, DamagedRecordsAreDealtAfreshWithEveryItemInReach) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> entries;  // place, item
+        bool oilHidden;
+        const char* board;
+        const char* said;  // the debug line's words, or null
+    } cases[] = {
+        {"an item left out", {{"pa", "coin"}}, false, "oil coin -", "leaves oil on no place"},
+        {"an unknown place", {{"pa", "coin"}, {"nowhere", "oil"}}, false, "oil coin -", "leaves oil on no place"},
+        {"an item on two places", {{"pa", "coin"}, {"pb", "coin"}}, false, "oil coin -", "leaves oil on no place"},
+        {"a place named twice", {{"pb", "coin"}, {"pb", "oil"}}, false, "oil coin -", "leaves oil on no place"},
+        {"an unknown item", {{"pa", "ghost"}, {"pb", "coin"}}, false, "oil coin -", "leaves oil on no place"},
+        {"a dealt item in the inventory", {{"pa", "wand"}, {"pb", "coin"}}, true, "wand coin -", nullptr},
+        {"an unknown place for an item not dealt", {{"pa", "oil"}, {"pb", "coin"}, {"nowhere", "hammer"}}, false,
+         "oil coin -", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Played first, so the scene's items stand elsewhere than dealt.
+        Find("oil")->SetVisible(true, 0.0f, false);
+        Find("wand")->SetVisible(false, 0.0f, false);
+        coat->OnLeave();
+        coat->Reset();
+        coat->OnEnter();
+        coat->CallStaticCallback("StartMinigame", EventKind::None, nullptr, nullptr);
+        Click("pa");
+        Click("pb");
+        Click("pa");
+        EXPECT_EQ(Board(), "coin oil -");
+        controller->GetCurrentLocationRoot()->Update(1.0f);
+        if (c.oilHidden) Find("oil")->SetVisible(false, 0.0f, false);
+
+        std::string json = R"({"r":{"started":true,"PLACES_CNT":)" + std::to_string(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const std::string key = "item_0" + std::to_string(i);
+            json += ",\"" + key + ".place\":\"" + c.entries[i].first + "\",\"" + key + ".item\":\"" +
+                    c.entries[i].second + "\"";
+        }
+        cSaveArchive record;
+        ASSERT_TRUE(record.ParseText("r", json + "}}"));
+        coat->OnLeave();
+        coat->Reset();
+        coat->Load(record);
+        PG50::pfDebugCaptureBegin();
+        coat->OnEnter();
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+
+        EXPECT_EQ(Board(), c.board);
+        if (c.said) {
+            const std::string line = std::string("minigame_coat_of_arms: the saved board ") + c.said + "; it is dealt afresh\n";
+            EXPECT_NE(said.find(line), std::string::npos) << said;
+            EXPECT_EQ(said.find("the saved board"), said.rfind("the saved board")) << "one line: " << said;
+        } else {
+            EXPECT_EQ(said.find("afresh"), std::string::npos) << said;
+        }
+        for (const stCoatOfArmsCouple& couple : coat->GetCouples()) {
+            if (!couple.current) continue;
+            EXPECT_TRUE(couple.current->IsVisible()) << couple.current->GetName();
+            EXPECT_EQ(couple.current->GetPosition(), couple.place->GetPosition()) << couple.current->GetName();
+        }
+        EXPECT_EQ(Find("oil")->IsVisible(), !c.oilHidden);
+        // Every placed item takes its click.
+        if (const cObject* first = coat->GetCouples()[0].current) {
+            Click("pa");
+            EXPECT_EQ(Hand(), first->GetName());
+            Click("pa");
+            EXPECT_EQ(Board(), c.board);
+        }
+    }
 }
 
 TEST_F(CoatOfArms, RandomPlayNeverListsAnItemTwiceAndEverySaveLoadsTheSameBoard) {

@@ -10,6 +10,7 @@
 
 #include "core/save_archive.h"
 #include "minigame_fixture.h"
+#include "pg50/debug.h"
 #include "script/event.h"
 
 namespace hoe_test {
@@ -56,27 +57,38 @@ protected:
         return controller->GetFlag(kFlag);
     }
     void Settle() { controller->GetCurrentLocationRoot()->Update(1.0f); }
-    // Every piece on its cell's place.
+    // Every piece on its cell's place on the board from (10, 20), and the
+    // cells' places there (the last cell has none of its own).
     void ExpectPiecesOnTheirCells() {
         const Board& indices = puzzle->GetCurrentIndices();
         for (size_t k = 0; k < indices.size(); ++k) {
-            if (indices[k] >= 0) EXPECT_EQ(Piece(indices[k])->GetPosition(), puzzle->GetCells()[k].position) << k;
+            const PG50::TVec2 place(10.0f + 154.0f * float(k % 3), 20.0f + 156.0f * float(k / 3));
+            if (k < 8) {
+                EXPECT_EQ(puzzle->GetCells()[k].position, place) << k;
+            }
+            if (indices[k] >= 0) {
+                EXPECT_EQ(Piece(indices[k])->GetPosition(), place) << k;
+            }
         }
     }
     cSaveArchive& Record() {
         record.SetCurrentObject(parent, parent.PutNewObject("r"));
         return record;
     }
-    // A record of a started puzzle with this board, scrambled at the start.
-    void WriteBoard(cSaveArchive& saved, const Board& current) {
+    // A record of a started puzzle with this board, scrambled at the start,
+    // its cells where the board has them but the moved one (-1: none) at
+    // movedTo.
+    void WriteBoard(cSaveArchive& saved, const Board& current, const Board& initial = kScrambled,
+                    int movedCell = -1, PG50::TVec2 movedTo = {}) {
         saved.PutBool("started", true);
         saved.PutBool("mg_fifteen_saved", true);
         for (int k = 0; k < 9; ++k) {
             const std::string cell = std::to_string(k / 3) + "_" + std::to_string(k % 3);
+            const PG50::TVec2 place = k == movedCell ? movedTo : puzzle->GetCells()[size_t(k)].position;
             saved.PutInt("mg_fifteen_m_" + cell, current[size_t(k)]);
-            saved.PutInt("mg_fifteen_m_init_" + cell, kScrambled[size_t(k)]);
-            saved.PutFloat("mg_fifteen_m_posx_" + cell, puzzle->GetCells()[size_t(k)].position.x);
-            saved.PutFloat("mg_fifteen_m_posy_" + cell, puzzle->GetCells()[size_t(k)].position.y);
+            saved.PutInt("mg_fifteen_m_init_" + cell, initial[size_t(k)]);
+            saved.PutFloat("mg_fifteen_m_posx_" + cell, place.x);
+            saved.PutFloat("mg_fifteen_m_posy_" + cell, place.y);
         }
     }
     void Reload(cSaveArchive& saved) {
@@ -209,7 +221,7 @@ TEST_F(FifteenTest, SlidesKeepTheParityAndEveryBoardSolves) {
     EXPECT_EQ(Var("fails"), 0);
 }
 
-TEST_F(FifteenTest, AMidPuzzleSaveComesBackAndADamagedOneScramblesAfresh) {
+TEST_F(FifteenTest, AMidPuzzleSaveComesBack) {
     Move(4);
     Move(1);
     const Board played = puzzle->GetCurrentIndices();
@@ -221,27 +233,65 @@ TEST_F(FifteenTest, AMidPuzzleSaveComesBackAndADamagedOneScramblesAfresh) {
     Move(1);
     Move(4);
     EXPECT_EQ(puzzle->GetCurrentIndices(), kScrambled) << "the restored cells move on";
+}
 
+// Edited records: a board no slides can make, or one whose reset or slides
+// would put a piece off the board, is scrambled afresh on the board's own
+// cells (one debug line naming what was wrong); a sound board whose pieces
+// the scene draws elsewhere is taken, its pieces on their cells.
+TEST_F(FifteenTest, DamagedRecordsScrambleAfreshOnTheBoard) {
+    const PG50::TVec2 farOff(5000.0f, 5000.0f);
     const struct {
         const char* what;
         Board current;
+        Board initial;
+        int movedCell;  // whose place the record moves to farOff, or -1
+        const char* said;  // the debug line's words, or null for a sound board
     } cases[] = {
-        {"index 9", {3, 0, 2, 6, 1, 4, 7, 9, -1}},
-        {"index -2", {3, 0, 2, 6, 1, 4, 7, -2, -1}},
-        {"a piece twice", {3, 0, 2, 6, 1, 4, 7, 7, -1}},
-        {"odd parity", {0, 3, 2, 6, 1, 4, 7, 5, -1}},
-        {"two empty cells", {3, 0, 2, 6, 1, -1, 7, 5, -1}},
+        {"index 9", {3, 0, 2, 6, 1, 4, 7, 9, -1}, kScrambled, -1, "cannot be played"},
+        {"index -2", {3, 0, 2, 6, 1, 4, 7, -2, -1}, kScrambled, -1, "cannot be played"},
+        {"a piece twice", {3, 0, 2, 6, 1, 4, 7, 7, -1}, kScrambled, -1, "cannot be played"},
+        {"odd parity", {0, 3, 2, 6, 1, 4, 7, 5, -1}, kScrambled, -1, "cannot be played"},
+        {"two empty cells", {3, 0, 2, 6, 1, -1, 7, 5, -1}, kScrambled, -1, "cannot be played"},
+        {"a cell's place off the board", kScrambled, kScrambled, 4, "off the board"},
+        {"the first cell's place off the board", kSolved, kScrambled, 0, "off the board"},
+        {"a piece in the last cell at the start", kScrambled, {3, 0, 2, 6, 1, 4, 7, -1, 5}, -1, "last cell"},
+        {"the scene's pieces elsewhere", kScrambled, kScrambled, -1, nullptr},
     };
+    const PG50::TVec2 cell4(164.0f, 176.0f);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         puzzle->CallStaticCallback("ResetMinigame", EventKind::None, nullptr, nullptr);
+        Settle();
+        // The scene has the pieces where a slide left them, not where the
+        // record has them.
         Move(4);
+        Settle();
         cSaveArchive parentCase;
         cSaveArchive damaged;
         damaged.SetCurrentObject(parentCase, parentCase.PutNewObject("r"));
-        WriteBoard(damaged, c.current);
+        WriteBoard(damaged, c.current, c.initial, c.movedCell, farOff);
+        PG50::pfDebugCaptureBegin();
         Reload(damaged);
-        EXPECT_EQ(puzzle->GetCurrentIndices(), kScrambled) << c.what;
-        EXPECT_TRUE(puzzle->IsStarted()) << c.what;
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(puzzle->GetCurrentIndices(), c.said ? kScrambled : c.current);
+        EXPECT_TRUE(puzzle->IsStarted());
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("minigame_fifteen: the saved board ")), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_EQ(puzzle->GetCells()[4].position, cell4);
+        Settle();
+        ExpectPiecesOnTheirCells();
+        // The reset and a slide keep every piece on the board.
+        puzzle->CallStaticCallback("ResetMinigame", EventKind::None, nullptr, nullptr);
+        ExpectPiecesOnTheirCells();
+        Move(4);
+        Settle();
+        ExpectPiecesOnTheirCells();
     }
 }
 

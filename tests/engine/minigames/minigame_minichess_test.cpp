@@ -10,6 +10,7 @@
 #include "core/save_archive.h"
 #include "game/minigame_host.h"
 #include "minigame_fixture.h"
+#include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "script/event.h"
 
@@ -332,21 +333,81 @@ TEST_F(MinichessTest, RandomSwapsAgreeWithTheOracleAndSaveEveryPlace) {
     }
 }
 
-TEST_F(MinichessTest, ASavedPieceOnTwoPlacesKeepsTheFirst) {
-    cSaveArchive parent;
-    cSaveArchive record;
-    record.SetCurrentObject(parent, parent.PutNewObject("r"));
-    record.PutInt("PLACES_CNT", 2000000000);
-    record.PutString("item_00.place", "p1");
-    record.PutString("item_00.item", "R1");
-    record.PutString("item_01.place", "p2");
-    record.PutString("item_01.item", "R1");
-    record.PutString("item_02.place", "p4");
-    record.PutString("item_02.item", "K");
-    puzzle->Reset();
-    puzzle->Load(record);
-    puzzle->OnEnter();
-    EXPECT_EQ(Layout(), ". R1 . . K . . . . . . . . . . .");
+// Edited records: one that leaves a piece of the level's board on no place
+// (left out, on an unknown place, its place or itself named twice, an
+// unknown piece in its stead) is laid out as the level has it, with one
+// debug line; a piece named for two places beside every other keeps the
+// first.
+TEST_F(MinichessTest, DamagedRecordsLayOutTheLevelsBoard) {
+    const std::string start = "R1 . . R2 . B . . . . N . S . . K";
+    const std::vector<std::pair<const char*, const char*>> played = {
+        {"p1", "R1"}, {"p2", "R2"}, {"p5", "B"}, {"p10", "N"}, {"p12", "S"}, {"p15", "K"}};
+    auto without = [&](const char* piece) {
+        std::vector<std::pair<const char*, const char*>> entries;
+        for (const auto& entry : played) {
+            if (std::string(entry.second) != piece) entries.push_back(entry);
+        }
+        return entries;
+    };
+    auto with = [](std::vector<std::pair<const char*, const char*>> entries, const char* place, const char* piece) {
+        entries.emplace_back(place, piece);
+        return entries;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> entries;  // place, piece
+        int32_t count;  // "PLACES_CNT", or 0 for the number of entries
+        const char* layout;
+        const char* said;  // the debug line's words, or null
+    } cases[] = {
+        {"a piece left out", without("K"), 0, nullptr, "leaves K on no place"},
+        {"an unknown place", with(without("K"), "p99", "K"), 0, nullptr, "leaves K on no place"},
+        {"a piece on two places", {{"p1", "R1"}, {"p2", "R1"}, {"p4", "K"}}, 2000000000, nullptr,
+         "leaves R2 on no place"},
+        {"a place named twice", with(without("K"), "p1", "K"), 0, nullptr, "leaves K on no place"},
+        {"an unknown piece", with(without("K"), "p15", "Q"), 0, nullptr, "leaves K on no place"},
+        {"a piece twice beside every other", with(played, "p3", "R1"), 0, ". R1 R2 . . B . . . . N . S . . K",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Played from the start first, so the scene's pieces stand elsewhere.
+        puzzle->Reset();
+        puzzle->OnEnter();
+        Start();
+        Call("ClickOnArea", "p0");
+        Call("ClickOnArea", "p7");
+        EXPECT_EQ(controller->GetCursorObject(), nullptr);
+        EXPECT_EQ(Layout(), ". . . R2 . B . R1 . . N . S . . K");
+        cSaveArchive parent;
+        cSaveArchive record;
+        record.SetCurrentObject(parent, parent.PutNewObject("r"));
+        record.PutBool("started", true);
+        record.PutInt("PLACES_CNT", c.count ? c.count : int32_t(c.entries.size()));
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const std::string key = "item_0" + std::to_string(i);
+            record.PutString(key + ".place", c.entries[i].first);
+            record.PutString(key + ".item", c.entries[i].second);
+        }
+        puzzle->Reset();
+        puzzle->Load(record);
+        PG50::pfDebugCaptureBegin();
+        puzzle->OnEnter();
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(Layout(), c.layout ? c.layout : start);
+        if (c.said) {
+            const std::string line = std::string("minigame_minichess: the saved board ") + c.said +
+                                     "; the level's board is laid out\n";
+            EXPECT_NE(said.find(line), std::string::npos) << said;
+            EXPECT_EQ(said.find("the saved board"), said.rfind("the saved board")) << "one line: " << said;
+        }
+        for (const stMinichessPlace& place : puzzle->GetPlaces()) {
+            if (place.current) {
+                EXPECT_EQ(place.current->object->GetPosition(), place.object->GetPosition());
+            }
+        }
+    }
 }
 
 // Boards the level cannot give leave the puzzle without places.

@@ -238,27 +238,44 @@ TEST_F(RoundsChainTest, EmptyAreasSaveTrueAndDamagedBoardsStartOver) {
     EXPECT_EQ(said.find("cell_"), std::string::npos) << said;
     EXPECT_EQ(Pieces(), "r2 r3 . . r1 . . b1");
 
-    // r1 in two areas, then r2 in none: the start board.
-    for (const char* piece : {"r1", "empty"}) {
+    // Boards no drags make start over, with one debug line: a piece in two
+    // areas, one in none, and something no chain moves closing an area.
+    const struct {
+        const char* what;
+        std::vector<const char*> layout;  // "" for an empty area
+    } cases[] = {
+        {"r1 in two areas", {"r1", "r3", "", "", "r1", "", "", "b1"}},
+        {"r2 in none", {"", "r3", "", "", "r1", "", "", "b1"}},
+        {"no chain's object in an area", {"r1", "r2", "r3", "", "hand", "", "", "b1"}},
+        {"a left-out chain's piece in an area", {"r1", "r2", "r3", "g1", "", "", "", "b1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drag(1, {5});
         cSaveArchive damagedParent;
         cSaveArchive damaged;
         Record(damagedParent, damaged);
         damaged.PutBool("mg_rounds_chain", true);
         damaged.PutInt("cells_count", 8);
-        const char* layout[] = {piece, "r3", "", "", "r1", "", "", "b1"};
         for (int i = 0; i < 8; ++i) {
             const std::string cell = "cell_" + std::to_string(i);
+            const char* piece = c.layout[size_t(i)];
             damaged.PutString(cell + ".Name", std::to_string(i + 1) + "_area");
-            if (*layout[i]) {
-                damaged.PutString(cell + ".Obj", layout[i]);
+            if (*piece) {
+                damaged.PutString(cell + ".Obj", piece);
             } else {
                 damaged.PutBool(cell + ".Obj", true);
             }
-            damaged.PutString(cell + ".Color", *layout[i] ? "red" : "empty");
+            damaged.PutString(cell + ".Color", *piece ? "red" : "empty");
         }
+        PG50::pfDebugCaptureBegin();
         Reload(damaged);
-        EXPECT_EQ(Pieces(), "r1 r2 r3 . . . . b1") << piece;
-        EXPECT_EQ(Values(), "red red red empty empty empty empty blue") << piece;
+        const std::string saidNow = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(Pieces(), "r1 r2 r3 . . . . b1");
+        EXPECT_EQ(Values(), "red red red empty empty empty empty blue");
+        EXPECT_NE(saidNow.find("minigame_rounds_chain: the saved board"), std::string::npos) << saidNow;
+        EXPECT_EQ(saidNow.find("the saved board"), saidNow.rfind("the saved board")) << saidNow;
     }
 }
 
