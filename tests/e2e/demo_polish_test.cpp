@@ -24,6 +24,8 @@ using hoe_e2e::BackgroundOf;
 using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
 using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfile;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::MessageStripShare;
 using hoe_e2e::PixelAt;
@@ -195,6 +197,53 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
         }
         c.check(shot);
     }
+}
+
+// The extras' videos reached by clicks: a new game walks through the hall and
+// into the garden (each unlocks its clip), goes back to the main menu by the
+// in-game menu, opens the extras and their videos, and clicks the first
+// thumbnail, the hall's painting. Its clip plays over the page, half as
+// large again, from (426, 220): of its 4 x 3 cells of 48 pixels one shows
+// the bright square, and a few frames later another.
+TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
+    const std::string input = kSkip + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
+                              ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) +
+                              ClickAt(290, 930, 582) + ClickAt(310, 402, 305);
+    const auto near = [](uint32_t pixel, int r, int g, int b, int by) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= by && std::abs(int((pixel >> 8) & 0xFF) - g) <= by &&
+               std::abs(int(pixel & 0xFF) - b) <= by;
+    };
+    std::vector<int> lit;
+    for (int frames : {330, 346}) {
+        SCOPED_TRACE(frames);
+        const std::string data = work + "/videos_" + std::to_string(frames);
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfile();
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = input;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Game state main_menu entered",
+                                         "Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
+            << run.output;
+        std::vector<int> bright;
+        for (int cell = 0; cell < 12; ++cell) {
+            const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
+            if (near(pixel, 250, 226, 120, 30)) {
+                bright.push_back(cell);
+            } else {
+                EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
+            }
+        }
+        ASSERT_EQ(bright.size(), 1u);
+        lit.push_back(bright.front());
+    }
+    EXPECT_NE(lit[0], lit[1]) << "the clip stands still";
 }
 
 }  // namespace
