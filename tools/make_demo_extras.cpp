@@ -49,6 +49,13 @@ uint32_t Solid(int, int, int, int, int variant) {
     return uint32_t(variant);
 }
 
+// The video collector's board: opaque, so the extras under it do not show
+// through, with a thin gilt edge like the extras' own.
+uint32_t Board(int x, int y, int w, int h, int) {
+    if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) return Argb(255, 214, 172, 60);
+    return Argb(255, 45, 30, 20);
+}
+
 // Concept art: a framed sketch in sepia, one shape per picture.
 uint32_t Concept(int x, int y, int w, int h, int variant) {
     if (x < 6 || y < 6 || x >= w - 6 || y >= h - 6) return Argb(255, 90, 60, 30);
@@ -58,6 +65,32 @@ uint32_t Concept(int x, int y, int w, int h, int variant) {
     if (variant == 2) ink = std::fabs(cx) < 60 && std::fabs(cy) < 40 && (std::fabs(std::fabs(cx) - 60) < 3 || std::fabs(std::fabs(cy) - 40) < 3);
     if (variant == 3) ink = std::fabs(cy + std::fabs(cx) * 0.8f - 20.0f) < 3.0f && std::fabs(cx) < 60;
     return ink ? Argb(255, 70, 45, 20) : Argb(255, 230, 210, 170);
+}
+
+// A still of a clip the video collector plays (tools/make_demo_video.cpp): the
+// bright square on its dark ground, on the grid of 4 x 3 cells, in the second
+// cell of the middle row. Variant 1 is the hall's painting in its gilt frame on
+// the hall's wall; variant 2 the garden's pond, the clip seen through its oval
+// on the grass.
+uint32_t ClipStill(int x, int y, int w, int h, int variant) {
+    const int left = (w - 120) / 2, right = left + 120;
+    const bool painting = variant == 1;
+    bool inside = false;
+    if (painting) {
+        if (x < left || x >= right) return Argb(255, 118, 83, 55);
+        if (x < left + 6 || x >= right - 6 || y < 6 || y >= h - 6) return Argb(255, 214, 172, 60);
+        inside = true;
+    } else {
+        const float dx = (float(x) + 0.5f - float(w) / 2.0f) / 58.0f;
+        const float dy = (float(y) + 0.5f - float(h) / 2.0f) / 43.0f;
+        inside = dx * dx + dy * dy < 1.0f;
+        if (!inside) return Argb(255, 50, 112, 48);
+    }
+    // The clip's 128 x 96 picture fitted into the 120 x 90 middle.
+    const int cx = (x - left) * 128 / 120, cy = y * 96 / h;
+    const int cellX = cx % 32, cellY = cy % 32;
+    const bool square = cx / 32 == 1 && cy / 32 == 1 && cellX >= 4 && cellX < 28 && cellY >= 4 && cellY < 28;
+    return square ? Argb(255, 250, 226, 120) : Argb(255, 28, 34, 52);
 }
 
 bool WriteMp3(const std::string& path, int frames) {
@@ -97,11 +130,12 @@ int main(int argc, char** argv) {
     ok &= Save(a + "/extras/calendar/cell.png", 120, 90, int(Argb(255, 40, 90, 160)), Solid);
     // The credits' badge itself is drawn by tools/make-demo-graphics.
     ok &= Save(a + "/graphics/extras/plate.png", 320, 40, int(Argb(160, 30, 20, 10)), Solid);
-    // The credits' and the video collector's backs, and the two thumbnails.
+    // The credits' and the video collector's backs, and the thumbnails of its
+    // two clips.
     ok &= Save(a + "/graphics/extras/credits_back.png", 600, 700, int(Argb(255, 25, 20, 35)), Solid);
-    ok &= Save(a + "/graphics/extras/videos_back.png", 520, 210, int(Argb(235, 45, 30, 20)), Solid);
-    ok &= Save(a + "/graphics/extras/thumb_pond.png", 160, 90, 2, Wallpaper);
-    ok &= Save(a + "/graphics/extras/thumb_painting.png", 160, 90, 1, Wallpaper);
+    ok &= Save(a + "/graphics/extras/videos_back.png", 520, 210, 0, Board);
+    ok &= Save(a + "/graphics/extras/thumb_pond.png", 160, 90, 2, ClipStill);
+    ok &= Save(a + "/graphics/extras/thumb_painting.png", 160, 90, 1, ClipStill);
     ok &= WriteMp3(a + "/extras/music/track_1.mp3", 40);
     ok &= WriteMp3(a + "/extras/music/track_2.mp3", 60);
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 // commands are in main_menu_profiles.cpp.
 #include "states/main_menu_state.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -23,6 +24,7 @@
 #include "script/event.h"
 #include "states/gallery_states.h"
 #include "states/menu_extras.h"
+#include "states/overlay_state.h"
 #include "states/play_state.h"
 
 namespace {
@@ -231,6 +233,35 @@ void cMainMenuState::Draw() {
     if (!controller) return;
     DrawCurrentLocation(controller);
     controller->DrawLocationTransition();
+    for (cObject* object : InterfaceShown()) object->Draw();
+}
+
+std::vector<cObject*> cMainMenuState::InterfaceShown() const {
+    std::vector<cObject*> shown;
+    cGameController* controller = Controller();
+    cObject* gui = controller ? controller->GetGuiRoot() : nullptr;
+    if (!gui) return shown;
+    for (cObject* window : controller->GetModalStack()) {
+        if (window->GetRoot() == gui) shown.push_back(window);
+    }
+    // Hidden, it still fades out and runs out its timers.
+    cObject* award = FindInGuiRoot(controller, "award_message");
+    if (award && std::find(shown.begin(), shown.end(), award) == shown.end()) shown.push_back(award);
+    return shown;
+}
+
+void cMainMenuState::UpdateInterfaceShown(float dt) {
+    cGameController* controller = Controller();
+    const std::vector<cObject*>& stack = controller->GetModalStack();
+    cObject* top = stack.empty() ? nullptr : stack.back();
+    for (cObject* object : InterfaceShown()) {
+        // Only the window on top takes the pointer.
+        if (object == top || !object->IsModal()) {
+            object->Update(dt);
+        } else {
+            object->UpdateInBackground(dt);
+        }
+    }
 }
 
 void cMainMenuState::Update(float dt) {
@@ -245,6 +276,7 @@ void cMainMenuState::Update(float dt) {
         m_testStarted = true;
         controller->ContinueGameIn(m_testStart);
     }
+    UpdateInterfaceShown(dt);
     controller->UpdateLocation(dt);
     controller->Update(dt);
     m_menuTime += dt;

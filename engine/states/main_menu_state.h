@@ -61,10 +61,11 @@ public:
     // Binds the menu objects and marks the state entered, so the name checks
     // of Update work from the first frame.
     void LoadSettings() override;
-    // The location and its transition; no controller overlays.
+    // The location and its transition, and of the interface only what the
+    // menu brings up (InterfaceShown); not the game's overlays.
     void Draw() override;
-    // The parallax, the location and the controller's frame, the typed
-    // name's checks, the award time.
+    // The parallax, what the menu shows of the interface, the location and
+    // the controller's frame, the typed name's checks, the award time.
     void Update(float dt) override;
     // In test mode each click is written to the debug output, as the play
     // screen does, so a test driving real input knows it was taken.
@@ -118,6 +119,12 @@ private:
     void ForgetMenuObjects();
     void ReadLayers();
     void UpdateLayers();
+    // What the menu shows of the interface, which it neither draws nor
+    // updates as a whole: the interface's windows opened over the menu (the
+    // extras' videos), which unseen would still take every click, and the
+    // message of the award won by lingering here.
+    std::vector<cObject*> InterfaceShown() const;
+    void UpdateInterfaceShown(float dt);
     void CheckTypedName();
     void RefreshSlots();
     void ShowCurrentProfileName();

@@ -2,9 +2,11 @@
 // the abilities strip's tray round the lantern, the garden's watering can
 // against the grass, the hall's crate stopped above the inventory bar, the
 // in-game menu's Options in the place of its panel, the owl on its page of
-// the bestiary, the shop's print sold with no price left over it, the
-// new-player dialog's empty OK and the menu's Play under that dialog, and
-// the study shelf's voice line written out.
+// the bestiary, the shop's print sold with no price left over it and a
+// purchase refused, the goal reached and its OK, the collections' line before
+// the first piece, the gallery's card without a close cross, the new-player
+// dialog's empty OK and the menu's Play under that dialog, the study shelf's
+// voice line written out; and the extras' videos playing a clip.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@ using hoe_e2e::BackgroundOf;
 using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
 using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfile;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::MessageStripShare;
 using hoe_e2e::PixelAt;
@@ -33,7 +37,8 @@ using hoe_e2e::stRun;
 
 struct stPolishCase {
     const char* name;
-    // Null: the first start, with no profile, in the main menu.
+    // Null: a start in the main menu, the first (with no profile) unless
+    // there are flags.
     const char* location;
     std::vector<std::string> flags;
     std::string input;
@@ -50,24 +55,38 @@ testing::AssertionResult ShowsBackground(const std::string& shot, const std::str
 }
 
 // How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
-// excluded, are red (a dark red line of text on the dialog's paper); the
-// picture is read once.
-int RedPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
+// excluded, are of the kind; the picture is read once.
+int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(loaded);
     if (!argb) return 0;
-    int red = 0;
+    int count = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
             const uint32_t pixel = row[x];
-            if (((pixel >> 16) & 0xFF) > 120 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 80) ++red;
+            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
         }
     }
     SDL_FreeSurface(argb);
-    return red;
+    return count;
+}
+
+// A dark red line of text on the dialog's paper; the red of a close cross.
+int RedPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
+    return CountPixels(shot, x0, y0, x1, y1, [](int r, int g, int b) { return r > 120 && g < 90 && b < 80; });
+}
+
+// Dark brown ink on light paper.
+int InkPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
+    return CountPixels(shot, x0, y0, x1, y1, [](int r, int g, int b) { return r + g + b < 400; });
+}
+
+// The buttons' light label on their brown wood.
+int LabelPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
+    return CountPixels(shot, x0, y0, x1, y1, [](int r, int g, int b) { return r > 200 && g > 190 && b > 160; });
 }
 
 const std::string kSkip = ClickAt(24, 500, 400);
@@ -166,6 +185,46 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
              for (const auto& [x, y] : {std::pair{20, 30}, {140, 12}})
                  EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", x, y, 432, 560));
          }},
+        // The note read, its goal reached: the popup says so over the goal's
+        // words, and its button reads OK.
+        {"goal reached",
+         "study",
+         {"goals_on"},
+         kSkip + ClickAt(120, 510, 650) + ClickAt(150, 510, 380) + "170 move 900 700;",
+         [](const std::string& shot) {
+             EXPECT_GT(InkPixels(shot, 372, 318, 652, 346), 60) << "no line above the goal";
+             EXPECT_GT(InkPixels(shot, 372, 350, 652, 396), 60) << "the goal";
+             EXPECT_GT(LabelPixels(shot, 440, 410, 584, 442), 30) << "a button without a label";
+         }},
+        // The print asked for with an empty purse: a note under the wares
+        // says why nothing happened.
+        {"shop refused",
+         "hall",
+         {},
+         kSkip + ClickAt(100, 996, 32) + "125 move 340 300;" + ClickAt(140, 348, 308),
+         [](const std::string& shot) {
+             for (const auto& [x, y] : {std::pair{1, 1}, {298, 70}, {4, 36}})
+                 EXPECT_TRUE(ShowsPicture(shot, "extras/plaque.png", x, y, 362, 408));
+         }},
+        // The collections before the first piece: a line says what goes
+        // there.
+        {"collections",
+         "hall",
+         {},
+         kSkip + ClickAt(100, 940, 32) + "125 move 900 700;",
+         [](const std::string& shot) {
+             EXPECT_GT(InkPixels(shot, 240, 196, 784, 236), 100) << "an empty panel";
+         }},
+        // A scene's card in the gallery has its Go and no close cross, which
+        // would close nothing.
+        {"gallery card",
+         nullptr,
+         {"complete_cellar"},
+         kSkip + ClickAt(150, 930, 42) + ClickAt(170, 120, 582) + ClickAt(210, 312, 322) + "215 move 600 650;",
+         [](const std::string& shot) {
+             EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", 20, 30, 432, 490)) << "the card's Go";
+             EXPECT_EQ(RedPixels(shot, 742, 382, 761, 400), 0) << "a close cross";
+         }},
         // The shelf's voice line, with no sound device here: its words in
         // the message strip.
         {"shelf",
@@ -181,11 +240,11 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
         auto env = Headless(240);
         env["XDG_DATA_HOME"] = data;
         env["PG50_TEST_MODE"] = "1";
-        if (c.location) {
+        if (c.location || !c.flags.empty()) {
             const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
             MakeDemoProfileWithFlags(c.flags);
-            env["PG50_START_LOCATION"] = c.location;
         }
+        if (c.location) env["PG50_START_LOCATION"] = c.location;
         env["PG50_INPUT"] = c.input;
         const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
@@ -195,6 +254,53 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
         }
         c.check(shot);
     }
+}
+
+// The extras' videos reached by clicks: a new game walks through the hall and
+// into the garden (each unlocks its clip), goes back to the main menu by the
+// in-game menu, opens the extras and their videos, and clicks the first
+// thumbnail, the hall's painting. Its clip plays over the page, half as
+// large again, from (426, 220): of its 4 x 3 cells of 48 pixels one shows
+// the bright square, and a few frames later another.
+TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
+    const std::string input = kSkip + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
+                              ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) +
+                              ClickAt(290, 930, 582) + ClickAt(310, 402, 305);
+    const auto near = [](uint32_t pixel, int r, int g, int b, int by) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= by && std::abs(int((pixel >> 8) & 0xFF) - g) <= by &&
+               std::abs(int(pixel & 0xFF) - b) <= by;
+    };
+    std::vector<int> lit;
+    for (int frames : {330, 346}) {
+        SCOPED_TRACE(frames);
+        const std::string data = work + "/videos_" + std::to_string(frames);
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfile();
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = "hall";
+        env["PG50_INPUT"] = input;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Game state main_menu entered",
+                                         "Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
+            << run.output;
+        std::vector<int> bright;
+        for (int cell = 0; cell < 12; ++cell) {
+            const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
+            if (near(pixel, 250, 226, 120, 30)) {
+                bright.push_back(cell);
+            } else {
+                EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
+            }
+        }
+        ASSERT_EQ(bright.size(), 1u);
+        lit.push_back(bright.front());
+    }
+    EXPECT_NE(lit[0], lit[1]) << "the clip stands still";
 }
 
 }  // namespace

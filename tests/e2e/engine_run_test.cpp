@@ -2641,9 +2641,10 @@ TEST_F(EngineRun, DemoCreditsStackTheirFirstBlockAtTheTop) {
     EXPECT_TRUE(near(PixelAt(shot, 452, 72), 25, 20, 35)) << std::hex << PixelAt(shot, 452, 72);
 }
 
-// The study's note unlocks the pond's video: the walk's saved game keeps it in
-// the video collector's record.
-TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
+// The clips the walk meets, the hall's painting and the garden's pond, are
+// unlocked for the extras' videos as it enters each: the walk's saved game
+// keeps them, in that order, in the video collector's record.
+TEST_F(EngineRun, DemoWalkUnlocksTheClipsItMeets) {
     MakeDemoProfile();
     auto env = Headless(450);
     env["PG50_START_LOCATION"] = "hall";
@@ -2655,9 +2656,11 @@ TEST_F(EngineRun, DemoWalkUnlocksTheVideoOfTheStudy) {
     ASSERT_TRUE(videos);
     const rapidjson::Value& record = (*videos)["game_video_collector"];
     ASSERT_TRUE(record.IsObject());
-    EXPECT_EQ(record.MemberCount(), 1u);
+    EXPECT_EQ(record.MemberCount(), 2u);
     ASSERT_TRUE(record.HasMember("0") && record["0"].IsString());
-    EXPECT_STREQ(record["0"].GetString(), "thumb_pond");
+    EXPECT_STREQ(record["0"].GetString(), "thumb_painting");
+    ASSERT_TRUE(record.HasMember("1") && record["1"].IsString());
+    EXPECT_STREQ(record["1"].GetString(), "thumb_pond");
 }
 
 // The workshop's finds, each clicked where the workshop's own file puts it,

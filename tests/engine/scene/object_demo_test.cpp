@@ -83,10 +83,13 @@ TEST_F(DemoLocations, HallAndGardenLoadUpdateAndDraw) {
     EXPECT_FALSE(hall->FindChild("hint_text", false)->IsLoaded());
     host.location = host.top = hall.get();
     hall->FireEvent(EventKind::OnStart, true);
-    // The hall's own first entry (the journal's page, the explorer's award),
-    // then the lamp's timer; the slider holds the glow's fade at its value.
-    EXPECT_EQ(host.executed, (std::vector<std::string>{"UnlockDiaryPage:journal", "IncAwardValue:award_explorer",
-                                                       "StartTimer:", "StartTransform:", "SyncTransform:"}));
+    // The hall's own first entry (the journal's page, the explorer's award,
+    // the painting's clip for the extras' videos), then the lamp's timer; the
+    // slider holds the glow's fade at its value.
+    EXPECT_EQ(host.executed,
+              (std::vector<std::string>{"UnlockDiaryPage:journal", "IncAwardValue:award_explorer",
+                                        "UnlockVideo:thumb_painting", "StartTimer:", "StartTransform:",
+                                        "SyncTransform:"}));
 
     // The lamp's timer (started by hand: the actions do not run here) fires
     // its period, and its fade runs.

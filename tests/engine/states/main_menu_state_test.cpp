@@ -3,6 +3,7 @@
 #include "states/main_menu_state.h"
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "app/application.h"
@@ -334,6 +335,96 @@ TEST_F(MainMenu, PlayWithNoProfileCurrentAsksForThePlayersName) {
     Take();
     menu->Play(false);
     EXPECT_EQ(Take(), Calls{"ContinueGame 0"});
+}
+
+
+// The menu draws none of the game's interface, but what it brings up of it:
+// the award its long stay wins, and a window of the interface its own button
+// opens (the extras' videos), which takes the clicks it covers.
+constexpr const char* kInterfaceGame = R"(<root>
+  <game_controller gui="gui.xml"/>
+  <achievements><award name="award_fascinated1" value="1"/></achievements>
+</root>)";
+
+constexpr const char* kInterface = R"(<root><object name="interface">
+  <object name="bar"><graphics name="look" type="text" text="bar" size="20" width="100" height="30"/></object>
+  <object name="award_message" visible="false" enabled="false">
+    <graphics name="text" type="text" size="20" width="300" height="30"/>
+    <event type="OnShow"><action type="StartTimer" period="0" duration="1"/></event>
+    <event type="OnTimerEnd"><action type="ShowObject" value="false"/></event>
+  </object>
+  <object name="videos" modal="true" visible="false">
+    <graphics name="look" type="text" text="videos" size="20" width="100" height="30"/>
+    <object name="thumb"><area x="100" y="100" w="50" h="50"/>
+      <event type="OnMouseClick"><action type="SetFlag" flag="thumb_clicked"/></event>
+    </object>
+  </object>
+</object></root>)";
+
+constexpr const char* kInterfaceMenu = R"(<object name="main_menu">
+  <object name="under_thumb"><area x="80" y="80" w="90" h="90"/>
+    <event type="OnMouseClick"><action type="SetFlag" flag="menu_clicked"/></event>
+  </object>
+  <object name="videos_btn"><area x="500" y="500" w="50" h="50"/>
+    <event type="OnMouseClick"><action type="ShowObject" object="videos" value="true"/></event>
+  </object>
+</object>)";
+
+std::map<std::string, int> g_interfaceDraws;
+
+class MainMenuInterface : public ScreenTest {
+protected:
+    MainMenuInterface() : ScreenTest(kInterfaceGame) { dir.Write("gui.xml", kInterface); }
+    void SetUp() override {
+        ASSERT_TRUE(controller->LoadConfiguration());
+        EnterFirst({{"main_menu", "main_menu", kInterfaceMenu}});
+        menu = dynamic_cast<cMainMenuState*>(app->GetCurrentState());
+        ASSERT_NE(menu, nullptr);
+        controller->realFrame = true;
+        g_interfaceDraws.clear();
+        for (const char* name : {"bar", "award_message", "videos"}) {
+            Gui(name)->SetDrawCallback([](cObject* object) { ++g_interfaceDraws[object->GetName()]; });
+        }
+    }
+    cObject* Gui(const char* name) { return controller->GetGuiRoot()->FindChild(name, true); }
+    void ClickAt(int x, int y) {
+        input->pointer = PG50::TPoint(x, y);
+        input->buttonStates[0] = cInputManager::kPressed;
+        Frame();
+        input->buttonStates[0] = cInputManager::kReleased;
+        Frame();
+        input->buttonStates[0] = cInputManager::kUp;
+        Frame();
+    }
+    std::map<std::string, int> Drawn() {
+        g_interfaceDraws.clear();
+        menu->Draw();
+        return g_interfaceDraws;
+    }
+
+    cMainMenuState* menu = nullptr;
+};
+
+TEST_F(MainMenuInterface, TheAwardAndTheWindowsItOpensAreSeen) {
+    using Draws = std::map<std::string, int>;
+    EXPECT_EQ(Drawn(), Draws{}) << "nothing of the interface by itself";
+
+    menu->SetMenuTime(cMainMenuState::kAwardPeriod);
+    Frame();
+    cObject* message = Gui("award_message");
+    ASSERT_TRUE(message->IsVisible());
+    EXPECT_EQ(Drawn(), (Draws{{"award_message", 1}}));
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_FALSE(message->IsVisible()) << "its time runs out in the menu, not later in the game";
+    EXPECT_EQ(Drawn(), Draws{});
+
+    ClickAt(525, 525);
+    cObject* videos = Gui("videos");
+    ASSERT_TRUE(videos->IsVisible());
+    EXPECT_EQ(Drawn(), (Draws{{"videos", 1}}));
+    ClickAt(125, 125);
+    EXPECT_TRUE(controller->GetFlag("thumb_clicked"));
+    EXPECT_FALSE(controller->GetFlag("menu_clicked")) << "the window covers the menu";
 }
 
 }  // namespace

@@ -52,7 +52,10 @@ public:
     void LoadFlags() override { calls.push_back("LoadFlags"); }
     void LoadSavedData() override { calls.push_back("LoadSavedData"); }
     void ContinueGame(bool ce) override { calls.push_back(ce ? "ContinueGame 1" : "ContinueGame 0"); }
-    void RaiseAward(const std::string& award) override { calls.push_back("RaiseAward " + award); }
+    void RaiseAward(const std::string& award) override {
+        calls.push_back("RaiseAward " + award);
+        if (realFrame) cTestController::RaiseAward(award);
+    }
 };
 
 class ScreenTest : public testing::Test {
