@@ -30,7 +30,7 @@ const std::string kSkipSplash = ClickAt(24, 500, 400);
 
 // The menu's Change player (top left), and in the players' list its slots,
 // 46 pixels apart, and its buttons; the question before a deletion lies over
-// the list's lower buttons. The new-player dialog's OK; the menu's Options,
+// the list's lower buttons, its Delete over the list's OK. The new-player dialog's OK; the menu's Options,
 // Play, and the options' OK.
 std::string ChangePlayer(int frame) {
     return ClickAt(frame, 94, 100);
@@ -43,9 +43,6 @@ std::string NewPlayer(int frame) {
 }
 std::string DeletePlayer(int frame) {
     return ClickAt(frame, 612, 488);
-}
-std::string ListOk(int frame) {
-    return ClickAt(frame, 412, 562);
 }
 std::string ConfirmDelete(int frame) {
     return ClickAt(frame, 412, 562);
@@ -159,11 +156,11 @@ protected:
 // the garden. The next start adds Bea through the players' list (her name
 // typed into the new-player dialog over it); she darkens the screen, turns
 // the music down and takes the key in a hall of her own. The start after it
-// is Bea's: Delete player asks first and Keep keeps her, then Ada is chosen,
-// and Play right after goes on with Ada's game in the garden. The next start
-// is Ada's: her deletion is asked and confirmed, Enter closes the list, and
-// Bea's options are the ones in force; the start after that goes on with
-// Bea's game in the hall.
+// is Bea's: Delete player asks first and Keep keeps her, then Ada is chosen
+// (Enter), and Play right after goes on with Ada's game in the garden. The
+// next start is Ada's: her deletion is asked and confirmed (by a double
+// click), and Bea's options are the ones in force; the start after that goes
+// on with Bea's game in the hall.
 TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADeletion) {
     stRun run = Run(460, kSkipSplash + "120 text Ada; 130 keydown Return;" + Options(150) +
                              DragSlider(180, kBrightnessRow, 50, 80) + OptionsOk(230) + Play(260) + TakeTheKey(330) +
@@ -189,12 +186,11 @@ TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADelet
         ExpectAdaAndBeaApart(database, 0, 1);
     }
 
-    run = Run(320, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + Keep(170) + Slot(190, 0) + ListOk(210) +
-                       Play(240));
+    run = Run(320, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + Keep(170) + Slot(190, 0) +
+                       "210 keydown Return; 212 keyup Return;" + Play(240));
     ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on delete_btn", "Main menu: click 0 on delete_no",
-                                     "Main menu: click 0 on slot_0", "Main menu: click 0 on ok_btn",
-                                     "Main menu: click 0 on play_btn", "Location garden entered",
-                                     "Flag door_opened = 1"}))
+                                     "Main menu: click 0 on slot_0", "Main menu: click 0 on play_btn",
+                                     "Location garden entered", "Flag door_opened = 1"}))
         << run.output;
     EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
     {
@@ -204,14 +200,16 @@ TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADelet
         ExpectAdaAndBeaApart(database, 0, 1);
     }
 
-    run = Run(290, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + ConfirmDelete(180) +
-                       "210 keydown Return; 212 keyup Return;" + Options(240) + "270 move 990 380;");
+    // Delete clicked twice in a row: the second click lands on the list's OK
+    // beneath, not on a player made current by the first.
+    run = Run(290, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + ConfirmDelete(180) + ConfirmDelete(186) +
+                       Options(240) + "270 move 990 380;");
     ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on delete_btn", "Main menu: click 0 on delete_yes",
-                                     "Main menu: click 0 on options_btn"}))
+                                     "Main menu: click 0 on ok_btn", "Main menu: click 0 on options_btn"}))
         << run.output;
     {
         const PG50::TPrefsDB database(true);
-        ASSERT_EQ(database.GetNumUsers(), 1);
+        ASSERT_EQ(database.GetNumUsers(), 1) << "Bea is kept";
         EXPECT_EQ(database.GetCurrentUser(), 0);
         const stProfile bea = ReadProfile(database, 0);
         EXPECT_EQ(bea.name, "Bea");
