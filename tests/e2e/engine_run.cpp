@@ -37,13 +37,14 @@ stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
     return run;
 }
 
-std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name) {
-    const int chunks = database.GetInt(name + "_size", 0, 0);
+std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name,
+                                                  int user) {
+    const int chunks = database.GetInt(name + "_size", 0, user);
     if (chunks != 1) return nullptr;
-    const long size = database.GetBinary(name + "_0", nullptr, 0, 0);
+    const long size = database.GetBinary(name + "_0", nullptr, 0, user);
     if (size <= 4) return nullptr;
     std::vector<uint8_t> bytes(size_t(size), 0);
-    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), 0) != 0) return nullptr;
+    if (database.GetBinary(name + "_0", bytes.data(), bytes.size(), user) != 0) return nullptr;
     int32_t textSize = 0;
     std::memcpy(&textSize, bytes.data(), 4);
     if (textSize <= 0) return nullptr;

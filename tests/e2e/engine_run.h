@@ -25,8 +25,10 @@ struct stRun {
 stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& variables);
 
-// The record's JSON, decoded by hand from the profile's chunks: the 4-byte
-// size, then one zlib stream of {"<record>":{...}}. Null when it is missing.
-std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name);
+// The record's JSON, decoded by hand from the chunks of the profile at that
+// place: the 4-byte size, then one zlib stream of {"<record>":{...}}. Null
+// when it is missing.
+std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name,
+                                                  int user = 0);
 
 }  // namespace hoe_e2e

@@ -1,0 +1,239 @@
+// Two people share the demo through its main menu's players: each one's game
+// and options stay their own across restarts, switches and a deletion, all
+// played by clicks in processes of their own.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "e2e/demo_run.h"
+#include "e2e/engine_run.h"
+#include "pg50/platform.h"
+#include "pg50/prefs_db.h"
+#include "support/test_util.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::DecodeRecord;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::PixelAt;
+using hoe_e2e::RunEngine;
+using hoe_e2e::stRun;
+
+// The splash skipped by a click.
+const std::string kSkipSplash = ClickAt(24, 500, 400);
+
+// The menu's Change player (top left), and in the players' list its slots,
+// 46 pixels apart, and its buttons; the question before a deletion lies over
+// the list's lower buttons, its Delete over the list's OK. The new-player dialog's OK; the menu's Options,
+// Play, and the options' OK.
+std::string ChangePlayer(int frame) {
+    return ClickAt(frame, 94, 100);
+}
+std::string Slot(int frame, int slot) {
+    return ClickAt(frame, 512, 244 + 46 * slot);
+}
+std::string NewPlayer(int frame) {
+    return ClickAt(frame, 412, 488);
+}
+std::string DeletePlayer(int frame) {
+    return ClickAt(frame, 612, 488);
+}
+std::string ConfirmDelete(int frame) {
+    return ClickAt(frame, 412, 562);
+}
+std::string Keep(int frame) {
+    return ClickAt(frame, 612, 562);
+}
+std::string NameOk(int frame) {
+    return ClickAt(frame, 412, 452);
+}
+std::string Options(int frame) {
+    return ClickAt(frame, 512, 642);
+}
+std::string OptionsOk(int frame) {
+    return ClickAt(frame, 412, 532);
+}
+std::string Play(int frame) {
+    return ClickAt(frame, 512, 582);
+}
+
+// The options dialog lies at (232, 140); its sliders at (452, 230 + 50 row),
+// 220 wide (sound, music, voices, brightness), their handles at x 462 + 2 v
+// for a value v, 10 pixels below the slider's top. A handle dragged from one
+// value to another and let go.
+constexpr int kMusicRow = 1;
+constexpr int kBrightnessRow = 3;
+int SliderTop(int row) {
+    return 230 + 50 * row;
+}
+std::string DragSlider(int frame, int row, int from, int to) {
+    const std::string y = " " + std::to_string(SliderTop(row) + 10) + ";";
+    const auto at = [](int value) { return std::to_string(462 + 2 * value); };
+    return std::to_string(frame) + " move " + at(from) + y + std::to_string(frame + 1) + " down " + at(from) + y +
+           std::to_string(frame + 3) + " move " + at((from + to) / 2) + y + std::to_string(frame + 5) + " move " +
+           at(to) + y + std::to_string(frame + 7) + " up " + at(to) + y;
+}
+
+// In the hall a new player's tutorial takes the key, then its slot in the
+// bar, and the door, into the garden.
+std::string TakeTheKey(int frame) {
+    return ClickAt(frame, 880, 650);
+}
+std::string IntoTheGarden(int frame) {
+    return ClickAt(frame, 204, 728) + ClickAt(frame + 20, 700, 420);
+}
+
+// What the database keeps of a profile.
+struct stProfile {
+    std::string name;
+    int brightness = -1;
+    int music = -1;
+    std::set<std::string> flags;  // those set
+    std::string location;         // where its saved game goes on
+};
+
+stProfile ReadProfile(const PG50::TPrefsDB& database, int user) {
+    stProfile profile;
+    profile.name = database.GetString("name", "", user);
+    profile.brightness = database.GetInt("brightness_volume", -1, user);
+    profile.music = database.GetInt("music_volume", -1, user);
+    if (auto record = DecodeRecord(database, "game_flags", user)) {
+        for (const auto& member : (*record)["game_flags"].GetObject())
+            if (member.value.IsBool() && member.value.GetBool()) profile.flags.insert(member.name.GetString());
+    }
+    if (auto record = DecodeRecord(database, "game_controller", user)) {
+        const rapidjson::Value& keys = (*record)["game_controller"];
+        if (keys.HasMember("current_location") && keys["current_location"].IsString())
+            profile.location = keys["current_location"].GetString();
+    }
+    return profile;
+}
+
+class DemoPlayers : public EngineRun {
+protected:
+    DemoPlayers() {
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "hoengine_demo");
+    }
+
+    stRun Run(int frames, const std::string& input) {
+        auto env = Headless(frames);
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = input;
+        stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        return run;
+    }
+
+    // The two players as saved: Ada's game went on into the garden with her
+    // lighter screen, Bea's took the key in the hall, her screen darker and
+    // her music low.
+    void ExpectAdaAndBeaApart(const PG50::TPrefsDB& database, int ada, int bea) {
+        const stProfile a = ReadProfile(database, ada), b = ReadProfile(database, bea);
+        EXPECT_EQ(a.name, "Ada");
+        EXPECT_EQ(a.brightness, 80);
+        EXPECT_EQ(a.music, 50);
+        EXPECT_EQ(a.location, "garden");
+        EXPECT_TRUE(a.flags.count("door_opened"));
+        EXPECT_TRUE(a.flags.count("tutorial_enabled"));
+        EXPECT_EQ(b.name, "Bea");
+        EXPECT_EQ(b.brightness, 20);
+        EXPECT_EQ(b.music, 20);
+        EXPECT_EQ(b.location, "hall");
+        EXPECT_TRUE(b.flags.count("key_found"));
+        EXPECT_TRUE(b.flags.count("tutorial_enabled")) << "a new player's tutorial, as the first one's";
+        EXPECT_FALSE(b.flags.count("door_opened"));
+    }
+};
+
+// Ada names herself at the first start, lights the screen up and plays into
+// the garden. The next start adds Bea through the players' list (her name
+// typed into the new-player dialog over it); she darkens the screen, turns
+// the music down and takes the key in a hall of her own. The start after it
+// is Bea's: Delete player asks first and Keep keeps her, then Ada is chosen
+// (Enter), and Play right after goes on with Ada's game in the garden. The
+// next start is Ada's: her deletion is asked and confirmed (by a double
+// click), and Bea's options are the ones in force; the start after that goes
+// on with Bea's game in the hall.
+TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADeletion) {
+    stRun run = Run(460, kSkipSplash + "120 text Ada; 130 keydown Return;" + Options(150) +
+                             DragSlider(180, kBrightnessRow, 50, 80) + OptionsOk(230) + Play(260) + TakeTheKey(330) +
+                             IntoTheGarden(370));
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: Enter on the new-player dialog", "Main menu: click 0 on options_ok",
+                                     "Location hall entered", "Play screen: click 0 on key",
+                                     "Location garden entered"}))
+        << run.output;
+
+    run = Run(420, kSkipSplash + ChangePlayer(120) + NewPlayer(150) + "170 text Bea;" + NameOk(180) + Options(210) +
+                       DragSlider(240, kMusicRow, 50, 20) + DragSlider(260, kBrightnessRow, 80, 20) +
+                       OptionsOk(290) + Play(320) + TakeTheKey(390));
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on players_btn", "Main menu: click 0 on new_btn",
+                                     "Main menu: click 0 on ok", "Main menu: click 0 on brightness_vol",
+                                     "Main menu: click 0 on play_btn", "Location hall entered",
+                                     "Play screen: click 0 on key"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Location garden entered"), std::string::npos) << "a new game for Bea\n" << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 2);
+        EXPECT_EQ(database.GetCurrentUser(), 1) << "Bea plays last";
+        ExpectAdaAndBeaApart(database, 0, 1);
+    }
+
+    run = Run(320, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + Keep(170) + Slot(190, 0) +
+                       "210 keydown Return; 212 keyup Return;" + Play(240));
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on delete_btn", "Main menu: click 0 on delete_no",
+                                     "Main menu: click 0 on slot_0", "Main menu: click 0 on play_btn",
+                                     "Location garden entered", "Flag door_opened = 1"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Flag key_found = 1"), std::string::npos) << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 2) << "Keep deletes no one";
+        EXPECT_EQ(database.GetCurrentUser(), 0) << "Ada plays last";
+        ExpectAdaAndBeaApart(database, 0, 1);
+    }
+
+    // Delete clicked twice in a row: the second click lands on the list's OK
+    // beneath, not on a player made current by the first.
+    run = Run(290, kSkipSplash + ChangePlayer(120) + DeletePlayer(150) + ConfirmDelete(180) + ConfirmDelete(186) +
+                       Options(240) + "270 move 990 380;");
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on delete_btn", "Main menu: click 0 on delete_yes",
+                                     "Main menu: click 0 on ok_btn", "Main menu: click 0 on options_btn"}))
+        << run.output;
+    {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 1) << "Bea is kept";
+        EXPECT_EQ(database.GetCurrentUser(), 0);
+        const stProfile bea = ReadProfile(database, 0);
+        EXPECT_EQ(bea.name, "Bea");
+        EXPECT_EQ(bea.brightness, 20);
+        EXPECT_EQ(bea.music, 20);
+        EXPECT_EQ(bea.location, "hall");
+        EXPECT_TRUE(bea.flags.count("key_found"));
+    }
+    // Bea's options in force once Ada is gone: the dialog's paper under her
+    // dimming (30 % black at 20), her music slider's handle at 20 where the
+    // sounds' (50) is past x 530, so that spot shows the music's bare track
+    // as the sounds' row does further right.
+    const uint32_t paper = PixelAt(HOE_SOURCE_DIR "/demo/assets/gui/frames/dialog_back.png", 8, 8);
+    const uint32_t shown = PixelAt(shot, 232 + 194, 140 + 312);
+    for (int channel : {16, 8, 0})
+        EXPECT_NEAR(int((shown >> channel) & 0xFF), ((paper >> channel) & 0xFF) * 0.7, 3.0) << std::hex << shown;
+    const int soundY = SliderTop(0) + 10, musicY = SliderTop(kMusicRow) + 10;
+    EXPECT_LE(hoe_e2e::ChannelDifference(PixelAt(shot, 530, musicY), PixelAt(shot, 640, soundY)), 8);
+    EXPECT_GT(hoe_e2e::ChannelDifference(PixelAt(shot, 530, musicY), PixelAt(shot, 530, soundY)), 40);
+
+    run = Run(260, kSkipSplash + Play(120));
+    EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
+                                     "Flag key_found = 1"}))
+        << run.output;
+}
+
+}  // namespace
