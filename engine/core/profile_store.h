@@ -126,10 +126,12 @@ public:
     // options themselves while there is no database.
     static cOptions& GlobalOptions();
 
+    // A database is open and one of its profiles is current.
+    bool HasCurrentProfile() const;
+
 private:
     class cPacker;
 
-    bool HasCurrentProfile() const;
     // Stores a record's stored form as its chunks, then reads it back in a
     // test run.
     void StoreBytes(const std::string& recordName, const uint8_t* data, size_t size);

@@ -150,6 +150,10 @@ bool OpenOptionsDialog(int, cObject* target) {
     cProfileStore* store = GetAppProfileStore();
     cOptions options;
     if (store) store->ReadOptions(options);
+    // Before the first profile exists the display choices are not stored, and
+    // the defaults would label the buttons with the mode already in effect:
+    // they show the display as it is.
+    if (!store || !store->HasCurrentProfile()) GetCurrentDisplayState(options.fullscreen, options.widescreen);
     const stInterfaceFlags flags = InterfaceFlags();
 
     FillSliders(dialog, options, flags);

@@ -12,17 +12,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/profile_store.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/text_graphic.h"
 #include "support/process.h"
 #include "support/test_util.h"
 
@@ -309,11 +312,19 @@ protected:
         std::filesystem::remove_all(m_folder, ec);
     }
 
-    const stView& View() const { return m_fullscreen ? m_desktop->fullscreen : m_desktop->window; }
+    // With the widescreen option off a wide desktop gives up the picture's
+    // shape: full screen stretches the 1024 x 768 game over the whole screen,
+    // and the window is the game's own size, centred.
+    stView View() const {
+        const stDesktop& d = *m_desktop;
+        if (m_wide || d.width * 3 <= d.height * 4) return m_fullscreen ? d.fullscreen : d.window;
+        if (m_fullscreen) return {0, 0, d.width, d.height, float(d.width) / 1024, float(d.height) / 768, 0, 0};
+        return {(d.width - 1024) / 2, (d.height - 768) / 2, 1024, 768, 1, 1, 0, 0};
+    }
 
     // The screen pixel where a game point shows.
     std::pair<int, int> OnScreen(float x, float y) const {
-        const stView& v = View();
+        const stView v = View();
         return {v.x + int(std::floor(v.tx + x * v.sx)), v.y + int(std::floor(v.ty + y * v.sy))};
     }
     std::vector<std::string> MoveTo(float x, float y) const {
@@ -356,7 +367,7 @@ protected:
         std::string window, said;
         ASSERT_TRUE(XDoTool(m_x->Display(), {"search", "--pid", std::to_string(m_engine->Pid())}, &window));
         ASSERT_TRUE(XDoTool(m_x->Display(), {"getwindowgeometry", window.substr(0, window.find('\n'))}, &said));
-        const stView& v = View();
+        const stView v = View();
         const std::string position = "Position: " + std::to_string(v.x) + "," + std::to_string(v.y) + " ";
         const std::string size = "Geometry: " + std::to_string(v.width) + "x" + std::to_string(v.height) + "\n";
         EXPECT_NE(said.find(position), std::string::npos) << position << "in\n" << said;
@@ -374,7 +385,7 @@ protected:
 
     // The pixel where a game point shows, against a colour within tolerance.
     void ExpectAt(const stImage& image, float x, float y, uint32_t colour, const char* what, int tolerance = 10) const {
-        const stView& v = View();
+        const stView v = View();
         const uint32_t p = image.At(int(std::floor(v.tx + x * v.sx)), int(std::floor(v.ty + y * v.sy)));
         EXPECT_NEAR(Red(p), Red(colour), tolerance) << what << std::hex << " " << p << " for " << colour;
         EXPECT_NEAR(Green(p), Green(colour), tolerance) << what << std::hex << " " << p << " for " << colour;
@@ -385,7 +396,7 @@ protected:
     // inside the game rectangle; enough of them that it is the text.
     void ExpectTextCentredAt(const stImage& image, float left, float top, float right, float bottom, float middle,
                              const std::function<bool(uint32_t)>& isText, const char* what) const {
-        const stView& v = View();
+        const stView v = View();
         int count = 0, first = image.width, last = -1;
         for (int y = int(v.ty + top * v.sy); y < int(v.ty + bottom * v.sy); ++y)
             for (int x = int(v.tx + left * v.sx); x < int(v.tx + right * v.sx); ++x)
@@ -401,7 +412,7 @@ protected:
     // Black beside the game, where the screen is wider than the game's middle,
     // and above and below it, where the screen is narrower than 4:3.
     void ExpectBars(const stImage& image) const {
-        const stView& v = View();
+        const stView v = View();
         if (v.tx >= 8) {
             for (const int x : {int(v.tx / 2), v.width - 1 - int(v.tx / 2)})
                 EXPECT_EQ(image.At(x, v.height / 2) & 0xFFFFFF, 0u) << "bar at " << x << std::hex << " "
@@ -415,13 +426,15 @@ protected:
         }
     }
 
-    // The menu's lamp, a circle, is as wide as it is high on the screen: the
-    // extent of its fill's colour in the menu's top right. Its layer scales
-    // each axis by the pointer's offset from the middle of the game's
-    // resolution (1366 wide where the screen shows the wide game beside the
-    // 1024-wide middle), so the pointer is put there, where both scales are 1.
-    void ExpectRoundLamp() const {
-        const stView& v = View();
+    // The menu's lamp, a circle, is as wide as it is high on the screen where
+    // the picture keeps its shape, and wider by the ratio of the view's scales
+    // where it is stretched: the extent of its fill's colour in the menu's top
+    // right. Its layer scales each axis by the pointer's offset from the
+    // middle of the game's resolution (1366 wide where the screen shows the
+    // wide game beside the 1024-wide middle), so the pointer is put there,
+    // where both scales are 1.
+    void ExpectLampShape() const {
+        const stView v = View();
         ASSERT_TRUE(XDoTool(m_x->Display(), MoveTo(v.tx >= 8 ? 683 : 512, 384)));
         // The first picture may be of a frame begun before the move arrived.
         stImage image;
@@ -442,7 +455,8 @@ protected:
                 bottom = std::max(bottom, y);
             }
         ASSERT_GT(right - left, int(60 * v.sx)) << "no lamp";
-        EXPECT_NEAR(right - left, bottom - top, 3) << "the lamp is " << right - left + 1 << " x " << bottom - top + 1;
+        EXPECT_NEAR(right - left, float(bottom - top) * v.sx / v.sy, 3)
+            << "the lamp is " << right - left + 1 << " x " << bottom - top + 1;
     }
 
     // The main menu: the Play button, and the first start's new-player
@@ -467,7 +481,7 @@ protected:
             ExpectTextCentredAt(image, 212, 120, 812, 180, 512, light, "game title");
         }
         ExpectBars(image);
-        ASSERT_NO_FATAL_FAILURE(ExpectRoundLamp());
+        ASSERT_NO_FATAL_FAILURE(ExpectLampShape());
         ASSERT_TRUE(Rest());
     }
 
@@ -482,7 +496,7 @@ protected:
 
     // The colour shown at a game point of a picture.
     uint32_t GameAt(const stImage& image, float x, float y) const {
-        const stView& v = View();
+        const stView v = View();
         return image.At(int(std::floor(v.tx + x * v.sx)), int(std::floor(v.ty + y * v.sy)));
     }
 
@@ -515,6 +529,7 @@ protected:
     const std::string m_folder = hoe_test::MakeTempDir("hoe-x11-");
     const stDesktop* m_desktop = nullptr;
     bool m_fullscreen = true;
+    bool m_wide = true;  // the widescreen option
     std::unique_ptr<cXServer> m_x;
     std::unique_ptr<cEngine> m_engine;
 };
@@ -635,6 +650,148 @@ TEST_P(XStillPointer, ClickAfterAltEnterLandsUnderThePointer) {
 INSTANTIATE_TEST_SUITE_P(Desktops, XStillPointer,
                          testing::Values(stRunCase{"FullScreenToWindow", &kDesktops[2], false, 1},
                                          stRunCase{"WindowToFullScreen", &kDesktops[2], true, 1}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The widescreen option as a player meets it on a wide desktop: the options
+// dialog's middle button says what a click on it does, the click does it,
+// and the choice holds in the next run. The picture keeps its shape (bars
+// beside it, the lamp round) until the player stretches it over the whole
+// screen (the lamp as much wider than high as the screen stretches it); in a
+// window the same button widens or narrows the window, and says so.
+class XWidescreenOption : public XDesktop {
+protected:
+    // Clicks a game point and waits until the engine has taken the click.
+    void ClickAndWait(float x, float y, const std::string& line) {
+        const size_t before = m_engine->Count(line);
+        ASSERT_TRUE(Click(x, y));
+        ASSERT_TRUE(m_engine->WaitFor(line, before + 1));
+    }
+    void OpenOptions() { ASSERT_NO_FATAL_FAILURE(ClickAndWait(512, 642, "Main menu: click 0 on options_btn")); }
+    void CloseOptions() { ASSERT_NO_FATAL_FAILURE(ClickAndWait(412, 532, "Main menu: click 0 on options_ok")); }
+    // The widescreen button (the one the options show of the two), which
+    // sets the display.
+    void ClickWidescreenButton(const char* name) {
+        const size_t modes = m_engine->Count("Display mode ");
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(512, 452, std::string("Main menu: click 0 on ") + name));
+        ASSERT_TRUE(m_engine->WaitFor("Display mode ", modes + 1));
+        m_wide = !m_wide;
+    }
+
+    // The label on the widescreen button, line by line: in each line's band of
+    // the button's text box, the light pixels of the text span that line's
+    // width as the font lays the words out. Text keeps its shape in a
+    // stretched view: it is scaled by the smaller of the view's scales about
+    // the middle of its box.
+    void ExpectWidescreenLabel(const std::vector<std::string>& lines) const {
+        stImage image;
+        ASSERT_NO_FATAL_FAILURE(TakePicture(image));
+        const stView v = View();
+        const float left = 432, top = 430, width = 160, height = 44;  // the button, in the game
+        const float kCorner = 4;  // the dialog's light paper shows through the button's round corners
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        const PG50::TColor white(1, 1, 1, 1);
+        const int flags = PG50::TTextGraphic::kHCenter | PG50::TTextGraphic::kVCenter;
+        const std::unique_ptr<PG50::TTextGraphic> box(
+            PG50::TTextGraphic::Create(text, int32_t(width), int32_t(height), flags, "sans", 16, white));
+        ASSERT_EQ(box->GetLineCount(), int32_t(lines.size())) << text;
+        const PG50::TRect bounds = box->GetTextBounds();
+        const float pitch = float(bounds.Height()) / float(lines.size());
+        const float scale = std::min(v.sx, v.sy);
+        const float middle = v.ty + (top + height / 2) * v.sy;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::unique_ptr<PG50::TTextGraphic> alone(
+                PG50::TTextGraphic::Create(lines[i], 0, 0, 0, "sans", 16, white));
+            const float bandTop = middle + (float(bounds.top) + pitch * float(i) - height / 2) * scale;
+            int first = image.width, last = -1;
+            for (int y = int(std::ceil(bandTop)); y < int(bandTop + pitch * scale); ++y)
+                for (int x = int(v.tx + (left + kCorner) * v.sx); x < int(v.tx + (left + width - kCorner) * v.sx); ++x)
+                    if (const uint32_t p = image.At(x, y); Red(p) > 200 && Green(p) > 190) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_GE(last, first) << "no \"" << lines[i] << "\" on the button";
+            EXPECT_NEAR(float(last - first + 1) / scale, float(alone->GetTextBounds().Width()), 5.0f)
+                << "the button's line " << i << " is not \"" << lines[i] << "\"";
+        }
+    }
+
+    // The main menu as the option has it: the 4:3 picture with bars beside
+    // it, or stretched so the sky reaches both edges of the screen; the lamp
+    // as the view scales it.
+    void ExpectMenuPicture() const {
+        stImage image;
+        ASSERT_NO_FATAL_FAILURE(TakePicture(image));
+        const stView v = View();
+        if (m_wide) {
+            ExpectBars(image);
+        } else {
+            const int y = int(v.ty + 90 * v.sy);
+            const uint32_t sky = image.At(v.width / 2, y);
+            EXPECT_GT(Blue(sky), 150) << std::hex << sky;
+            for (const int x : {1, v.width - 2})
+                EXPECT_EQ(image.At(x, y) & 0xFFFFFF, sky & 0xFFFFFF) << "the sky at " << x << std::hex << " "
+                                                                     << image.At(x, y);
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectLampShape());
+    }
+
+    // Ends the run as a player quits and starts the next one on the same
+    // profiles.
+    void Restart() {
+        EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+        ExpectNoFaults();
+        m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder);
+        ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    }
+    void ExpectNoFaults() const {
+        for (const char* bad : {"runtime error", "Sanitizer", "refused", "cannot be opened"})
+            EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
+    }
+};
+
+TEST_P(XWidescreenOption, SaysWhatItDoesDoesItAndKeepsIt) {
+    const std::vector<std::string> stretch = {"Stretch the picture", "to fill the screen"};
+    const std::vector<std::string> keepShape = {"Keep the shape of", "the picture"};
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
+    ASSERT_TRUE(m_engine->WaitFor("Main menu: Enter on the new-player dialog"));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+
+    // Full screen, the shape kept: the option offers the stretch and does it.
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectWidescreenLabel(stretch));
+    ASSERT_NO_FATAL_FAILURE(ClickWidescreenButton("widescreen_off_btn"));
+    ASSERT_NO_FATAL_FAILURE(CloseOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectWidescreenLabel(keepShape));
+    ASSERT_NO_FATAL_FAILURE(ClickWidescreenButton("widescreen_on_btn"));
+    ASSERT_NO_FATAL_FAILURE(CloseOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+
+    // In a window the button narrows the wide window.
+    ASSERT_NO_FATAL_FAILURE(Toggle(1));
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectWidescreenLabel({"Narrow window"}));
+    ASSERT_NO_FATAL_FAILURE(CloseOptions());
+    ASSERT_NO_FATAL_FAILURE(Toggle(1));
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ExpectWidescreenLabel(stretch));
+    ASSERT_NO_FATAL_FAILURE(CloseOptions());
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    ExpectNoFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XWidescreenOption,
+                         testing::Values(stRunCase{"FullScreen1920x1080", &kDesktops[4], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -287,6 +287,26 @@ TEST_F(CommonCallbacks, ButtonsFollowTheOptionsAndTheDesktop) {
     for (const char* name : kButtons) EXPECT_FALSE(Find(name)->IsEnabled()) << name;
 }
 
+// Before the first profile nothing stores the display's choices: the buttons
+// offer the way out of the display in effect, not out of the defaults.
+TEST_F(CommonCallbacks, WithoutAProfileTheButtonsFollowTheDisplayInEffect) {
+    EnterHall(OptionsDialog(), {});
+    cApplicationConfig& config = app->GetConfig();
+    config.desktopWidth = 1920;
+    config.desktopHeight = 1080;
+    config.ChooseDisplayModes(*app);
+    Store().DeleteAllUsers();
+    ASSERT_FALSE(Store().HasCurrentProfile());
+    for (const bool fullscreen : {false, true}) {
+        app->SetDisplayMode(fullscreen, false, false);
+        Call("OpenOptionsDialog");
+        EXPECT_EQ(Find("fullscreen_btn")->IsVisible(), fullscreen);
+        EXPECT_EQ(Find("window_btn")->IsVisible(), !fullscreen);
+        EXPECT_TRUE(Find("widescreen_on_btn")->IsVisible()) << "full screen " << fullscreen;
+        EXPECT_FALSE(Find("widescreen_off_btn")->IsVisible()) << "full screen " << fullscreen;
+    }
+}
+
 TEST_F(CommonCallbacks, AFullScreenToggleRefreshesTheSlidersAtOnceAndTheButtonsAfterTheNextDraw) {
     EnterHall(OptionsDialog(), {"music_vol"});
     cApplicationConfig& config = app->GetConfig();
