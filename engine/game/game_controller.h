@@ -598,8 +598,10 @@ public:
     // screen is no hidden-object scene. A locked item is not taken.
     void SelectItem(cGraphics* item, bool flyBack);
     // What the pointer holds goes back, as on a right click: an item to its
-    // slot, an ability quietly, a carried object to its place.
-    void ReleasePointer();
+    // slot, an ability quietly, a carried object to its place. At once: the
+    // item is in its slot and the object in its place before this returns,
+    // for a window that stops the location under it.
+    void ReleasePointer(bool atOnce = false);
     // A flight of the item into its slot, from the start point (else from
     // the pointer), at the start scale (else 1), carrying a copy of the twin
     // when one is given; none without a slot.
@@ -962,6 +964,8 @@ private:
     void HoverPointedObject(cObject* pointed, cObject* pressed);
     void FireWithCursorObjectFlag(cObject* object, int32_t event);
     void DropCursorObjectBack();
+    // The same, with the way home run to its end at once.
+    void PutCursorObjectBackAtOnce();
 
     // game_controller_overlays.cpp
     void LandItemFlight(cAnimator& flight);

@@ -122,13 +122,17 @@ void cGameController::HandleSceneClick() {
     }
 }
 
-void cGameController::ReleasePointer() {
+void cGameController::ReleasePointer(bool atOnce) {
     // An item flies back to its slot, and an ability, which has no slot to
     // fly to, goes back without being told off: nothing was tried on
     // anything.
     const bool ability = m_selectedItem && m_inventory && m_inventory->GetItemCount(m_selectedItem) < 1;
-    SelectItem(nullptr, !ability);
-    DropCursorObjectBack();
+    SelectItem(nullptr, !ability && !atOnce);
+    if (atOnce) {
+        PutCursorObjectBackAtOnce();
+    } else {
+        DropCursorObjectBack();
+    }
 }
 
 void cGameController::ClickPressedObject(cObject* pressed) {

@@ -40,7 +40,7 @@ void cGameController::PushModal(cObject* object) {
     // piece the scene put on the pointer goes back to its place first, or
     // every click in the window would be a use of it and the window could
     // not be closed. The scene's own windows keep it: it may be used there.
-    if (m_cursorObject && !BelongsTo(object, GetCurrentLocationRoot())) DropCursorObjectBack();
+    if (m_cursorObject && !BelongsTo(object, GetCurrentLocationRoot())) PutCursorObjectBackAtOnce();
     if (!m_modalStack.empty()) m_modalStack.back()->PauseVoiceOver();
     object->ResumeSounds();
     m_modalStack.push_back(object);

@@ -137,6 +137,18 @@ void cGameController::DropCursorObjectBack() {
     SetCursorObject(nullptr, m_dropObjectTime, false, nullptr, true, true, nullptr);
 }
 
+void cGameController::PutCursorObjectBackAtOnce() {
+    cObject* carried = m_cursorObject;
+    if (!carried) return;
+    // Handlers of the drop may delete it; deletions wait.
+    cObjectWalkGuard walk;
+    DropCursorObjectBack();
+    // Its way home (or the way its screen sends it) is run to the end: under
+    // a window of the interface the location stands still, and it would hang
+    // where it was let go until the window closed.
+    if (m_cursorObject != carried) carried->FinishTransformAnimation();
+}
+
 PG50::TVec2 cGameController::GetSelectedItemDrawPosition() {
     PG50::TPoint pointer;
     GetPointerPosition(pointer);

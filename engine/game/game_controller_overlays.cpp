@@ -184,6 +184,14 @@ void cGameController::Draw(bool drawItemOnPointer) {
         // The panel's tooltip stays readable over it.
         if (cObject* tooltip = m_tooltip) tooltip->Draw();
     }
+    // A piece of the scene on the pointer is drawn once more over the
+    // interface, as an item on the pointer is: moved over the inventory bar
+    // it stayed under it.
+    if (!covered) {
+        cObject* carried = m_cursorObject;
+        cObject* root = GetCurrentLocationRoot();
+        if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) carried->Draw();
+    }
     if (IsTutorialMessageOpen()) DrawTutorial();
     if (covered) return;
 

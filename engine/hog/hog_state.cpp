@@ -370,9 +370,17 @@ bool cHogState::CmdShowHint(int eventKind, cObject* target) {
             candidates.push_back(object);
         }
     };
-    for (const stHoGroup* entry : state->m_list) consider(*entry);
-    if (state->m_useUniqueTextPlace && state->m_showOnlyUnique) {
-        if (const stHoGroup* unique = state->FindUniqueGroup()) consider(*unique);
+    // What the list names comes first: a thing it does not ask for yet can
+    // be taken, but nothing tells the player to look for it. The entries
+    // still waiting count only when nothing named can be shown.
+    for (size_t slot = 0; slot < state->m_slots.size(); ++slot) {
+        if (const stHoGroup* entry = state->GetSlotEntry(slot)) consider(*entry);
+    }
+    if (candidates.empty()) {
+        for (const stHoGroup* entry : state->m_list) consider(*entry);
+        if (state->m_useUniqueTextPlace && state->m_showOnlyUnique) {
+            if (const stHoGroup* unique = state->FindUniqueGroup()) consider(*unique);
+        }
     }
 
     if (candidates.empty()) {

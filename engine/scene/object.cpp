@@ -67,13 +67,17 @@ cObject::~cObject() {
     ForgetPendingDelete(this);
     if (m_parent) m_parent->RemoveChild(this);
     cScriptHost& host = GetScriptHost();
+    // Objects a screen keeps outside every tree (the match-three board's
+    // spare chips) go after the controller at shut-down: with no controller
+    // no list holds them, and there is no one to tell.
+    const bool hosted = IsScriptHostInstalled();
     // Every entry goes, so no later object at this address inherits a
     // picture or a queued render.
     cRenderTargetPool& pool = GetRenderTargetPool();
     pool.ReleaseEveryFrame(this);
     pool.TakePending(this);
     pool.Release(this);
-    host.RemoveModal(this, false);
+    if (hosted) host.RemoveModal(this, false);
     // A flight landing on this object must not read it again.
     cAnimator::ForgetEndObject(this);
     delete m_partAnimation;
@@ -99,7 +103,7 @@ cObject::~cObject() {
         child->m_parent = nullptr;
         delete child;
     }
-    host.ForgetObject(this);
+    if (hosted) host.ForgetObject(this);
 }
 
 // --- Tree ---

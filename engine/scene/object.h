@@ -235,6 +235,10 @@ public:
 
     // Clears the matrix and bounds caches of the subtree and its graphics.
     void InvalidateTransform();
+    // A one-off animation of the placement that is running ends now: its
+    // last values are written and "OnTransformEnd" fires, as at its end. A
+    // looping, paused or stopped one is left as it is.
+    void FinishTransformAnimation();
     // Clears the bounds and transforms of the subtree and computes the
     // rectangle with children again.
     void InvalidateBounds();

@@ -80,6 +80,12 @@ void cObject::UpdateInBackground(float dt) {
     RaiseModalChildren();
 }
 
+void cObject::FinishTransformAnimation() {
+    const cTransformController* controller = m_controller;
+    if (!controller || controller->IsLooping() || controller->IsPaused() || !(controller->GetSpeed() > 0.0f)) return;
+    AdvanceController((controller->GetLength() + 1.0f) / controller->GetSpeed());
+}
+
 void cObject::AdvanceController(float dt) {
     if (m_controller->Update(dt)) return;
     // Released before the event, so a handler may attach the next animation.

@@ -262,3 +262,7 @@ cScriptHost& GetScriptHost() {
 void SetScriptHost(cScriptHost* host) {
     g_host = host;
 }
+
+bool IsScriptHostInstalled() {
+    return g_host != nullptr;
+}

@@ -226,3 +226,5 @@ public:
 cScriptHost& GetScriptHost();
 // Installs a host (not owned); null goes back to the built-in host.
 void SetScriptHost(cScriptHost* host);
+// Whether a host is installed (the built-in host answers otherwise).
+bool IsScriptHostInstalled();

@@ -105,7 +105,7 @@ bool ShowIngameMenu(int, cObject*) {
     cGameController* controller = GetAppGameController();
     cObject* menu = controller ? controller->GetInGameMenu() : nullptr;
     if (!menu) return true;
-    controller->ReleasePointer();
+    controller->ReleasePointer(true);
     menu->SetVisible(true, 0.0f, false);
     return true;
 }

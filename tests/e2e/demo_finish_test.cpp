@@ -197,8 +197,9 @@ int LettersIn(const std::string& shot, int y0, int y1) {
 
 // The credits some eight seconds after they open on a test start, once
 // their board has come to rest (nothing moves them after that): the badge
-// at the top of the screen, the two names below it and the thanks' line
-// further down, all on the dark board, which ends at the Back button.
+// at the top of the screen, clear of its edge, the two names below it and
+// the thanks' line further down, all on the dark board, which ends at the
+// Back button.
 TEST_F(EngineRun, DemoCreditsComeToRestWithEveryLineInView) {
     auto env = OnOwnProfile("credits", "credits", 520);
     env["PG50_INPUT"] = ClickAt(24, 500, 400) + "480 move 900 650;";
@@ -219,6 +220,12 @@ TEST_F(EngineRun, DemoCreditsComeToRestWithEveryLineInView) {
     };
     EXPECT_TRUE(board(230, 699));
     EXPECT_FALSE(board(230, 700));
+    // Nothing of the badge touches the screen's top edge: the board's dark
+    // all along its first rows above it.
+    int touching = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 464; x < 560; ++x) touching += board(x, y) ? 0 : 1;
+    EXPECT_EQ(touching, 0);
 }
 
 }  // namespace

@@ -51,10 +51,9 @@ const stSavedKey kFinished[] = {
 };
 
 // A demo profile saved as a finished game, but for the flag and the saved
-// key left out, and with the flags and keys added.
+// key left out, and with the flags added.
 void MakeFinishedProfile(const std::string& unsetFlag, const std::string& unsavedObject,
-                         const std::vector<std::string>& addedFlags = {},
-                         const std::vector<stSavedKey>& addedKeys = {}) {
+                         const std::vector<std::string>& addedFlags = {}) {
     MakeDemoProfile();
     cProfileStore store;
     store.Load();
@@ -66,8 +65,7 @@ void MakeFinishedProfile(const std::string& unsetFlag, const std::string& unsave
     for (const std::string& flag : set)
         if (flag != unsetFlag) flags.PutBool(flag, true);
     ASSERT_TRUE(store.WriteArchive("game_flags", &flags));
-    std::vector<stSavedKey> keys(std::begin(kFinished), std::end(kFinished));
-    keys.insert(keys.end(), addedKeys.begin(), addedKeys.end());
+    const std::vector<stSavedKey> keys(std::begin(kFinished), std::end(kFinished));
     std::vector<std::string> locations;
     for (const stSavedKey& saved : keys)
         if (std::find(locations.begin(), locations.end(), saved.location) == locations.end())
@@ -143,14 +141,14 @@ TEST_P(HintWays, RingTheWayOnScreen) {
 INSTANTIATE_TEST_SUITE_P(Demo, HintWays, testing::ValuesIn(kWays),
                          [](const testing::TestParamInfo<stHintWay>& info) { return std::string(info.param.label); });
 
-// Once everything is done and the ending seen, with the hall's gold coin and
-// map piece taken too, the hint has nothing to point at: it says so.
+// Once everything is done and the ending seen, the hint has nothing to point
+// at: it says so, with the hall's gold coin and map piece still lying there
+// (the player's own finds, which the hint never shows).
 TEST_F(EngineRun, DemoHintSaysSoWhenNothingIsLeft) {
     const std::string data = work + "/data";
     {
         const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        MakeFinishedProfile("", "", {"demo_complete"},
-                            {{"hall", "gold_coin", "visible", 0}, {"hall", "map_piece_1", "visible", 0}});
+        MakeFinishedProfile("", "", {"demo_complete"});
     }
     auto env = Headless(160);
     env["XDG_DATA_HOME"] = data;

@@ -2,7 +2,8 @@
 // of it and taken again: a right click, the way out of its location and back
 // in, the in-game menu and the guide, and the end of the process with it in
 // hand, continued by a second process. Each time it takes clicks again, and
-// its puzzle is then finished by hand.
+// its puzzle is then finished by hand. A chess piece in hand is drawn over
+// the interface, and the menu puts it back at once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -184,6 +185,40 @@ TEST_F(EngineRun, DemoPuzzleIsLeftWithTheLanternInHandWithoutBeingToldOff) {
                                      "Play screen: click 0 on study", "Location study entered"}))
         << run.output;
     EXPECT_LT(hoe_e2e::MessageStripShare(shot), 0.2) << "a message";
+}
+
+// The chess rook taken from its corner square (its picture's corner on the
+// pointer) rides over the inventory bar, where it went under it; and the
+// in-game menu, opened with it in hand, puts it back on its square at once,
+// where it hung at the pointer, frozen, until the menu closed. Both read off
+// the rook's face and the dark frame of its sign.
+TEST_F(EngineRun, DemoChessPieceInHandRidesOverTheBarAndTheMenuPutsItBackAtOnce) {
+    const struct {
+        const char* label;
+        std::string then;  // after it is taken at frame 110
+        int left, top;     // where the rook's picture is seen at the end
+    } cases[] = {
+        {"over the bar", "150 move 380 700;", 380, 700},
+        {"in-game menu", "140 move 700 450;" + ClickAt(160, 828, 32), 312, 168},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.label);
+        const std::string data = work + "/" + step.label;
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(200);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = "chess";
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(110, 362, 218) + step.then;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Location chess entered", "Play screen: click 0 on p0"})) << run.output;
+        EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, step.left, step.top));
+        EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, "sprites/chess_rook.png", 40, 50, step.left, step.top));
+    }
 }
 
 }  // namespace

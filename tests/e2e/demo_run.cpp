@@ -60,10 +60,11 @@ testing::AssertionResult ShowsPicture(const std::string& shot, const std::string
 void EngineRun::ExpectClean(const stRun& run) const {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The demo's own saves always read back whole: no stored value is refused;
-    // and nothing a start writes reads as a fault when none is there.
+    // nothing a start writes reads as a fault when none is there; and nothing
+    // asks for the controller after it is gone.
     for (const char* bad : {"runtime error", "Sanitizer", "cannot be opened", "refused", "is not used",
                             "nothing in it is used", "damaged", "duplicated object",
-                            "cProfileStore: no current profile"})
+                            "cProfileStore: no current profile", "there is no game controller"})
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 }
 

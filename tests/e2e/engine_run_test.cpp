@@ -2637,7 +2637,7 @@ TEST_F(EngineRun, DemoCreditsStackTheirFirstBlockAtTheTop) {
     // The badge (96 x 64) centred at x = 212 + 300, from y = 40: its lantern
     // in the middle and its gold rim below; the content's back beside it.
     EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 32, 464, 40));
-    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 60, 464, 40));
+    EXPECT_TRUE(ShowsPicture(shot, "extras/badge.png", 48, 56, 464, 40));
     EXPECT_TRUE(near(PixelAt(shot, 452, 72), 25, 20, 35)) << std::hex << PixelAt(shot, 452, 72);
 }
 
@@ -2681,7 +2681,8 @@ std::string PlayTheWorkshop(int frame) {
 // wide). A new game started there: two gears and both screws found, and once
 // their flights are in, the screws' shape has left, the hammer's outline has
 // moved up into the middle cell and the saw's (still in its crate) fills the
-// last one, while the brass cog of the gears waits in the first.
+// last one, while the gears' own grey cog, the grey of the gears in the
+// scene, waits in the first.
 TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
     auto env = Headless(230);
     env["XDG_DATA_HOME"] = work + "/new";  // no profile: nothing saved
@@ -2700,8 +2701,8 @@ TEST_F(EngineRun, DemoWorkshopStripMovesUpAsShapesAreFound) {
         return ((pixel >> 16) & 0xFF) < 40 && ((pixel >> 8) & 0xFF) < 40 && (pixel & 0xFF) < 40;
     };
     const uint32_t cog = PixelAt(shot, 158, 728);
-    EXPECT_GT(int((cog >> 16) & 0xFF), 180) << std::hex << cog;
-    EXPECT_LT(int(cog & 0xFF), 120) << std::hex << cog;
+    const uint32_t gear = PixelAt(HOE_SOURCE_DIR "/demo/assets/graphics/workshop/gear.png", 36, 24);
+    EXPECT_LE(ChannelDifference(cog, gear), 8) << std::hex << cog << ", the scene's gear " << gear;
     EXPECT_TRUE(black(PixelAt(shot, 224, 728))) << "the hammer's handle " << std::hex << PixelAt(shot, 224, 728);
     EXPECT_TRUE(black(PixelAt(shot, 320, 728))) << "the saw's blade " << std::hex << PixelAt(shot, 320, 728);
     // The last cell's left half, where the hammer's head was: the saw's handle

@@ -153,6 +153,30 @@ TEST_F(CursorObjectTest, ADropWithTimeAnimatesHomeOrToTheAnchor) {
     EXPECT_EQ(key->GetPosition(), PG50::TVec2(100.0f, 100.0f));
 }
 
+// A window of the interface stops the location under it: the carried object
+// it lets go of is home at once, its way home run to the end, where it would
+// hang until the window closed. A window of the location keeps it.
+TEST_F(CursorObjectTest, AWindowOfTheInterfacePutsItHomeAtOnce) {
+    dir.Write("gui.xml", "<root><object name='gui'><object name='dialog'/></object></root>");
+    UseGameFile("gui='gui.xml' drop_object_time='0.5'");
+    EnterRoom("<object name='key'><transform><position x='30' y='40'/></transform>" +
+              Handlers({"OnDrop", "OnTransformEnd"}) + "</object><object name='window'/>");
+    cObject* key = Find("key");
+    MoveTo(200, 100);
+    Frame();
+    controller->SetCursorObject(key, 0.0f, false, nullptr, false, true, nullptr);
+    controller->PushModal(Find("window"));
+    EXPECT_EQ(controller->GetCursorObject(), key) << "the location's own window";
+    controller->RemoveModal(Find("window"), false);
+
+    controller->runs.clear();
+    controller->PushModal(controller->FindGuiObject("dialog"));
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+    EXPECT_EQ(key->GetPosition(), PG50::TVec2(30.0f, 40.0f));
+    EXPECT_EQ(key->GetController(), nullptr);
+    EXPECT_EQ(Events(key), (std::vector<int32_t>{EventKind::OnDrop, EventKind::OnTransformEnd}));
+}
+
 TEST_F(CursorObjectTest, TheBoundsHoldThePointerAndAHiddenObjectIsDropped) {
     EnterRoom(
         "<object name='tray'><area x='100' y='100' w='50' h='50'/></object>"

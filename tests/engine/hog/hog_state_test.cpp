@@ -494,6 +494,26 @@ TEST_F(HogScene, HintPointsAtTheListOrLetsThePlayScreenDecide) {
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
 }
 
+// The list names a, and b and c, which cannot be seen yet; d to g wait for a
+// slot. The hint asks for what the list names; only when nothing named can
+// be shown does it point at a thing that waits.
+TEST_F(HogScene, HintAsksForWhatTheListNames) {
+    EnterScene("quick", Pickable("a") + Pickable("b", "", "visible='false'") + Pickable("c", "", "visible='false'") +
+                            Pickable("d") + Pickable("e") + Pickable("f") + Pickable("g"));
+    ASSERT_EQ(SlotText(0), "a");
+    cHint& hint = controller->GetHint();
+    for (int i = 0; i < 8; ++i) {
+        hint.Refill();
+        EXPECT_FALSE(cHogState::CmdShowHint(EventKind::None, nullptr));
+        EXPECT_EQ(hint.GetTarget(), Obj("a")) << "ask " << i;
+    }
+    Click("a");
+    hint.Refill();
+    EXPECT_FALSE(cHogState::CmdShowHint(EventKind::None, nullptr));
+    const std::vector<cObject*> waiting = {Obj("d"), Obj("e"), Obj("f"), Obj("g")};
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), hint.GetTarget()), waiting.end());
+}
+
 TEST_F(HogScene, SaveAndLeavePutACarriedToolHome) {
     EnterScene("quick", GaffAndShelf());
     Click("gaff");
