@@ -4,15 +4,17 @@
 // in-game menu's Options in the place of its panel, the owl on its page of
 // the bestiary, the shop's print sold with no price left over it, the
 // new-player dialog's empty OK and the menu's Play under that dialog, and
-// the study shelf's voice line written out.
+// the study shelf's voice line written out, and the menu's sun kept round.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/demo_run.h"
@@ -68,6 +70,32 @@ int RedPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
     }
     SDL_FreeSurface(argb);
     return red;
+}
+
+// The bounding box's width and height of the shot's pale yellow pixels (the
+// menu's sun) inside the rectangle (x0, y0)..(x1, y1); the picture is read once.
+std::pair<int, int> YellowExtent(const std::string& shot, int x0, int y0, int x1, int y1) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return {0, 0};
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
+            const uint32_t pixel = row[x];
+            const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+            if (r > 235 && g > 205 && b > 100 && b < 185) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    SDL_FreeSurface(argb);
+    return {right - left + 1, bottom - top + 1};
 }
 
 const std::string kSkip = ClickAt(24, 500, 400);
@@ -165,6 +193,17 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
          [](const std::string& shot) {
              for (const auto& [x, y] : {std::pair{20, 30}, {140, 12}})
                  EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", x, y, 432, 560));
+         }},
+        // The menu's sun drifts against the pointer, the pointer far in a
+        // corner: it stays round (it was squeezed into an oval).
+        {"menu sun",
+         nullptr,
+         {},
+         kSkip + "150 move 1020 20;",
+         [](const std::string& shot) {
+             const auto [width, height] = YellowExtent(shot, 760, 60, 1010, 360);
+             EXPECT_GT(width, 60) << "no sun";
+             EXPECT_LE(std::abs(width - height), 2) << width << " x " << height;
          }},
         // The shelf's voice line, with no sound device here: its words in
         // the message strip.
