@@ -6,15 +6,18 @@
 // purchase refused, the goal reached and its OK, the collections' line before
 // the first piece, the gallery's card without a close cross, the new-player
 // dialog's empty OK and the menu's Play under that dialog, the study shelf's
-// voice line written out; and the extras' videos playing a clip.
+// voice line written out, the menu's sun kept round; and the extras' videos
+// playing a clip.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/demo_run.h"
@@ -87,6 +90,32 @@ int InkPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
 // The buttons' light label on their brown wood.
 int LabelPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
     return CountPixels(shot, x0, y0, x1, y1, [](int r, int g, int b) { return r > 200 && g > 190 && b > 160; });
+}
+
+// The bounding box's width and height of the shot's pale yellow pixels (the
+// menu's sun) inside the rectangle (x0, y0)..(x1, y1); the picture is read once.
+std::pair<int, int> YellowExtent(const std::string& shot, int x0, int y0, int x1, int y1) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return {0, 0};
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
+            const uint32_t pixel = row[x];
+            const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+            if (r > 235 && g > 205 && b > 100 && b < 185) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    SDL_FreeSurface(argb);
+    return {right - left + 1, bottom - top + 1};
 }
 
 const std::string kSkip = ClickAt(24, 500, 400);
@@ -224,6 +253,17 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
          [](const std::string& shot) {
              EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", 20, 30, 432, 490)) << "the card's Go";
              EXPECT_EQ(RedPixels(shot, 742, 382, 761, 400), 0) << "a close cross";
+         }},
+        // The menu's sun drifts against the pointer, the pointer far in a
+        // corner: it stays round (it was squeezed into an oval).
+        {"menu sun",
+         nullptr,
+         {},
+         kSkip + "150 move 1020 20;",
+         [](const std::string& shot) {
+             const auto [width, height] = YellowExtent(shot, 760, 60, 1010, 360);
+             EXPECT_GT(width, 60) << "no sun";
+             EXPECT_LE(std::abs(width - height), 2) << width << " x " << height;
          }},
         // The shelf's voice line, with no sound device here: its words in
         // the message strip.
