@@ -1,8 +1,9 @@
 // What a playtester found once the demo's puzzles and first steps were done:
 // a solved puzzle takes no more moves, on the spot and when the player comes
-// back; the hint's ring lets a click through to what it rings; and a new
-// player who names a profile and quits before playing gets the tutorial at
-// the next start.
+// back, and a skipped one shows its answer laid out as a solved one does; the
+// hint's ring lets a click through to what it rings; and a new player who
+// names a profile and quits before playing gets the tutorial at the next
+// start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
@@ -78,6 +82,67 @@ std::pair<int, int> ColDown(int col) {
     return {380 + 128 * col, 616};
 }
 
+// A picture the solved board shows with its corner at (left, top); only the
+// part from (x, y), w by h, of it when w is given (a background).
+struct stShown {
+    std::string picture;
+    int left, top;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A picture's pixels as 0xAARRGGBB, row by row; none when it does not load.
+struct stPixels {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    uint32_t At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h ? argb[size_t(y) * size_t(w) + size_t(x)] : 0u;
+    }
+};
+
+stPixels ReadPixels(const std::string& path) {
+    stPixels pixels;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (argb) {
+        pixels.w = argb->w;
+        pixels.h = argb->h;
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            pixels.argb.insert(pixels.argb.end(), row, row + argb->w);
+        }
+    }
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
+// Whether the shot shows each picture where it is listed: a grid of the
+// picture's opaque pixels is compared, so a piece out of place or covered
+// fails.
+testing::AssertionResult ShowsAll(const std::string& shot, const std::vector<stShown>& look) {
+    const stPixels seen = ReadPixels(shot);
+    for (const stShown& shown : look) {
+        const stPixels own = ReadPixels(HOE_SOURCE_DIR "/demo/assets/graphics/" + shown.picture);
+        const int w = shown.w ? shown.w : own.w, h = shown.w ? shown.h : own.h;
+        int compared = 0;
+        for (int i = 1; i < 5; ++i) {
+            for (int j = 1; j < 5; ++j) {
+                const int x = shown.x + w * i / 5, y = shown.y + h * j / 5;
+                const uint32_t want = own.At(x, y);
+                if (want >> 24 != 0xFFu) continue;
+                ++compared;
+                const uint32_t got = seen.At(shown.left + x, shown.top + y);
+                if (hoe_e2e::ChannelDifference(got, want) > 6)
+                    return testing::AssertionFailure() << shown.picture << " not shown at (" << shown.left + x << ", "
+                                                       << shown.top + y << "): " << std::hex << got << ", not " << want;
+            }
+        }
+        if (compared == 0) return testing::AssertionFailure() << shown.picture << " has no opaque pixel there";
+    }
+    return testing::AssertionSuccess();
+}
+
 struct stSolved {
     const char* label;
     const char* location;
@@ -86,21 +151,45 @@ struct stSolved {
     // solved and settled.
     std::function<std::string()> solve;
     int solved;
-    bool leaves;  // its completion leads out of the location
+    const char* leadsTo;  // the location its completion leads to, if any
     // Clicks from the frame on that would move something on its board.
     std::function<std::string(int)> change;
+    // What the board shows solved: its pieces where they belong.
+    std::vector<stShown> look;
+    // Moves from frame 120 on that leave it half done, settled by frame 300.
+    std::function<std::string()> half;
 };
 
 void PrintTo(const stSolved& solved, std::ostream* out) {
     *out << solved.label;
 }
 
+// The moons' cells: four to a row from (262, 250), 130 apart.
+std::vector<stShown> MoonsHome() {
+    std::vector<stShown> look;
+    for (int k = 0; k < 8; ++k)
+        look.push_back({"sprites/moon_" + std::to_string(k) + ".png", 262 + 130 * (k % 4), 250 + 130 * (k / 4)});
+    return look;
+}
+
+// The fifteen's pieces on their own cells: the whole picture.
+std::vector<stShown> FifteenWhole() {
+    std::vector<stShown> look;
+    for (int k = 0; k < 8; ++k)
+        look.push_back({"sprites/fifteen_" + std::to_string(k) + ".png", 280 + 154 * (k % 3), 140 + 156 * (k / 3)});
+    return look;
+}
+
 const stSolved kSolved[] = {
     {"chess", "chess", "minigame_minichess",
      [] { return ClicksFrom(120, {{662, 218}, {462, 318}, {462, 418}, {562, 418}, {562, 318}, {662, 418}}); }, 320,
-     false,
+     nullptr,
      // The knight taken and put down where the bishop attacks it.
-     [](int frame) { return ClicksFrom(frame, {{562, 418}, {562, 518}}); }},
+     [](int frame) { return ClicksFrom(frame, {{562, 418}, {562, 518}}); },
+     {{"sprites/chess_rook.png", 312, 168}, {"sprites/chess_rook.png", 412, 268},
+      {"sprites/chess_knight.png", 512, 368}, {"sprites/chess_bishop.png", 612, 368}},
+     // The second rook moved beside the first.
+     [] { return ClicksFrom(120, {{662, 218}, {462, 318}}); }},
     {"fifteen", "fifteen", "minigame_fifteen",
      [] {
          std::string clicks;
@@ -111,9 +200,10 @@ const stSolved kSolved[] = {
          }
          return clicks;
      },
-     480, false,
+     480, nullptr,
      // The pieces beside the free corner slid into it.
-     [](int frame) { return ClicksFrom(frame, {FifteenCell(7), FifteenCell(4), FifteenCell(5)}, 40); }},
+     [](int frame) { return ClicksFrom(frame, {FifteenCell(7), FifteenCell(4), FifteenCell(5)}, 40); },
+     FifteenWhole(), [] { return ClicksFrom(120, {FifteenCell(7), FifteenCell(6), FifteenCell(3)}, 40); }},
     {"moons", "moons", "minigame_moons",
      [] {
          std::string clicks;
@@ -124,31 +214,51 @@ const stSolved kSolved[] = {
          }
          return clicks;
      },
-     420, false, [](int frame) { return ClicksFrom(frame, {{507, 365}, {377, 365}}); }},
+     420, nullptr, [](int frame) { return ClicksFrom(frame, {{507, 365}, {377, 365}}); }, MoonsHome(),
+     // The middle circle turned three times.
+     [] { return ClicksFrom(120, {{507, 365}, {507, 365}, {507, 365}}); }},
     {"chains", "chains", "minigame_rounds_chain",
      [] {
          int frame = 120;
          std::string drags = DragChain(frame, {1, 6, 7, 8});
          return drags + DragChain(frame, {10, 5, 4});
      },
-     420, false,
+     420, nullptr,
      // Red's head pulled on into the free area beside it.
-     [](int frame) { return DragChain(frame, {8, 9}); }},
+     [](int frame) { return DragChain(frame, {8, 9}); },
+     {{"sprites/chain_red.png", 212, 380}, {"sprites/chain_red.png", 332, 380}, {"sprites/chain_red.png", 452, 380},
+      {"sprites/chain_blue.png", 572, 240}, {"sprites/chain_blue.png", 692, 240}},
+     // Red pulled down onto its rings; blue left where it lies.
+     [] {
+         int frame = 120;
+         return DragChain(frame, {1, 6, 7, 8});
+     }},
     {"cupboard", "cupboard", "minigame_tiles_shift",
      [] {
          return ClicksFrom(120, {RowLeft(1), RowLeft(1), ColUp(0), ColDown(1), RowRight(1), ColDown(2)});
      },
-     340, false, [](int frame) { return ClicksFrom(frame, {RowLeft(1), ColUp(2)}); }},
+     340, nullptr, [](int frame) { return ClicksFrom(frame, {RowLeft(1), ColUp(2)}); },
+     {{"puzzles/tile_0.png", 320, 192}, {"puzzles/tile_1.png", 448, 320}, {"puzzles/tile_2.png", 576, 448}},
+     [] { return ClicksFrom(120, {RowLeft(1), RowLeft(1), ColUp(0)}); }},
     {"mirror", "dusty_mirror", "minigame_erasing",
      [] {
          int frame = 130;
          return ClickAt(120, 160, 500) + hoe_e2e::RubTheMirror(frame);
      },
-     330, false,
+     330, nullptr,
      // The sponge's corner clicked and the dust's place rubbed.
      [](int frame) {
          int from = frame + 10;
          return ClickAt(frame, 160, 500) + hoe_e2e::RubTheMirror(from);
+     },
+     // The glass as the background shows it, without dust.
+     {{"backgrounds/dusty_mirror.png", 0, 0, 384, 192, 256, 256}},
+     // The sponge taken and rubbed along the top of the dust, kept in hand.
+     [] {
+         std::string rub = ClickAt(120, 160, 500);
+         for (int k = 0; k < 16; ++k)
+             rub += std::to_string(130 + k) + " move " + std::to_string(388 + 16 * k) + " 208;";
+         return rub;
      }},
     {"court", "court", "minigame_stones",
      [] {
@@ -159,11 +269,27 @@ const stSolved kSolved[] = {
          }
          return clicks;
      },
-     400, true,
+     400, "hall",
      // A stone taken from its place and put on the free one.
-     [](int frame) { return ClicksFrom(frame, {{152, 360}, {872, 360}}, 20); }},
+     [](int frame) { return ClicksFrom(frame, {{152, 360}, {872, 360}}, 20); },
+     // A stone on each place but the last.
+     {{"puzzles/stone.png", 116, 324}, {"puzzles/stone.png", 236, 324}, {"puzzles/stone.png", 356, 324},
+      {"puzzles/stone.png", 476, 324}, {"puzzles/stone.png", 596, 324}, {"puzzles/stone.png", 716, 324}},
+     // The first stone brought home.
+     [] { return ClickAt(120, 272, 360) + ClickAt(130, 152, 360); }},
     {"levers", "lever_box", "custom_mg_state", [] { return ClicksFrom(120, {{354, 368}, {504, 368}, {654, 368}}, 15); },
-     260, true, [](int frame) { return ClicksFrom(frame, {{354, 368}, {504, 368}, {654, 368}}, 15); }},
+     260, "garden", [](int frame) { return ClicksFrom(frame, {{354, 368}, {504, 368}, {654, 368}}, 15); },
+     {{"puzzles/lever_down.png", 330, 320}, {"puzzles/lever_down.png", 480, 320}, {"puzzles/lever_down.png", 630, 320}},
+     // The first lever pulled.
+     [] { return ClickAt(120, 354, 368); }},
+    {"crest", "crest", "minigame_coat_of_arms",
+     // Blue from a onto b, green onto c, red onto a.
+     [] { return ClicksFrom(120, {{248, 356}, {508, 356}, {768, 356}, {248, 356}}, 20); }, 260, "study",
+     [](int frame) { return ClicksFrom(frame, {{248, 356}, {508, 356}}, 20); },
+     {{"puzzles/shield_red.png", 212, 312}, {"puzzles/shield_blue.png", 472, 312},
+      {"puzzles/shield_green.png", 732, 312}},
+     // Blue onto b, and green, handed over, onto a.
+     [] { return ClicksFrom(120, {{248, 356}, {508, 356}, {248, 356}}, 20); }},
 };
 
 // A saved record as text, its skip timer left out (it runs with the
@@ -192,12 +318,24 @@ std::string Board(const rapidjson::Value& value) {
 class SolvedPuzzles : public EngineRun, public testing::WithParamInterface<stSolved> {
 protected:
     // A run from a test start in the puzzle on the folder's saved game (made
-    // with the study's box open when it is new).
-    stRun Play(const std::string& folder, int frames, const std::string& clicks) {
+    // with the study's box open when it is new; with the custom difficulty's
+    // skip recharging in a second when `quickSkip`).
+    stRun Play(const std::string& folder, int frames, const std::string& clicks, bool quickSkip = false) {
         const std::string data = work + "/" + folder;
         if (!std::filesystem::exists(data)) {
             const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-            MakeDemoProfileWithFlags({"box_opened"});
+            if (quickSkip) {
+                MakeDemoProfileWithFlags({"box_opened", "custom_mode"});
+                cProfileStore store;
+                store.Load();
+                cSaveArchive settings;
+                settings.PutBool("custom_mode_skip_on", true);
+                settings.PutFloat("custom_mode_skip_recharge_time", 1.0f);
+                EXPECT_TRUE(store.WriteArchive("game_controller", &settings));
+                store.Save();
+            } else {
+                MakeDemoProfileWithFlags({"box_opened"});
+            }
         }
         auto env = Headless(frames);
         env["XDG_DATA_HOME"] = data;
@@ -219,33 +357,66 @@ protected:
             board.HasMember("minigame_levers") && board["minigame_levers"].IsObject() ? board["minigame_levers"] : board;
         return (hoe_e2e::RecordInt(own, "complete") == 1 ? "complete " : "unsolved ") + Board(board);
     }
+    // The name its completion reports.
+    std::string State() const {
+        return GetParam().record == std::string("custom_mg_state") ? "minigame_levers" : GetParam().record;
+    }
+    // What the output says as it completes: that, and where it leads.
+    std::vector<std::string> Completed() const {
+        std::vector<std::string> said = {"Minigame " + State() + " complete"};
+        if (GetParam().leadsTo) said.push_back(std::string("Location ") + GetParam().leadsTo + " entered");
+        return said;
+    }
 };
 
 TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
     const stSolved& puzzle = GetParam();
-    const std::string state = puzzle.record == std::string("custom_mg_state") ? "minigame_levers" : puzzle.record;
     const int frames = puzzle.solved + 200;
 
     // Solved, and left alone.
     stRun run = Play("solved", frames, puzzle.solve());
     ExpectClean(run);
-    ASSERT_TRUE(InOrder(run.output, {"Minigame " + state + " complete"})) << run.output;
+    ASSERT_TRUE(InOrder(run.output, Completed())) << run.output;
     const std::string solved = Saved("solved");
     ASSERT_EQ(solved.rfind("complete ", 0), 0u) << solved;
+    if (!puzzle.leadsTo) {
+        EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "solved";
+    }
 
     // Solved, and its pieces clicked at once.
-    if (!puzzle.leaves) {
+    if (!puzzle.leadsTo) {
         run = Play("at_once", frames, puzzle.solve() + puzzle.change(puzzle.solved));
         ExpectClean(run);
         EXPECT_EQ(Saved("at_once"), solved) << "clicked when solved";
+        EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "clicked when solved";
     }
 
     // Entered again and clicked.
     run = Play("solved", 360, puzzle.change(120));
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + puzzle.location + " entered"})) << run.output;
-    EXPECT_EQ(run.output.find("Minigame " + state + " complete"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Minigame " + State() + " complete"), std::string::npos) << run.output;
     EXPECT_EQ(Saved("solved"), solved) << "clicked on a later entry";
+    EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "clicked on a later entry";
+}
+
+// Half done, then skipped once the skip has recharged: the board shows its
+// answer, then and when the player comes back.
+TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
+    const stSolved& puzzle = GetParam();
+    stRun run = Play("skipped", 500, puzzle.half() + ClickAt(300, 984, 728), true);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, Completed())) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame " + State() + " complete"), 1u) << run.output;
+    ASSERT_EQ(Saved("skipped").rfind("complete ", 0), 0u) << Saved("skipped");
+    if (!puzzle.leadsTo) {
+        EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "skipped";
+    }
+
+    run = Play("skipped", 200, "");
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + puzzle.location + " entered"})) << run.output;
+    EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "entered again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),

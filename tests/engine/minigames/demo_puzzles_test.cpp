@@ -1,7 +1,8 @@
 // The demo tower's puzzles as the demo ships them (demo/assets/game.xml and
 // the tower's locations): each level is read by its own screen, a solver
 // finds a way through it on the level the screen read, and the screen,
-// played that way, completes. The end-to-end walks click the same ways.
+// played that way, completes. The end-to-end walks click the same ways. The
+// chess table's chart shows the squares its screen judges attacked.
 #include <deque>
 #include <map>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "minigames/minigame_minichess.h"
 #include "minigames/minigame_moons.h"
 #include "minigames/minigame_rounds_chain.h"
+#include "pg50/texture_decode.h"
 #include "script/event.h"
 #include "support/test_util.h"
 
@@ -98,6 +100,46 @@ TEST_F(DemoChess, TheWalksMovesSolveIt) {
     }
     puzzle->CallBoundCallback("CheckPlaces", EventKind::None, nullptr, nullptr);
     EXPECT_TRUE(puzzle->IsComplete());
+}
+
+// The chart beside the board: a row per kind (rook, bishop, knight), 126
+// pixels apart, each a grid of 7 x 7 squares of 16 pixels with the piece on
+// the middle one (centred at x 165, and y 72 in the first row) and a red dot
+// on each square it attacks; the 4 x 4 board has no step longer than three.
+// Each piece alone on the board with one other: every step at which the
+// board's own check finds the other attacked is dotted, and no other.
+TEST_F(DemoChess, TheChartDotsTheSquaresEachPieceAttacks) {
+    const PG50::detail::TDecodedPicture chart =
+        PG50::detail::DecodePicture(kAssets + "graphics/sprites/chess_chart.png", 4096, false);
+    ASSERT_TRUE(chart.ok);
+    auto& places = puzzle->GetPlaces();
+    const int width = puzzle->GetWidth();
+    const char* const kinds[] = {"rook1", "bishop", "knight"};
+    for (int row = 0; row < 3; ++row) {
+        stMinichessPiece* piece = puzzle->FindPiece(kinds[row]);
+        stMinichessPiece* other = puzzle->FindPiece(row == 2 ? "rook1" : "knight");
+        ASSERT_TRUE(piece && other);
+        std::set<std::pair<int, int>> attacked, dotted;
+        for (size_t from = 0; from < places.size(); ++from) {
+            for (size_t to = 0; to < places.size(); ++to) {
+                if (to == from) continue;
+                for (stMinichessPlace& place : places) place.current = nullptr;
+                places[from].current = piece;
+                places[to].current = other;
+                if (!puzzle->CheckPieceMoves(piece, from, nullptr))
+                    attacked.emplace(int(to) % width - int(from) % width, int(to) / width - int(from) / width);
+            }
+        }
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int x = 165 + 16 * dx, y = 72 + 126 * row + 16 * dy;
+                const uint32_t pixel = chart.pixels[size_t(y) * chart.width + size_t(x)];
+                const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF);
+                if (red > 180 && green < 90) dotted.emplace(dx, dy);
+            }
+        }
+        EXPECT_EQ(dotted, attacked) << kinds[row];
+    }
 }
 
 class DemoMoons : public DemoPuzzle<cMinigameMoons> {
