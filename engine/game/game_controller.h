@@ -470,6 +470,10 @@ public:
     // The award's count grows by one up to its target, with its message when
     // it reaches it (the achievements screen's IncAwardValue).
     virtual void RaiseAward(const std::string& award);
+    // Stores the awards into the current profile at once, for an award won
+    // where no save follows (the main menu: quit from there, or a switch to
+    // another player, saves no game).
+    virtual void SaveAwards();
 
     // One unit (or all) of the item leaves the inventory; when it was the
     // item on the pointer, the pointer lets go of it and, with keepInstance,

@@ -144,6 +144,14 @@ bool cGameController::SaveGame() {
     return written;
 }
 
+void cGameController::SaveAwards() {
+    cProfileStore* store = Store();
+    PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    if (!database || database->GetCurrentUser() < 0 || m_useSecondPair) return;
+    SaveScreenRecord(kAwardsRecord);
+    store->Save();
+}
+
 bool cGameController::WriteSaveRecords() {
     cProfileStore* store = Store();
     PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;

@@ -283,6 +283,7 @@ void cMainMenuState::Update(float dt) {
     CheckTypedName();
     if (m_menuTime > kAwardPeriod) {
         controller->RaiseAward(kAwardName);
+        controller->SaveAwards();
         m_menuTime = 0.0f;
     }
 }

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/application.h"
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "core/xml_document.h"
 #include "game/game_state_table.h"
 #include "media/input_manager.h"
@@ -425,6 +427,24 @@ TEST_F(MainMenuInterface, TheAwardAndTheWindowsItOpensAreSeen) {
     ClickAt(125, 125);
     EXPECT_TRUE(controller->GetFlag("thumb_clicked"));
     EXPECT_FALSE(controller->GetFlag("menu_clicked")) << "the window covers the menu";
+}
+
+// Quit from the menu and a switch to another player save no game: the award
+// the menu wins is stored into the player's profile when it is won.
+TEST_F(MainMenuInterface, TheAwardIsKeptInTheProfileThatWonIt) {
+    cProfileStore& store = app->GetProfileStore();
+    ASSERT_TRUE(store.CreateUser("Ada"));
+    menu->SetMenuTime(cMainMenuState::kAwardPeriod);
+    Frame();
+
+    cProfileStore reread;
+    reread.Load();
+    ASSERT_EQ(reread.GetCurrentUserName(), "Ada");
+    cSaveArchive record;
+    ASSERT_TRUE(reread.ReadArchive("game_awards", &record));
+    int32_t count = 0;
+    EXPECT_TRUE(record.GetInt("award_fascinated1", count));
+    EXPECT_EQ(count, 1);
 }
 
 }  // namespace
