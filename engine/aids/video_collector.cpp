@@ -62,6 +62,7 @@ void cVideoCollector::Load(cObject* object) {
     m_thumbs = object->FindChild("video_collector_thumbs", true);
     m_subtitles = object->FindChild("subtitles_diary", true);
     if (m_thumbs) m_pages.reserve(m_thumbs->GetChildren().size());
+    if (!m_placeholders) ShowCount();
 }
 
 bool cVideoCollector::Unlock(const std::string& name) {
@@ -83,6 +84,8 @@ void cVideoCollector::Clear() {
     HideNamed(m_pages);
     m_currentPage = 0;
     m_pages.clear();
+    // Cleared for another player: the count is theirs, not the last one's.
+    if (!m_placeholders) ShowCount();
 }
 
 void cVideoCollector::ForgetObject(const cObject* object) {
@@ -122,6 +125,10 @@ void cVideoCollector::PlaceOnGrid(int32_t page) {
     }
     ShowAtOnce(m_nextButton, page + 1 < m_pageCount);
     ShowAtOnce(m_prevButton, page - 1 >= 0);
+    ShowCount();
+}
+
+void cVideoCollector::ShowCount() {
     if (cGraphics* count = m_object ? m_object->FindGraphics("count") : nullptr) {
         char text[48];
         std::snprintf(text, sizeof text, "%d / %d", int(m_pages.size()), m_totalNumber);

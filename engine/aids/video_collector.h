@@ -56,6 +56,8 @@ public:
 
 private:
     void PlaceOnGrid(int32_t page);
+    // The "count" text: unlocked against total.
+    void ShowCount();
     void PlaceOnPlaceholders();
 
     int32_t m_totalNumber = 0;

@@ -385,6 +385,9 @@ bool cMinigameMinichess::CmdMouseLeave(int, cObject* target) {
 }
 
 bool cMinigameMinichess::CmdClickOnReset(int, cObject*) {
+    // A piece in the hand goes back with the others; kept there, the next
+    // click would swap it with the piece clicked.
+    if (m_controller) m_controller->ReleasePointer();
     for (stMinichessPlace& place : m_places) {
         place.current = place.initial;
         if (place.current) MoveTo(place.current->object, place.object, kSlideTime);

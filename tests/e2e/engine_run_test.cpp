@@ -2573,8 +2573,10 @@ TEST_F(EngineRun, DemoWaysOpenedByTheBoxLieClearOfTheBarAndTheMill) {
 }
 
 // The menu's extras on a 1920x1080 desktop in March 2024, with the test's own
-// home and documents: the first wallpaper goes out with the calendar drawn on
-// it and is handed to the desktop, and the second track is copied as it is.
+// home and documents: the first wallpaper goes out plain, then again with the
+// calendar drawn on it, each handed to the desktop (the calendar's button
+// only marked the next one and said nothing), and the second track is copied
+// as it is.
 TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     const std::string home = work + "/home";
     auto env = Headless(300);
@@ -2589,13 +2591,13 @@ TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
                std::to_string(frame + 2) + " up " + at + ";";
     };
     env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400; 120 text Ada;" + click(140, 412, 452) +
-                        click(170, 930, 42) + click(190, 632, 422) + click(200, 472, 422) + click(220, 800, 265) +
+                        click(170, 930, 42) + click(190, 472, 422) + click(200, 632, 422) + click(220, 800, 265) +
                         click(230, 840, 322);
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
 
     const std::string wallpaper = home + "/Documents/hoengine_demo/Wallpapers/1_wide.jpg";
-    EXPECT_EQ(hoe_test::CountOf(run.output, "SetWallpaper (test mode, nothing set): " + wallpaper), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "SetWallpaper (test mode, nothing set): " + wallpaper), 2u) << run.output;
     const stPicture picture = ReadPicture(wallpaper);
     EXPECT_EQ(picture.width, 960);
     EXPECT_EQ(picture.height, 540);

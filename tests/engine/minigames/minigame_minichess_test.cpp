@@ -267,6 +267,27 @@ TEST_F(MinichessTest, TheSkipTakesThePieceOutOfTheHandToItsPlace) {
     EXPECT_EQ(Board("R2")->GetPosition(), Board("p5")->GetPosition());
 }
 
+// The reset with a piece in the hand lets it go with the rest: kept in the
+// hand, it went home on the board but the next click on another piece
+// swapped the two, and the board judged differed from the one shown.
+TEST_F(MinichessTest, TheResetTakesThePieceOutOfTheHand) {
+    Start();
+    ASSERT_TRUE(Call("ClickOnArea", "p5"));
+    ASSERT_EQ(controller->GetCursorObject(), Board("B"));
+    ASSERT_TRUE(Call("ClickOnArea", "p6"));
+    ASSERT_TRUE(Call("ClickOnArea", "p6"));
+    ASSERT_EQ(controller->GetCursorObject(), Board("B"));
+    puzzle->CallBoundCallback("ClickOnReset", EventKind::None, nullptr, nullptr);
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+    EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
+    // The next click takes the knight up and moves nothing else.
+    ASSERT_TRUE(Call("ClickOnArea", "p10"));
+    EXPECT_EQ(controller->GetCursorObject(), Board("N"));
+    EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
+    controller->GetCurrentLocationRoot()->Update(1.0f);
+    EXPECT_EQ(Board("B")->GetPosition(), Board("p5")->GetPosition());
+}
+
 // A custom-minigame host holding the chess puzzle.
 class cHoldingHost : public cGameState, public cMinigameHost {
 public:

@@ -65,6 +65,8 @@ protected:
 };
 
 TEST_F(GridCollector, PagesFollowTheNewestThumbnailWithCounterAndButtons) {
+    EXPECT_EQ(std::string(Find("video_collector")->FindGraphics("count")->GetRawText()), "0 / 24")
+        << "nothing unlocked yet";
     UnlockUpTo(6);
     EXPECT_EQ(collector.GetCurrentPage(), 0);
     EXPECT_EQ(collector.GetPageCount(), 1);
@@ -105,10 +107,12 @@ TEST_F(GridCollector, RecordRoundTripsAndClearHidesEverything) {
     ASSERT_TRUE(record.GetString("0", first));
     EXPECT_EQ(first, "v1");
 
+    // Another player's empty collection counts none, not the last one's.
     controller->ClearDiary();
     EXPECT_TRUE(collector.GetPages().empty());
     EXPECT_FALSE(Find("v1")->IsVisible());
     EXPECT_EQ(collector.GetCurrentPage(), 0);
+    EXPECT_EQ(std::string(Find("video_collector")->FindGraphics("count")->GetRawText()), "0 / 24");
 
     collector.Load(record);
     EXPECT_EQ(collector.GetPages(), (std::vector<std::string>{"v1", "v2", "v3"}));
