@@ -606,6 +606,9 @@ public:
     // item is in its slot and the object in its place before this returns,
     // for a window that stops the location under it.
     void ReleasePointer(bool atOnce = false);
+    // A window of the interface is open over the location, which stands
+    // still under it.
+    bool IsLocationStill();
     // A flight of the item into its slot, from the start point (else from
     // the pointer), at the start scale (else 1), carrying a copy of the twin
     // when one is given; none without a slot.

@@ -78,6 +78,12 @@ bool cGameController::IsItemMakerObject(const cObject* object) {
     return object && object == GetItemMakerObject();
 }
 
+bool cGameController::IsLocationStill() {
+    if (m_modalStack.empty()) return false;
+    cObject* top = m_modalStack.back();
+    return BelongsToGui(top) && !IsItemMakerObject(top);
+}
+
 // --- Update ---
 
 void cGameController::Update(float dt) {
@@ -193,10 +199,7 @@ void cGameController::UpdateLocation(float dt) {
     }
 
     // The location stands still while a window of the interface is open.
-    if (!m_modalStack.empty()) {
-        cObject* top = m_modalStack.back();
-        if (BelongsToGui(top) && !IsItemMakerObject(top)) return;
-    }
+    if (IsLocationStill()) return;
 
     cObject* root = GetCurrentLocationRoot();
     if (!root) return;

@@ -95,6 +95,10 @@ void cHeldTools::Update(float dt, cGameController* controller) {
         m_held.position = m_held.arrived ? target : m_held.start + (target - m_held.start) * m_held.progress;
         if (m_held.cursorObject) m_held.cursorObject->SetPosition(m_held.position);
     }
+    if (controller && !m_flying.empty() && controller->IsLocationStill()) {
+        Land();
+        return;
+    }
     const float fade = controller ? controller->GetDefaultFadeTime() : 0.0f;
     for (size_t i = 0; i < m_flying.size();) {
         stHeldItem& item = m_flying[i];
@@ -107,9 +111,21 @@ void cHeldTools::Update(float dt, cGameController* controller) {
             ++i;
             continue;
         }
-        if (item.sceneObject) item.sceneObject->SetVisible(true, 0.0f, false);
-        if (item.cursorObject) item.cursorObject->SetVisible(false, fade, false);
+        LandItem(item, fade);
         m_flying.erase(m_flying.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void cHeldTools::Land() {
+    for (const stHeldItem& item : m_flying) LandItem(item, 0.0f);
+    m_flying.clear();
+}
+
+void cHeldTools::LandItem(const stHeldItem& item, float fade) {
+    if (item.sceneObject) item.sceneObject->SetVisible(true, 0.0f, false);
+    if (item.cursorObject) {
+        item.cursorObject->SetPosition(item.start);
+        item.cursorObject->SetVisible(false, fade, false);
     }
 }
 
@@ -145,11 +161,7 @@ bool cHeldTools::PutBack(cGameController* controller) {
         if (m_held.sceneObject) m_held.sceneObject->SetVisible(true, 0.0f, false);
         if (m_held.cursorObject) m_held.cursorObject->SetVisible(false, 0.0f, false);
     }
-    for (const stHeldItem& item : m_flying) {
-        if (item.sceneObject) item.sceneObject->SetVisible(true, 0.0f, false);
-        if (item.cursorObject) item.cursorObject->SetVisible(false, 0.0f, false);
-    }
-    m_flying.clear();
+    Land();
     m_held.Clear();
     return busy;
 }

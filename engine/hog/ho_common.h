@@ -69,8 +69,13 @@ public:
     // for a tool that gives none.
     bool Take(cObject* tool);
     // The carried tool eases onto the pointer in 1/8 s and then follows it;
-    // flying tools close in on their homes and land within 5 pixels.
+    // flying tools close in on their homes and land within 5 pixels. Under
+    // a window of the interface, where the location stands still and a
+    // flight would hang frozen in mid-air, they land at once.
     void Update(float dt, cGameController* controller);
+    // The tools flying home land at once: the scene stops for the in-game
+    // menu, and a tool let go by the menu's click would hang in mid-air.
+    void Land();
     // A click after the scene's own handlers ran. Right: the item goes back
     // and the tool flies home. Left on another object (unless the pointer
     // keeps its item this click): an item still in the inventory was not
@@ -103,6 +108,9 @@ public:
 private:
     // The item leaves the inventory and a copy of the held tool flies home.
     void SendHome(cGameController* controller);
+    // The tool shows in its place again and its picture on the pointer
+    // leaves, back where it was taken; `fade` is the picture's fade out.
+    static void LandItem(const stHeldItem& item, float fade);
 
     stHeldItem m_held;
     std::vector<stHeldItem> m_flying;

@@ -367,6 +367,7 @@ void cHogByFormState::Update(float dt) {
     cGameController* controller = m_controller;
     if (!controller) return;
     if (m_pauseCount > 0 || !controller->GetCurrentLocationRoot()) {
+        m_tools.Land();
         m_frameStep = 0.0f;
         controller->UpdateScene(dt);
         controller->Update(dt);

@@ -254,6 +254,7 @@ void cHogState::Update(float dt) {
     cGameController* controller = m_controller;
     if (!controller) return;
     if (m_pauseCount > 0) {
+        m_tools.Land();
         controller->UpdateScene(dt);
         controller->Update(dt);
         return;

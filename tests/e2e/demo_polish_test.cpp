@@ -1,7 +1,8 @@
 // Small things a new player sees in the demo, each where a picture shows it:
 // the abilities strip's tray round the lantern, the garden's watering can
-// against the grass, the hall's crate stopped above the inventory bar, the
-// in-game menu's Options in the place of its panel, the owl on its page of
+// against the grass and back there when let go over the bar, the hall's
+// crate stopped above the inventory bar, the in-game menu's Options in the
+// place of its panel, the owl on its page of
 // the bestiary, the shop's print sold with no price left over it and a
 // purchase refused, the goal reached and its OK, the collections' line before
 // the first piece, the gallery's card without a close cross, the new-player
@@ -148,6 +149,17 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
                            80)
                      << "(" << x << ", " << y << ")";
              }
+         }},
+        // Carried onto the inventory bar and let go there, the can goes back
+        // to its place in the grass rather than under the bar, out of reach.
+        {"watering can let go over the bar",
+         "garden",
+         {},
+         kSkip + "90 move 330 600; 91 down 330 600; 93 move 420 680; 94 move 500 740; 96 up 500 740;"
+                 "170 move 600 300;",
+         [](const std::string& shot) {
+             for (const auto& [x, y] : {std::pair{10, 30}, {30, 18}, {20, 36}, {50, 34}})
+                 EXPECT_TRUE(ShowsPicture(shot, "sprites/watering_can.png", x, y, 300, 580));
          }},
         // Dragged down past the bar's top edge, the crate stops with its
         // bottom plank on the bar's edge (y 688), all of it in view.

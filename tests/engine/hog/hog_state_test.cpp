@@ -332,6 +332,37 @@ TEST_F(HogScene, ToolsRideThePointerFlyHomeOrCountWhenUsed) {
     EXPECT_FALSE(tools.IsBusy());
 }
 
+// The in-game menu (which pauses the scene) or a window of the interface
+// opened with a tool on the pointer: the click that opens it lets the tool
+// go, and its flight home hung frozen in mid-air until the window closed.
+TEST_F(HogScene, AToolFlyingHomeLandsAtOnceWhileTheSceneStandsStill) {
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "the menu's pause" : "a window of the interface");
+        EnterScene("quick", GaffAndShelf() + Pickable("key"));
+        input->pointer = PG50::TPoint(410, 305);
+        Click("gaff");
+        Frames(0.2f);
+        state->OnClick(0, Obj("key"));
+        const cHeldTools& tools = state->GetHeldTools();
+        ASSERT_EQ(tools.GetFlying().size(), 1u);
+        if (menu) {
+            cGameState::PauseGame(state, true);
+        } else {
+            controller->PushModal(Gui("panel"));
+        }
+        Frame();
+        EXPECT_TRUE(tools.GetFlying().empty());
+        EXPECT_TRUE(Obj("gaff")->IsVisible());
+        EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
+        EXPECT_EQ(Obj("gaff_on_cursor")->GetPosition(), PG50::TVec2(100, 50)) << "back where it was taken";
+        if (menu) {
+            cGameState::PauseGame(state, false);
+        } else {
+            controller->RemoveModal(Gui("panel"), false);
+        }
+    }
+}
+
 TEST_F(HogScene, CompletionOnceAfterTheFlightsWithFlagsEventAndAwards) {
     EnterScene("kitchen", Pickable("a") + Pickable("b") + "<object name='dialog' modal='true' visible='false'/>");
     Click("a");
