@@ -11,6 +11,7 @@
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
 #include "minigames/object_sounds_off.h"
+#include "minigames/saved_placement.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -105,37 +106,25 @@ void cMinigameCoatOfArms::OnEnter() {
 bool cMinigameCoatOfArms::RestorePlacement() {
     cObject* window = GetPuzzleWindow();
     std::vector<cObject*> items(m_couples.size(), nullptr);
-    std::vector<bool> used(m_savedPlacement.size(), false);
+    std::vector<const cObject*> places;
+    for (const stCoatOfArmsCouple& couple : m_couples) places.push_back(couple.place);
+    const stSavedPlacementMatch match = MatchSavedPlacement(m_name, m_savedPlacement, places);
     std::vector<std::string> notes;
     for (size_t i = 0; i < m_couples.size(); ++i) {
-        const cObject* place = m_couples[i].place;
-        if (!place) continue;
-        // The first entry naming the place counts.
-        const auto entry = std::find_if(m_savedPlacement.begin(), m_savedPlacement.end(),
-                                        [&](const auto& saved) { return saved.first == place->GetName(); });
-        if (entry == m_savedPlacement.end()) continue;
-        used[size_t(entry - m_savedPlacement.begin())] = true;
-        cObject* item = window ? window->FindChild(entry->second, true) : nullptr;
+        const std::string* name = match.names[i];
+        if (!name) continue;
+        cObject* item = window ? window->FindChild(*name, true) : nullptr;
         if (!item) {
-            notes.push_back(fmt::sprintf("%s: the saved item %s is not on the board", m_name, entry->second));
+            notes.push_back(fmt::sprintf("%s: the saved item %s is not on the board", m_name, *name));
         } else if (std::find(items.begin(), items.end(), item) != items.end()) {
             // One item stands on one place: the first place naming it wins.
             notes.push_back(
-                fmt::sprintf("%s: the saved board names %s twice; the first place keeps it", m_name, entry->second));
+                fmt::sprintf("%s: the saved board names %s twice; the first place keeps it", m_name, *name));
         } else {
             items[i] = item;
         }
     }
-    for (size_t e = 0; e < m_savedPlacement.size(); ++e) {
-        if (used[e]) continue;
-        const std::string& name = m_savedPlacement[e].first;
-        const bool known = std::any_of(m_couples.begin(), m_couples.end(), [&](const stCoatOfArmsCouple& couple) {
-            return couple.place && couple.place->GetName() == name;
-        });
-        notes.push_back(known ? fmt::sprintf("%s: the saved board names place %s twice; the first entry is kept",
-                                             m_name, name)
-                              : fmt::sprintf("%s: the saved board names the unknown place %s", m_name, name));
-    }
+    notes.insert(notes.end(), match.notes.begin(), match.notes.end());
     // Checked as a fresh deal stands: every item the level deals hangs on a
     // place, or is off the board (hidden: swapped out into the inventory).
     // An item shown on no place would take no click and be saved so again.

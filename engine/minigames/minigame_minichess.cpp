@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fmt/printf.h>
 
 #include "core/save_archive.h"
 #include "core/xml_document.h"
@@ -10,6 +9,7 @@
 #include "game/game_state_table.h"
 #include "game/state_services.h"
 #include "media/sound_manager.h"
+#include "minigames/saved_placement.h"
 #include "pg50/debug.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -149,36 +149,23 @@ void cMinigameMinichess::ReadPlace(const PG50::TiXmlElement* element) {
 
 void cMinigameMinichess::ApplySavedPlacement() {
     std::vector<stMinichessPiece*> pieces(m_places.size(), nullptr);
-    std::vector<bool> used(m_savedPlacement.size(), false);
+    std::vector<const cObject*> objects;
+    for (const stMinichessPlace& place : m_places) objects.push_back(place.object);
+    const stSavedPlacementMatch match = MatchSavedPlacement(m_name, m_savedPlacement, objects);
     std::vector<std::string> notes;
     for (size_t i = 0; i < m_places.size(); ++i) {
-        const cObject* object = m_places[i].object;
-        if (!object) continue;
-        // The first entry naming the place counts.
-        const auto entry = std::find_if(m_savedPlacement.begin(), m_savedPlacement.end(),
-                                        [&](const auto& saved) { return saved.first == object->GetName(); });
-        if (entry == m_savedPlacement.end()) continue;
-        used[size_t(entry - m_savedPlacement.begin())] = true;
-        stMinichessPiece* piece = FindPiece(entry->second);
+        const std::string* name = match.names[i];
+        if (!name) continue;
+        stMinichessPiece* piece = FindPiece(*name);
         if (!piece) {
-            notes.push_back(fmt::sprintf("%s: the saved piece %s is no piece of the board", m_name, entry->second));
+            notes.push_back(fmt::sprintf("%s: the saved piece %s is no piece of the board", m_name, *name));
         } else if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) {
-            notes.push_back(fmt::sprintf("%s: the save puts %s on two places; it keeps the first", m_name,
-                                         entry->second));
+            notes.push_back(fmt::sprintf("%s: the save puts %s on two places; it keeps the first", m_name, *name));
         } else {
             pieces[i] = piece;
         }
     }
-    for (size_t e = 0; e < m_savedPlacement.size(); ++e) {
-        if (used[e]) continue;
-        const std::string& name = m_savedPlacement[e].first;
-        const bool known = std::any_of(m_places.begin(), m_places.end(), [&](const stMinichessPlace& place) {
-            return place.object && place.object->GetName() == name;
-        });
-        notes.push_back(known ? fmt::sprintf("%s: the saved board names place %s twice; the first entry is kept",
-                                             m_name, name)
-                              : fmt::sprintf("%s: the saved board names the unknown place %s", m_name, name));
-    }
+    notes.insert(notes.end(), match.notes.begin(), match.notes.end());
     m_savedPlacement.clear();
     // Checked as the level's board stands: every piece it sets on a place
     // (one a save can name) is on a place, or it would be drawn where no
