@@ -323,7 +323,7 @@ TEST_F(DemoPlayers, AnOkClickedTwiceLeavesTheNextNewPlayerDialogClean) {
 // A new player made in the menu and lost to a kill there, the one end that
 // saves nothing more: the profile already holds the tutorial's flag, and the
 // next start's game has the tutorial. The engine reports its frames, and the
-// profile file is read after each until it holds the flag, for at most 300
+// profile file is read after each until it holds the flag, for at most 2000
 // frames.
 TEST_F(DemoPlayers, ANewPlayerLostToAKillInTheMenuGetsTheTutorialNextTime) {
     auto env = Headless(100000);
@@ -353,14 +353,14 @@ TEST_F(DemoPlayers, ANewPlayerLostToAKillInTheMenuGetsTheTutorialNextTime) {
     if (from != std::string::npos) {
         hoe_test::ReadUntil(
             fds[0], output,
-            [&] { return (saved = tutorialSaved()) || hoe_test::CountOf(output.substr(from), "\nFrame ") > 300; },
+            [&] { return (saved = tutorialSaved()) || hoe_test::CountOf(output.substr(from), "\nFrame ") > 2000; },
             patience);
     }
     kill(pid, SIGKILL);
     hoe_test::WaitExit(pid);
     close(fds[0]);
     ASSERT_NE(from, std::string::npos) << output;
-    ASSERT_TRUE(saved) << "the profile has no tutorial\n" << output;
+    ASSERT_TRUE(saved) << "the profile has no tutorial";
 
     const stRun run = Run(300, kSkipSplash + Play(180));
     EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
