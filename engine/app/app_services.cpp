@@ -96,6 +96,10 @@ bool IsAppOptionsRefreshRequested() {
     return g_Application && g_Application->IsOptionsRefreshRequested();
 }
 
+bool IsAppRefreshingOptionsDialog() {
+    return g_Application && g_Application->IsRefreshingOptionsDialog();
+}
+
 bool GetCurrentDisplayState(bool& fullscreen, bool& widescreen) {
     if (!g_Application || !g_Application->IsDisplaySet()) return false;
     fullscreen = PG50::TPlatform::IsFullscreen();

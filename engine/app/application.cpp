@@ -88,7 +88,11 @@ void cApplication::RefreshOptionsDialog() {
     // there is nothing to refresh.
     if (!m_currentState) return;
     static const std::string kName = "OpenOptionsDialog";
+    // The dialog stays open through a refresh: what it found when it opened
+    // is still what Cancel puts back.
+    m_refreshingOptionsDialog = true;
     if (!m_currentState->CallStaticCallback(kName, EventKind::OnShow, nullptr, nullptr))
         m_currentState->CallBoundCallback(kName, EventKind::OnShow, nullptr, nullptr);
+    m_refreshingOptionsDialog = false;
 }
 

@@ -137,6 +137,7 @@ public:
     void SetPauseFade(float fade) { m_pauseFade = fade; }
     cPauseScreen& GetPauseScreen() { return m_pauseScreen; }
     bool IsOptionsRefreshRequested() const { return m_optionsRefreshRequest; }
+    bool IsRefreshingOptionsDialog() const { return m_refreshingOptionsDialog; }
     bool IsSoundEnabled() const { return m_soundEnabled; }
 
     const PG50::TMat4& GetScreenMatrix() const { return m_screenMatrix; }
@@ -183,6 +184,7 @@ private:
 
     stInterfaceFlags m_interface;
     bool m_optionsRefreshRequest = false;
+    bool m_refreshingOptionsDialog = false;
     bool m_windowedWidescreenUnavailable = false;
     bool m_active = false;
     float m_speedFactor = 1.0f;

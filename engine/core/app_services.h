@@ -79,6 +79,10 @@ void SetAppDisplayMode(bool fullscreen, bool widescreen, bool onlyIfChanged);
 // options dialog shows only what the toggle changed; false without an
 // application.
 bool IsAppOptionsRefreshRequested();
+// True while the application itself calls "OpenOptionsDialog" to show a
+// full-screen toggle in the dialog (at the toggle and after the next draw);
+// false without an application.
+bool IsAppRefreshingOptionsDialog();
 // The display state a new profile starts with: the framework's full-screen
 // state and the configuration's widescreen-active flag. False, leaving both
 // untouched, until start-up has set a display mode.

@@ -411,25 +411,21 @@ void cProfileStore::SetCustomCursors(bool on) {
     WriteOptions(options);
 }
 
-bool cProfileStore::GetOptionsOwner(std::string& owner) const {
-    if (!m_database) {
-        owner.clear();
-        return true;
-    }
-    if (!HasCurrentProfile()) return false;
-    // A profile always has a name, so "" stays the process-wide record's.
-    owner = "profile:" + GetCurrentUserName();
-    return true;
+std::string cProfileStore::GetOptionsOwner() const {
+    if (!m_database) return std::string();
+    // Prefixed, so no name can be taken for the process-wide record's "" or
+    // for the mark of no profile.
+    return HasCurrentProfile() ? "profile:" + GetCurrentUserName() : "none";
 }
 
-void cProfileStore::RememberOptions() {
-    ReadOptions(m_rememberedOptions);
-    m_hasRemembered = GetOptionsOwner(m_rememberedOwner);
+void cProfileStore::RememberOptions(const cOptions& options) {
+    m_rememberedOptions = options;
+    m_rememberedOwner = GetOptionsOwner();
+    m_hasRemembered = true;
 }
 
 bool cProfileStore::GetRememberedOptions(cOptions& options) const {
-    std::string owner;
-    if (!m_hasRemembered || !GetOptionsOwner(owner) || owner != m_rememberedOwner) return false;
+    if (!m_hasRemembered || GetOptionsOwner() != m_rememberedOwner) return false;
     options = m_rememberedOptions;
     return true;
 }

@@ -79,13 +79,13 @@ public:
     void SetBrightness(int brightness);
     void SetCustomCursors(bool on);
 
-    // The options as a dialog found them when it opened, kept together with
-    // whose they are, so that undoing the dialog never writes one profile's
-    // options into another.
-    void RememberOptions();
-    // The remembered options when they were taken from the current profile
-    // (without a database: from the process-wide options); false otherwise,
-    // and always before the first RememberOptions.
+    // The options as a dialog found them in effect when it opened, kept
+    // together with whose they are (the current profile's, the process-wide
+    // record's without a database, or no one's before the first profile), so
+    // that undoing the dialog never writes one profile's options into another.
+    void RememberOptions(const cOptions& options);
+    // The remembered options when they were taken for the same owner as now;
+    // false otherwise, and always before the first RememberOptions.
     bool GetRememberedOptions(cOptions& options) const;
 
     // Stores an archive as the record of that name in the current profile
@@ -139,9 +139,9 @@ private:
     // it is packed.
     void CommitBatch();
 
-    // Whose options are current: "" while there is no database, else the
-    // current profile's name; false with a database but no current profile.
-    bool GetOptionsOwner(std::string& owner) const;
+    // Whose options are current: "" while there is no database, the current
+    // profile's name, or a mark of its own while no profile is current.
+    std::string GetOptionsOwner() const;
 
     std::unique_ptr<PG50::TPrefsDB> m_database;
     bool m_valid = true;

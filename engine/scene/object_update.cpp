@@ -73,6 +73,11 @@ void cObject::UpdateInBackground(float dt) {
     UpdateTimers(dt);
     if (m_visible) {
         if (m_backRenderTarget) m_backRenderTarget->NominateCover();
+        // The scene stands still, but a text changed below the window shows
+        // its new words (the menu's greeting under the players' list).
+        if (m_loaded) {
+            for (size_t i = 0; i < m_graphics.size(); ++i) m_graphics[i]->RenderPendingText();
+        }
         for (size_t i = m_children.size(); i-- > 0;) {
             if (i < m_children.size()) m_children[i]->UpdateInBackground(dt);
         }

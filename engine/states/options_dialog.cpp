@@ -1,7 +1,7 @@
 // The options dialog ("options_dlg"): volumes change live and are stored when
 // the dialog closes; brightness, display, widescreen and cursor choices are
-// stored in the current profile at once; cancelling restores what the profile
-// held when the dialog opened.
+// stored in the current profile at once; cancelling restores what was in
+// effect when the dialog opened.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -125,6 +125,36 @@ void FillSliders(cObject* dialog, const cOptions& options, const stInterfaceFlag
     }
 }
 
+// The options in effect. A profile's are its own record; before the first
+// profile exists (or without a database) the choices are not stored, and the
+// display, the pointer and the volumes in use stand for them.
+cOptions OptionsInEffect(const cProfileStore* store) {
+    cOptions options;
+    if (store) store->ReadOptions(options);
+    if (store && store->HasCurrentProfile()) return options;
+    GetCurrentDisplayState(options.fullscreen, options.widescreen);
+    if (const cInputManager* cursor = GetAppCursorManager()) options.customCursors = cursor->customCursors;
+    if (const cSoundManager* sound = GetAppSoundManager()) {
+        options.sfxVolume = VolumePosition(sound->GetGroupVolume("sound"));
+        options.musicVolume = VolumePosition(sound->GetGroupVolume("music"));
+        options.voVolume = VolumePosition(sound->GetGroupVolume("vo"));
+    }
+    return options;
+}
+
+// What Cancel is to put back. A refresh of the open dialog after a full-screen
+// toggle keeps what the dialog found, but for the display mode: the key is a
+// choice of its own, made outside the dialog, and Cancel does not undo it.
+void RememberOptions(cProfileStore& store, const cOptions& inEffect) {
+    cOptions remembered;
+    if (IsAppRefreshingOptionsDialog() && s_dialogOpen && store.GetRememberedOptions(remembered)) {
+        remembered.fullscreen = inEffect.fullscreen;
+        store.RememberOptions(remembered);
+        return;
+    }
+    store.RememberOptions(inEffect);
+}
+
 }  // namespace
 
 cObject* FindOptionsDialog() {
@@ -148,12 +178,9 @@ bool OpenOptionsDialog(int, cObject* target) {
     cObject* dialog = target ? target : FindOptionsDialog();
     if (!dialog || !dialog->IsVisible() || !GetAppGameController()) return true;
     cProfileStore* store = GetAppProfileStore();
-    cOptions options;
-    if (store) store->ReadOptions(options);
-    // Before the first profile exists the display choices are not stored, and
-    // the defaults would label the buttons with the mode already in effect:
-    // they show the display as it is.
-    if (!store || !store->HasCurrentProfile()) GetCurrentDisplayState(options.fullscreen, options.widescreen);
+    // Before the first profile exists the defaults would label the buttons
+    // with the mode already in effect: they show what is in effect.
+    const cOptions options = OptionsInEffect(store);
     const stInterfaceFlags flags = InterfaceFlags();
 
     FillSliders(dialog, options, flags);
@@ -170,7 +197,7 @@ bool OpenOptionsDialog(int, cObject* target) {
         ShowElement(dialog, "cursors_off_btn", options.customCursors, flags.useCustomCursorEnabled);
     }
 
-    if (store) store->RememberOptions();
+    if (store) RememberOptions(*store, options);
     s_dialogOpen = true;
     return true;
 }
@@ -193,8 +220,9 @@ bool CloseOptionsDialog(int, cObject*) {
 bool CancelOptionsChanges(int, cObject*) {
     cProfileStore* store = GetAppProfileStore();
     cOptions options;
-    // Only what this profile held when the dialog opened may come back: never
-    // defaults, nor another profile's options.
+    // Only what was in effect for this profile (or for no profile yet) when
+    // the dialog opened may come back: never defaults, nor another profile's
+    // options. With no profile the write stores nothing; the rest is undone.
     if (!store || !store->GetRememberedOptions(options)) {
         PG50::pfWriteDbg("CancelOptionsChanges: no options remembered for the current profile; nothing restored");
         return true;

@@ -252,6 +252,26 @@ TEST_F(EngineRun, DemoCellarBoardIsLeftByItsArrowAndIsOfferedNoMoreOnceWon) {
     EXPECT_EQ((*way)["hint_priority"].GetUint(), 0u);
 }
 
+// The board as its comment says: kept for the next visit from the cellar (the
+// test above), dealt afresh when the game goes on from the main menu. Its
+// menu button, the in-game menu's Main menu (the menu's window at 312, 254,
+// the button 120, 230 in it), and Play, which continues on the board: a new
+// board is built and reported.
+TEST_F(EngineRun, DemoCellarBoardIsDealtAfreshWhenTheGameGoesOnFromTheMainMenu) {
+    const stSpot disc = InterfaceSpot("match3_btn");
+    ASSERT_GT(disc.x, 0);
+    auto env = OnOwnProfile("menu", "cellar", 620);
+    env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(130, disc.x, disc.y) +
+                        ClickLocationObject("cellar_board", 300, "board_menu") + ClickAt(360, 512, 506) +
+                        ClickAt(500, 512, 582);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Match-three board cellar 7x7:", "click 0 on ingame_main_menu_btn",
+                                     "Game state main_menu entered", "Main menu: click 0 on play_btn",
+                                     "Game state matchthree entered", "Match-three board cellar 7x7:"}))
+        << run.output;
+}
+
 // From the puzzle gallery: the cellar board's card and its Go open the board
 // for the gallery's own level; its menu button opens the in-game menu over
 // the board, and the arrow leads back to the gallery, not into the cellar.

@@ -1,7 +1,8 @@
 // The demo's scene gallery on a finished game: each of its three scenes,
 // played to the end in the game first, is replayed from the gallery as a new
 // player meets it, and its way back leads to the gallery; the game's own
-// progress, as its save holds it, stays as it was.
+// progress, as its save holds it, stays as it was. The galleries' and the
+// credits' Back leads to the extras.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,6 +26,7 @@ using hoe_e2e::DecodeRecord;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::RunEngine;
+using hoe_e2e::ShowsPicture;
 using hoe_e2e::stRun;
 
 constexpr const char* kSkipSplash = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
@@ -172,6 +174,30 @@ TEST_F(EngineRun, DemoGalleryReplaysEachSceneAfreshAndLeavesTheGameAsItWas) {
             << run.output;
         for (const auto& [record, text] : before) EXPECT_EQ(RecordText(record.c_str()), text) << record;
     }
+}
+
+// Back from each of the extras' ways out, the puzzles' gallery, the credits
+// and the scenes' gallery, leads to the extras they were opened from: the
+// next way out is one click on them (Credits, then Scenes, each at the
+// extras' left), and the last Back ends on the extras' board.
+TEST_F(EngineRun, DemoGalleriesAndCreditsLeadBackToTheExtras) {
+    hoe_e2e::MakeDemoProfile();
+    auto env = Headless(480);
+    env["PG50_TEST_MODE"] = "1";
+    // The extras' button top right, its ways out at the left; each Back is
+    // at the foot of its screen.
+    env["PG50_INPUT"] = std::string(kSkipSplash) + ClickAt(130, 930, 42) + ClickAt(150, 120, 642) +
+                        ClickAt(200, 512, 702) + ClickAt(250, 120, 702) + ClickAt(320, 512, 722) +
+                        ClickAt(370, 120, 582) + ClickAt(420, 512, 702) + "460 move 600 600;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on extras_puzzles", "Location mgcollector entered",
+                                     "Location main_menu entered", "Main menu: click 0 on extras_credits",
+                                     "Location credits entered", "Location main_menu entered",
+                                     "Main menu: click 0 on extras_scenes", "Location hocollector entered",
+                                     "Location main_menu entered"}))
+        << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "extras/extras_back.png", 512, 500, 0, 0));
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
 // Two people share the demo through its main menu's players: each one's game
 // and options stay their own across restarts, switches and a deletion, all
 // played by clicks in processes of their own.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +23,7 @@
 #include "e2e/engine_run.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 namespace {
@@ -113,6 +124,46 @@ stProfile ReadProfile(const PG50::TPrefsDB& database, int user) {
             profile.location = keys["current_location"].GetString();
     }
     return profile;
+}
+
+// How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
+// excluded, are of the kind; the picture is read once.
+int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
+            const uint32_t pixel = row[x];
+            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return count;
+}
+
+// The menu's cream letters.
+bool Light(int r, int g, int b) {
+    return r > 200 && g > 190 && b > 150;
+}
+
+// The hall's hint: grey letters on its brown wall.
+bool Grey(int r, int g, int b) {
+    return r > 80 && std::abs(r - b) < 12 && std::abs(r - g) < 12;
+}
+
+// The dark ink of a name typed into the new-player dialog.
+bool Ink(int r, int g, int b) {
+    return r + g + b < 200;
+}
+
+// The red of a line the new-player dialog shows under its field.
+bool Red(int r, int g, int b) {
+    return r > 120 && g < 90 && b < 80;
 }
 
 class DemoPlayers : public EngineRun {
@@ -233,6 +284,87 @@ TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADelet
     run = Run(260, kSkipSplash + Play(120));
     EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
                                      "Flag key_found = 1"}))
+        << run.output;
+}
+
+// The longest name the new-player dialog takes, 16 of the widest letter,
+// shows whole: in the dialog's field as it is typed (its last letter ends
+// near x 681), in the menu's greeting (near x 466) and, in the hall, on the
+// two lines of the first key's hint (the second, "the garden door.", down to
+// y 377).
+TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheDialogTheMenuAndTheHall) {
+    stRun run = Run(130, kSkipSplash + "120 text WWWWWWWWWWWWWWWW;");
+    EXPECT_GT(CountPixels(shot, 674, 356, 682, 384, Ink), 20) << "the field's last letter";
+
+    run = Run(200, kSkipSplash + "120 text WWWWWWWWWWWWWWWW; 130 keydown Return; 150 move 600 300;");
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: Enter on the new-player dialog"})) << run.output;
+    EXPECT_GT(CountPixels(shot, 420, 40, 480, 70, Light), 40) << "the greeting's last letters";
+
+    run = Run(400, kSkipSplash + Play(120) + TakeTheKey(220) + "250 move 900 100;");
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key"})) << run.output;
+    EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
+}
+
+// OK clicked twice in a row: the second click finds no dialog (it went at
+// once), so the next new-player dialog, over the players' list, opens with no
+// red line under its field.
+TEST_F(DemoPlayers, AnOkClickedTwiceLeavesTheNextNewPlayerDialogClean) {
+    const stRun run = Run(240, kSkipSplash + "120 text Ada;" + NameOk(130) + NameOk(136) + ChangePlayer(170) +
+                                   NewPlayer(200) + "230 move 900 700;");
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on ok", "Main menu: click 0 on players_btn",
+                                     "Main menu: click 0 on new_btn"}))
+        << run.output;
+    EXPECT_EQ(CountPixels(shot, 312, 394, 712, 424, Red), 0);
+    const PG50::TPrefsDB database(true);
+    ASSERT_EQ(database.GetNumUsers(), 1);
+    EXPECT_EQ(database.GetString("name", "", 0), "Ada");
+}
+
+// A new player made in the menu and lost to a kill there, the one end that
+// saves nothing more: the profile already holds the tutorial's flag, and the
+// next start's game has the tutorial. The engine reports its frames, and the
+// profile file is read after each until it holds the flag, for at most 2000
+// frames.
+TEST_F(DemoPlayers, ANewPlayerLostToAKillInTheMenuGetsTheTutorialNextTime) {
+    auto env = Headless(100000);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_FRAME_REPORT"] = "1";
+    env["PG50_INPUT"] = kSkipSplash + "120 text Ada;" + NameOk(130);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    hoe_test::stSpawn spawn;
+    spawn.args = {HOE_ENGINE_BINARY};
+    spawn.environment = hoe_test::EnvironmentWith(env);
+    spawn.folder = HOE_SOURCE_DIR "/demo";
+    spawn.output = fds[1];
+    std::string output;
+    const pid_t pid = hoe_test::Spawn(spawn, &output);
+    close(fds[1]);
+    ASSERT_GT(pid, 0) << output;
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const std::string clicked = "Main menu: click 0 on ok";
+    const auto tutorialSaved = [] {
+        const PG50::TPrefsDB database(true);
+        return database.GetNumUsers() == 1 && ReadProfile(database, 0).flags.count("tutorial_enabled") > 0;
+    };
+    bool saved = false;
+    hoe_test::ReadUntil(fds[0], output, [&] { return output.find(clicked) != std::string::npos; }, patience);
+    const size_t from = output.find(clicked);
+    if (from != std::string::npos) {
+        hoe_test::ReadUntil(
+            fds[0], output,
+            [&] { return (saved = tutorialSaved()) || hoe_test::CountOf(output.substr(from), "\nFrame ") > 2000; },
+            patience);
+    }
+    kill(pid, SIGKILL);
+    hoe_test::WaitExit(pid);
+    close(fds[0]);
+    ASSERT_NE(from, std::string::npos) << output;
+    ASSERT_TRUE(saved) << "the profile has no tutorial";
+
+    const stRun run = Run(300, kSkipSplash + Play(180));
+    EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
+                                     "Flag tutorial_key_shown = 1"}))
         << run.output;
 }
 

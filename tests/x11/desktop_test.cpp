@@ -790,6 +790,36 @@ TEST_P(XWidescreenOption, SaysWhatItDoesDoesItAndKeepsIt) {
     ExpectNoFaults();
 }
 
+// Choices in effect at once, made before an Alt+Enter, are what Cancel puts
+// back: the picture stretched and the plain pointer chosen, the key takes the
+// game into a window (the dialog stays open over it), and Cancel gives the
+// picture its shape again; the pointer and the picture's shape are stored as
+// they were, the window the key chose stays.
+TEST_P(XWidescreenOption, CancelAfterAltEnterPutsBackWhatTheDialogFound) {
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
+    ASSERT_TRUE(m_engine->WaitFor("Main menu: Enter on the new-player dialog"));
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ClickWidescreenButton("widescreen_off_btn"));
+    // The pointer's button, right of the widescreen one.
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(684, 452, "Main menu: click 0 on cursors_off_btn"));
+    ASSERT_NO_FATAL_FAILURE(Toggle(1));
+    const size_t modes = m_engine->Count("Display mode ");
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(612, 532, "Main menu: click 0 on options_cancel"));
+    ASSERT_TRUE(m_engine->WaitFor("Display mode ", modes + 1));
+    m_wide = !m_wide;
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuPicture());
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    ExpectNoFaults();
+    WithDemoDatabase([] {
+        const PG50::TPrefsDB database(true);
+        EXPECT_EQ(database.GetInt("widescreen_mode", -1, 0), 1);
+        EXPECT_EQ(database.GetInt("custom_cursors", -1, 0), 1);
+        EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 0);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, XWidescreenOption,
                          testing::Values(stRunCase{"FullScreen1920x1080", &kDesktops[4], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });

@@ -300,6 +300,28 @@ TEST_F(ObjectUpdate, BackgroundUpdateRunsTimersAndControllersButNoPointerTests) 
     EXPECT_EQ(std::count(events.begin(), events.end(), EventKind::OnTransformEnd), 1);
 }
 
+// A window over the scene stops its motion, not its words: a text the game
+// changes below the window shows at once (the main menu's greeting under the
+// players' list), where a hidden one waits until it is shown.
+TEST_F(ObjectUpdate, BackgroundUpdateRendersTheTextsChangedBelowAWindow) {
+    auto root = Load(
+        "<object name='root'><object name='top' modal='true'/>"
+        "<object name='greeting'><graphics name='name' type='text' width='120' height='30'/></object>"
+        "<object name='hidden' visible='false'><graphics name='name' type='text' width='120' height='30'/>"
+        "</object></object>");
+    root->LoadResources();
+    host.modalStack = {root->FindChild("top", false)};
+    cGraphics* shown = root->FindChild("greeting", false)->FindGraphics("name");
+    cGraphics* hidden = root->FindChild("hidden", false)->FindGraphics("name");
+    shown->SetText("Ada", false, true);
+    hidden->SetText("Ada", false, true);
+    ASSERT_TRUE(shown->IsTextDirty());
+    root->UpdateInBackground(0.1f);
+    EXPECT_FALSE(shown->IsTextDirty());
+    EXPECT_TRUE(shown->GetTexture());
+    EXPECT_TRUE(hidden->IsTextDirty());
+}
+
 TEST_F(ObjectUpdate, WorldMatrixAndAlphaCombineTheParents) {
     auto root = Load(
         "<object><transform><position x='10' y='20'/><opacity x='0.5'/></transform>"

@@ -330,6 +330,61 @@ TEST_F(CommonCallbacks, AFullScreenToggleRefreshesTheSlidersAtOnceAndTheButtonsA
     EXPECT_TRUE(Find("window_btn")->IsVisible());
 }
 
+// The pointer, the picture's stretch and the music chosen in the dialog are
+// in effect at once; an Alt+Enter after them refreshes the open dialog, and
+// Cancel still puts back what the dialog found, also before the first player
+// exists (when nothing is stored). The full screen left by the key stays.
+TEST_F(CommonCallbacks, CancelPutsBackWhatTheDialogFoundAcrossAFullScreenToggle) {
+    EnterHall(OptionsDialog(), {"music_vol"});
+    cApplicationConfig& config = app->GetConfig();
+    config.desktopWidth = 1920;
+    config.desktopHeight = 1080;
+    config.ChooseDisplayModes(*app);
+    app->SetPendingState(GAME_STATE_PLAY);
+    app->ApplyPendingState();
+    for (const bool profile : {true, false}) {
+        SCOPED_TRACE(profile ? "a player's" : "before the first player");
+        if (!profile) Store().DeleteAllUsers();
+        ASSERT_EQ(Store().HasCurrentProfile(), profile);
+        app->SetDisplayMode(true, false, false);
+        Store().SetFullscreenMode(true);
+        Store().SetWidescreenMode(false);
+        Store().SetCustomCursors(true);
+        input->customCursors = true;
+        sound->SetGroupVolume(0.3f, "music");
+        Store().SetMusicVolume(30);
+        Call("OpenOptionsDialog");
+
+        Call("OptionsCustomCursorsOff");
+        Call("OptionsWidescreenOn", Find("widescreen_on_btn"));
+        Drag("music_vol", 80, "OptionsMusicVolume");
+        ASSERT_TRUE(config.widescreenActive);
+        app->ToggleFullscreen();
+        app->Draw();
+        ASSERT_FALSE(PG50::TPlatform::IsFullscreen());
+
+        PG50::pfDebugCaptureBegin();
+        Call("CancelOptionsChanges");
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(debug.find("nothing restored"), std::string::npos) << debug;
+        EXPECT_TRUE(input->customCursors);
+        EXPECT_FALSE(config.widescreenActive);
+        EXPECT_FLOAT_EQ(sound->GetGroupVolume("music"), 0.3f);
+        EXPECT_FALSE(PG50::TPlatform::IsFullscreen()) << "the key's choice, not the dialog's";
+        if (profile) {
+            EXPECT_TRUE(Options().customCursors);
+            EXPECT_FALSE(Options().widescreen);
+            EXPECT_FALSE(Options().fullscreen);
+        }
+        // Open again, the buttons show what is in effect.
+        Call("OpenOptionsDialog");
+        EXPECT_TRUE(Find("cursors_off_btn")->IsVisible());
+        EXPECT_TRUE(Find("widescreen_on_btn")->IsVisible());
+        EXPECT_TRUE(Find("window_btn")->IsVisible());
+    }
+}
+
 TEST_F(CommonCallbacks, VolumesActAtOnceAndAreStoredOnClose) {
     EnterHall(OptionsDialog(), {"sound_vol", "music_vol", "vo_vol", "brightness_vol"});
     sound->SetGroupVolume(0.5f, "music");
