@@ -126,13 +126,18 @@ bool cMinigameCoatOfArms::RestorePlacement() {
     }
     notes.insert(notes.end(), match.notes.begin(), match.notes.end());
     // Checked as a fresh deal stands: every item the level deals hangs on a
-    // place, or is off the board (hidden: swapped out into the inventory).
-    // An item shown on no place would take no click and be saved so again.
+    // place, or is off the board (hidden, and held in the inventory: swapped
+    // out into it). An item shown on no place would take no click, and a
+    // hidden one the inventory lacks would be gone for good; either would be
+    // saved so again.
+    cGameController* controller = Controller();
     for (const stCoatOfArmsCouple& couple : m_couples) {
         cObject* dealt = couple.current;
-        if (!dealt || !dealt->IsVisible() || std::find(items.begin(), items.end(), dealt) != items.end()) continue;
-        PG50::pfWriteDbg("%s: the saved board leaves %s on no place; it is dealt afresh", m_name.c_str(),
-                         dealt->GetName().c_str());
+        if (!dealt || std::find(items.begin(), items.end(), dealt) != items.end()) continue;
+        const bool held = controller && controller->GetInventory().FindItemByName(dealt->GetName());
+        if (!dealt->IsVisible() && held) continue;
+        PG50::pfWriteDbg("%s: the saved board leaves %s on no place%s; it is dealt afresh", m_name.c_str(),
+                         dealt->GetName().c_str(), dealt->IsVisible() ? "" : " nor in the inventory");
         return false;
     }
     for (const std::string& note : notes) PG50::pfWriteDbg("%s", note.c_str());

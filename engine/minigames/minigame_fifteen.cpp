@@ -76,19 +76,25 @@ void cMinigameFifteen::OnEnter() {
     }
     cObject* window = GetPuzzleWindow();
     m_parts = window ? window->FindChild("parts", true) : nullptr;
+    // The cells' places are the level's: where the file lays the pieces out
+    // on their solved cells. A save keeps the pieces where the player left
+    // them, so where they stand tells nothing of the board.
+    std::array<PG50::TVec2, kCells> levelPlaces{};
+    for (int32_t k = 0; k < kCells - 1; ++k) {
+        if (const cObject* piece = Piece(k)) levelPlaces[size_t(k)] = piece->GetFilePosition();
+    }
     // A saved board is played only as a fresh one could stand: every piece
     // once and reachable by slides, the start's last cell empty (it has no
-    // place for the reset to put a piece on), and the cells' places on the
-    // board's grid (the reset puts the pieces there). Else the scramble.
-    const bool restored = m_restored;
-    const bool savedPlaces = restored && IsGrid(m_savedPositions);
-    if (restored) {
+    // place for the reset to put a piece on), and the cells' places the
+    // level's (the reset and the slides put the pieces there). Else the
+    // scramble, on the level's cells.
+    if (m_restored) {
         const char* fault = nullptr;
         if (!IsLayoutUsable(m_current) || !IsLayoutUsable(m_initial)) {
             fault = "cannot be played";
         } else if (m_initial[kCells - 1] != -1) {
             fault = "starts with a piece in the last cell";
-        } else if (!savedPlaces) {
+        } else if (!AreLevelPlaces(m_savedPositions, levelPlaces)) {
             fault = "puts a cell off the board's grid";
         }
         if (fault) {
@@ -96,12 +102,6 @@ void cMinigameFifteen::OnEnter() {
             m_restored = false;
         }
     }
-    // The solved cells' places for a scramble: where the scene has the
-    // pieces on a first start. A save's pieces stand where the player left
-    // them, so after a save that cannot be played the recorded places are
-    // taken when they lie on the grid, else the grid the pieces stand on.
-    std::array<PG50::TVec2, kCells> solvedPlaces = m_savedPositions;
-    const bool knownPlaces = restored && !m_restored && (savedPlaces || FindPiecesGrid(solvedPlaces));
 
     m_cells = {};
     for (int32_t k = 0; k < kCells - 1; ++k) {
@@ -115,11 +115,7 @@ void cMinigameFifteen::OnEnter() {
         }
         if (!m_restored) {
             m_current[size_t(k)] = m_initial[size_t(k)] = piece ? k : -1;
-            if (knownPlaces) {
-                cell.position = solvedPlaces[size_t(k)];
-            } else if (piece) {
-                cell.position = piece->GetPosition();
-            }
+            cell.position = levelPlaces[size_t(k)];
             // The scramble slides from the solved board.
             PutAt(piece, cell.position);
         }
@@ -173,42 +169,12 @@ void cMinigameFifteen::Shuffle() {
     Slide(8, 7);
 }
 
-bool cMinigameFifteen::IsGrid(const std::array<PG50::TVec2, kCells>& places) {
+bool cMinigameFifteen::AreLevelPlaces(const std::array<PG50::TVec2, kCells>& places,
+                                      const std::array<PG50::TVec2, kCells>& level) {
     // Cell 8 is left out: it has no place of its own.
-    for (int32_t k = 0; k < kCells - 1; ++k) {
-        const PG50::TVec2& place = places[size_t(k)];
-        const float dx = place.x - places[0].x - float(k % kSide) * kStepX;
-        const float dy = place.y - places[0].y - float(k / kSide) * kStepY;
-        if (!(std::fabs(dx) < 0.5f && std::fabs(dy) < 0.5f)) return false;
-    }
-    return true;
-}
-
-bool cMinigameFifteen::FindPiecesGrid(std::array<PG50::TVec2, kCells>& places) const {
-    // With eight pieces on nine cells, the leftmost stand in the first
-    // column and the topmost in the first row.
-    if (PieceCount() != kCells - 1) return false;
-    PG50::TVec2 origin = Piece(0)->GetPosition();
-    for (int32_t k = 1; k < kCells - 1; ++k) {
-        const PG50::TVec2 at = Piece(k)->GetPosition();
-        origin.x = std::min(origin.x, at.x);
-        origin.y = std::min(origin.y, at.y);
-    }
-    std::array<bool, kCells> taken{};
-    for (int32_t k = 0; k < kCells - 1; ++k) {
-        const PG50::TVec2 at = Piece(k)->GetPosition();
-        const float column = std::round((at.x - origin.x) / kStepX);
-        const float row = std::round((at.y - origin.y) / kStepY);
-        if (!(column >= 0.0f && column < float(kSide) && row >= 0.0f && row < float(kSide))) return false;
-        if (!(std::fabs(at.x - origin.x - column * kStepX) < 0.5f && std::fabs(at.y - origin.y - row * kStepY) < 0.5f)) {
-            return false;
-        }
-        if (taken[size_t(row) * kSide + size_t(column)]) return false;
-        taken[size_t(row) * kSide + size_t(column)] = true;
-    }
-    places = {};
-    for (int32_t k = 0; k < kCells - 1; ++k) {
-        places[size_t(k)] = origin + PG50::TVec2(float(k % kSide) * kStepX, float(k / kSide) * kStepY);
+    for (size_t k = 0; k + 1 < places.size(); ++k) {
+        const PG50::TVec2 off = places[k] - level[k];
+        if (!(std::fabs(off.x) < 0.5f && std::fabs(off.y) < 0.5f)) return false;
     }
     return true;
 }
@@ -339,7 +305,13 @@ void cMinigameFifteen::Load(cSaveArchive& archive) {
     cMinigameState::Load(archive);
     archive.GetBool(kSavedKey, m_restored);
     if (cGameController* controller = Controller()) controller->SetFlag(kSolvedFlag, false);
-    if (!m_restored) return;
+    if (!m_restored) {
+        // The engine always writes its board; without one the first entry
+        // scrambles on the level's cells, whatever the location's record
+        // says of the pieces.
+        PG50::pfWriteDbg("%s: the saved record holds no board; it is scrambled afresh", m_name.c_str());
+        return;
+    }
     // A missing index fails the layout check at the entry.
     m_current.fill(-2);
     m_initial.fill(-2);

@@ -63,17 +63,14 @@ public:
 
     // Inversions among the pieces of a layout (the empty cells skipped).
     static int32_t CountInversions(const std::array<int32_t, kCells>& indices);
-    // Whether the places of cells 0 .. 7 lie on the board's grid, a step
-    // apart, as the places of a board's cells do.
-    static bool IsGrid(const std::array<PG50::TVec2, kCells>& places);
+    // Whether the places of cells 0 .. 7 are the level's.
+    static bool AreLevelPlaces(const std::array<PG50::TVec2, kCells>& places,
+                               const std::array<PG50::TVec2, kCells>& level);
 
 private:
     int32_t PieceCount() const;
     cObject* Piece(int32_t index) const;
     static int32_t TagOf(const cObject* piece);
-    // The places of cells 0 .. 7 of the board on whose cells the eight
-    // pieces stand, one a cell; false when they stand otherwise.
-    bool FindPiecesGrid(std::array<PG50::TVec2, kCells>& places) const;
     // A saved layout holds every piece once and can be reached by slides.
     bool IsLayoutUsable(const std::array<int32_t, kCells>& indices) const;
     // Books the piece of one cell into another (the scramble).

@@ -156,7 +156,29 @@ void cMinigameRoundsChain::RestoreCells() {
     if (const char* fault = FindBoardFault()) {
         PG50::pfWriteDbg("%s: the saved board %s; the board starts over", m_name.c_str(), fault);
         StartBoard();
+        return;
     }
+    // An area's colour is its piece's: a saved colour of its own could keep
+    // the solved board from being judged solved, or an unsolved one judged so.
+    bool recoloured = false;
+    for (stRoundsChainArea& area : m_areas) {
+        std::string colour = kEmpty;
+        if (area.current) {
+            const int32_t chain = FindChainOf(area.current);
+            colour = chain >= 0 ? m_chains[size_t(chain)].color : area.startValue;
+        }
+        if (area.value != colour) {
+            recoloured = true;
+            area.value = colour;
+        }
+    }
+    if (recoloured) {
+        PG50::pfWriteDbg("%s: the saved board gives an area another colour than its piece's; the pieces' are taken",
+                         m_name.c_str());
+    }
+    // The location's record may draw the pieces elsewhere, or on their way
+    // there; the board is played where this record has them.
+    PlacePieces(true);
 }
 
 const char* cMinigameRoundsChain::FindBoardFault() const {
@@ -185,10 +207,28 @@ void cMinigameRoundsChain::StartBoard() {
     for (stRoundsChainArea& area : m_areas) {
         area.current = area.start;
         area.value = area.startValue;
-        if (area.current && area.object) {
-            area.current->SetPosition(area.object->GetPosition() + area.current->GetPivot());
+    }
+    PlacePieces(false);
+}
+
+void cMinigameRoundsChain::PlacePieces(bool stopSlides) {
+    for (stRoundsChainArea& area : m_areas) {
+        if (!area.current || !area.object) continue;
+        const PG50::TVec2 at = area.object->GetPosition() + area.current->GetPivot();
+        if (stopSlides) {
+            cTransformation::AnimateProperty(area.current, kPropertyPosition, 0.0f, false, false, false, at.x, at.y);
+        } else {
+            area.current->SetPosition(at);
         }
     }
+}
+
+int32_t cMinigameRoundsChain::FindChainOf(const cObject* piece) const {
+    for (size_t c = 0; c < m_chains.size(); ++c) {
+        const std::vector<cObject*>& pieces = m_chains[c].pieces;
+        if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) return int32_t(c);
+    }
+    return -1;
 }
 
 int32_t cMinigameRoundsChain::FindAreaByName(const cObject* object) const {

@@ -86,6 +86,11 @@ private:
     // the start.
     const char* FindBoardFault() const;
     void StartBoard();
+    // Every piece at its area's place, at once; with stopSlides a slide
+    // under way (a saved one) ends there too.
+    void PlacePieces(bool stopSlides);
+    // The chain the piece belongs to, or -1.
+    int32_t FindChainOf(const cObject* piece) const;
     int32_t FindAreaByName(const cObject* object) const;
     int32_t FindAreaOfPiece(const std::string& name) const;
 

@@ -454,6 +454,7 @@ void cObject::CopyFrom(const cObject& source) {
         return;
     }
     CopyTransform(source);
+    m_filePosition = source.m_filePosition;
     m_name = source.m_name;
     m_visible = source.m_visible;
     m_enabled = source.m_enabled;

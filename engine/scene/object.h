@@ -373,6 +373,10 @@ public:
     const std::string& GetPickableGroup() const { return m_pickableGroup; }
     int32_t GetHintPriority() const { return m_hintPriority; }
     const PG50::TVec2& GetHintOffset() const { return m_hintOffset; }
+    // Where the object's element (and its template) puts it. A saved state,
+    // a move or an animation leaves it as the file has it, so a board can
+    // tell its own layout from where a save left its pieces.
+    const PG50::TVec2& GetFilePosition() const { return m_filePosition; }
     // 0 up, 1 down, 2 left, 3 right.
     const std::string& GetHintScroller(int32_t side) const;
     bool TracksPointer() const { return m_tracksPointer; }
@@ -480,6 +484,7 @@ private:
     std::string m_cursor;
     int32_t m_hintPriority = 100;
     PG50::TVec2 m_hintOffset{0.0f, 0.0f};
+    PG50::TVec2 m_filePosition{0.0f, 0.0f};
     std::string m_hintScrollers[4];
     float m_timerRemaining = 0.0f;
     float m_timerPeriod = 0.0f;

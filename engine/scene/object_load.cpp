@@ -128,6 +128,7 @@ void cObject::LoadFromXml(cXmlDocument* document, const TiXmlElement* element) {
     SetOpacity(m_visible ? 1.0f : 0.0f);
     if (const TiXmlElement* transform = FirstChild(element, "transform")) cTransformation::LoadFromXml(transform);
     m_matrixValid = false;
+    m_filePosition = GetPosition();
 
     LoadSettings(document, element);
 

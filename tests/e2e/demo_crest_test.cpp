@@ -152,8 +152,9 @@ TEST_F(DemoCrest, AnEditedSaveThatLeavesAShieldOffItsHookIsDealtAfresh) {
         << run.output;
     EXPECT_TRUE(Hangs(shot, {"blue", "green", "red"}));
 
-    // Blue from a onto b, green onto c, red onto a.
-    run = Play(320, ClickHook(200, 0) + ClickHook(220, 1) + ClickHook(240, 2) + ClickHook(260, 0));
+    // Blue from a onto b, green onto c, red onto a; the crest waits for the
+    // last shield to settle before it leads away.
+    run = Play(360, ClickHook(200, 0) + ClickHook(220, 1) + ClickHook(240, 2) + ClickHook(260, 0));
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {"Minigame minigame_coat_of_arms complete", "Location study entered"}))
         << run.output;

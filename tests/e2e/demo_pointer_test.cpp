@@ -187,7 +187,7 @@ TEST_F(EngineRun, DemoPuzzleIsLeftWithTheLanternInHandWithoutBeingToldOff) {
     EXPECT_LT(hoe_e2e::MessageStripShare(shot), 0.2) << "a message";
 }
 
-// The chess rook taken from its corner square (its picture's corner on the
+// The chess rook taken from its corner square (hung by its middle from the
 // pointer) rides over the inventory bar, where it went under it; and the
 // in-game menu, opened with it in hand, puts it back on its square at once,
 // where it hung at the pointer, frozen, until the menu closed. Both read off
@@ -198,7 +198,7 @@ TEST_F(EngineRun, DemoChessPieceInHandRidesOverTheBarAndTheMenuPutsItBackAtOnce)
         std::string then;  // after it is taken at frame 110
         int left, top;     // where the rook's picture is seen at the end
     } cases[] = {
-        {"over the bar", "150 move 380 700;", 380, 700},
+        {"over the bar", "150 move 380 700;", 330, 650},
         {"in-game menu", "140 move 700 450;" + ClickAt(160, 828, 32), 312, 168},
     };
     for (const auto& step : cases) {
@@ -218,6 +218,41 @@ TEST_F(EngineRun, DemoChessPieceInHandRidesOverTheBarAndTheMenuPutsItBackAtOnce)
         ASSERT_TRUE(InOrder(run.output, {"Location chess entered", "Play screen: click 0 on p0"})) << run.output;
         EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, step.left, step.top));
         EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, "sprites/chess_rook.png", 40, 50, step.left, step.top));
+    }
+}
+
+// A chess piece or a crest's shield taken by a click on its square or hook
+// hangs from the pointer by its middle, wherever the pointer goes: it does
+// not jump half a square down and right, or a shield's width, when taken.
+TEST_F(EngineRun, DemoPiecesInHandHangByTheirMiddles) {
+    const struct {
+        const char* location;
+        int x, y;             // the square or hook clicked
+        const char* picture;  // what is taken
+        int w, h;             // its size
+        std::vector<std::pair<int, int>> pixels;  // opaque ones, away from its middle
+    } cases[] = {
+        {"chess", 362, 218, "sprites/chess_rook.png", 100, 100, {{50, 20}, {20, 50}, {80, 50}}},
+        {"crest", 248, 356, "puzzles/shield_blue.png", 72, 88, {{36, 10}, {10, 30}, {60, 30}}},
+    };
+    for (const auto& held : cases) {
+        SCOPED_TRACE(held.location);
+        const std::string data = work + "/" + held.location;
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(200);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = held.location;
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(110, held.x, held.y) + "140 move 560 520;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on "})) << run.output;
+        for (const auto& [px, py] : held.pixels) {
+            EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, held.picture, px, py, 560 - held.w / 2, 520 - held.h / 2));
+        }
     }
 }
 

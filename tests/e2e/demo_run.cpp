@@ -133,8 +133,10 @@ std::string ClickLocationObject(const std::string& location, int frame, const st
         const char* text = element->Attribute(key);
         return text ? std::atoi(text) : 0;
     };
-    const int x = number(position, "x") + number(area, "x") + number(area, "w") / 2;
-    const int y = number(position, "y") + number(area, "y") + number(area, "h") / 2;
+    // The pivot lands on the position.
+    const PG50::TiXmlElement* pivot = transform->FirstChildElement("pivot");
+    const int x = number(position, "x") - (pivot ? number(pivot, "x") : 0) + number(area, "x") + number(area, "w") / 2;
+    const int y = number(position, "y") - (pivot ? number(pivot, "y") : 0) + number(area, "y") + number(area, "h") / 2;
     const std::string at = std::to_string(x) + " " + std::to_string(y) + ";";
     return std::to_string(frame) + " move " + at + std::to_string(frame + 1) + " down " + at +
            std::to_string(frame + 2) + " up " + at;

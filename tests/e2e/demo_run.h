@@ -49,7 +49,7 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y);
 std::string ClickAt(int frame, int x, int y);
 
 // A click on the middle of a scene object's area, read from its location's
-// own file (its position and area), the first of that name: "frame move;
+// own file (its position, pivot and area), the first of that name: "frame move;
 // down; up" at frames f, f+1, f+2. Empty when the object or its placement is
 // missing.
 std::string ClickLocationObject(const std::string& location, int frame, const std::string& name);

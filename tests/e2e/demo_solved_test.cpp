@@ -158,6 +158,8 @@ struct stSolved {
     std::vector<stShown> look;
     // Moves from frame 120 on that leave it half done, settled by frame 300.
     std::function<std::string()> half;
+    // One that leads away: its answer, once settled, shows before the fade.
+    bool answerBeforeLeaving = false;
 };
 
 void PrintTo(const stSolved& solved, std::ostream* out) {
@@ -289,7 +291,7 @@ const stSolved kSolved[] = {
      {{"puzzles/shield_red.png", 212, 312}, {"puzzles/shield_blue.png", 472, 312},
       {"puzzles/shield_green.png", 732, 312}},
      // Blue onto b, and green, handed over, onto a.
-     [] { return ClicksFrom(120, {{248, 356}, {508, 356}, {248, 356}}, 20); }},
+     [] { return ClicksFrom(120, {{248, 356}, {508, 356}, {248, 356}}, 20); }, true},
 };
 
 // A saved record as text, its skip timer left out (it runs with the
@@ -401,7 +403,8 @@ TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
 }
 
 // Half done, then skipped once the skip has recharged: the board shows its
-// answer, then and when the player comes back.
+// answer, then (the crest before it leads away) and when the player comes
+// back.
 TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     const stSolved& puzzle = GetParam();
     stRun run = Play("skipped", 500, puzzle.half() + ClickAt(300, 984, 728), true);
@@ -411,6 +414,12 @@ TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     ASSERT_EQ(Saved("skipped").rfind("complete ", 0), 0u) << Saved("skipped");
     if (!puzzle.leadsTo) {
         EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "skipped";
+    } else if (puzzle.answerBeforeLeaving) {
+        // Its answer slides into place (by frame 322) before it leads away.
+        run = Play("skipped_then", 330, puzzle.half() + ClickAt(300, 984, 728), true);
+        ExpectClean(run);
+        EXPECT_TRUE(InOrder(run.output, {"Minigame " + State() + " complete"})) << run.output;
+        EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "skipped, as it leads away";
     }
 
     run = Play("skipped", 200, "");

@@ -302,25 +302,32 @@ TEST_F(CoatOfArms, TheEntryCheckCompletesASolvedBoardExceptForSprings) {
 
 // Edited records: one that leaves an item the level deals on no place (left
 // out, on an unknown place, its place or itself named twice, an unknown item
-// in its stead) is dealt afresh with one debug line; one whose dealt item is
-// hidden (swapped out into the inventory) or that only names what is not on
-// the board is taken, and what it does not place stays where it is.
+// in its stead, hidden but not in the inventory) is dealt afresh with one
+// debug line; one whose dealt item is hidden and held in the inventory
+// (swapped out into it) or that only names what is not on the board is
+// taken, and what it does not place stays where it is.
 TEST_F(CoatOfArms, DamagedRecordsAreDealtAfreshWithEveryItemInReach) {
     const struct {
         const char* what;
         std::vector<std::pair<const char*, const char*>> entries;  // place, item
         bool oilHidden;
+        bool oilHeld;  // in the inventory
         const char* board;
         const char* said;  // the debug line's words, or null
     } cases[] = {
-        {"an item left out", {{"pa", "coin"}}, false, "oil coin -", "leaves oil on no place"},
-        {"an unknown place", {{"pa", "coin"}, {"nowhere", "oil"}}, false, "oil coin -", "leaves oil on no place"},
-        {"an item on two places", {{"pa", "coin"}, {"pb", "coin"}}, false, "oil coin -", "leaves oil on no place"},
-        {"a place named twice", {{"pb", "coin"}, {"pb", "oil"}}, false, "oil coin -", "leaves oil on no place"},
-        {"an unknown item", {{"pa", "ghost"}, {"pb", "coin"}}, false, "oil coin -", "leaves oil on no place"},
-        {"a dealt item in the inventory", {{"pa", "wand"}, {"pb", "coin"}}, true, "wand coin -", nullptr},
+        {"an item left out", {{"pa", "coin"}}, false, false, "oil coin -", "leaves oil on no place"},
+        {"an unknown place", {{"pa", "coin"}, {"nowhere", "oil"}}, false, false, "oil coin -",
+         "leaves oil on no place"},
+        {"an item on two places", {{"pa", "coin"}, {"pb", "coin"}}, false, false, "oil coin -",
+         "leaves oil on no place"},
+        {"a place named twice", {{"pb", "coin"}, {"pb", "oil"}}, false, false, "oil coin -",
+         "leaves oil on no place"},
+        {"an unknown item", {{"pa", "ghost"}, {"pb", "coin"}}, false, false, "oil coin -", "leaves oil on no place"},
+        {"a dealt item in the inventory", {{"pa", "wand"}, {"pb", "coin"}}, true, true, "wand coin -", nullptr},
+        {"a hidden dealt item the inventory lacks", {{"pa", "wand"}, {"pb", "coin"}}, true, false, "oil coin -",
+         "leaves oil on no place nor in the inventory"},
         {"an unknown place for an item not dealt", {{"pa", "oil"}, {"pb", "coin"}, {"nowhere", "hammer"}}, false,
-         "oil coin -", nullptr},
+         false, "oil coin -", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,6 +344,7 @@ TEST_F(CoatOfArms, DamagedRecordsAreDealtAfreshWithEveryItemInReach) {
         EXPECT_EQ(Board(), "coin oil -");
         controller->GetCurrentLocationRoot()->Update(1.0f);
         if (c.oilHidden) Find("oil")->SetVisible(false, 0.0f, false);
+        if (c.oilHeld) Bar().AddItem("oil", 1, false);
 
         std::string json = R"({"r":{"started":true,"PLACES_CNT":)" + std::to_string(c.entries.size());
         for (size_t i = 0; i < c.entries.size(); ++i) {
@@ -367,7 +375,7 @@ TEST_F(CoatOfArms, DamagedRecordsAreDealtAfreshWithEveryItemInReach) {
             EXPECT_TRUE(couple.current->IsVisible()) << couple.current->GetName();
             EXPECT_EQ(couple.current->GetPosition(), couple.place->GetPosition()) << couple.current->GetName();
         }
-        EXPECT_EQ(Find("oil")->IsVisible(), !c.oilHidden);
+        EXPECT_EQ(Find("oil")->IsVisible(), !c.oilHeld);
         // Every placed item takes its click.
         if (const cObject* first = coat->GetCouples()[0].current) {
             Click("pa");
@@ -375,6 +383,7 @@ TEST_F(CoatOfArms, DamagedRecordsAreDealtAfreshWithEveryItemInReach) {
             Click("pa");
             EXPECT_EQ(Board(), c.board);
         }
+        if (c.oilHeld) Bar().RemoveItem("oil");
     }
 }
 

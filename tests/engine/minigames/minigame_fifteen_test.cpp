@@ -78,13 +78,15 @@ protected:
     // A record of a started puzzle with this board, scrambled at the start,
     // its cells where the board has them but the moved one (-1: none) at
     // movedTo.
+    // The whole grid shifted by `shift` besides; with `flag` the record
+    // says it holds a board.
     void WriteBoard(cSaveArchive& saved, const Board& current, const Board& initial = kScrambled,
-                    int movedCell = -1, PG50::TVec2 movedTo = {}) {
+                    int movedCell = -1, PG50::TVec2 movedTo = {}, PG50::TVec2 shift = {}, bool flag = true) {
         saved.PutBool("started", true);
-        saved.PutBool("mg_fifteen_saved", true);
+        if (flag) saved.PutBool("mg_fifteen_saved", true);
         for (int k = 0; k < 9; ++k) {
             const std::string cell = std::to_string(k / 3) + "_" + std::to_string(k % 3);
-            const PG50::TVec2 place = k == movedCell ? movedTo : puzzle->GetCells()[size_t(k)].position;
+            const PG50::TVec2 place = k == movedCell ? movedTo : puzzle->GetCells()[size_t(k)].position + shift;
             saved.PutInt("mg_fifteen_m_" + cell, current[size_t(k)]);
             saved.PutInt("mg_fifteen_m_init_" + cell, initial[size_t(k)]);
             saved.PutFloat("mg_fifteen_m_posx_" + cell, place.x);
@@ -236,27 +238,42 @@ TEST_F(FifteenTest, AMidPuzzleSaveComesBack) {
 }
 
 // Edited records: a board no slides can make, or one whose reset or slides
-// would put a piece off the board, is scrambled afresh on the board's own
-// cells (one debug line naming what was wrong); a sound board whose pieces
-// the scene draws elsewhere is taken, its pieces on their cells.
+// would put a piece off the board, is scrambled afresh on the level's own
+// cells (one debug line naming what was wrong), and so is a record without a
+// board of its own, whatever the scene's record says of the pieces; a sound
+// board whose pieces the scene draws elsewhere is taken, its pieces on their
+// cells.
 TEST_F(FifteenTest, DamagedRecordsScrambleAfreshOnTheBoard) {
     const PG50::TVec2 farOff(5000.0f, 5000.0f);
+    enum class Flag { True, False, Text };
     const struct {
         const char* what;
         Board current;
         Board initial;
         int movedCell;  // whose place the record moves to farOff, or -1
-        const char* said;  // the debug line's words, or null for a sound board
+        PG50::TVec2 shift;  // by which the record moves every place
+        Flag saved = Flag::True;  // "mg_fifteen_saved"
+        bool pieceAlong = false;  // the scene draws the moved cell's piece there too
+        const char* said = nullptr;  // the debug line's words, or null for a sound board
     } cases[] = {
-        {"index 9", {3, 0, 2, 6, 1, 4, 7, 9, -1}, kScrambled, -1, "cannot be played"},
-        {"index -2", {3, 0, 2, 6, 1, 4, 7, -2, -1}, kScrambled, -1, "cannot be played"},
-        {"a piece twice", {3, 0, 2, 6, 1, 4, 7, 7, -1}, kScrambled, -1, "cannot be played"},
-        {"odd parity", {0, 3, 2, 6, 1, 4, 7, 5, -1}, kScrambled, -1, "cannot be played"},
-        {"two empty cells", {3, 0, 2, 6, 1, -1, 7, 5, -1}, kScrambled, -1, "cannot be played"},
-        {"a cell's place off the board", kScrambled, kScrambled, 4, "off the board"},
-        {"the first cell's place off the board", kSolved, kScrambled, 0, "off the board"},
-        {"a piece in the last cell at the start", kScrambled, {3, 0, 2, 6, 1, 4, 7, -1, 5}, -1, "last cell"},
-        {"the scene's pieces elsewhere", kScrambled, kScrambled, -1, nullptr},
+        {"index 9", {3, 0, 2, 6, 1, 4, 7, 9, -1}, kScrambled, -1, {}, Flag::True, false, "cannot be played"},
+        {"index -2", {3, 0, 2, 6, 1, 4, 7, -2, -1}, kScrambled, -1, {}, Flag::True, false, "cannot be played"},
+        {"a piece twice", {3, 0, 2, 6, 1, 4, 7, 7, -1}, kScrambled, -1, {}, Flag::True, false, "cannot be played"},
+        {"odd parity", {0, 3, 2, 6, 1, 4, 7, 5, -1}, kScrambled, -1, {}, Flag::True, false, "cannot be played"},
+        {"two empty cells", {3, 0, 2, 6, 1, -1, 7, 5, -1}, kScrambled, -1, {}, Flag::True, false,
+         "cannot be played"},
+        {"a cell's place off the board", kScrambled, kScrambled, 4, {}, Flag::True, false, "off the board"},
+        {"the first cell's place off the board", kSolved, kScrambled, 0, {}, Flag::True, false, "off the board"},
+        {"a cell's place and its piece off the board", kScrambled, kScrambled, 4, {}, Flag::True, true,
+         "off the board"},
+        {"the grid moved right", kScrambled, kScrambled, -1, {3000.0f, 0.0f}, Flag::True, false, "off the board"},
+        {"the grid moved up and left", kScrambled, kScrambled, -1, {-300.0f, -300.0f}, Flag::True, false,
+         "off the board"},
+        {"a piece in the last cell at the start", kScrambled, {3, 0, 2, 6, 1, 4, 7, -1, 5}, -1, {}, Flag::True, false,
+         "last cell"},
+        {"no board of its own", kScrambled, kScrambled, -1, {}, Flag::False, false, "holds no board"},
+        {"a board flag of another type", kScrambled, kScrambled, -1, {}, Flag::Text, false, "holds no board"},
+        {"the scene's pieces elsewhere", kScrambled, kScrambled, -1, {}, Flag::True, false, nullptr},
     };
     const PG50::TVec2 cell4(164.0f, 176.0f);
     for (const auto& c : cases) {
@@ -267,10 +284,14 @@ TEST_F(FifteenTest, DamagedRecordsScrambleAfreshOnTheBoard) {
         // record has them.
         Move(4);
         Settle();
+        const int32_t along = c.pieceAlong ? puzzle->GetCurrentIndices()[size_t(c.movedCell)] : -1;
+        if (along >= 0) Piece(along)->SetPosition(farOff);
         cSaveArchive parentCase;
         cSaveArchive damaged;
         damaged.SetCurrentObject(parentCase, parentCase.PutNewObject("r"));
-        WriteBoard(damaged, c.current, c.initial, c.movedCell, farOff);
+        if (c.saved == Flag::False) damaged.PutBool("mg_fifteen_saved", false);
+        if (c.saved == Flag::Text) damaged.PutString("mg_fifteen_saved", "true");
+        WriteBoard(damaged, c.current, c.initial, c.movedCell, farOff, c.shift, c.saved == Flag::True);
         PG50::pfDebugCaptureBegin();
         Reload(damaged);
         const std::string said = PG50::pfDebugCaptureText();
@@ -278,8 +299,9 @@ TEST_F(FifteenTest, DamagedRecordsScrambleAfreshOnTheBoard) {
         EXPECT_EQ(puzzle->GetCurrentIndices(), c.said ? kScrambled : c.current);
         EXPECT_TRUE(puzzle->IsStarted());
         if (c.said) {
-            EXPECT_NE(said.find(std::string("minigame_fifteen: the saved board ")), std::string::npos) << said;
+            EXPECT_NE(said.find(std::string("minigame_fifteen: the saved ")), std::string::npos) << said;
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(said.find("afresh"), said.rfind("afresh")) << "one line: " << said;
         } else {
             EXPECT_EQ(said, "");
         }

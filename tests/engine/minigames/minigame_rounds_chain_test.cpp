@@ -279,5 +279,89 @@ TEST_F(RoundsChainTest, EmptyAreasSaveTrueAndDamagedBoardsStartOver) {
     }
 }
 
+// Edited records a drag could make: another whole board than the one the
+// scene draws is played where the record has it, each piece put at its area
+// and moved by a drag from there; and an area's colour is its piece's,
+// whatever the record says, so the board is judged by what lies on it.
+TEST_F(RoundsChainTest, ARestoredBoardIsDrawnAndJudgedByItsPieces) {
+    const struct {
+        const char* what;
+        std::vector<const char*> layout;  // "" for an empty area
+        std::vector<const char*> colours;
+        const char* said;  // the debug line's words, or null
+        bool solved;
+    } cases[] = {
+        {"another whole board",
+         {"", "r1", "r2", "", "", "", "r3", "b1"},
+         {"empty", "red", "red", "empty", "empty", "empty", "red", "blue"},
+         nullptr,
+         false},
+        {"an empty area saved red and a blue piece saved red",
+         {"", "r1", "r2", "r3", "", "", "", "b1"},
+         {"red", "red", "red", "red", "empty", "empty", "empty", "red"},
+         "another colour than its piece's",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The scene draws the pieces where a drag left them.
+        Drag(1, {5});
+        controller->GetCurrentLocationRoot()->Update(1.0f);
+        cSaveArchive parent;
+        cSaveArchive edited;
+        Record(parent, edited);
+        edited.PutBool("started", true);
+        edited.PutBool("mg_rounds_chain", true);
+        edited.PutInt("cells_count", 8);
+        std::string pieces;
+        for (int i = 0; i < 8; ++i) {
+            const std::string cell = "cell_" + std::to_string(i);
+            const char* piece = c.layout[size_t(i)];
+            edited.PutString(cell + ".Name", std::to_string(i + 1) + "_area");
+            if (*piece) {
+                edited.PutString(cell + ".Obj", piece);
+            } else {
+                edited.PutBool(cell + ".Obj", true);
+            }
+            edited.PutString(cell + ".Color", c.colours[size_t(i)]);
+            pieces += (i ? " " : "") + std::string(*piece ? piece : ".");
+        }
+        PG50::pfDebugCaptureBegin();
+        Reload(edited);
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(Pieces(), pieces);
+        std::string values;
+        for (const stRoundsChainArea& area : puzzle->GetAreas()) {
+            const cObject* piece = area.current;
+            values += (values.empty() ? "" : " ") +
+                      std::string(!piece ? "empty" : piece->GetName()[0] == 'r' ? "red" : "blue");
+        }
+        EXPECT_EQ(Values(), values);
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("minigame_rounds_chain: the saved board gives ") + "an area " + c.said),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said.find("the saved board"), std::string::npos) << said;
+        }
+        const auto expectDrawnOnTheirAreas = [this] {
+            for (const stRoundsChainArea& area : puzzle->GetAreas()) {
+                if (!area.current) continue;
+                EXPECT_EQ(area.current->GetPosition(), area.object->GetPosition()) << Pieces();
+            }
+        };
+        expectDrawnOnTheirAreas();
+        puzzle->CallBoundCallback("CheckForComplete", EventKind::None, nullptr, nullptr);
+        EXPECT_EQ(puzzle->IsComplete(), c.solved);
+        if (c.solved) continue;
+        // The tail pulled from where it is drawn.
+        Drag(7, {6});
+        controller->GetCurrentLocationRoot()->Update(1.0f);
+        EXPECT_EQ(Pieces(), ". . r1 . . r3 r2 b1");
+        expectDrawnOnTheirAreas();
+    }
+}
+
 }  // namespace
 }  // namespace hoe_test
