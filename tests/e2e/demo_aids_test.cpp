@@ -77,8 +77,10 @@ struct stCarried {
     const char* label;
     const char* location;
     std::vector<std::string> flags;
-    std::string take;  // from frame 90 on, done by frame 130
-    std::function<void(const std::string& shot)> home;  // the thing back in its place
+    // From frame 90 on, done by frame 130.
+    std::string take;
+    // The thing back in its place.
+    std::function<void(const std::string& shot)> home;
 };
 
 void PrintTo(const stCarried& carried, std::ostream* out) {
@@ -86,22 +88,37 @@ void PrintTo(const stCarried& carried, std::ostream* out) {
 }
 
 const stCarried kCarried[] = {
-    {"item", "hall", {}, ClickAt(90, 880, 650) + ClickAt(110, 204, 728),
+    {"item",
+     "hall",
+     {},
+     ClickAt(90, 880, 650) + ClickAt(110, 204, 728),
      [](const std::string& shot) {
          // The key's gold in the middle of its slot.
          const uint32_t key = PixelAt(shot, 210, 728);
          EXPECT_NEAR(int((key >> 16) & 0xFF), 220, 6) << std::hex << key;
          EXPECT_NEAR(int((key >> 8) & 0xFF), 180, 6) << std::hex << key;
      }},
-    {"ability", "garden", {"box_opened", "lantern_taken"}, ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(110, 144, 640),
+    {"ability",
+     "garden",
+     {"box_opened", "lantern_taken"},
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(110, 144, 640),
      [](const std::string& shot) {
          EXPECT_FALSE(ShowsPicture(shot, "sprites/lantern.png", 24, 26, 600 - 24, 300 - 26)) << "on the pointer";
      }},
-    {"scene_tool", "cellar", {"box_opened"}, ClickLocationObject("cellar", 90, "hook"),
+    {"scene_tool",
+     "cellar",
+     {"box_opened"},
+     ClickLocationObject("cellar", 90, "hook"),
      [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "cellar/hook.png", 20, 20, 360, 620)); }},
-    {"scene_tool_crowbar", "workshop", {"box_opened"}, ClickLocationObject("workshop", 90, "crowbar"),
+    {"scene_tool_crowbar",
+     "workshop",
+     {"box_opened"},
+     ClickLocationObject("workshop", 90, "crowbar"),
      [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "workshop/crowbar.png", 9, 40, 880, 180)); }},
-    {"shield", "crest", {"box_opened"}, ClickAt(90, 248, 356),
+    {"shield",
+     "crest",
+     {"box_opened"},
+     ClickAt(90, 248, 356),
      [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "puzzles/shield_blue.png", 36, 30, 212, 312)); }},
 };
 
@@ -131,7 +148,7 @@ TEST_F(AidsRun, DemoEveryInterfaceButtonPutsTheChessPieceBack) {
     struct stButton {
         const char* name;
         int x, y;
-        std::string done;  // a line its work leaves, after its own click ("": none)
+        std::string done;    // a line its work leaves, after its own click ("": none)
         int closeX, closeY;  // what closes what it opened (0: nothing)
     };
     const std::vector<stButton> buttons = {

@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Demo, PantryHint,
 // lantern. Never the board's button.
 struct stCellarHint {
     const char* label;
-    bool gallery;      // replayed from the scenes' gallery
-    bool boardVisit;   // the board opened by its button and left by its arrow
-    bool carried;      // the hook on the pointer when the hint is pressed
-    bool hookHung;     // the hook hung first, the horseshoe found last
+    bool gallery;     // replayed from the scenes' gallery
+    bool boardVisit;  // the board opened by its button and left by its arrow
+    bool carried;     // the hook on the pointer when the hint is pressed
+    bool hookHung;    // the hook hung first, the horseshoe found last
 };
 
 void PrintTo(const stCellarHint& hint, std::ostream* out) {
