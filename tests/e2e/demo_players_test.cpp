@@ -236,4 +236,33 @@ TEST_F(DemoPlayers, KeepTheirGamesAndOptionsApartAcrossRestartsSwitchesAndADelet
         << run.output;
 }
 
+// The menu's award in the profile's awards record: 1 won, 0 not, -1 no record.
+int MenuAward(const PG50::TPrefsDB& database) {
+    auto record = DecodeRecord(database, "game_awards");
+    return record ? hoe_e2e::RecordInt((*record)["game_awards"], "award_fascinated1") : -1;
+}
+
+// A new player names herself and waits five minutes in the menu: its award is
+// hers, on the disk when the run ends, before any game is saved. The next
+// start goes into the garden, and the game's save there keeps it won.
+TEST_F(DemoPlayers, ANewPlayerKeepsTheMenusAwardOnceHerGameIsSaved) {
+    Run(19600, kSkipSplash + "120 text Ada; 130 keydown Return;");
+    {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 1);
+        EXPECT_NE(database.GetInt("save", 0, 0), 1) << "no game saved yet";
+        EXPECT_EQ(MenuAward(database), 1);
+    }
+
+    auto env = Headless(300);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "garden";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered"})) << run.output;
+    const PG50::TPrefsDB database(true);
+    EXPECT_EQ(database.GetInt("save", 0, 0), 1) << "the game was saved";
+    EXPECT_EQ(MenuAward(database), 1);
+}
+
 }  // namespace
