@@ -453,6 +453,10 @@ void cMinigameStones::CheckSolved() {
 }
 
 void cMinigameStones::PlaceItemsOnPlaces() {
+    // A pick made on the old layout would name another item, and a finished
+    // board shows none.
+    m_selected = nullptr;
+    ClearSelection();
     for (stStonesPlace& place : m_places) {
         if (place.needed[0]) {
             MoveTo(place.needed[0], place.place, m_moveTime);

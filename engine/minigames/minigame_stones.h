@@ -83,6 +83,7 @@ public:
     void ClickOnItem(cObject* item);
     void ClickOnSlot(cObject* placeObject);
     void ItemOnPlace(int eventKind, cObject* item);
+    // Every needed item slides to its place; the pick is dropped.
     void PlaceItemsOnPlaces();
 
     const std::vector<stStonesPlace>& GetPlaces() const { return m_places; }

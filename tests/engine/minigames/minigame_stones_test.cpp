@@ -177,10 +177,17 @@ TEST_F(StonesPair, ResetItemsPutsTheStartBackAndResetMinigamePulsesTheBase) {
 }
 
 TEST_F(StonesPair, TheSkipShowsTheSolution) {
+    // Skipped with s0 picked: the solution shows no pick.
+    Call("ClickOnItem", "s0");
+    ASSERT_TRUE(Obj("p0")->IsEnabled());
     Call("PlaceItemsOnPlaces", "skip_btn");
     Call("CompleteMinigame", "skip_btn");
     EXPECT_EQ(Layout(), "s0 -");
     EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(puzzle->GetSelectedPlace(), nullptr);
+    EXPECT_FALSE(Obj("s0")->FindGraphics("selection")->IsVisible());
+    EXPECT_FALSE(Obj("p0")->IsEnabled());
+    EXPECT_FALSE(Obj("p0")->GetGraphicsAt(0)->IsVisible());
     Settle();
     EXPECT_EQ(Obj("s0")->GetPosition(), PG50::TVec2(0.0f, 0.0f));
 }
