@@ -278,7 +278,7 @@ const stSolved kSolved[] = {
      {{"puzzles/stone.png", 116, 324}, {"puzzles/stone.png", 236, 324}, {"puzzles/stone.png", 356, 324},
       {"puzzles/stone.png", 476, 324}, {"puzzles/stone.png", 596, 324}, {"puzzles/stone.png", 716, 324}},
      // The first stone brought home.
-     [] { return ClickAt(120, 272, 360) + ClickAt(130, 152, 360); }},
+     [] { return ClickAt(120, 272, 360) + ClickAt(130, 152, 360); }, true},
     {"levers", "lever_box", "custom_mg_state", [] { return ClicksFrom(120, {{354, 368}, {504, 368}, {654, 368}}, 15); },
      260, "garden", [](int frame) { return ClicksFrom(frame, {{354, 368}, {504, 368}, {654, 368}}, 15); },
      {{"puzzles/lever_down.png", 330, 320}, {"puzzles/lever_down.png", 480, 320}, {"puzzles/lever_down.png", 630, 320}},
@@ -403,8 +403,8 @@ TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
 }
 
 // Half done, then skipped once the skip has recharged: the board shows its
-// answer, then (the crest before it leads away) and when the player comes
-// back.
+// answer, then (the court and the crest before they lead away) and when the
+// player comes back.
 TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     const stSolved& puzzle = GetParam();
     stRun run = Play("skipped", 500, puzzle.half() + ClickAt(300, 984, 728), true);

@@ -335,10 +335,12 @@ protected:
         return layout;
     }
     // Deals again with the seed, from the items in their first order (the
-    // restacking of each entry reorders them).
-    std::string DealWith(uint32_t seed) {
+    // restacking of each entry reorders them), after loading the record when
+    // one is given.
+    std::string DealWith(uint32_t seed, cSaveArchive* record = nullptr) {
         puzzle->OnLeave();
         puzzle->Reset();
+        if (record) puzzle->Load(*record);
         for (int i = 0; i < 9; ++i) {
             if (cObject* item = Obj("s" + std::to_string(i))) Obj("items")->MoveChildToTop(item);
         }
@@ -362,6 +364,22 @@ TEST_F(StonesShuffleSix, EveryStartIsSolvableAndTheSeedsGiveManyStarts) {
         EXPECT_TRUE(solvable.count(start)) << seed << " " << start;
     }
     EXPECT_GT(starts.size(), 20u);
+}
+
+TEST_F(StonesShuffleSix, AFinishedBoardIsDealtFinishedAtOnce) {
+    cSaveArchive parent;
+    cSaveArchive record;
+    record.SetCurrentObject(parent, parent.PutNewObject("r"));
+    record.PutBool("complete", true);
+    std::vector<int> reports;
+    for (int i = 0; i < 6; ++i) reports.push_back(Var(("done" + std::to_string(i)).c_str()));
+    for (uint32_t seed = 1; seed <= 5; ++seed) EXPECT_EQ(DealWith(seed, &record), "012345---") << seed;
+    // On its place at once, each reports it there on every deal.
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(Obj("s" + n)->GetPosition(), Obj("p" + n)->GetPosition()) << i;
+        EXPECT_EQ(Var(("done" + n).c_str()), reports[size_t(i)] + 5) << i;
+    }
 }
 
 // One item that needs its dealt place, and one free place beside it.
