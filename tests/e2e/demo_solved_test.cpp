@@ -428,6 +428,43 @@ TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "entered again";
 }
 
+// Half done and skipped, then clicked every few frames while it leaves: the
+// court, the crest and the lever box lead on by themselves (the first two
+// after half a second that shows the answer), the others once their way back
+// is clicked. Nothing takes a click until the next location is entered: not
+// the board, not the way back, which would cut the leave short, and not the
+// next location, which is not shown yet.
+TEST_P(SolvedPuzzles, TakeNoClickWhileTheyLeave) {
+    const stSolved& puzzle = GetParam();
+    const std::string next = puzzle.leadsTo ? puzzle.leadsTo : puzzle.location == std::string("dusty_mirror") ? "garden"
+                             : puzzle.location == std::string("cupboard")                                  ? "study"
+                                                                                                            : "tower";
+    // The leave begins with the skip, or with the way back (top left); it
+    // fades out in half a second. The clicks stop before the next location
+    // shows.
+    std::string clicks = puzzle.half() + ClickAt(300, 984, 728);
+    const int from = puzzle.leadsTo ? 302 : 322;
+    if (!puzzle.leadsTo) clicks += ClickAt(320, 40, 40);
+    const int leave = puzzle.answerBeforeLeaving ? 62 : 31;
+    for (int frame = from + 3; frame + 2 < from + leave - 3; frame += 4) {
+        clicks += frame % 8 < 4 ? ClickAt(frame, 40, 40) : ClickAt(frame, 512, 384);
+    }
+    stRun run = Play("leave", from + leave + 40, clicks, true);
+    ExpectClean(run);
+    const size_t complete = run.output.find("Minigame " + State() + " complete");
+    ASSERT_NE(complete, std::string::npos) << run.output;
+    const std::string after = run.output.substr(complete);
+    EXPECT_TRUE(InOrder(after, {"Location " + next + " entered"})) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Location " + next + " entered"), 1u) << run.output;
+    // The skip's own click is reported after the completion, and the way
+    // back's; nothing else.
+    const std::string wayBack = "Play screen: click 0 on " + next;
+    if (!puzzle.leadsTo) EXPECT_EQ(hoe_test::CountOf(after, wayBack), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(after, "Play screen: click"),
+              hoe_test::CountOf(after, "Play screen: click 0 on minigame_skip") + (puzzle.leadsTo ? 0u : 1u))
+        << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),
                          [](const testing::TestParamInfo<stSolved>& info) { return std::string(info.param.label); });
 
