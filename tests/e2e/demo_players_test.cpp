@@ -305,6 +305,18 @@ TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheDialogTheMenuAndTheHall) {
     EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
 }
 
+// The same name given and played in one process, the new player's first:
+// the hall was loaded before there was a player, and its hint typed out only
+// as many letters as it had without the name, so the second line was lost.
+TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheHallOfTheProcessItWasGivenIn) {
+    const stRun run = Run(510, kSkipSplash + "120 text WWWWWWWWWWWWWWWW; 130 keydown Return; 132 keyup Return;" +
+                                   Play(200) + TakeTheKey(330) + "360 move 900 100;");
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: Enter on the new-player dialog", "Location hall entered",
+                                     "Play screen: click 0 on key"}))
+        << run.output;
+    EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
+}
+
 // OK clicked twice in a row: the second click finds no dialog (it went at
 // once), so the next new-player dialog, over the players' list, opens with no
 // red line under its field.
