@@ -317,6 +317,20 @@ TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheHallOfTheProcessItWasGivenIn) {
     EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
 }
 
+// The first start's name prompt cancelled, then Play: it asks for the name
+// again, and the name given starts the game there and then, a new player's,
+// with the tutorial (Play had to be pressed a second time).
+TEST_F(DemoPlayers, ANameGivenAfterPlayStartsTheGame) {
+    const stRun run = Run(330, kSkipSplash + ClickAt(120, 612, 452) + Play(160) + "200 text Cy;" + NameOk(210));
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on cancel", "the new-player dialog opens instead",
+                                     "Main menu: click 0 on play_btn", "Main menu: click 0 on ok",
+                                     "Location hall entered", "Flag tutorial_key_shown = 1"}))
+        << run.output;
+    const PG50::TPrefsDB database(true);
+    ASSERT_EQ(database.GetNumUsers(), 1);
+    EXPECT_EQ(database.GetString("name", "", 0), "Cy");
+}
+
 // OK clicked twice in a row: the second click finds no dialog (it went at
 // once), so the next new-player dialog, over the players' list, opens with no
 // red line under its field.

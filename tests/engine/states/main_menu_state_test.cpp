@@ -340,6 +340,52 @@ TEST_F(MainMenu, PlayWithNoProfileCurrentAsksForThePlayersName) {
 }
 
 
+// Play asked for the name first: once its dialog has closed with the name
+// given, the game starts as Play would have. A dialog closed without one
+// forgets Play, and the dialog the first start opens by itself starts nothing.
+TEST_F(MainMenu, TheNameGivenAfterPlayStartsTheGame) {
+    cObject* dialog = menu->GetNewPlayerDialog();
+    const auto started = [&] {
+        Calls continued;
+        for (const std::string& call : Take())
+            if (call.rfind("ContinueGame", 0) == 0) continued.push_back(call);
+        return continued;
+    };
+
+    dialog->SetVisible(true, 0.0f, false);
+    ASSERT_TRUE(Create("Ada"));
+    dialog->SetVisible(false, 0.0f, false);
+    Frame();
+    EXPECT_EQ(started(), Calls{}) << "the first start's own dialog";
+    menu->ProfileDelete();
+    ASSERT_EQ(Db().GetCurrentUser(), -1);
+
+    menu->Play(false);
+    dialog->SetVisible(false, 0.0f, false);  // Cancel
+    Frame();
+    ASSERT_TRUE(Create("Ben"));
+    Frame();
+    EXPECT_EQ(started(), Calls{}) << "Play forgotten";
+    menu->ProfileDelete();
+    ASSERT_EQ(Db().GetCurrentUser(), -1);
+
+    for (const bool ce : {false, true}) {
+        SCOPED_TRACE(ce);
+        EXPECT_TRUE(menu->CallStaticCallback(ce ? "PlayCE" : "Play", 43, nullptr, nullptr));
+        ASSERT_TRUE(dialog->IsVisible());
+        Frame();
+        ASSERT_TRUE(Create("Cy"));
+        Frame();
+        EXPECT_EQ(started(), Calls{}) << "the dialog is still open";
+        dialog->SetVisible(false, 0.0f, false);
+        Frame();
+        Frame();
+        EXPECT_EQ(started(), Calls{ce ? "ContinueGame 1" : "ContinueGame 0"});
+        menu->ProfileDelete();
+        ASSERT_EQ(Db().GetCurrentUser(), -1);
+    }
+}
+
 // The menu draws none of the game's interface, but what it brings up of it:
 // the award its long stay wins, and a window of the interface its own button
 // opens (the extras' videos), which takes the clicks it covers.
