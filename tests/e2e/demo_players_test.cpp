@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +26,7 @@
 namespace {
 
 using hoe_e2e::ClickAt;
+using hoe_e2e::CountPixels;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
@@ -124,26 +122,6 @@ stProfile ReadProfile(const PG50::TPrefsDB& database, int user) {
             profile.location = keys["current_location"].GetString();
     }
     return profile;
-}
-
-// How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
-// excluded, are of the kind; the picture is read once.
-int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(loaded);
-    if (!argb) return 0;
-    int count = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
-            const uint32_t pixel = row[x];
-            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
-        }
-    }
-    SDL_FreeSurface(argb);
-    return count;
 }
 
 // The menu's cream letters.
