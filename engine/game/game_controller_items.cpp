@@ -339,6 +339,10 @@ void cGameController::RemoveFromInventory(const std::string& itemName, bool keep
 void cGameController::DropAbility() {
     m_heldAbility = nullptr;
     SelectItem(nullptr, false);
+    // An object on the pointer (a puzzle's piece) goes home too, at once:
+    // the interface's buttons let go of what the pointer holds this way
+    // before they act, and the screens some of them open stop the scene.
+    PutCursorObjectBackAtOnce();
 }
 
 // --- Marks and the tooltip ---

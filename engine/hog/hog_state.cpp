@@ -4,7 +4,6 @@
 
 #include "aids/goals_list.h"
 #include "aids/hint.h"
-#include "aids/inventory.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"
 #include "game/game_state_table.h"
@@ -352,6 +351,10 @@ bool cHogState::CmdShowHint(int eventKind, cObject* target) {
     if (!state || !controller) return true;
     cHint& hint = controller->GetHint();
     if (hint.GetCharge() < hint.GetHintTime()) return true;
+    // The click on the hint button sends a carried tool home anyway; back in
+    // its place at once, the hint can show it there with the way to its use
+    // (in flight it is hidden, and a hint on it would end at once).
+    if (state->m_tools.PutBack(controller)) controller->SetFlag("hog_locked", false);
     const std::string root = CurrentHoRootName(controller);
     if (!controller->GetModalStack().empty()) {
         const bool shown = cPlayState::CmdShowHint(eventKind, target);
@@ -385,24 +388,30 @@ bool cHogState::CmdShowHint(int eventKind, cObject* target) {
     }
 
     if (candidates.empty()) {
-        // Nothing on the list to point at: the tools lend the play screen's
-        // hint their items for the moment, so it can show where one is used.
-        cInventory& inventory = controller->GetInventory();
-        std::vector<std::string> lent;
+        // Nothing else to pick up: a tool lying in view is the next step. The
+        // hint rings the tool itself and, from it, draws the way to where its
+        // item is used. The play screen's hint would choose among everything
+        // in the location, and a target of a higher priority there (a way
+        // out, a side board) would hide the tool for good.
+        std::vector<cObject*> tools;
         for (cObject* tool : state->m_toolObjects) {
             const std::string* item = tool->GetClickItemName();
             if (tool->IsPicked() || !tool->IsEnabled() || tool->GetWorldAlpha() <= 0.0f ||
                 tool->GetHintPriority() == 0 || !item || item->empty()) {
                 continue;
             }
-            if (inventory.AddItem(*item, 1, false)) lent.push_back(*item);
+            tools.push_back(tool);
         }
-        const bool shown = cPlayState::CmdShowHint(eventKind, target);
-        if (controller->GetModalStack().empty()) {
-            for (const std::string& item : lent) inventory.RemoveItem(item);
+        if (tools.empty()) {
+            const bool shown = cPlayState::CmdShowHint(eventKind, target);
+            if (shown) state->m_usedHint.push_back(root);
+            return shown;
         }
-        if (shown) state->m_usedHint.push_back(root);
-        return shown;
+        const size_t pick = tools.size() == 1 ? 0 : size_t(PG50::TRandom::RandRange(0, int32_t(tools.size()) - 1));
+        hint.Use(tools[pick], true);
+        hint.SetCallerObject(nullptr);
+        state->m_usedHint.push_back(root);
+        return true;
     }
 
     // Drawn from the process-wide sequence, never re-seeded here.

@@ -96,6 +96,87 @@ INSTANTIATE_TEST_SUITE_P(Demo, PantryHint,
                              return std::string(info.param.label);
                          });
 
+// The cellar with only the hook left on its list: the hint rings the hook
+// (lying, or carried, which puts it back in its place first), also after a
+// look at the match-three board and in a replay from the scenes' gallery;
+// with the hook hung and the last find still flying to its name, the
+// lantern. Never the board's button.
+struct stCellarHint {
+    const char* label;
+    bool gallery;     // replayed from the scenes' gallery
+    bool boardVisit;  // the board opened by its button and left by its arrow
+    bool carried;     // the hook on the pointer when the hint is pressed
+    bool hookHung;    // the hook hung first, the horseshoe found last
+};
+
+void PrintTo(const stCellarHint& hint, std::ostream* out) {
+    *out << hint.label;
+}
+
+class CellarHint : public EngineRun, public testing::WithParamInterface<stCellarHint> {};
+
+TEST_P(CellarHint, RingsTheHookNeverTheBoard) {
+    const stCellarHint& hint = GetParam();
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        // The gallery's card opens once the scene is complete in the game.
+        MakeDemoProfileWithFlags(hint.gallery ? std::vector<std::string>{"box_opened", "complete_cellar"}
+                                              : std::vector<std::string>{"box_opened"});
+    }
+    int frame = 90;
+    std::string input = ClickAt(24, 500, 400);
+    if (hint.gallery) {
+        // The cellar's card, then the replay's Go.
+        input += ClickAt(90, 312, 322) + ClickAt(120, 512, 512);
+        frame = 220;
+    }
+    std::vector<const char*> finds = {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe"};
+    if (hint.hookHung) finds.insert(finds.begin(), {"hook", "shelf"});
+    for (const char* name : finds) {
+        input += ClickLocationObject("cellar", frame, name);
+        frame += 12;
+    }
+    if (hint.boardVisit) {
+        input += ClickAt(frame, 36, 108) + ClickAt(frame + 100, 40, 40);
+        frame += 200;
+    }
+    if (hint.carried) {
+        input += ClickLocationObject("cellar", frame, "hook");
+        frame += 20;
+    }
+    // Pressed while the horseshoe still flies to its name.
+    const int press = hint.hookHung ? frame - 8 : frame + 10;
+    input += ClickAt(press, 984, 728) + std::to_string(press + 20) + " move 600 300;";
+    auto env = Headless(press + 70);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = hint.gallery ? "hocollector" : "cellar";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog entered", "click 0 on horseshoe", "click 0 on hint"}))
+        << run.output;
+    if (hint.boardVisit) {
+        EXPECT_TRUE(InOrder(run.output, {"Game state matchthree entered", "click 0 on way_down",
+                                         "Game state hog entered", "click 0 on hint"}))
+            << run.output;
+    }
+    // The board's button (its stand-in in the cellar has no area).
+    EXPECT_FALSE(RingedAt(shot, stPoint{36, 108})) << "the board's button";
+    EXPECT_TRUE(RingedAt(shot, MiddleOf("cellar", hint.hookHung ? "lantern" : "hook")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, CellarHint,
+                         testing::Values(stCellarHint{"hook_lying", false, false, false, false},
+                                         stCellarHint{"hook_carried", false, false, true, false},
+                                         stCellarHint{"after_the_board", false, true, false, false},
+                                         stCellarHint{"gallery_hook_carried", true, false, true, false},
+                                         stCellarHint{"lantern_on_its_way", false, false, false, true}),
+                         [](const testing::TestParamInfo<stCellarHint>& info) {
+                             return std::string(info.param.label);
+                         });
+
 // The workshop's crowbar, a carried tool, let go by a right click on the bare
 // wall: it goes back to its place on the wall, is taken again and prises the
 // crate open.

@@ -179,6 +179,30 @@ TEST_F(ClickTest, ASecondaryReleaseDropsTheCarriedObjectAnywhere) {
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"1 nothing"}));
 }
 
+// A button that lets go of what the pointer holds before it acts: the
+// carried object goes home at once, whether its drop was asked for on a click
+// or not, and the button's own action runs.
+TEST_F(ClickTest, DropAbilityPutsACarriedObjectHomeAtOnce) {
+    for (const bool dropOnClick : {false, true}) {
+        SCOPED_TRACE(dropOnClick ? "dropped on a click" : "kept on a click");
+        EnterRoom(AreaObject("stone", 10, 20, 20, 20) +
+                  AreaObject("button", 400, 400, 50, 50,
+                             "<event type='OnUseItem'><action type='DropAbility'/>"
+                             "<action type='SetFlag' flag='pressed'/></event>"));
+        cObject* stone = Find("stone");
+        const PG50::TVec2 home = stone->GetPosition();
+        controller->SetCursorObject(stone, 0.0f, dropOnClick, nullptr, true, true, nullptr);
+        MoveTo(300, 300);
+        Frame();
+        ASSERT_NE(stone->GetPosition(), home);
+        ClickAt(410, 410);
+        EXPECT_EQ(controller->GetCursorObject(), nullptr);
+        EXPECT_EQ(stone->GetPosition(), home) << "home at once";
+        EXPECT_TRUE(controller->GetFlag("pressed"));
+        controller->SetFlag("pressed", false);
+    }
+}
+
 TEST_F(ClickTest, UsingACarriedObjectRaisesItsFlagAroundTheUse) {
     EnterRoom(AreaObject("inv_key", 0, 0, 20, 20) +
               "<object name='chest'><area x='400' y='400' w='50' h='50'/><event type='OnUseItem'>"

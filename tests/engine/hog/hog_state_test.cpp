@@ -516,13 +516,49 @@ TEST_F(HogScene, HintPointsAtTheListOrLetsThePlayScreenDecide) {
     EXPECT_EQ(state->GetUsedHintRoots(), (std::vector<std::string>{"quick"}));
     Obj("dialog")->SetVisible(false, 0.0f, false);
 
-    // Nothing listed to point at: the tools lend their items for the
-    // moment, and take them back.
+    // Nothing listed to point at but the tool: the scene is marked, and the
+    // inventory is left as it was.
     hint.Refill();
     Obj("a")->SetPicked(true);
     EXPECT_TRUE(ask());
     EXPECT_EQ(state->GetUsedHintRoots().size(), 2u);
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
+}
+
+// Only the tool is left to find, and the location has a target the play
+// screen's hint ranks higher (a way to a side board). The hint rings the
+// tool, lying or carried; a carried one is back in its place at once. Only
+// with no tool to show does the play screen's hint decide.
+TEST_F(HogScene, HintShowsTheToolTheListStillAsksFor) {
+    EnterScene("quick", GaffAndShelf() +
+                            "<object name='side' hint_priority='101'><event type='OnMouseClick'>"
+                            "<action type='SetGameState' state='matchthree'/></event></object>");
+    cHint& hint = controller->GetHint();
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "carried" : "lying");
+        if (carried) {
+            Click("gaff");
+            Frame();
+            ASSERT_TRUE(state->GetHeldTools().IsHolding());
+            ASSERT_TRUE(controller->GetFlag("hog_locked"));
+        }
+        hint.Cancel();
+        hint.Refill();
+        EXPECT_TRUE(cHogState::CmdShowHint(EventKind::None, nullptr));
+        EXPECT_EQ(hint.GetTarget(), Obj("gaff"));
+        EXPECT_FALSE(state->GetHeldTools().IsBusy());
+        EXPECT_TRUE(Obj("gaff")->IsVisible());
+        EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
+        EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
+        EXPECT_FALSE(controller->GetFlag("hog_locked"));
+    }
+    EXPECT_EQ(state->GetUsedHintRoots().size(), 2u);
+
+    Obj("gaff")->SetPicked(true);
+    hint.Cancel();
+    hint.Refill();
+    EXPECT_TRUE(cHogState::CmdShowHint(EventKind::None, nullptr));
+    EXPECT_EQ(hint.GetTarget(), Obj("side")) << "nothing on the list left to show";
 }
 
 // The list names a, and b and c, which cannot be seen yet; d to g wait for a

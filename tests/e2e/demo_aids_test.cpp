@@ -1,0 +1,290 @@
+// The demo's interface buttons with something on the pointer, and the aids'
+// corner as a player meets it: the tasks board opened with each kind of
+// thing in hand (an item, an ability, a scene's tool, a crest's shield), its
+// first look with the hall's goals on it, and an empty board that says so;
+// a chess piece in hand taken through every interface button of a puzzle;
+// the abilities tray opened and closed by its button, shut on the way to the
+// main menu, and an empty one answered with a word instead; the goal's OK
+// with an item in hand.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_run.h"
+
+namespace {
+
+using hoe_e2e::ClickAt;
+using hoe_e2e::ClickLocationObject;
+using hoe_e2e::EngineRun;
+using hoe_e2e::InOrder;
+using hoe_e2e::MakeDemoProfileWithFlags;
+using hoe_e2e::PixelAt;
+using hoe_e2e::RunEngine;
+using hoe_e2e::ShowsPicture;
+using hoe_e2e::stRun;
+
+constexpr int kTasksX = 36, kTasksY = 684;
+constexpr int kBoardCloseX = 728, kBoardCloseY = 202;
+constexpr int kAbilitiesX = 84, kAbilitiesY = 636;
+
+// How many pixels of the shot's rectangle (x0, y0)..(x1, y1) are the board's
+// dark brown ink.
+int InkPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
+            const uint32_t pixel = row[x];
+            if (int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF) < 250) ++count;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return count;
+}
+
+// A test start in the location on a demo profile of its own, whose saved
+// game holds the flags.
+class AidsRun : public EngineRun {
+protected:
+    std::map<std::string, std::string> Start(const std::string& folder, const std::string& location, int frames,
+                                             const std::vector<std::string>& flags) const {
+        const std::string data = work + "/" + folder;
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags(flags);
+        }
+        auto env = Headless(frames);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = location;
+        env["PG50_TEST_MODE"] = "1";
+        return env;
+    }
+};
+
+struct stCarried {
+    const char* label;
+    const char* location;
+    std::vector<std::string> flags;
+    // From frame 90 on, done by frame 130.
+    std::string take;
+    // The thing back in its place.
+    std::function<void(const std::string& shot)> home;
+};
+
+void PrintTo(const stCarried& carried, std::ostream* out) {
+    *out << carried.label;
+}
+
+const stCarried kCarried[] = {
+    {"item",
+     "hall",
+     {},
+     ClickAt(90, 880, 650) + ClickAt(110, 204, 728),
+     [](const std::string& shot) {
+         // The key's gold in the middle of its slot.
+         const uint32_t key = PixelAt(shot, 210, 728);
+         EXPECT_NEAR(int((key >> 16) & 0xFF), 220, 6) << std::hex << key;
+         EXPECT_NEAR(int((key >> 8) & 0xFF), 180, 6) << std::hex << key;
+     }},
+    {"ability",
+     "garden",
+     {"box_opened", "lantern_taken"},
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(110, 144, 640),
+     [](const std::string& shot) {
+         EXPECT_FALSE(ShowsPicture(shot, "sprites/lantern.png", 24, 26, 600 - 24, 300 - 26)) << "on the pointer";
+     }},
+    {"scene_tool",
+     "cellar",
+     {"box_opened"},
+     ClickLocationObject("cellar", 90, "hook"),
+     [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "cellar/hook.png", 20, 20, 360, 620)); }},
+    {"scene_tool_crowbar",
+     "workshop",
+     {"box_opened"},
+     ClickLocationObject("workshop", 90, "crowbar"),
+     [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "workshop/crowbar.png", 9, 40, 880, 180)); }},
+    {"shield",
+     "crest",
+     {"box_opened"},
+     ClickAt(90, 248, 356),
+     [](const std::string& shot) { EXPECT_TRUE(ShowsPicture(shot, "puzzles/shield_blue.png", 36, 30, 212, 312)); }},
+};
+
+class TasksWithSomethingInHand : public AidsRun, public testing::WithParamInterface<stCarried> {};
+
+// The board opens over whatever was held, which goes back to its place; it
+// stayed shut before (the crowbar went home, a piece stayed in hand).
+TEST_P(TasksWithSomethingInHand, OpenTheBoardAndPutItBack) {
+    const stCarried& carried = GetParam();
+    auto env = Start(carried.label, carried.location, 220, carried.flags);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + carried.take + ClickAt(140, kTasksX, kTasksY) +
+                        ClickAt(180, kBoardCloseX, kBoardCloseY) + "200 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"click 0 on tasks_btn", "click 0 on board_close"})) << run.output;
+    carried.home(shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, TasksWithSomethingInHand, testing::ValuesIn(kCarried),
+                         [](const testing::TestParamInfo<stCarried>& info) { return std::string(info.param.label); });
+
+// A rook taken from its corner square before each interface button of the
+// chess table, and after the button has done its work (and what it opened is
+// closed), a click on the empty square beside: a rook still in hand would
+// be put down there. Each button let go of it, and the rook is home.
+TEST_F(AidsRun, DemoEveryInterfaceButtonPutsTheChessPieceBack) {
+    struct stButton {
+        const char* name;
+        int x, y;
+        std::string done;    // a line its work leaves, after its own click ("": none)
+        int closeX, closeY;  // what closes what it opened (0: nothing)
+    };
+    const std::vector<stButton> buttons = {
+        {"tasks_btn", kTasksX, kTasksY, "click 0 on board_close", kBoardCloseX, kBoardCloseY},
+        {"abilities_btn", kAbilitiesX, kAbilitiesY, "", 0, 0},
+        {"guide_btn", 36, 636, "click 0 on guide_close", 772, 170},
+        {"book_btn", 984, 636, "click 0 on book_close", 772, 170},
+        {"achievements_btn", 884, 32, "Game state achievements entered", 810, 160},
+        {"collections_btn", 940, 32, "Game state collections entered", 810, 160},
+        {"shop_btn", 996, 32, "Game state shop entered", 810, 160},
+        {"menu_button", 828, 32, "click 0 on resume_btn", 512, 366},
+        {"help", 28, 740, "", 0, 0},
+    };
+    std::string input = ClickAt(24, 500, 400);
+    std::vector<std::string> expected;
+    int frame = 90;
+    for (const stButton& button : buttons) {
+        input += ClickAt(frame, 362, 218) + ClickAt(frame + 20, button.x, button.y);
+        if (button.closeX) input += ClickAt(frame + 50, button.closeX, button.closeY);
+        input += ClickAt(frame + 90, 462, 218);
+        frame += 120;
+        expected.insert(expected.end(), {"click 0 on p0", "click 0 on " + std::string(button.name)});
+        if (!button.done.empty()) expected.push_back(button.done);
+        expected.push_back("click 0 on p1");
+    }
+    input += std::to_string(frame) + " move 700 450;";
+    auto env = Start("chess", "chess", frame + 20, {"box_opened"});
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, expected)) << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, 312, 168)) << "the rook on its square";
+    EXPECT_FALSE(ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, 412, 168)) << "a rook put down beside";
+}
+
+struct stAidsCase {
+    const char* label;
+    const char* location;
+    std::vector<std::string> flags;
+    int frames;
+    std::string input;
+    std::vector<std::string> lines;
+    std::function<void(const std::string& shot)> check;
+};
+
+void PrintTo(const stAidsCase& aids, std::ostream* out) {
+    *out << aids.label;
+}
+
+std::string ClickGoldCoin(int frame) {
+    return ClickLocationObject("garden", frame, "gold_coin");
+}
+
+const stAidsCase kAidsCases[] = {
+    // Opened and closed by its button: the gold coin under the tray takes
+    // its click again.
+    {"abilities_toggle",
+     "garden",
+     {"box_opened", "lantern_taken"},
+     190,
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(120, kAbilitiesX, kAbilitiesY) + ClickGoldCoin(160),
+     {"click 0 on abilities_btn", "click 0 on abilities_btn", "click 0 on gold_coin"},
+     nullptr},
+    // Left open for the main menu: Play comes back to the garden with the
+    // tray shut.
+    {"abilities_main_menu",
+     "garden",
+     {"box_opened", "lantern_taken"},
+     360,
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(130, 828, 32) + ClickAt(160, 512, 506) + ClickAt(240, 512, 582) +
+         ClickGoldCoin(330),
+     {"click 0 on abilities_btn", "Location main_menu entered", "Location garden entered", "click 0 on gold_coin"},
+     nullptr},
+    // Nothing given yet: no empty tray, a word instead.
+    {"abilities_empty",
+     "hall",
+     {},
+     130,
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + "110 move 600 300;",
+     {"click 0 on abilities_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8);
+         EXPECT_FALSE(ShowsPicture(shot, "sprites/abilities_strip.png", 3, 3, 112, 612)) << "the tray";
+     }},
+    // The first look: the hall's two goals on the board at once.
+    {"tasks_first_look",
+     "hall",
+     {},
+     130,
+     ClickAt(90, kTasksX, kTasksY) + "110 move 600 120;",
+     {"click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(InkPixels(shot, 372, 216, 732, 264), 100) << "the first row";
+         EXPECT_GT(InkPixels(shot, 372, 306, 732, 354), 100) << "the second row";
+     }},
+    // The door opened before the first look: no goal to give, and the board
+    // says there is nothing to do.
+    {"tasks_empty",
+     "hall",
+     {"door_opened"},
+     130,
+     ClickAt(90, kTasksX, kTasksY) + "110 move 600 120;",
+     {"click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(InkPixels(shot, 420, 216, 604, 264), 100) << "the line";
+         EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
+     }},
+    // The key's goal reached, and the key taken from the bar before the
+    // popup's OK: the OK closes the popup, and the key goes back.
+    {"goal_ok_with_the_key",
+     "hall",
+     {},
+     260,
+     ClickAt(90, kTasksX, kTasksY) + ClickAt(130, kBoardCloseX, kBoardCloseY) + ClickAt(170, 880, 650) +
+         ClickAt(200, 204, 728) + ClickAt(220, 512, 426) + "240 move 600 200;",
+     {"click 0 on key", "click 0 on inv_slot_0", "click 0 on ok_btn"},
+     [](const std::string& shot) {
+         // The hall's wall where the popup's pale green paper was.
+         const uint32_t wall = PixelAt(shot, 362, 314);
+         EXPECT_GT(int((wall >> 16) & 0xFF), int((wall >> 8) & 0xFF) + 20) << std::hex << wall;
+     }},
+};
+
+class AidsCorner : public AidsRun, public testing::WithParamInterface<stAidsCase> {};
+
+TEST_P(AidsCorner, AnswersAsAPlayerExpects) {
+    const stAidsCase& aids = GetParam();
+    auto env = Start(aids.label, aids.location, aids.frames, aids.flags);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + aids.input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, aids.lines)) << run.output;
+    if (aids.check) aids.check(shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, AidsCorner, testing::ValuesIn(kAidsCases),
+                         [](const testing::TestParamInfo<stAidsCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
