@@ -206,7 +206,18 @@ PG50::str cGraphics::GetShownText() const {
 
 void cGraphics::RefreshConstants() {
     if (!HasTextGraphic() || !m_replaceConstants) return;
-    const PG50::str text = ReplaceTextConstants(m_constantText);
+    PG50::str text = ReplaceTextConstants(m_constantText);
+    // The count follows the new words (a text loaded before the player had a
+    // name typed out only that many letters of the named one). Typed out, it
+    // stays whole; half typed, it goes on from where it is.
+    const int32_t total = int32_t(std::min<size_t>(text.length_u(), INT32_MAX));
+    if (m_appearingText) {
+        m_shownChars = m_shownChars > 0 && m_shownChars >= m_totalChars ? total : std::min(m_shownChars, total);
+        text = CutForAppearing(text, m_shownChars);
+    } else {
+        m_shownChars = total;
+    }
+    m_totalChars = total;
     if (m_frameworkText) {
         m_frameworkText->SetText(text);
     } else {

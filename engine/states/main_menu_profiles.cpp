@@ -48,11 +48,23 @@ void cMainMenuState::Play(bool ce) {
     const PG50::TPrefsDB* database = Database();
     if (m_newPlayerDialog && database && database->GetCurrentUser() < 0) {
         PG50::pfWriteDbg("cMainMenuState::Play: no profile is current to save the game in; the new-player dialog "
-                         "opens instead");
+                         "opens instead, and the game starts once it has made one");
         m_newPlayerDialog->SetVisible(true, 0.2f, false);
+        m_playAsked = true;
+        m_playAskedCe = ce;
         return;
     }
+    m_playAsked = false;
     if (cGameController* controller = Controller()) controller->ContinueGame(ce);
+}
+
+void cMainMenuState::PlayOnceNamed() {
+    // The dialog's script makes the profile and closes it; the game waits
+    // for both. Closed with no profile made (Cancel), Play is forgotten.
+    if (!m_playAsked || !m_newPlayerDialog || m_newPlayerDialog->IsVisible()) return;
+    m_playAsked = false;
+    const PG50::TPrefsDB* database = Database();
+    if (database && database->GetCurrentUser() >= 0) Play(m_playAskedCe);
 }
 
 void cMainMenuState::RefreshSlots() {

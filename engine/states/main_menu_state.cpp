@@ -132,6 +132,7 @@ void cMainMenuState::OnLeave() {
         profiles->Save();
     }
     m_active = false;
+    m_playAsked = false;
     RemoveFromStateHistory(GAME_STATE_MAIN_MENU);
 }
 
@@ -281,6 +282,7 @@ void cMainMenuState::Update(float dt) {
     controller->Update(dt);
     m_menuTime += dt;
     CheckTypedName();
+    PlayOnceNamed();
     if (m_menuTime > kAwardPeriod) {
         controller->RaiseAward(kAwardName);
         controller->SaveAwards();

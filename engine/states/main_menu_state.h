@@ -75,7 +75,9 @@ public:
 
     // --- The commands behind the named callbacks ---
 
-    // Continues the profile's game (collector's-edition part when ce).
+    // Continues the profile's game (collector's-edition part when ce). With
+    // no profile current it opens the new-player dialog instead, and the game
+    // starts once the dialog has closed with a profile made.
     void Play(bool ce);
     void OpenProfilesDialog();
     void ClickOnProfileSlot(cObject* slot);
@@ -126,6 +128,9 @@ private:
     std::vector<cObject*> InterfaceShown() const;
     void UpdateInterfaceShown(float dt);
     void CheckTypedName();
+    // Play, asked for before there was a player, once the dialog it opened
+    // has closed with one.
+    void PlayOnceNamed();
     void RefreshSlots();
     void ShowCurrentProfileName();
     // "OnEnabled"/"OnDisabled" on change; nothing without the button.
@@ -144,6 +149,10 @@ private:
     bool m_checkingName = false;
     cObject* m_profilesDialog = nullptr;
     std::string m_lastValidatedName;
+    // Play opened the new-player dialog (PlayCE when ce). Kept through the
+    // reset a new profile brings: the dialog's script is still running then.
+    bool m_playAsked = false;
+    bool m_playAskedCe = false;
     // A test run's start location (PG50::TPlatform::GetTestStartLocation):
     // the menu continues the saved game there once, as soon as no move is
     // pending.

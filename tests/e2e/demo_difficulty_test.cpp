@@ -17,10 +17,12 @@
 namespace {
 
 using hoe_e2e::ClickAt;
+using hoe_e2e::CountPixels;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfile;
+using hoe_e2e::MessageStripShare;
 using hoe_e2e::RunEngine;
 using hoe_e2e::stRun;
 
@@ -157,6 +159,54 @@ TEST_F(DemoDifficulty, LeadsBackToTheNormalDifficulty) {
 
     run = SkipInTheCourt();
     EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame minigame_stones complete"), 0u) << run.output;
+}
+
+// The hint button at the bottom right, and its cream sign of a hint switched
+// off ("Hint off"), which the lit button does not hold.
+constexpr int kHintX = 984, kHintY = 728;
+int HintOffSignPixels(const std::string& shot) {
+    return CountPixels(shot, 944, 688, 1024, 768, [](int r, int g, int b) { return r > 200 && g > 190 && b > 150; });
+}
+
+// The hint unticked in the dialog and saved: the new game's button, empty
+// for good, says that the hint is off (it showed nothing but an empty
+// button), and a click on it says where the hint is turned back on. The
+// game continued in the next process says so too; back at the normal
+// difficulty the sign is gone and the hint, filled up, takes the click.
+TEST_F(DemoDifficulty, AHintSwitchedOffSaysSoOnItsButton) {
+    MakeDemoProfile();
+    auto env = Headless(420);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = OpenTheDialog() + ClickAt(180, 517, 226) + ClickAt(210, 412, 552) + ClickAt(250, 512, 582) +
+                        ClickAt(380, kHintX, kHintY) + "385 move 600 300;";
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on enable_hint_on", "Main menu: click 0 on difficulty_save",
+                                     "Main menu: click 0 on play_btn", "Location hall entered",
+                                     "Play screen: click 0 on hint_off_sign"}))
+        << run.output;
+    EXPECT_GT(HintOffSignPixels(shot), 40);
+    EXPECT_GT(MessageStripShare(shot), 0.5) << "where the hint is turned back on";
+
+    env = Headless(250);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(120, 512, 582) + "140 move 600 300;";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered"})) << run.output;
+    EXPECT_GT(HintOffSignPixels(shot), 40) << "a continued game";
+
+    // The hint saved while off was empty: on again, it fills up in its 20 s
+    // (some 1250 frames) before it takes the click.
+    env = Headless(1640);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = OpenTheDialog() + ClickAt(200, 512, 506) + ClickAt(270, 512, 582) + "330 move 600 300;" +
+                        ClickAt(1600, kHintX, kHintY);
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on difficulty_normal", "Location hall entered",
+                                     "Play screen: click 0 on hint"}))
+        << "the sign would take the click\n" << run.output;
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -36,6 +33,7 @@ namespace {
 
 using hoe_e2e::cEngineProcess;
 using hoe_e2e::ClickAt;
+using hoe_e2e::CountPixels;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
@@ -131,26 +129,6 @@ stProfile ReadProfile(const PG50::TPrefsDB& database, int user) {
             profile.location = keys["current_location"].GetString();
     }
     return profile;
-}
-
-// How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
-// excluded, are of the kind; the picture is read once.
-int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(loaded);
-    if (!argb) return 0;
-    int count = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
-            const uint32_t pixel = row[x];
-            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
-        }
-    }
-    SDL_FreeSurface(argb);
-    return count;
 }
 
 // The menu's cream letters.
@@ -310,6 +288,32 @@ TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheDialogTheMenuAndTheHall) {
     run = Run(400, kSkipSplash + Play(120) + TakeTheKey(220) + "250 move 900 100;");
     ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "Play screen: click 0 on key"})) << run.output;
     EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
+}
+
+// The same name given and played in one process, the new player's first:
+// the hall was loaded before there was a player, and its hint typed out only
+// as many letters as it had without the name, so the second line was lost.
+TEST_F(DemoPlayers, TheLongestNameShowsWholeInTheHallOfTheProcessItWasGivenIn) {
+    const stRun run = Run(510, kSkipSplash + "120 text WWWWWWWWWWWWWWWW; 130 keydown Return; 132 keyup Return;" +
+                                   Play(200) + TakeTheKey(330) + "360 move 900 100;");
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: Enter on the new-player dialog", "Location hall entered",
+                                     "Play screen: click 0 on key"}))
+        << run.output;
+    EXPECT_GT(CountPixels(shot, 300, 371, 480, 378, Grey), 20) << "the hint's second line, whole";
+}
+
+// The first start's name prompt cancelled, then Play: it asks for the name
+// again, and the name given starts the game there and then, a new player's,
+// with the tutorial (Play had to be pressed a second time).
+TEST_F(DemoPlayers, ANameGivenAfterPlayStartsTheGame) {
+    const stRun run = Run(330, kSkipSplash + ClickAt(120, 612, 452) + Play(160) + "200 text Cy;" + NameOk(210));
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on cancel", "the new-player dialog opens instead",
+                                     "Main menu: click 0 on play_btn", "Main menu: click 0 on ok",
+                                     "Location hall entered", "Flag tutorial_key_shown = 1"}))
+        << run.output;
+    const PG50::TPrefsDB database(true);
+    ASSERT_EQ(database.GetNumUsers(), 1);
+    EXPECT_EQ(database.GetString("name", "", 0), "Cy");
 }
 
 // OK clicked twice in a row: the second click finds no dialog (it went at

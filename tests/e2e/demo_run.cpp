@@ -29,6 +29,24 @@ uint32_t PixelAt(const std::string& path, int x, int y) {
     return pixel;
 }
 
+int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!argb) return 0;
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
+            const uint32_t pixel = row[x];
+            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return count;
+}
+
 int ChannelDifference(uint32_t a, uint32_t b) {
     int most = 0;
     for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));

@@ -20,6 +20,10 @@ namespace hoe_e2e {
 // The pixel at (x, y) as 0xAARRGGBB; 0 when the picture does not load.
 uint32_t PixelAt(const std::string& path, int x, int y);
 
+// How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
+// excluded, are of the kind; the picture is read once.
+int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b));
+
 // The largest difference of one colour channel between two pixels.
 int ChannelDifference(uint32_t a, uint32_t b);
 

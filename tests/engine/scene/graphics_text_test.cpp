@@ -9,6 +9,7 @@
 #include "media/image_reloader.h"
 #include "media/text_graphic.h"
 #include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
 #include "script/action_record.h"
@@ -23,7 +24,8 @@ protected:
         GraphicsTest::SetUp();
         PG50::TPlatform::GetStringTable()->LoadFromText(
             "<strings><string id='greeting' text='Hello there'/><string id='lower' text='grüße, ß and z{'/>"
-            "<string id='tagged' text='ab&lt;font color=\"FF0000FF\"&gt;cd&lt;/font&gt;e'/></strings>");
+            "<string id='tagged' text='ab&lt;font color=\"FF0000FF\"&gt;cd&lt;/font&gt;e'/>"
+            "<string id='named' text='$USERNAME$, hi'/></strings>");
     }
     void TearDown() override {
         PG50::TPlatform::GetStringTable()->Clear();
@@ -154,6 +156,46 @@ TEST_F(GraphicsText, ConstantsAreReplacedAndTheNameIsNotScannedAgain) {
     g->RefreshConstants();
     EXPECT_EQ(g->GetFrameworkText()->GetText(), "8 coins");
     EXPECT_TRUE(g->IsTextDirty());
+}
+
+// A text typed out letter by letter and refreshed for another name types
+// out the words it holds now: set before there was a player, it typed only
+// as many letters as it had without the name. Refreshed half typed it goes
+// on from there; typed out, it shows the new words whole.
+TEST_F(GraphicsText, RefreshedConstantsAreTypedOutToTheirNewEnd) {
+    ScopedController controller;
+    cProfileStore& profiles = g_Application->GetProfileStore();
+    profiles.Load();
+    PG50::TPrefsDB& database = *profiles.GetDatabase();
+    const auto shown = [](const cGraphics& g) { return std::string(g.GetFrameworkText()->GetText()); };
+
+    auto g = Text("text='named' replace_constants='true' appear_char_time='0.1'");
+    EXPECT_EQ(g->GetTotalCharacters(), 4);  // ", hi"
+    ASSERT_TRUE(profiles.CreateUser("Bob"));
+    g->RefreshConstants();
+    EXPECT_EQ(shown(*g), "");
+    g->Update(5.0f, false);
+    EXPECT_EQ(shown(*g), "Bob, hi");
+
+    auto half = Text("text='named' replace_constants='true' appear_char_time='0.1'");
+    half->Update(0.25f, false);
+    EXPECT_EQ(shown(*half), "Bo");
+    ASSERT_TRUE(profiles.CreateUser("Alexandra"));
+    half->RefreshConstants();
+    EXPECT_EQ(shown(*half), "Al") << "no flash of the whole line";
+    half->Update(5.0f, false);
+    EXPECT_EQ(shown(*half), "Alexandra, hi");
+
+    // Typed out: whole for a shorter name, and again for a longer one.
+    ASSERT_TRUE(database.SetCurrentUser(0));
+    half->RefreshConstants();
+    EXPECT_EQ(shown(*half), "Bob, hi");
+    EXPECT_EQ(half->GetShownCharacters(), half->GetTotalCharacters());
+    ASSERT_TRUE(database.SetCurrentUser(1));
+    half->RefreshConstants();
+    half->Update(0.0f, false);
+    EXPECT_EQ(shown(*half), "Alexandra, hi");
+    EXPECT_EQ(half->GetShownCharacters(), 13);
 }
 
 TEST_F(GraphicsText, AppearingTextShowsACharacterPerStep) {

@@ -340,6 +340,51 @@ TEST_F(MainMenu, PlayWithNoProfileCurrentAsksForThePlayersName) {
     EXPECT_EQ(Take(), Calls{"ContinueGame 0"});
 }
 
+// Play asked for the name first: once its dialog has closed with the name
+// given, the game starts as Play would have. A dialog closed without one
+// forgets Play, and the dialog the first start opens by itself starts nothing.
+TEST_F(MainMenu, TheNameGivenAfterPlayStartsTheGame) {
+    cObject* dialog = menu->GetNewPlayerDialog();
+    const auto started = [&] {
+        Calls continued;
+        for (const std::string& call : Take())
+            if (call.rfind("ContinueGame", 0) == 0) continued.push_back(call);
+        return continued;
+    };
+
+    dialog->SetVisible(true, 0.0f, false);
+    ASSERT_TRUE(Create("Ada"));
+    dialog->SetVisible(false, 0.0f, false);
+    Frame();
+    EXPECT_EQ(started(), Calls{}) << "the first start's own dialog";
+    menu->ProfileDelete();
+    ASSERT_EQ(Db().GetCurrentUser(), -1);
+
+    menu->Play(false);
+    dialog->SetVisible(false, 0.0f, false);  // Cancel
+    Frame();
+    ASSERT_TRUE(Create("Ben"));
+    Frame();
+    EXPECT_EQ(started(), Calls{}) << "Play forgotten";
+    menu->ProfileDelete();
+    ASSERT_EQ(Db().GetCurrentUser(), -1);
+
+    for (const bool ce : {false, true}) {
+        SCOPED_TRACE(ce);
+        EXPECT_TRUE(menu->CallStaticCallback(ce ? "PlayCE" : "Play", 43, nullptr, nullptr));
+        ASSERT_TRUE(dialog->IsVisible());
+        Frame();
+        ASSERT_TRUE(Create("Cy"));
+        Frame();
+        EXPECT_EQ(started(), Calls{}) << "the dialog is still open";
+        dialog->SetVisible(false, 0.0f, false);
+        Frame();
+        Frame();
+        EXPECT_EQ(started(), Calls{ce ? "ContinueGame 1" : "ContinueGame 0"});
+        menu->ProfileDelete();
+        ASSERT_EQ(Db().GetCurrentUser(), -1);
+    }
+}
 
 // The menu's award with the real award counters and the controller's own
 // saved data.
