@@ -21,6 +21,9 @@ cApplication g_processApplication;
 
 // The formatted error text holds at most this many bytes with its terminator.
 constexpr size_t kErrorTextSize = 512;
+// The error box of a second copy of the game on the same data folder.
+constexpr const char* kAlreadyRunningId = "game_already_running";
+constexpr const char* kAlreadyRunningText = "The game is already running.";
 
 }  // namespace
 
@@ -71,10 +74,26 @@ void cApplication::ShowError(const char* format, ...) {
 
     const bool fullscreen = m_profileStore.IsFullscreenMode();
     if (fullscreen) ToggleFullscreen();
-    const std::string caption = std::string(PG50::TPlatform::GetStringTable()->GetString(m_config.titleId)) + " Error";
-    PG50::desktop::ShowErrorBox(caption, text);
+    PG50::desktop::ShowErrorBox(ErrorCaption(), text);
     if (fullscreen) ToggleFullscreen();
     PG50::pfWriteDbg("%s", text);
+}
+
+std::string cApplication::ErrorCaption() const {
+    return std::string(PG50::TPlatform::GetStringTable()->GetString(m_config.titleId)) + " Error";
+}
+
+bool cApplication::ClaimDataFolder() {
+    if (PG50::desktop::LockDataFolder()) return true;
+    const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
+    // Said in words whatever the game's string table holds: "#####" would
+    // leave the player guessing why the game does not start.
+    const std::string text =
+        strings->Has(kAlreadyRunningId) ? std::string(strings->GetString(kAlreadyRunningId)) : kAlreadyRunningText;
+    // Before the window opens: no full screen to leave.
+    PG50::desktop::ShowErrorBox(ErrorCaption(), text);
+    PG50::pfWriteDbg("%s", text.c_str());
+    return false;
 }
 
 void cApplication::OpenPublisherUrl() {

@@ -72,6 +72,13 @@ public:
     // A printf-style error box, captioned with the game's title. Leaves full
     // screen while it shows. A text that formats to nothing shows nothing.
     void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The error box's caption: the game's title and " Error".
+    std::string ErrorCaption() const;
+    // Takes the per-user data folder for this copy of the game. While another
+    // copy holds it, shows the error box "game_already_running" and answers
+    // false; the caller then ends without reading or writing anything there.
+    // Called before the window opens.
+    bool ClaimDataFolder();
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();
 

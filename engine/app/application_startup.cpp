@@ -36,6 +36,8 @@ namespace {
 constexpr const char* kDefaultProjectName = "Quillmoor_Survey";
 constexpr const char* kDefaultVersion = "0.01";
 constexpr const char* kPublisherName = "Tarnwick";
+// A start refused because another copy of the game holds the data folder.
+constexpr int kExitAnotherCopyRuns = 1;
 // Configuration files are small; anything larger is not one.
 constexpr long kLargestConfigFile = 16L << 20;
 
@@ -92,6 +94,11 @@ int GameMain(void* instance, void* previousInstance, const char* commandLine, in
 
     PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, kPublisherName);
     PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, projectName);
+    // Each copy of the game writes its whole list of players: a second copy
+    // on the same data folder would lose the first one's new players (or its
+    // own). It says so and ends before its window opens, having read and
+    // written nothing there.
+    if (!app.ClaimDataFolder()) return kExitAnotherCopyRuns;
     return PG50::FrameworkRun(instance, previousInstance, commandLine, showCommand, OnAppInit, OnAppEvent, OnAppDraw,
                               OnAppUpdate, OnAppShutdown, false);
 }

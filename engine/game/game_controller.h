@@ -354,7 +354,9 @@ public:
     // The flags and variables, set without clearing anything first.
     virtual void LoadFlags();
     // What the menus need as soon as a profile is chosen: gameplay settings,
-    // GUI visibility, map, flags, special panels and the extras.
+    // GUI visibility, map, flags, special panels and the extras. A profile
+    // without a saved game gives what the menu kept in it: the flags, the
+    // custom difficulty's settings and the awards.
     virtual void LoadSavedData();
     // Builds missing location trees and (readRecords) restores their saved
     // states; without all, one location per call. The fraction of locations
@@ -474,6 +476,9 @@ public:
     // where no save follows (the main menu: quit from there, or a switch to
     // another player, saves no game).
     virtual void SaveAwards();
+    // The awards' record alone, written with the database's next save. False
+    // without a current profile, and while a gallery replay runs.
+    bool WriteAwardsRecord();
 
     // One unit (or all) of the item leaves the inventory; when it was the
     // item on the pointer, the pointer lets go of it and, with keepInstance,

@@ -145,11 +145,15 @@ bool cGameController::SaveGame() {
 }
 
 void cGameController::SaveAwards() {
+    if (WriteAwardsRecord()) Store()->Save();
+}
+
+bool cGameController::WriteAwardsRecord() {
     cProfileStore* store = Store();
-    PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
-    if (!database || database->GetCurrentUser() < 0 || m_useSecondPair) return;
+    const PG50::TPrefsDB* database = store ? store->GetDatabase() : nullptr;
+    if (!database || database->GetCurrentUser() < 0 || m_useSecondPair) return false;
     SaveScreenRecord(kAwardsRecord);
-    store->Save();
+    return true;
 }
 
 bool cGameController::WriteSaveRecords() {
@@ -348,12 +352,14 @@ void cGameController::LoadSavedData() {
     const std::string suffix = GetRecordSuffix();
     if (database->GetInt(kSaveMarker, 0) == 0 && database->GetInt(kSaveMarkerCe, 0) == 0) {
         // No game saved yet, but what the menu saved with the profile: the
-        // flags (the new-player dialog's, the difficulty mode) and the custom
-        // difficulty's settings. A game begun after a restart has them, as
-        // one begun at once does.
+        // flags (the new-player dialog's, the difficulty mode), the custom
+        // difficulty's settings and the awards (the menu's own is won there).
+        // A game begun after a restart or a change of player has them, as one
+        // begun at once does, and its first save keeps them.
         cSaveArchive record;
         if (ReadRecord(kControllerRecord + suffix, record)) ReadGameplaySettings(record);
         LoadFlags();
+        LoadScreenRecord(kAwardsRecord);
         return;
     }
 

@@ -197,30 +197,56 @@ void cMinigameStones::DealBoard(cObject* grid, cObject* items, const PG50::TiXml
     }
     for (const stStonesPlace& place : m_places) PutItemOnPlace(place);
 
-    if (randomize) {
+    if (m_complete) {
+        // A finished board (skipped, or continued in a new process) is dealt
+        // finished, not shuffled into a board it no longer is.
+        DealSolved();
+    } else if (randomize) {
         const bool oneWay = std::any_of(m_places.begin(), m_places.end(), [](const stStonesPlace& place) {
             return std::any_of(std::begin(place.neighbours), std::end(place.neighbours),
                                [&](const stStonesPlace* n) { return n && n->SlotOf(&place) < 0; });
         });
         if (oneWay) PG50::pfWriteDbg("%s: a one-way link is shuffled; the start may not be solvable", m_name.c_str());
         Shuffle();
-        const bool wasStarted = m_started;
-        m_started = true;
-        {
-            cObjectSoundsOff quiet;
-            // Each item stands on one place only, so its report concerns that
-            // place alone.
-            for (stStonesPlace& place : m_places) {
-                place.starting = place.current;
-                if (!place.Needs(place.current)) continue;
-                place.current->FireEvent(EventKind::OnComplete, false);
-                if (place.place) place.place->FireEvent(EventKind::OnComplete, false);
-            }
-        }
-        m_started = wasStarted;
+        ReportDealtItems();
     }
     m_entered = true;
     m_savedVisibility.clear();
+}
+
+void cMinigameStones::ReportDealtItems() {
+    const bool wasStarted = m_started;
+    m_started = true;
+    {
+        cObjectSoundsOff quiet;
+        // Each item stands on one place only, so its report concerns that
+        // place alone.
+        for (stStonesPlace& place : m_places) {
+            place.starting = place.current;
+            if (!place.Needs(place.current)) continue;
+            place.current->FireEvent(EventKind::OnComplete, false);
+            if (place.place) place.place->FireEvent(EventKind::OnComplete, false);
+        }
+    }
+    m_started = wasStarted;
+}
+
+void cMinigameStones::DealSolved() {
+    // Items change places in pairs, so every dealt item stays on the board.
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        stStonesPlace& place = m_places[i];
+        if (!place.needed[0] || place.Needs(place.current)) continue;
+        for (size_t j = 0; j < m_places.size(); ++j) {
+            stStonesPlace& other = m_places[j];
+            if (j == i || !place.Needs(other.current)) continue;
+            // A place already settled keeps its item.
+            if (j < i && other.Needs(other.current)) continue;
+            std::swap(place.current, other.current);
+            break;
+        }
+    }
+    for (const stStonesPlace& place : m_places) PutItemOnPlace(place);
+    ReportDealtItems();
 }
 
 void cMinigameStones::PutItemOnPlace(const stStonesPlace& place) {
@@ -453,6 +479,10 @@ void cMinigameStones::CheckSolved() {
 }
 
 void cMinigameStones::PlaceItemsOnPlaces() {
+    // A pick made on the old layout would name another item, and a finished
+    // board shows none.
+    m_selected = nullptr;
+    ClearSelection();
     for (stStonesPlace& place : m_places) {
         if (place.needed[0]) {
             MoveTo(place.needed[0], place.place, m_moveTime);

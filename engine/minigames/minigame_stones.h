@@ -4,8 +4,9 @@
 // the one clicked next, along a path animation or straight. A place may need
 // one of up to eight items; the board is solved when every place that needs
 // something holds one of them. The first entry deals the items to the places
-// in order and shuffles them along the links. Only the items' visibility is
-// saved: a continued game deals again.
+// in order and shuffles them along the links (a finished board is dealt
+// finished). Only the items' visibility is saved: a continued game deals
+// again.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,7 @@ public:
     void ClickOnItem(cObject* item);
     void ClickOnSlot(cObject* placeObject);
     void ItemOnPlace(int eventKind, cObject* item);
+    // Every needed item slides to its place; the pick is dropped.
     void PlaceItemsOnPlaces();
 
     const std::vector<stStonesPlace>& GetPlaces() const { return m_places; }
@@ -97,6 +99,11 @@ private:
     void ReadLink(const PG50::TiXmlElement* element);
     void ReadPlace(const PG50::TiXmlElement* element);
     void Shuffle();
+    // Every place that needs an item gets one of its own, at once.
+    void DealSolved();
+    // The dealt items become the starting ones; those on a place that needs
+    // them report it, silently.
+    void ReportDealtItems();
     void SelectItem();
     void ClearSelection();
     stStonesPlace* FindPlaceOf(const cObject* placeObject);

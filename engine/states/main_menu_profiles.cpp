@@ -144,7 +144,13 @@ bool cMainMenuState::ProfileNew() {
     if (store->IsValid()) controller->SaveFlags();
     if (!store->CreateUser(name)) return false;
     ApplyOptions();
-    if (ProfileCount() > 1) controller->ResetGame(false);
+    if (ProfileCount() > 1) {
+        controller->ResetGame(false);
+    } else {
+        // The first player is the one who waited at the name prompt: the
+        // menu's award won there is theirs, kept with the save below.
+        controller->WriteAwardsRecord();
+    }
 
     controller->SetFlag("$player_exist", true);
     m_selectedSlot = nullptr;

@@ -45,6 +45,19 @@ void SetScreenSaverActive(bool active);
 // output. In test mode it is recorded (GetRecordedErrorBoxes) and not shown.
 void ShowErrorBox(const std::string& caption, const std::string& text);
 
+// --- One copy of the game per data folder ---
+
+// The lock file in the per-user data folder ("user:").
+inline constexpr const char* kDataFolderLockName = "running.lock";
+// Takes an advisory lock (flock) on the lock file for the rest of the process;
+// true at once when this process holds it already. False only when another
+// process holds it: another copy of the game runs on the same data folder.
+// The kernel lets go of the lock however the process ends (killed too), so a
+// lock file left behind never keeps a start out; programs the process starts
+// do not inherit it. A file that cannot be made or locked (a read-only
+// folder, a file system without locks) counts as free, with a debug line.
+bool LockDataFolder();
+
 // Sound outputs: the audio devices plus the no-sound output, which always
 // exists, so the answer is at least 1.
 int GetSoundOutputCount();

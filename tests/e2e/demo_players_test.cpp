@@ -3,6 +3,7 @@
 // played by clicks in processes of their own.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +24,9 @@
 #include <rapidjson/document.h>
 
 #include "e2e/demo_run.h"
+#include "desktop/desktop.h"
 #include "e2e/engine_run.h"
+#include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "support/process.h"
@@ -28,6 +34,7 @@
 
 namespace {
 
+using hoe_e2e::cEngineProcess;
 using hoe_e2e::ClickAt;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EngineRun;
@@ -366,6 +373,139 @@ TEST_F(DemoPlayers, ANewPlayerLostToAKillInTheMenuGetsTheTutorialNextTime) {
     EXPECT_TRUE(InOrder(run.output, {"Main menu: click 0 on play_btn", "Location hall entered",
                                      "Flag tutorial_key_shown = 1"}))
         << run.output;
+}
+
+// The menu's award in the profile's awards record: 1 won, 0 not, -1 no record.
+int MenuAward(const PG50::TPrefsDB& database) {
+    auto record = DecodeRecord(database, "game_awards");
+    return record ? hoe_e2e::RecordInt((*record)["game_awards"], "award_fascinated1") : -1;
+}
+
+// A new player names herself and waits five minutes in the menu: its award is
+// hers, on the disk when the run ends, before any game is saved. The next
+// start goes into the garden, and the game's save there keeps it won.
+TEST_F(DemoPlayers, ANewPlayerKeepsTheMenusAwardOnceHerGameIsSaved) {
+    Run(19600, kSkipSplash + "120 text Ada; 130 keydown Return;");
+    {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 1);
+        EXPECT_NE(database.GetInt("save", 0, 0), 1) << "no game saved yet";
+        EXPECT_EQ(MenuAward(database), 1);
+    }
+
+    auto env = Headless(300);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "garden";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location garden entered"})) << run.output;
+    const PG50::TPrefsDB database(true);
+    EXPECT_EQ(database.GetInt("save", 0, 0), 1) << "the game was saved";
+    EXPECT_EQ(MenuAward(database), 1);
+}
+
+// --- Two copies of the game on one data folder ---
+
+// Each copy writes its whole list of players, so the second one to start says
+// that the game runs already and ends, before its window opens.
+constexpr const char* kAlreadyRunning =
+    "Hollow Lantern (hoengine demo) Error: The game is already running. Switch to its window, or quit it before "
+    "starting the game again.";
+
+// The names of the profiles in the demo's database, in order.
+std::vector<std::string> PlayerNames() {
+    const PG50::TPrefsDB database(true);
+    std::vector<std::string> names;
+    for (int user = 0; user < database.GetNumUsers(); ++user) names.push_back(database.GetString("name", "", user));
+    return names;
+}
+
+// Every file of the demo's data folder with its bytes.
+std::map<std::string, std::string> DataFolderFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(PG50::TFile::UserFolder()))
+        files[entry.path().filename().string()] = hoe_test::ReadFile(entry.path().string());
+    return files;
+}
+
+// The files' names and sizes, a line each.
+std::string Listed(const std::map<std::string, std::string>& files) {
+    std::string text = "\n";
+    for (const auto& [name, bytes] : files) text += "  " + name + ": " + std::to_string(bytes.size()) + " bytes\n";
+    return text;
+}
+
+// The second copy is refused: the error box, and no window, no menu.
+void ExpectRefused(const stRun& run) {
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(kAlreadyRunning), std::string::npos) << run.output;
+    for (const char* never : {"Display mode", "Game state", "Main menu", "Sanitizer", "runtime error"})
+        EXPECT_EQ(run.output.find(never), std::string::npos) << never << "\n" << run.output;
+}
+
+// Ada plays the demo; a first copy runs, in which Bea is made. A second copy
+// started meanwhile, where Zed would name himself, is refused. Once the first
+// quits, its players are all there, and Zed is not.
+TEST_F(DemoPlayers, ASecondCopyOnTheSameDataFolderSaysTheGameRunsAndTheFirstKeepsItsPlayers) {
+    Run(200, kSkipSplash + "120 text Ada; 130 keydown Return;");
+
+    auto env = Headless(0);
+    env["PG50_FRAME_LIMIT"] = "";
+    env["PG50_PACED"] = "1";  // it waits in the menu at the game's own pace
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = kSkipSplash + ChangePlayer(120) + NewPlayer(150) + "170 text Bea;" + NameOk(180);
+    cEngineProcess first(HOE_SOURCE_DIR "/demo", env);
+    ASSERT_TRUE(first.WaitFor("Main menu: click 0 on ok")) << first.Output();
+
+    auto second = Headless(200);
+    second["PG50_TEST_MODE"] = "1";
+    second["PG50_INPUT"] = kSkipSplash + ChangePlayer(120) + NewPlayer(150) + "170 text Zed;" + NameOk(180);
+    ExpectRefused(RunEngine(HOE_SOURCE_DIR "/demo", {}, second));
+
+    const int code = first.Quit();
+    ExpectClean({code, first.Output()});
+    EXPECT_EQ(PlayerNames(), (std::vector<std::string>{"Ada", "Bea"}));
+}
+
+// While another copy holds the folder (the test itself, here) a start reads
+// and writes nothing there: every file keeps its bytes.
+TEST_F(DemoPlayers, AStartRefusedForAnotherCopyLeavesTheDataFolderAsItWas) {
+    hoe_e2e::MakeDemoProfile();
+    const std::string lock = PG50::TFile::UserFolder() + PG50::desktop::kDataFolderLockName;
+    const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto before = DataFolderFiles();
+
+    auto env = Headless(200);
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = kSkipSplash + ChangePlayer(120) + NewPlayer(150) + "170 text Zed;" + NameOk(180);
+    ExpectRefused(RunEngine(HOE_SOURCE_DIR "/demo", {}, env));
+    const auto after = DataFolderFiles();
+    EXPECT_TRUE(after == before) << Listed(before) << "became" << Listed(after);
+    close(held);
+
+    // Let go, the folder is free for the next start.
+    const stRun run = Run(200, kSkipSplash);
+    EXPECT_TRUE(InOrder(run.output, {"Location main_menu shown"})) << run.output;
+}
+
+// A copy killed in the menu leaves its lock file behind; the kernel let go of
+// the lock with it, so the next start plays on.
+TEST_F(DemoPlayers, ALockFileLeftByAKilledCopyKeepsNoStartOut) {
+    auto env = Headless(0);
+    env["PG50_FRAME_LIMIT"] = "";
+    env["PG50_TEST_MODE"] = "1";
+    // Killed once the options open, well after Ada's creation wrote her.
+    env["PG50_INPUT"] = kSkipSplash + "120 text Ada; 130 keydown Return;" + Options(200);
+    cEngineProcess killed(HOE_SOURCE_DIR "/demo", env);
+    ASSERT_TRUE(killed.WaitFor("Main menu: click 0 on options_btn")) << killed.Output();
+    EXPECT_EQ(killed.Kill(), 128 + SIGKILL);
+    EXPECT_TRUE(std::filesystem::exists(PG50::TFile::UserFolder() + PG50::desktop::kDataFolderLockName));
+
+    const stRun run = Run(200, kSkipSplash);
+    EXPECT_TRUE(InOrder(run.output, {"Location main_menu shown"})) << run.output;
+    EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Ada"});
 }
 
 }  // namespace

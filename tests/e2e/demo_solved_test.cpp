@@ -278,7 +278,7 @@ const stSolved kSolved[] = {
      {{"puzzles/stone.png", 116, 324}, {"puzzles/stone.png", 236, 324}, {"puzzles/stone.png", 356, 324},
       {"puzzles/stone.png", 476, 324}, {"puzzles/stone.png", 596, 324}, {"puzzles/stone.png", 716, 324}},
      // The first stone brought home.
-     [] { return ClickAt(120, 272, 360) + ClickAt(130, 152, 360); }},
+     [] { return ClickAt(120, 272, 360) + ClickAt(130, 152, 360); }, true},
     {"levers", "lever_box", "custom_mg_state", [] { return ClicksFrom(120, {{354, 368}, {504, 368}, {654, 368}}, 15); },
      260, "garden", [](int frame) { return ClicksFrom(frame, {{354, 368}, {504, 368}, {654, 368}}, 15); },
      {{"puzzles/lever_down.png", 330, 320}, {"puzzles/lever_down.png", 480, 320}, {"puzzles/lever_down.png", 630, 320}},
@@ -403,8 +403,8 @@ TEST_P(SolvedPuzzles, TakeNoMoreMovesThenAndOnTheNextEntry) {
 }
 
 // Half done, then skipped once the skip has recharged: the board shows its
-// answer, then (the crest before it leads away) and when the player comes
-// back.
+// answer, then (the court and the crest before they lead away) and when the
+// player comes back.
 TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     const stSolved& puzzle = GetParam();
     stRun run = Play("skipped", 500, puzzle.half() + ClickAt(300, 984, 728), true);
@@ -426,6 +426,43 @@ TEST_P(SolvedPuzzles, ShowTheirAnswerWhenSkippedHalfDoneThenAndOnTheNextEntry) {
     ExpectClean(run);
     EXPECT_TRUE(InOrder(run.output, {std::string("Location ") + puzzle.location + " entered"})) << run.output;
     EXPECT_TRUE(ShowsAll(shot, puzzle.look)) << "entered again";
+}
+
+// Half done and skipped, then clicked every few frames while it leaves: the
+// court, the crest and the lever box lead on by themselves (the first two
+// after half a second that shows the answer), the others once their way back
+// is clicked. Nothing takes a click until the next location is entered: not
+// the board, not the way back, which would cut the leave short, and not the
+// next location, which is not shown yet.
+TEST_P(SolvedPuzzles, TakeNoClickWhileTheyLeave) {
+    const stSolved& puzzle = GetParam();
+    const std::string next = puzzle.leadsTo ? puzzle.leadsTo : puzzle.location == std::string("dusty_mirror") ? "garden"
+                             : puzzle.location == std::string("cupboard")                                  ? "study"
+                                                                                                            : "tower";
+    // The leave begins with the skip, or with the way back (top left); it
+    // fades out in half a second. The clicks stop before the next location
+    // shows.
+    std::string clicks = puzzle.half() + ClickAt(300, 984, 728);
+    const int from = puzzle.leadsTo ? 302 : 322;
+    if (!puzzle.leadsTo) clicks += ClickAt(320, 40, 40);
+    const int leave = puzzle.answerBeforeLeaving ? 62 : 31;
+    for (int frame = from + 3; frame + 2 < from + leave - 3; frame += 4) {
+        clicks += frame % 8 < 4 ? ClickAt(frame, 40, 40) : ClickAt(frame, 512, 384);
+    }
+    stRun run = Play("leave", from + leave + 40, clicks, true);
+    ExpectClean(run);
+    const size_t complete = run.output.find("Minigame " + State() + " complete");
+    ASSERT_NE(complete, std::string::npos) << run.output;
+    const std::string after = run.output.substr(complete);
+    EXPECT_TRUE(InOrder(after, {"Location " + next + " entered"})) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Location " + next + " entered"), 1u) << run.output;
+    // The skip's own click is reported after the completion, and the way
+    // back's; nothing else.
+    const std::string wayBack = "Play screen: click 0 on " + next;
+    if (!puzzle.leadsTo) EXPECT_EQ(hoe_test::CountOf(after, wayBack), 1u) << run.output;
+    EXPECT_EQ(hoe_test::CountOf(after, "Play screen: click"),
+              hoe_test::CountOf(after, "Play screen: click 0 on minigame_skip") + (puzzle.leadsTo ? 0u : 1u))
+        << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),

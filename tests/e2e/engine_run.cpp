@@ -1,8 +1,10 @@
 #include "e2e/engine_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -35,6 +37,54 @@ stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(log).parent_path(), ec);
     return run;
+}
+
+namespace {
+
+// Only a run that hangs waits this long.
+constexpr std::chrono::seconds kPatience{90};
+
+}  // namespace
+
+cEngineProcess::cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    hoe_test::stSpawn spawn;
+    spawn.args = {HOE_ENGINE_BINARY};
+    spawn.environment = hoe_test::EnvironmentWith(variables);
+    spawn.folder = folder;
+    spawn.output = fds[1];
+    m_pid = hoe_test::Spawn(spawn, &m_output);
+    close(fds[1]);
+    m_out = fds[0];
+}
+
+cEngineProcess::~cEngineProcess() {
+    if (m_pid > 0) End(SIGKILL);
+    if (m_out >= 0) close(m_out);
+}
+
+bool cEngineProcess::WaitFor(const std::string& text) {
+    return m_pid > 0 && hoe_test::ReadUntil(
+                            m_out, m_output, [&] { return m_output.find(text) != std::string::npos; },
+                            std::chrono::steady_clock::now() + kPatience);
+}
+
+int cEngineProcess::Quit() {
+    return End(SIGINT);
+}
+
+int cEngineProcess::Kill() {
+    return End(SIGKILL);
+}
+
+int cEngineProcess::End(int signal) {
+    if (m_pid <= 0) return -1;
+    kill(m_pid, signal);
+    hoe_test::ReadUntil(m_out, m_output, [] { return false; }, std::chrono::steady_clock::now() + kPatience);
+    const int code = hoe_test::WaitExit(m_pid);
+    m_pid = -1;
+    return code;
 }
 
 std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name,

@@ -2,6 +2,8 @@
 // saved records they read back from its profile database.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +26,37 @@ struct stRun {
 // variables (an empty value removes one).
 stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& variables);
+
+// The engine started as a process of its own beside the test, its output read
+// as it comes, for a test that acts while it runs.
+class cEngineProcess {
+public:
+    // Started in the folder with the test's environment plus the variables,
+    // as RunEngine does.
+    cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables);
+    // A run still going is killed.
+    ~cEngineProcess();
+    cEngineProcess(const cEngineProcess&) = delete;
+    cEngineProcess& operator=(const cEngineProcess&) = delete;
+
+    // Reads the output until it holds the text; false when the run ends first
+    // (a time-out of its own only ends a run that hangs).
+    bool WaitFor(const std::string& text);
+    // Ends the run as Ctrl+C does (the quit event), reads the rest of its
+    // output and answers its exit code.
+    int Quit();
+    // Ends it at once with SIGKILL, as a crash or the system would; the exit
+    // code (128 + 9).
+    int Kill();
+    const std::string& Output() const { return m_output; }
+
+private:
+    int End(int signal);
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
 
 // The record's JSON, decoded by hand from the chunks of the profile at that
 // place: the 4-byte size, then one zlib stream of {"<record>":{...}}. Null

@@ -2,7 +2,10 @@
 // error box, texture-refresh listeners, the desktop a test asks for.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +13,7 @@
 
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
+#include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/task.h"
 #include "support/test_util.h"
@@ -59,6 +63,44 @@ TEST_F(PlatformServicesTest, OpenBrowserHandsTheAddressOverAsOneArgument) {
     pfDebugSetQuiet(true);
     EXPECT_FALSE(TPlatform::OpenBrowser(url));
     pfDebugSetQuiet(false);
+}
+
+// The data folder's lock: refused while another holder has it, kept once
+// taken, and not handed to the programs the game starts (a browser left open
+// after the game would keep every later start out).
+TEST_F(PlatformServicesTest, TheDataFolderIsLockedForOneCopyOfTheGame) {
+    ScopedEnv testMode("PG50_TEST_MODE", nullptr);
+    TPlatform::SetConfig(TPlatform::kPublisherName, "Tarnwick");
+    TPlatform::SetConfig(TPlatform::kGameName, "lock_test");
+    const std::string lock = TFile::UserFolder() + desktop::kDataFolderLockName;
+    const auto lockedElsewhere = [&lock] {
+        const int fd = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) close(fd);
+        return taken;
+    };
+    {
+        const int other = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(desktop::LockDataFolder());
+        close(other);
+    }
+    EXPECT_TRUE(desktop::LockDataFolder()) << "free once the other holder is gone";
+    EXPECT_TRUE(desktop::LockDataFolder()) << "held already";
+    EXPECT_TRUE(lockedElsewhere());
+
+    hoe_test::TempWorkDir dir;
+    const std::string opener = dir.Path() + "/opener";
+    hoe_test::WriteFile(opener,
+                        "#!/bin/sh\n"
+                        "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$0.files\"\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    ScopedEnv env("PG50_URL_OPENER", opener.c_str());
+    ASSERT_TRUE(TPlatform::OpenBrowser("https://example.com/"));
+    desktop::ReapOpeners(true);
+    const std::string files = hoe_test::ReadFile(opener + ".files");
+    EXPECT_NE(files.find("/"), std::string::npos) << "the opener listed its files";
+    EXPECT_EQ(files.find(desktop::kDataFolderLockName), std::string::npos) << files;
 }
 
 TEST_F(PlatformServicesTest, ErrorBoxIsRecordedInTestModeAndPrintedWithoutADisplay) {

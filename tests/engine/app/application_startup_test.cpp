@@ -1,6 +1,10 @@
 // Start-up, the command line, the error box and shut-down.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -16,6 +20,7 @@
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
 #include "scene/object_factory.h"
 #include "scene/render_target_pool.h"
@@ -261,6 +266,35 @@ TEST_F(Startup, ErrorBox) {
     app->ShowError("%s", std::string(600, 'x').c_str());
     ASSERT_EQ(PG50::desktop::GetRecordedErrorBoxes().size(), 2u);
     EXPECT_EQ(PG50::desktop::GetRecordedErrorBoxes()[1].text, std::string(511, 'x'));
+}
+
+// While another copy of the game holds the data folder, the start is refused
+// with the error box, in words also where the string table lacks them.
+TEST_F(Startup, ASecondCopyOnTheDataFolderIsToldTheGameRunsAlready) {
+    dir.Write("assets/strings.xml", "<strings><string id='Window Title' text='Lantern'/></strings>");
+    const std::string lock = PG50::TFile::UserFolder() + PG50::desktop::kDataFolderLockName;
+    const int first = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+
+    PG50::pfDebugCaptureBegin();
+    EXPECT_FALSE(app->ClaimDataFolder());
+    PG50::TPlatform::GetStringTable()->LoadFromText(
+        "<strings><string id='Window Title' text='Lantern'/><string id='game_already_running' text='Twice!'/>"
+        "</strings>");
+    EXPECT_FALSE(app->ClaimDataFolder());
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Lantern Error");
+    EXPECT_EQ(boxes[0].text, "The game is already running.");
+    EXPECT_EQ(boxes[1].text, "Twice!");
+    EXPECT_NE(debug.find("Twice!"), std::string::npos);
+
+    close(first);
+    EXPECT_TRUE(app->ClaimDataFolder());
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {

@@ -177,10 +177,17 @@ TEST_F(StonesPair, ResetItemsPutsTheStartBackAndResetMinigamePulsesTheBase) {
 }
 
 TEST_F(StonesPair, TheSkipShowsTheSolution) {
+    // Skipped with s0 picked: the solution shows no pick.
+    Call("ClickOnItem", "s0");
+    ASSERT_TRUE(Obj("p0")->IsEnabled());
     Call("PlaceItemsOnPlaces", "skip_btn");
     Call("CompleteMinigame", "skip_btn");
     EXPECT_EQ(Layout(), "s0 -");
     EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(puzzle->GetSelectedPlace(), nullptr);
+    EXPECT_FALSE(Obj("s0")->FindGraphics("selection")->IsVisible());
+    EXPECT_FALSE(Obj("p0")->IsEnabled());
+    EXPECT_FALSE(Obj("p0")->GetGraphicsAt(0)->IsVisible());
     Settle();
     EXPECT_EQ(Obj("s0")->GetPosition(), PG50::TVec2(0.0f, 0.0f));
 }
@@ -328,10 +335,12 @@ protected:
         return layout;
     }
     // Deals again with the seed, from the items in their first order (the
-    // restacking of each entry reorders them).
-    std::string DealWith(uint32_t seed) {
+    // restacking of each entry reorders them), after loading the record when
+    // one is given.
+    std::string DealWith(uint32_t seed, cSaveArchive* record = nullptr) {
         puzzle->OnLeave();
         puzzle->Reset();
+        if (record) puzzle->Load(*record);
         for (int i = 0; i < 9; ++i) {
             if (cObject* item = Obj("s" + std::to_string(i))) Obj("items")->MoveChildToTop(item);
         }
@@ -355,6 +364,22 @@ TEST_F(StonesShuffleSix, EveryStartIsSolvableAndTheSeedsGiveManyStarts) {
         EXPECT_TRUE(solvable.count(start)) << seed << " " << start;
     }
     EXPECT_GT(starts.size(), 20u);
+}
+
+TEST_F(StonesShuffleSix, AFinishedBoardIsDealtFinishedAtOnce) {
+    cSaveArchive parent;
+    cSaveArchive record;
+    record.SetCurrentObject(parent, parent.PutNewObject("r"));
+    record.PutBool("complete", true);
+    std::vector<int> reports;
+    for (int i = 0; i < 6; ++i) reports.push_back(Var(("done" + std::to_string(i)).c_str()));
+    for (uint32_t seed = 1; seed <= 5; ++seed) EXPECT_EQ(DealWith(seed, &record), "012345---") << seed;
+    // On its place at once, each reports it there on every deal.
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(Obj("s" + n)->GetPosition(), Obj("p" + n)->GetPosition()) << i;
+        EXPECT_EQ(Var(("done" + n).c_str()), reports[size_t(i)] + 5) << i;
+    }
 }
 
 // One item that needs its dealt place, and one free place beside it.

@@ -11,6 +11,7 @@
 #include "core/save_archive.h"
 #include "core/xml_document.h"
 #include "game/game_state_table.h"
+#include "states/achievements_state.h"
 #include "media/input_manager.h"
 #include "objects/editbox.h"
 #include "objects/static_text.h"
@@ -54,7 +55,7 @@ const std::string kMenu = std::string(R"(<object name="main_menu">
 
 class MainMenu : public ScreenTest {
 protected:
-    MainMenu() : ScreenTest(kGameFile) {}
+    explicit MainMenu(const std::string& game = kGameFile) : ScreenTest(game) {}
     void SetUp() override {
         EnterFirst({{"main_menu", "main_menu", kMenu}, {"hall", "play", "<object name='hall'/>"}});
         menu = dynamic_cast<cMainMenuState*>(g_GameStates[GAME_STATE_MAIN_MENU]);
@@ -339,6 +340,80 @@ TEST_F(MainMenu, PlayWithNoProfileCurrentAsksForThePlayersName) {
     EXPECT_EQ(Take(), Calls{"ContinueGame 0"});
 }
 
+
+// The menu's award with the real award counters and the controller's own
+// saved data.
+std::string AwardGame() {
+    std::string game = kGameFile;
+    game.insert(game.rfind("</root>"), R"(<achievements><award name="award_fascinated1" value="1"/></achievements>)");
+    return game;
+}
+
+class MainMenuAwards : public MainMenu {
+protected:
+    MainMenuAwards() : MainMenu(AwardGame()) {}
+    void SetUp() override {
+        ASSERT_TRUE(controller->LoadConfiguration());
+        MainMenu::SetUp();
+        controller->realFrame = true;
+        controller->realSavedData = true;
+        controller->realSave = true;
+    }
+    void Win() {
+        menu->SetMenuTime(cMainMenuState::kAwardPeriod);
+        Frame();
+    }
+    // The award's count in the game.
+    int Count() {
+        auto* awards = dynamic_cast<cAchievementsState*>(g_GameStates[GAME_STATE_ACHIEVEMENTS]);
+        const cAchievementsState::stAward* award = awards ? awards->FindAward("award_fascinated1") : nullptr;
+        return award ? award->count : -1;
+    }
+    // The count in the profile's awards record on the disk; -1 without one.
+    int Stored(int user) {
+        PG50::TPrefsDB::WaitForBackgroundSaves();
+        cProfileStore reread;
+        reread.Load();
+        cSaveArchive record;
+        int32_t count = -1;
+        if (reread.GetDatabase() && reread.GetDatabase()->SetCurrentUser(user) &&
+            reread.ReadArchive("game_awards", &record))
+            record.GetInt("award_fascinated1", count);
+        return count;
+    }
+    void Choose(size_t slot) {
+        menu->ClickOnProfileSlot(menu->GetSlots().at(slot));
+        menu->ProfileSelect();
+    }
+};
+
+// An award once won stays the player's, saved game or not: a change of player
+// (and so the next start, which reads the profile the same way) brings each
+// player's own back, and the game's first save keeps it. A player made later
+// starts without it; the first one keeps what was won at the name prompt.
+TEST_F(MainMenuAwards, EachPlayerKeepsTheirOwnAwardWithOrWithoutASavedGame) {
+    Win();
+    ASSERT_EQ(Count(), 1) << "won at the name prompt";
+    ASSERT_TRUE(Create("Ada"));
+    EXPECT_EQ(Stored(0), 1) << "stored with the first player";
+
+    ASSERT_TRUE(Create("Bo"));
+    EXPECT_EQ(Count(), 0) << "a new player's game is fresh";
+    Choose(0);
+    ASSERT_EQ(Current(), "Ada");
+    EXPECT_EQ(Count(), 1) << "Ada has not played yet; her award is back";
+    Choose(1);
+    EXPECT_EQ(Count(), 0) << "Bo sees none of Ada's";
+    Choose(0);
+    ASSERT_TRUE(controller->SaveGame());
+    EXPECT_EQ(Db().GetInt("save", 0), 1);
+    EXPECT_EQ(Stored(0), 1) << "the game's first save keeps it";
+    EXPECT_EQ(Stored(1), -1) << "Bo never won it";
+
+    menu->ProfileDelete();
+    ASSERT_EQ(Current(), "Bo");
+    EXPECT_EQ(Count(), 0) << "Ada's went with her";
+}
 
 // The menu draws none of the game's interface, but what it brings up of it:
 // the award its long stay wins, and a window of the interface its own button

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> calls;
     // Set, the frame's four steps run as well as being logged.
     bool realFrame = false;
+    // Set, the flags' and the saved data's calls run as well as being logged.
+    bool realSavedData = false;
     // The last draw's word on the item on the pointer: drawn there or not.
     bool itemOnPointer = false;
 
@@ -47,10 +49,16 @@ public:
     }
     bool SaveFlags() override {
         calls.push_back("SaveFlags");
-        return true;
+        return realSavedData ? cTestController::SaveFlags() : true;
     }
-    void LoadFlags() override { calls.push_back("LoadFlags"); }
-    void LoadSavedData() override { calls.push_back("LoadSavedData"); }
+    void LoadFlags() override {
+        calls.push_back("LoadFlags");
+        if (realSavedData) cTestController::LoadFlags();
+    }
+    void LoadSavedData() override {
+        calls.push_back("LoadSavedData");
+        if (realSavedData) cTestController::LoadSavedData();
+    }
     void ContinueGame(bool ce) override { calls.push_back(ce ? "ContinueGame 1" : "ContinueGame 0"); }
     void RaiseAward(const std::string& award) override {
         calls.push_back("RaiseAward " + award);
