@@ -146,7 +146,11 @@ cGraphics* cInventory::RemoveItem(const std::string& name) {
         if (!icon) continue;
         m_host.CancelItemFlights(icon, slot);
         icon->Unload();
+        if (slot) Detach(slot, icon);
     }
+    // The slot lets go of the shared pictures now: its deletion may wait
+    // (inside a click), and a slot made meanwhile for the item takes them.
+    if (slot) Detach(slot, definition->icon ? definition->icon : item);
     if (size_t(index) < m_slots.size()) m_slots.erase(m_slots.begin() + index);
     DestroyObject(slot);
     UpdateSlots();

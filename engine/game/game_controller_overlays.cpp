@@ -193,14 +193,17 @@ void cGameController::Draw(bool drawItemOnPointer) {
         if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) carried->Draw();
     }
     if (IsTutorialMessageOpen()) DrawTutorial();
-    if (covered) return;
-
-    DrawHint();
-    cGraphics* item = m_selectedItem;
-    if (drawItemOnPointer && item && m_showItemOnCursor && item->GetType() != kGraphicsParticles && !m_cursorObject) {
-        item->DrawAt(GetSelectedItemDrawPosition());
+    if (!covered) {
+        DrawHint();
+        cGraphics* item = m_selectedItem;
+        if (drawItemOnPointer && item && m_showItemOnCursor && item->GetType() != kGraphicsParticles &&
+            !m_cursorObject) {
+            item->DrawAt(GetSelectedItemDrawPosition());
+        }
+        for (const auto& flight : m_itemFlights) flight->Draw(false);
+        for (cAnimator* flight : m_diaryFlights) flight->Draw(false);
     }
-    for (const auto& flight : m_itemFlights) flight->Draw(false);
-    for (cAnimator* flight : m_diaryFlights) flight->Draw(false);
+    // The menu is drawn over a covering page too: it holds the game still
+    // and takes every click, so unseen it looked like a frozen game.
     if (cObject* menu = m_inGameMenu) menu->Draw();
 }

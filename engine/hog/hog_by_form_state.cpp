@@ -438,6 +438,11 @@ bool cHogByFormState::CmdShowHint(int eventKind, cObject* target) {
     if (!state || !controller) return true;
     cHint& hint = controller->GetHint();
     if (hint.GetCharge() < hint.GetHintTime()) return true;
+    // The click on the hint button sends a carried tool home anyway; back in
+    // its place at once, the hint chooses as if it had not been taken (while
+    // carried, its item was in the bar and the hint showed its use without
+    // it, and then it flew home).
+    if (state->m_tools.PutBack(controller)) controller->SetFlag("hog_locked", false);
     const std::string root = CurrentHoRootName(controller);
 
     std::vector<cObject*> candidates;

@@ -3,8 +3,9 @@
 // thing in hand (an item, an ability, a scene's tool, a crest's shield), its
 // first look with the hall's goals on it, and an empty board that says so;
 // a chess piece in hand taken through every interface button of a puzzle;
-// the abilities tray opened and closed by its button, shut on the way to the
-// main menu, and an empty one answered with a word instead; the goal's OK
+// the abilities tray opened and closed by its button or by a click anywhere
+// else (which does nothing more: the menu and the hint come with the next
+// click, drawn), and an empty one answered with a word instead; the goal's OK
 // with an item in hand.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -212,16 +213,41 @@ const stAidsCase kAidsCases[] = {
      ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(120, kAbilitiesX, kAbilitiesY) + ClickGoldCoin(160),
      {"click 0 on abilities_btn", "click 0 on abilities_btn", "click 0 on gold_coin"},
      nullptr},
-    // Left open for the main menu: Play comes back to the garden with the
-    // tray shut.
-    {"abilities_main_menu",
+    // While it is open a click elsewhere only closes it: the map piece is
+    // taken with the next click. Under the open tray the game draws no
+    // hint, item or flight, so nothing may start there.
+    {"abilities_click_away",
      "garden",
      {"box_opened", "lantern_taken"},
-     360,
-     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(130, 828, 32) + ClickAt(160, 512, 506) + ClickAt(240, 512, 582) +
-         ClickGoldCoin(330),
-     {"click 0 on abilities_btn", "Location main_menu entered", "Location garden entered", "click 0 on gold_coin"},
+     200,
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickLocationObject("garden", 120, "map_piece_2") +
+         ClickLocationObject("garden", 160, "map_piece_2"),
+     {"click 0 on abilities_btn", "click 0 on abilities_away", "click 0 on map_piece_2"},
      nullptr},
+    // The menu's button with the tray open: the tray closes, and the next
+    // click opens the menu, drawn. The menu came at once, unseen, holding
+    // the game still and taking the clicks.
+    {"abilities_then_menu",
+     "study",
+     {"lantern_taken"},
+     200,
+     ClickAt(90, kAbilitiesX, kAbilitiesY) + ClickAt(130, 828, 32) + ClickAt(160, 828, 32) + "180 move 600 300;",
+     {"click 0 on abilities_btn", "click 0 on abilities_away", "click 0 on menu_button"},
+     [](const std::string& shot) {
+         EXPECT_LT(hoe_e2e::ChannelDifference(PixelAt(shot, 512, 400), 0xECDEB6), 12) << "the menu's parchment";
+         EXPECT_FALSE(ShowsPicture(shot, "sprites/abilities_strip.png", 3, 3, 112, 612)) << "the tray";
+     }},
+    // The hint with the tray open, in the hall (the lantern comes with the
+    // study): the first press closes the tray and keeps the charge, the
+    // second rings the key. The charge was spent with no ring.
+    {"abilities_then_hint",
+     "study",
+     {"lantern_taken"},
+     330,
+     ClickAt(90, 988, 464) + ClickAt(200, kAbilitiesX, kAbilitiesY) + ClickAt(230, 984, 728) +
+         ClickAt(250, 984, 728) + "270 move 600 300;",
+     {"Location hall entered", "click 0 on abilities_btn", "click 0 on abilities_away", "click 0 on hint"},
+     [](const std::string& shot) { EXPECT_TRUE(hoe_e2e::Ringed(shot, 880, 700)); }},
     // Nothing given yet: no empty tray, a word instead.
     {"abilities_empty",
      "hall",

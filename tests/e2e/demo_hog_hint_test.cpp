@@ -1,7 +1,7 @@
 // The demo's hidden-object scenes as the hint and the pointer meet them: in
 // the pantry the hint rings only a thing that can be taken now, never the
 // ladle before every pair is found; in the workshop a right click puts the
-// carried crowbar back.
+// carried crowbar back, and the hint puts it back before it chooses.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -174,6 +174,64 @@ INSTANTIATE_TEST_SUITE_P(Demo, CellarHint,
                                          stCellarHint{"gallery_hook_carried", true, false, true, false},
                                          stCellarHint{"lantern_on_its_way", false, false, false, true}),
                          [](const testing::TestParamInfo<stCellarHint>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// The workshop's hint with the crowbar lying or carried. A carried crowbar is
+// back on the wall before the hint chooses, as in the cellar: with a shape
+// left on the strip in view (the hammer) the hint rings it; with only the saw
+// left, nailed in the crate, it rings the crowbar and draws the way to the
+// crate. Carried, it rang the crate and the crowbar flew home.
+struct stWorkshopHint {
+    const char* label;
+    bool hammerFound;
+    bool carried;
+    const char* ringed;
+};
+
+void PrintTo(const stWorkshopHint& hint, std::ostream* out) {
+    *out << hint.label;
+}
+
+class WorkshopHint : public EngineRun, public testing::WithParamInterface<stWorkshopHint> {};
+
+TEST_P(WorkshopHint, PutsTheCrowbarBackThenChooses) {
+    const stWorkshopHint& hint = GetParam();
+    const std::string data = work + "/data";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeDemoProfileWithFlags({"box_opened"});
+    }
+    std::vector<const char*> finds = {"gear_1", "gear_2", "gear_3", "screw_1", "screw_2"};
+    if (hint.hammerFound) finds.push_back("hammer");
+    std::string input = ClickAt(24, 500, 400);
+    int frame = 90;
+    for (const char* name : finds) {
+        input += ClickLocationObject("workshop", frame, name);
+        frame += 20;
+    }
+    if (hint.carried) input += ClickLocationObject("workshop", 260, "crowbar");
+    input += ClickAt(300, 984, 728) + "320 move 600 300;";
+    auto env = Headless(370);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "workshop";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Game state hog_by_form entered", "click 0 on screw_2", "click 0 on hint"}))
+        << run.output;
+    EXPECT_TRUE(RingedAt(shot, MiddleOf("workshop", hint.ringed)));
+    for (const char* other : {"hammer", "crowbar", "crate"}) {
+        if (std::string(other) != hint.ringed) EXPECT_FALSE(RingedAt(shot, MiddleOf("workshop", other))) << other;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, WorkshopHint,
+                         testing::Values(stWorkshopHint{"hammer_left_carried", false, true, "hammer"},
+                                         stWorkshopHint{"saw_left_lying", true, false, "crowbar"},
+                                         stWorkshopHint{"saw_left_carried", true, true, "crowbar"}),
+                         [](const testing::TestParamInfo<stWorkshopHint>& info) {
                              return std::string(info.param.label);
                          });
 

@@ -137,6 +137,26 @@ TEST_F(ItemsTest, TheLastUnitTakesTheSlotAndUnitsSpentStay) {
     EXPECT_EQ(Bar().FindItemByName("coin"), nullptr);
 }
 
+// An item taken out of the bar and given back while the old slot's deletion
+// waits (inside a click) keeps its picture's references: the new slot took
+// the picture from the old one, which never let go of its reference.
+TEST_F(ItemsTest, AnItemRemovedAndGivenBackInOneClickKeepsItsReferences) {
+    Configure();
+    for (const char* name : {"wand", "gem"}) {
+        Bar().AddItem(name, 1, false);
+        const stItemDefinition& definition = Definition(name);
+        cGraphics* shown = definition.icon ? definition.icon : definition.item;
+        ASSERT_NE(shown, nullptr);
+        const int32_t held = shown->GetRefCount();
+        {
+            cObjectWalkGuard walk;
+            Bar().RemoveItem(name);
+            Bar().AddItem(name, 1, false);
+        }
+        EXPECT_EQ(shown->GetRefCount(), held) << name;
+    }
+}
+
 TEST_F(ItemsTest, PartsAddTheirParentAndCycleOrEmptyAddsDoNothing) {
     Configure();
     EXPECT_EQ(Bar().AddItem("wick", 1, false), Item("wick"));

@@ -29,7 +29,8 @@ protected:
                                  "<object name='panel'>" +
                                  Handlers({"OnMouseEnter", "OnMouseLeave", "OnEnabled", "OnDisabled"}) +
                                  "</object><object name='held'><object name='key'><transform><scale x='0.5' "
-                                 "y='0.5'/></transform></object><object name='coin'/></object></object></root>");
+                                 "y='0.5'/></transform></object><object name='coin'/></object><object "
+                                 "name='abilities_panel'/></object></root>");
         dir.Write("menu.xml", "<root><object name='menu' visible='false'>" + Handlers({"OnShow"}) + "</object></root>");
         UseGameFile("gui='gui.xml' inventory_objects='held' ingame_menu='menu.xml'");
         EnterRoom(Handlers({"OnTimer"}));
@@ -136,6 +137,22 @@ TEST_F(OverlayTest, TheInGameMenuHoldsEverythingStill) {
     state->SetPauseCount(0);
     controller->UpdateScene(0.02f);
     EXPECT_GT(flight->GetTime(), 0.0f);
+}
+
+// A page over the game (the abilities panel here) hides the aids' drawings,
+// but not the in-game menu opened over it: unseen, the menu took every click
+// and the game looked frozen.
+TEST_F(OverlayTest, TheInGameMenuDrawsOverACoveringPage) {
+    cObject* abilities = controller->GetGuiRoot()->FindChild("abilities_panel", true);
+    cObject* menu = controller->GetInGameMenu();
+    ASSERT_TRUE(abilities && menu);
+    abilities->SetVisible(true, 0.0f, false);
+    menu->SetVisible(true, 0.0f, false);
+    static int draws;
+    draws = 0;
+    menu->SetDrawCallback([](cObject*) { ++draws; });
+    controller->Draw(true);
+    EXPECT_EQ(draws, 1);
 }
 
 // Gone, the menu gives back the pause it took, also to a screen left while it

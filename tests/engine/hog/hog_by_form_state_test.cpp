@@ -507,6 +507,39 @@ TEST_F(ByFormTest, TheHintPrefersFormsInViewAndLendsToolsWhenNoneIsLeft) {
     EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr) << "taken back";
 }
 
+// A carried tool is back in its place, at once, before the hint chooses: with
+// a form in view the hint shows the form, and with none left it shows what it
+// shows with the tool lying there. It showed the tool's use while the tool
+// was still carried, and the tool then flew home.
+TEST_F(ByFormTest, TheHintPutsACarriedToolBackFirst) {
+    Enter(Gaff() + Pickable("hammer", ""));
+    cHint& hint = controller->GetHint();
+    auto askCarrying = [&] {
+        Click("gaff");
+        Frame();
+        ASSERT_TRUE(controller->GetFlag("hog_locked"));
+        hint.Cancel();
+        hint.Refill();
+        EXPECT_TRUE(cHogByFormState::CmdShowHint(EventKind::None, nullptr));
+        EXPECT_FALSE(state->GetHeldTools().IsBusy());
+        EXPECT_TRUE(Obj("gaff")->IsVisible());
+        EXPECT_FALSE(Obj("gaff_on_cursor")->IsVisible());
+        EXPECT_EQ(controller->GetInventory().FindItemByName("gaff"), nullptr);
+        EXPECT_FALSE(controller->GetFlag("hog_locked"));
+    };
+    askCarrying();
+    EXPECT_EQ(hint.GetTarget(), Obj("hammer"));
+
+    Click("hammer");
+    hint.Cancel();
+    hint.Refill();
+    cHogByFormState::CmdShowHint(EventKind::None, nullptr);
+    cObject* lying = hint.GetTarget();
+    ASSERT_NE(lying, nullptr);
+    askCarrying();
+    EXPECT_EQ(hint.GetTarget(), lying);
+}
+
 TEST_F(ByFormTest, ToolsRideThePointerAndGoHome) {
     Enter(Gaff() + Pickable("hammer", ""));
     Click("gaff");
