@@ -61,7 +61,15 @@ void cInventory::Load(cSaveArchive& record) {
             const rapidjson::Value* mark = record.FindObject("sub" + icon->GetName());
             if (mark && mark->IsBool()) collected = mark->GetBool();
         }
-        for (int32_t unit = stored % kSpentUnit; unit > 0; --unit) AddItem(name, 1, false);
+        int32_t units = stored % kSpentUnit;
+        // A counted item (its counter shows the full number) never holds more
+        // than that; one of a single unit may hold several.
+        if (definition->maxCount >= 2 && units > definition->maxCount) {
+            PG50::pfWriteDbg("cInventory::Load: %s holds %d units, more than its %d; %d are kept", name.c_str(),
+                             units, definition->maxCount, definition->maxCount);
+            units = definition->maxCount;
+        }
+        for (int32_t unit = units; unit > 0; --unit) AddItem(name, 1, false);
     }
     // Every slot straight onto its place.
     Scroll(FLT_MAX);

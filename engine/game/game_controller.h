@@ -677,8 +677,10 @@ public:
     // A minigame location started and not complete, or a location whose
     // tree has a target.
     bool HasHintInLocation(const cLocationRecord& record);
-    // Whether work is reachable from root (entered from `from`); the path
-    // collects every root visited, failed branches included.
+    // Whether work is reachable from root (entered from `from`): a target in
+    // a tree, an unfinished hidden-object scene, a minigame with a hint. The
+    // path gains the roots of the way there, root first; dead ends are taken
+    // off it again.
     bool FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path);
 
     // --- The script host (game_controller_host.cpp) ---

@@ -189,25 +189,48 @@ bool cGameController::HasHintInLocation(const cLocationRecord& record) {
     return FindHintTargetInTree(record.root) != nullptr;
 }
 
-bool cGameController::FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path) {
+namespace {
+
+// A hidden-object scene is work until it is complete: the scenes mark that
+// with "complete_<root>". A finished one is no way on either.
+bool IsSceneWithWorkLeft(const cGameController& controller, const cLocationRecord& record) {
+    return !controller.GetFlag("complete_" + (record.root ? record.root->GetName() : record.id));
+}
+
+// The walk behind FindPathToHint; met holds every root walked, failed
+// branches included, so none is walked twice.
+bool WalkToHint(cGameController& controller, cObject* from, cObject* root, std::vector<cObject*>& path,
+                std::vector<cObject*>& met) {
     if (!root) return false;
     path.push_back(root);
-    if (FindHintTargetInTree(root)) return true;
+    met.push_back(root);
+    if (controller.FindHintTargetInTree(root)) return true;
     std::vector<cObject*> links;
     CollectLocationLinks(root, links, true);
     for (cObject* link : links) {
-        const cLocationRecord* record = FindLocation(link->GetName());
+        const cLocationRecord* record = controller.FindLocation(link->GetName());
         if (!record || !record->root || record->root == from) continue;
-        if (IsHiddenObjectStateType(record->listedStateType)) return true;
-        if (IsMinigameStateType(record->stateType)) {
-            if (HasHintInLocation(*record)) return true;
+        if (IsHiddenObjectStateType(record->listedStateType)) {
+            if (IsSceneWithWorkLeft(controller, *record)) return true;
             continue;
         }
-        // Roots met before, failed branches included, are not walked again.
-        if (std::find(path.begin(), path.end(), record->root) != path.end()) continue;
-        if (FindPathToHint(root, record->root, path)) return true;
+        if (IsMinigameStateType(record->stateType)) {
+            if (controller.HasHintInLocation(*record)) return true;
+            continue;
+        }
+        if (std::find(met.begin(), met.end(), record->root) != met.end()) continue;
+        if (WalkToHint(controller, root, record->root, path, met)) return true;
     }
+    // A dead end is no part of the way: offered, it would lead aside.
+    path.pop_back();
     return false;
+}
+
+}  // namespace
+
+bool cGameController::FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path) {
+    std::vector<cObject*> met = path;
+    return WalkToHint(*this, from, root, path, met);
 }
 
 // --- The search ---
@@ -231,7 +254,10 @@ cObject* cGameController::FindHintTarget() {
     for (cObject* link : links) {
         const cLocationRecord* record = FindLocation(link->GetName());
         if (!record) continue;
-        if (IsHiddenObjectStateType(record->listedStateType)) return FindVisibleHintObject(link);
+        if (IsHiddenObjectStateType(record->listedStateType)) {
+            if (IsSceneWithWorkLeft(*this, *record)) return FindVisibleHintObject(link);
+            continue;
+        }
         if (IsMinigameStateType(record->stateType) && HasHintInLocation(*record)) return FindVisibleHintObject(link);
     }
 

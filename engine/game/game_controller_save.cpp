@@ -586,8 +586,23 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
         // Saved inside a cutscene: the move goes on into it, and it plays on
         // from where it was.
         const cCutsceneHost* cutscene = GetCutsceneHost();
-        if (m_savedCurrentState == GAME_STATE_CUTSCENE && cutscene && cutscene->GetCutscene()) {
+        const bool intoCutscene = m_savedCurrentState == GAME_STATE_CUTSCENE && cutscene && cutscene->GetCutscene();
+        if (intoCutscene) {
             m_stateAfterMove = GAME_STATE_CUTSCENE;
+        } else if (m_savedCurrentState == GAME_STATE_CUTSCENE && !m_allowInputAfterMove) {
+            // The cutscene held the input and would have given it back at its
+            // end; with none to play on, nothing else would.
+            PG50::pfWriteDbg("cGameController::ContinueGame: the saved cutscene cannot be resumed; the input is "
+                             "given back");
+            m_allowInputAfterMove = true;
+            m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
+        }
+        // A hidden interface belongs to a cutscene's moment: outside one it
+        // would leave the player without the menu for good.
+        if (!guiVisible && !intoCutscene) {
+            PG50::pfWriteDbg("cGameController::ContinueGame: the interface was saved hidden outside a cutscene; it "
+                             "is shown");
+            guiVisible = true;
         }
     }
     if (m_guiRoot) m_guiRoot->SetVisible(guiVisible, 0.0f, false);

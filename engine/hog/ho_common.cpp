@@ -13,6 +13,7 @@
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
+#include "states/gallery_states.h"
 
 // --- stHoGroup ---
 
@@ -225,15 +226,43 @@ void ClearSceneMisclicks(cGameController* controller) {
 }
 
 bool IsOpenedFromHoGallery() {
+    // A replay plays on the controller's second pair of flags from its launch
+    // until the gallery is entered again, whatever the player opened on the
+    // way (the match-three board, an overlay): finished, it goes back to the
+    // gallery, or the replay's flags would be played on in the game.
+    const cGameController* controller = GetAppGameController();
+    if (controller && controller->IsUsingSecondPair()) return true;
+    // Screens shown over the scene are passed over: the gallery may lie
+    // behind them.
     const std::vector<cGameState*>* history = GetAppStateHistory();
-    return history && !history->empty() && history->back() && history->back()->GetId() == GAME_STATE_HO_COLLECTOR;
+    if (!history) return false;
+    for (auto entry = history->rbegin(); entry != history->rend() && *entry; ++entry) {
+        if ((*entry)->GetId() == GAME_STATE_HO_COLLECTOR) return true;
+        if (!(*entry)->IsOverlay()) return false;
+    }
+    return false;
 }
+
+namespace {
+
+bool IsHoGalleryLocation(cGameController& controller, const std::string& id) {
+    return !id.empty() && id != controller.GetCurrentLocationId() &&
+           controller.GetLocationListedStateType(id) == GAME_STATE_HO_COLLECTOR;
+}
+
+}  // namespace
 
 void ReturnToHoGallery(cGameController* controller) {
     if (!controller) return;
-    const std::string& gallery = controller->GetPreviousLocation();
-    if (!gallery.empty() && gallery != controller->GetCurrentLocationId() &&
-        controller->GetLocationListedStateType(gallery) == GAME_STATE_HO_COLLECTOR) {
+    // The location left last, unless the player went on from the gallery
+    // (to the match-three board and back): then the one the replay was
+    // launched in.
+    std::string gallery = controller->GetPreviousLocation();
+    if (!IsHoGalleryLocation(*controller, gallery)) {
+        const auto* collector = dynamic_cast<const cHOCollector*>(GetStateById(GAME_STATE_HO_COLLECTOR));
+        gallery = collector ? collector->GetLaunchLocation() : std::string();
+    }
+    if (IsHoGalleryLocation(*controller, gallery)) {
         controller->GoToLocation(gallery, controller->GetDefaultLocationFadeTime(),
                                  controller->GetDefaultLocationAppearTime(), 0);
         return;

@@ -146,13 +146,16 @@ std::string CurrentHoRootName(cGameController* controller);
 // controller, else the application's (a reset may come before entry).
 void ClearSceneMisclicks(cGameController* controller);
 
-// The scene was opened from the hidden-object gallery (the last screen left
-// is the gallery): it plays for show, without flags, events or awards.
+// The scene was opened from the hidden-object gallery: a replay runs (the
+// controller plays on its second pair of flags), or the last screen left,
+// past screens shown over the scene, is the gallery. It plays for show,
+// without flags, events or awards.
 bool IsOpenedFromHoGallery();
 
 // A scene opened from the gallery is finished: back to the gallery. A scene
 // the gallery's card sent the player to (a location of its own) is left for
-// the gallery's location, whose entry brings back the gallery's screen; a
+// the gallery's location (the one left last, else the one the replay was
+// launched in), whose entry brings back the gallery's screen; a
 // scene shown over the gallery's own location is hidden and hands the
 // screen back.
 void ReturnToHoGallery(cGameController* controller);

@@ -396,7 +396,14 @@ bool cMinigameMinichess::CmdCompleteMinigame(int eventKind, cObject* target) {
     // The answer is shown on the chess screen itself; through the custom
     // minigame host the skip only completes.
     auto* puzzle = dynamic_cast<cMinigameMinichess*>(GetAppCurrentState());
-    if (puzzle && target && !puzzle->m_complete) {
+    // Completed without a skip (automatic play, a script) on a board that is
+    // no answer as it stands: the answer is shown too, and saved, so that a
+    // complete puzzle never shows its start.
+    const auto solvedAsItStands = [puzzle] {
+        const bool handEmpty = !puzzle->m_controller || !puzzle->m_controller->GetCursorObject();
+        return handEmpty && puzzle->MarkAttacks();
+    };
+    if (puzzle && !puzzle->m_complete && (target || !solvedAsItStands())) {
         // A piece in the hand goes back first; laid out with the others it
         // would stay on the pointer.
         if (puzzle->m_controller) puzzle->m_controller->ReleasePointer();

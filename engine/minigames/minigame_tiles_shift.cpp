@@ -185,7 +185,11 @@ bool cMinigameTilesShift::IsSolved() const {
 
 bool cMinigameTilesShift::CmdCompleteMinigame(int eventKind, cObject* target) {
     auto* puzzle = dynamic_cast<cMinigameTilesShift*>(GetCurrentPlayableState());
-    if (puzzle && target && target->GetName().find("skip") != std::string::npos) {
+    const bool skip = target && target->GetName().find("skip") != std::string::npos;
+    // Completed without a skip (automatic play, a script) on a board that is
+    // not solved, the answer is shown as well: a complete puzzle never shows
+    // its start.
+    if (puzzle && (skip || (!puzzle->m_complete && !puzzle->IsSolved()))) {
         // The skip shows the answer; the records keep the player's cells.
         for (const stTilesShiftTile& tile : puzzle->m_tiles) {
             if (!tile.object) continue;

@@ -126,6 +126,7 @@ bool cHOCollector::LaunchHO(int, cObject* button) {
     if (m_controller) {
         m_controller->SetUseSecondPair(true);
         m_controller->ClearSecondPair();
+        m_launchLocation = m_controller->GetCurrentLocationId();
     }
     m_replayLaunched = true;
     Launch(button, true, true);

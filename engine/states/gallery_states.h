@@ -71,9 +71,13 @@ public:
         m_replayLaunched = false;
         return launched;
     }
+    // The location the last replay was launched in: where a finished replay
+    // returns when the location left last is another (the board's).
+    const std::string& GetLaunchLocation() const { return m_launchLocation; }
 
 private:
     bool m_replayLaunched = false;
+    std::string m_launchLocation;
 };
 
 class cMGCollector : public cGalleryState {

@@ -128,9 +128,15 @@ bool CmdSetWallpaper(int, cObject*) {
         PG50::pfWriteDbg("SetWallpaper: there is no documents folder to export into");
         return true;
     }
-    const std::string destination = folder + "/" + fileName;
-
     const bool withCalendar = controller->GetFlag("$wp_calendar");
+    // The calendar's picture goes beside the plain one, never over it.
+    std::string exported = fileName;
+    if (withCalendar) {
+        std::snprintf(buffer, sizeof buffer, "%d%s_calendar.jpg", n, suffix);
+        exported = buffer;
+    }
+    const std::string destination = folder + "/" + exported;
+
     if (withCalendar) {
         std::snprintf(buffer, sizeof buffer, "$wp_id_%d", n);
         const std::string idFlag = buffer;

@@ -200,4 +200,37 @@ TEST_F(EngineRun, DemoGalleriesAndCreditsLeadBackToTheExtras) {
     EXPECT_TRUE(ShowsPicture(shot, "extras/extras_back.png", 512, 500, 0, 0));
 }
 
+// The cellar's replay with a visit to its match-three board on the way: the
+// red button, the board's arrow back, then the rest of the list. Finished,
+// it ends in the gallery as one without the visit does, and the game behind
+// it is not entered on the replay's flags.
+TEST_F(EngineRun, DemoGalleryReplayThroughTheBoardEndsInTheGallery) {
+    hoe_e2e::MakeDemoProfileWithFlags({"complete_cellar", "box_opened"});
+    auto env = Headless(760);
+    env["PG50_START_LOCATION"] = "hocollector";
+    std::string input = std::string(kSkipSplash) + ClickAt(90, 312, 322) + ClickAt(120, 512, 512);
+    int frame = 220;
+    for (const char* name : {"bottle_1", "bottle_2", "bottle_3", "jug", "bell", "horseshoe", "hook", "shelf"}) {
+        input += ClickLocationObject("cellar", frame, name);
+        frame += 12;
+    }
+    // The interface's red board button, then the board's arrow back.
+    input += ClickAt(330, 36, 108);
+    input += ClickAt(480, 40, 40);
+    input += ClickLocationObject("cellar", 620, "lantern");
+    env["PG50_INPUT"] = input;
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Game state hocollector entered", "Location cellar entered",
+                                     "Game state hog entered", "Play screen: click 0 on shelf",
+                                     "Game state matchthree entered", "Play screen: click 0 on way_down",
+                                     "Location cellar entered", "Game state hog entered",
+                                     "Play screen: click 0 on lantern", "Location hocollector entered",
+                                     "Game state hocollector entered"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Location hall entered"), std::string::npos) << run.output;
+    const size_t back = run.output.rfind("Game state hocollector entered");
+    EXPECT_EQ(run.output.find("a gallery replay is running", back), std::string::npos) << run.output;
+}
+
 }  // namespace

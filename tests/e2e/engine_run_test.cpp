@@ -2573,10 +2573,10 @@ TEST_F(EngineRun, DemoWaysOpenedByTheBoxLieClearOfTheBarAndTheMill) {
 }
 
 // The menu's extras on a 1920x1080 desktop in March 2024, with the test's own
-// home and documents: the first wallpaper goes out plain, then again with the
-// calendar drawn on it, each handed to the desktop (the calendar's button
-// only marked the next one and said nothing), and the second track is copied
-// as it is.
+// home and documents: the first wallpaper goes out plain, then with the
+// calendar drawn on it under a name of its own, each handed to the desktop
+// (the calendar's button only marked the next one and said nothing), and the
+// second track is copied as it is.
 TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     const std::string home = work + "/home";
     auto env = Headless(300);
@@ -2596,8 +2596,13 @@ TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
 
-    const std::string wallpaper = home + "/Documents/hoengine_demo/Wallpapers/1_wide.jpg";
-    EXPECT_EQ(hoe_test::CountOf(run.output, "SetWallpaper (test mode, nothing set): " + wallpaper), 2u) << run.output;
+    const std::string plain = home + "/Documents/hoengine_demo/Wallpapers/1_wide.jpg";
+    const std::string wallpaper = home + "/Documents/hoengine_demo/Wallpapers/1_wide_calendar.jpg";
+    EXPECT_TRUE(InOrder(run.output, {"SetWallpaper (test mode, nothing set): " + plain,
+                                     "SetWallpaper (test mode, nothing set): " + wallpaper}))
+        << run.output;
+    EXPECT_EQ(hoe_test::ReadFile(plain), hoe_test::ReadFile(HOE_SOURCE_DIR "/demo/assets/extras/wp/1_wide.jpg"))
+        << "the plain one stays plain";
     const stPicture picture = ReadPicture(wallpaper);
     EXPECT_EQ(picture.width, 960);
     EXPECT_EQ(picture.height, 540);

@@ -60,6 +60,8 @@ TEST_F(HintTest, ALinkToAHiddenObjectSceneWinsOverTheLocation) {
                        "<location id='scene' source='scene.xml' game_state='hog'/>",
                        "room");
     EXPECT_EQ(controller->FindHintTarget(), Find("scene"));
+    controller->SetFlag("complete_scene", true);
+    EXPECT_EQ(controller->FindHintTarget(), Find("lamp")) << "a finished scene is no work";
     // A puzzle's location with nothing to do in it is no way to a hint; one
     // with a target is.
     WriteLocation("room", Target("lamp", 100, 100) + Link("puzzle", 500, 100) + kHidden, "name='room'");
@@ -219,6 +221,28 @@ TEST_F(HintTeleportTest, NeverStartedOrFromACloseUpTheWayIsPointedAt) {
     Start("is_zoom='true'");
     controller->FindLocation("far")->started = true;
     EXPECT_EQ(controller->FindHintTarget(), Find("near")) << "a close-up points at its way out";
+    EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible());
+}
+
+TEST_F(HintTeleportTest, TheWayLeadsToWorkLeftNeverAside) {
+    // From the room the way leads to "near", whose first link goes to a dead
+    // end ("far", started and offered by the window) and whose second to a
+    // scene: the scene's way is pointed at while it has work left; finished,
+    // it is no work at all.
+    WriteLocation("room", Link("near", 100, 300) + kHidden, "name='room'");
+    WriteLocation("near", Link("far", 100, 300) + Link("scene", 500, 300) + kHidden);
+    WriteLocation("far", Link("near", 100, 300) + kHidden);
+    WriteLocation("scene", kHidden);
+    ConfigureLocations("<location id='room' source='room.xml' game_state='play'/>"
+                       "<location id='near' source='near.xml' game_state='play'/>"
+                       "<location id='far' source='far.xml' game_state='play'/>"
+                       "<location id='scene' source='scene.xml' game_state='hog'/>",
+                       "room");
+    for (const char* id : {"near", "far", "scene"}) controller->FindLocation(id)->started = true;
+    EXPECT_EQ(controller->FindHintTarget(), Find("near"));
+    EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible()) << "not the dead end beside the way";
+    controller->SetFlag("complete_scene", true);
+    EXPECT_EQ(controller->FindHintTarget(), nullptr);
     EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible());
 }
 

@@ -315,6 +315,20 @@ TEST_F(ItemsTest, RecordValuesOutOfRangeAreClampedOrDropped) {
     EXPECT_EQ(Definition("coin").count, 2);
     for (const char* said : {"wand is no count", "gem is no count", "no item ghost"})
         EXPECT_NE(debug.find(said), std::string::npos) << said << "\n" << debug;
+
+    // More units than a counted item has (max_count 5); an item of a single
+    // unit may hold several.
+    cSaveArchive edited;
+    edited.PutInt("coin", 50);
+    edited.PutInt("lamp", 4);
+    Bar().Reset();
+    PG50::pfDebugCaptureBegin();
+    Bar().Load(*Stored(edited));
+    debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(Definition("coin").count, 5);
+    EXPECT_EQ(Definition("lamp").count, 4);
+    EXPECT_NE(debug.find("coin holds 50 units, more than its 5"), std::string::npos) << debug;
 }
 
 TEST_F(ItemsTest, TheItemMakerRecordKeepsItsVisibilityAndState) {

@@ -16,6 +16,7 @@
 #include "pg50/text_graphic.h"
 #include "scene/animator.h"
 #include "script/event.h"
+#include "states/gallery_states.h"
 
 namespace hoe_test {
 namespace {
@@ -478,6 +479,42 @@ TEST_F(HogScene, FromTheGalleryLocationTheSceneLeadsBackThere) {
     EXPECT_TRUE(controller->GetCurrentLocationRoot()->IsVisible());
     EXPECT_FALSE(controller->GetFlag("complete_gallery"));
     EXPECT_EQ(Var("completes"), 0);
+}
+
+TEST_F(HogScene, AReplayThatVisitedTheBoardStillEndsInTheGallery) {
+    // The replay's scene, then the match-three board's location and back:
+    // the screen left last is the board's, and so is the location left last.
+    EnterFirst({{"gallery_room", "hocollector", "<object name='gallery_room'/>"},
+                {"board", "matchthree", "<object name='board'/>"},
+                {"gallery", "hog",
+                 "<object name='gallery'><event type='OnComplete'><action type='SetVar' expr='completes += 1'/>"
+                 "</event>" +
+                     Pickable("a") + "</object>"}});
+    Frame();
+    auto* collector = dynamic_cast<cHOCollector*>(app->GetCurrentState());
+    ASSERT_NE(collector, nullptr);
+    collector->LaunchHO(EventKind::None, nullptr);
+    ASSERT_TRUE(controller->IsUsingSecondPair());
+    auto moveTo = [&](const char* id) {
+        controller->GoToLocation(id, 0.0f, 0.0f, 0);
+        for (int i = 0; i < 10 && controller->GetCurrentLocationId() != id; ++i) Frame();
+        Frame();
+    };
+    moveTo("gallery");
+    moveTo("board");
+    ASSERT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_MATCH_THREE);
+    moveTo("gallery");
+    ASSERT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HOG);
+    EXPECT_FALSE(app->GetCurrentState()->CanSave());
+    Click("a");
+    Frames(1.2f);
+    EXPECT_EQ(controller->GetCurrentLocationId(), "gallery_room");
+    EXPECT_EQ(app->GetCurrentState()->GetId(), GAME_STATE_HO_COLLECTOR);
+    EXPECT_FALSE(controller->IsUsingSecondPair()) << "the game's own flags again";
+    EXPECT_EQ(Var("completes"), 0);
+    EXPECT_FALSE(controller->GetFlag("complete_gallery"));
+    controller->SetUseSecondPair(true);
+    EXPECT_FALSE(controller->GetFlag("complete_gallery")) << "nor on the replay's flags";
 }
 
 TEST_F(HogScene, AwardsOffStillCompletesAndNoSavingUnderTheGallery) {

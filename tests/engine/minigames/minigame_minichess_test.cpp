@@ -256,6 +256,20 @@ TEST_F(MinichessTest, TheSkipShowsTheNeededPiecesTurnedToTheirPlaces) {
     EXPECT_EQ(Layout(), "R1 . . R2 . B . . . . N . S . . K");
 }
 
+TEST_F(MinichessTest, CompletedWithoutTheSkipTheBoardShowsTheAnswerToo) {
+    // Automatic play (and a script) completes with no skip button: the
+    // start's deal is no answer, so the needed pieces are laid out, and the
+    // places saved hold them.
+    Start();
+    ASSERT_TRUE(Call("ClickOnArea", "p3"));
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnComplete, nullptr, nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    EXPECT_EQ(controller->GetCursorObject(), nullptr);
+    EXPECT_EQ(Layout(), "R1 . . . . R2 . . . . N B . . . S");
+    controller->GetCurrentLocationRoot()->Update(1.0f);
+    EXPECT_EQ(Board("B")->GetPosition(), Board("p11")->GetPosition());
+}
+
 TEST_F(MinichessTest, TheSkipTakesThePieceOutOfTheHandToItsPlace) {
     Start();
     ASSERT_TRUE(Call("ClickOnArea", "p3"));

@@ -269,5 +269,14 @@ TEST_F(TilesShiftSolve, TheLastMoveCompletesAndTheSkipShowsTheAnswer) {
     EXPECT_FALSE(record.GetInt("minigame_tiles_shift_tiles_count", count));
 }
 
+TEST_F(TilesShiftSolve, CompletedWithoutTheSkipTheTilesShowTheAnswerToo) {
+    // Automatic play (and a script) completes with no skip button.
+    puzzle->CallStaticCallback("CompleteMinigame", EventKind::OnComplete, nullptr, nullptr);
+    EXPECT_TRUE(puzzle->IsComplete());
+    controller->GetCurrentLocationRoot()->Update(1.0f);
+    EXPECT_EQ(Board("t0")->GetPosition(), puzzle->GetCellPosition(1, 0));
+    EXPECT_EQ(Board("t1")->GetPosition(), puzzle->GetCellPosition(2, 1));
+}
+
 }  // namespace
 }  // namespace hoe_test

@@ -17,6 +17,7 @@
 #include "fmod/fmod_testing.h"
 #include "media/sound_engine.h"
 #include "pg50/asset_manager.h"
+#include "pg50/prefs_db.h"
 #include "scene/object.h"
 #include "pg50/texture.h"
 #include "screen_fixture.h"
@@ -372,6 +373,70 @@ TEST_F(CutsceneScreen, AGameSavedAtACutscenesStartContinuesInIt) {
     EXPECT_FALSE(controller->IsInputAllowed());
     PlayOut(400);
     EXPECT_EQ(CurrentId(), GAME_STATE_PLAY);
+}
+
+TEST_F(CutsceneScreen, AContinueWithNoCutsceneToResumeGivesInputAndInterfaceBack) {
+    // Edited saves: the game saved inside a cutscene (input locked, the
+    // interface hidden) with a cutscene record that builds no player, and a
+    // hidden interface outside a cutscene. Only a cutscene that plays on
+    // keeps both: its end gives them back.
+    app->GetProfileStore().CreateUser("tester");
+    app->GetProfileStore().GetDatabase()->SetInt("save", 1);
+    dir.Write("long.xml", "<root duration='5'/>");
+    dir.Write("far.xml", "<root><object name='far'/></root>");
+    dir.Write("more.xml", "<root><location id='far' source='far.xml' game_state='play'/></root>");
+    controller->LoadLocationList("more.xml", false);
+    auto settle = [&] {
+        for (int i = 0; i < 40 && (controller->GetMoveTarget() || app->GetPendingState() != GAME_STATE_NONE); ++i)
+            Frame();
+        Frame();
+    };
+    struct stCase {
+        const char* name;
+        int savedState;
+        // The "cutscene" record's members: running, the source (null: left
+        // out; "#": an integer in its place).
+        bool running;
+        const char* source;
+        bool playsOn;
+    } cases[] = {
+        {"not running", GAME_STATE_CUTSCENE, false, "long.xml", false},
+        {"empty record", GAME_STATE_CUTSCENE, true, nullptr, false},
+        {"empty source", GAME_STATE_CUTSCENE, true, "", false},
+        {"source of another type", GAME_STATE_CUTSCENE, true, "#", false},
+        {"a cutscene to resume", GAME_STATE_CUTSCENE, true, "long.xml", true},
+        {"saved in play", GAME_STATE_PLAY, false, nullptr, false},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Continued from elsewhere, as from the menu.
+        controller->GoToLocation("far", 0.0f, 0.0f, 0);
+        settle();
+        ASSERT_EQ(controller->GetCurrentLocationId(), "far");
+        state->Reset();
+        state->LoadSettings();
+        cSaveArchive record;
+        record.PutString("current_location", "yard");
+        record.PutInt("current_state", c.savedState);
+        record.PutBool("allow_input", c.savedState != GAME_STATE_CUTSCENE);
+        record.PutBool("gui_visibility", false);
+        ASSERT_TRUE(app->GetProfileStore().WriteArchive("game_controller", &record));
+        cSaveArchive cutscene;
+        if (c.running || c.source) cutscene.PutBool("cutscene", c.running);
+        if (c.source && std::string(c.source) == "#") {
+            cutscene.PutInt("cutscene_source", 3);
+        } else if (c.source) {
+            cutscene.PutString("cutscene_source", c.source);
+        }
+        ASSERT_TRUE(app->GetProfileStore().WriteArchive("cutscene", &cutscene));
+        controller->cGameController::ContinueGame(false);
+        settle();
+        ASSERT_EQ(controller->GetCurrentLocationId(), "yard");
+        EXPECT_EQ(CurrentId(), c.playsOn ? GAME_STATE_CUTSCENE : GAME_STATE_PLAY);
+        EXPECT_EQ(controller->IsInputAllowed(), !c.playsOn);
+        EXPECT_EQ(controller->GetGuiRoot()->IsVisible(), !c.playsOn);
+        if (c.playsOn) PlayOut(400);
+    }
 }
 
 TEST_F(CutsceneScreen, TheEndPutsTheGlintsBackByTheDifficulty) {

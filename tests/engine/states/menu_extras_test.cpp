@@ -165,12 +165,18 @@ TEST_F(MenuExtras, CalendarIsRenderedWithItsIdFlagAndTheIntermediateGoes) {
     ScopedEnv date("PG50_DATE", "2024-03-10");
     WritePng("assets/extras/wp/3.jpg", 64, 32, std::vector<uint32_t>(64 * 32, 0xFF102030u));
     dir.Write("assets/extras/calendar/calendar.xml", CalendarFile());
+    Call("SetWallpaper");
+    const std::string plain = ReadFile(Exported("Wallpapers/3.jpg"));
+    ASSERT_EQ(plain, ReadFile(dir.Path() + "/assets/extras/wp/3.jpg"));
     controller->SetFlag("$wp_calendar", true);
     Call("SetWallpaper");
     EXPECT_TRUE(controller->GetFlag("id_seen")) << "\"$wp_id_3\" is up while the calendar renders";
     EXPECT_FALSE(controller->GetFlag("$wp_id_3"));
     EXPECT_TRUE(controller->GetFlag("$wallpaper_set"));
-    EXPECT_TRUE(fs::exists(Exported("Wallpapers/3.jpg")));
+    // Beside the plain one, which stays as it was.
+    EXPECT_TRUE(fs::exists(Exported("Wallpapers/3_calendar.jpg")));
+    EXPECT_EQ(ReadFile(Exported("Wallpapers/3.jpg")), plain);
+    EXPECT_EQ(PG50::desktop::GetRecordedWallpapers().back(), Exported("Wallpapers/3_calendar.jpg"));
     EXPECT_FALSE(fs::exists(PG50::TFile::ResolvePath("user:3.jpg"))) << "the intermediate is deleted";
 }
 
