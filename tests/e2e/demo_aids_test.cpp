@@ -7,11 +7,8 @@
 // else (which does nothing more: the menu and the hint come with the next
 // click, drawn), and an empty one answered with a word instead; the goal's OK
 // with an item in hand.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +20,7 @@ namespace {
 
 using hoe_e2e::ClickAt;
 using hoe_e2e::ClickLocationObject;
+using hoe_e2e::CountPixels;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfileWithFlags;
@@ -38,21 +36,7 @@ constexpr int kAbilitiesX = 84, kAbilitiesY = 636;
 // How many pixels of the shot's rectangle (x0, y0)..(x1, y1) are the board's
 // dark brown ink.
 int InkPixels(const std::string& shot, int x0, int y0, int x1, int y1) {
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(loaded);
-    if (!argb) return 0;
-    int count = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
-            const uint32_t pixel = row[x];
-            if (int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF) < 250) ++count;
-        }
-    }
-    SDL_FreeSurface(argb);
-    return count;
+    return CountPixels(shot, x0, y0, x1, y1, [](int r, int g, int b) { return r + g + b < 250; });
 }
 
 // A test start in the location on a demo profile of its own, whose saved

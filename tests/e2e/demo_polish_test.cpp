@@ -29,6 +29,7 @@ namespace {
 using hoe_e2e::BackgroundOf;
 using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
+using hoe_e2e::CountPixels;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfile;
@@ -56,26 +57,6 @@ testing::AssertionResult ShowsBackground(const std::string& shot, const std::str
     if (ChannelDifference(seen, under) <= 6) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "something over " << location << " at (" << x << ", " << y
                                        << "): " << std::hex << seen << ", not " << under;
-}
-
-// How many pixels of the shot's rectangle (x0, y0)..(x1, y1), ends
-// excluded, are of the kind; the picture is read once.
-int CountPixels(const std::string& shot, int x0, int y0, int x1, int y1, bool (*kind)(int r, int g, int b)) {
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(loaded);
-    if (!argb) return 0;
-    int count = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, argb->h); ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int x = std::max(x0, 0); x < std::min(x1, argb->w); ++x) {
-            const uint32_t pixel = row[x];
-            if (kind(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF))) ++count;
-        }
-    }
-    SDL_FreeSurface(argb);
-    return count;
 }
 
 // A dark red line of text on the dialog's paper; the red of a close cross.
