@@ -19,6 +19,7 @@
 namespace {
 
 using hoe_e2e::ClickAt;
+using hoe_e2e::DragChain;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfileWithFlags;
@@ -103,28 +104,9 @@ std::string ChainsBoard(const std::vector<std::string>& pieces, const std::vecto
     return members;
 }
 
-// A chain's end pressed on the first area and pulled through the others,
-// each step waiting for the slide; the button let go on the last.
-std::string Drag(int& frame, const std::vector<int>& path) {
-    const auto centre = [](int area) {
-        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
-               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
-    };
-    std::string input =
-        std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" + centre(path[0]);
-    frame += 5;
-    for (size_t i = 1; i < path.size(); ++i) {
-        input += std::to_string(frame) + " move" + centre(path[i]);
-        frame += 40;
-    }
-    input += std::to_string(frame) + " up" + centre(path.back());
-    frame += 20;
-    return input;
-}
-
 std::string SolveChains(int& frame) {
-    const std::string red = Drag(frame, {1, 6, 7, 8});
-    return red + Drag(frame, {10, 5, 4});
+    const std::string red = DragChain(frame, {1, 6, 7, 8});
+    return red + DragChain(frame, {10, 5, 4});
 }
 
 // --- The crest: hooks a, b, c; dealt blue, green, red ---
@@ -217,8 +199,8 @@ const stEdited kEdited[] = {
                  {"red", "red", "empty", "empty", "empty", "red", "empty", "empty", "blue", "blue"}),
      "", nullptr,
      [](int& frame) {
-         const std::string red = Drag(frame, {6, 7, 8});
-         return red + Drag(frame, {10, 5, 4});
+         const std::string red = DragChain(frame, {6, 7, 8});
+         return red + DragChain(frame, {10, 5, 4});
      },
      nullptr,
      {{"sprites/chain_red.png", 212, 380, 55, 55},
@@ -230,7 +212,7 @@ const stEdited kEdited[] = {
      ChainsBoard({"", "", "", "", "", "red_2", "red_1", "red_0", "blue_1", "blue_0"},
                  {"red", "empty", "empty", "empty", "empty", "red", "red", "red", "blue", "blue"}),
      "", "minigame_rounds_chain: the saved board gives an area another colour than its piece's; the pieces' are taken",
-     [](int& frame) { return Drag(frame, {10, 5, 4}); }, nullptr,
+     [](int& frame) { return DragChain(frame, {10, 5, 4}); }, nullptr,
      {{"sprites/chain_red.png", 212, 380, 55, 55},
       {"sprites/chain_red.png", 332, 380, 55, 55},
       {"sprites/chain_red.png", 452, 380, 55, 55}}},

@@ -223,7 +223,9 @@ TEST_P(WorkshopHint, PutsTheCrowbarBackThenChooses) {
         << run.output;
     EXPECT_TRUE(RingedAt(shot, MiddleOf("workshop", hint.ringed)));
     for (const char* other : {"hammer", "crowbar", "crate"}) {
-        if (std::string(other) != hint.ringed) EXPECT_FALSE(RingedAt(shot, MiddleOf("workshop", other))) << other;
+        if (std::string(other) != hint.ringed) {
+            EXPECT_FALSE(RingedAt(shot, MiddleOf("workshop", other))) << other;
+        }
     }
 }
 

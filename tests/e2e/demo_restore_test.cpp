@@ -17,7 +17,9 @@
 namespace {
 
 using hoe_e2e::ClickAt;
+using hoe_e2e::DragChain;
 using hoe_e2e::EngineRun;
+using hoe_e2e::FifteenCell;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::RunEngine;
@@ -36,35 +38,11 @@ std::string Clicks(int& frame, const Places& places, int gap) {
     return input;
 }
 
-// The middle of a fifteen's cell (0 .. 8, row by row).
-std::pair<int, int> FifteenCell(int cell) {
-    return {280 + 154 * (cell % 3) + 77, 140 + 156 * (cell / 3) + 78};
-}
-
+// The middles of the fifteen's cells (0 .. 8, row by row).
 Places FifteenCells(const std::vector<int>& cells) {
     Places places;
     for (int cell : cells) places.push_back(FifteenCell(cell));
     return places;
-}
-
-// The chains' areas (1 .. 10): red's head pulled along the lower row, or
-// blue's along the upper one, from the frame on; each step waits for the
-// slide.
-std::string Drag(int& frame, const std::vector<int>& path) {
-    const auto centre = [](int area) {
-        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
-               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
-    };
-    std::string input =
-        std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" + centre(path[0]);
-    frame += 5;
-    for (size_t i = 1; i < path.size(); ++i) {
-        input += std::to_string(frame) + " move" + centre(path[i]);
-        frame += 40;
-    }
-    input += std::to_string(frame) + " up" + centre(path.back());
-    frame += 20;
-    return input;
 }
 
 // A puzzle's solution cut in two: the first part before the round trip
@@ -119,10 +97,10 @@ const stRoundTrip kRoundTrips[] = {
      }},
     {"chains", "chains", "minigame_rounds_chain",
      [](int& f) {
-         return Drag(f, {1, 6, 7, 8});
+         return DragChain(f, {1, 6, 7, 8});
      },
      [](int& f) {
-         return Drag(f, {10, 5, 4});
+         return DragChain(f, {10, 5, 4});
      }},
     // Each stone moved one place to the left, the first three before.
     {"court", "court", "minigame_stones",

@@ -192,6 +192,27 @@ std::vector<std::string> EndingFlags() {
     return {};
 }
 
+std::string DragChain(int& frame, const std::vector<int>& path) {
+    const auto centre = [](int area) {
+        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
+               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
+    };
+    std::string drag = std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" +
+                       centre(path[0]);
+    frame += 5;
+    for (size_t i = 1; i < path.size(); ++i) {
+        drag += std::to_string(frame) + " move" + centre(path[i]);
+        frame += 40;
+    }
+    drag += std::to_string(frame) + " up" + centre(path.back());
+    frame += 20;
+    return drag;
+}
+
+std::pair<int, int> FifteenCell(int cell) {
+    return {280 + 154 * (cell % 3) + 77, 140 + 156 * (cell / 3) + 78};
+}
+
 std::string RubTheMirror(int& frame) {
     std::string input;
     for (int y = 208, row = 0; y < 448; y += 32, ++row) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -71,6 +72,16 @@ int RecordInt(const rapidjson::Value& record, const char* key);
 // The saved flags the demo's ending waits for: the terms of the condition
 // that brings out the music box, the one list its template keeps.
 std::vector<std::string> EndingFlags();
+
+// The chains' areas (1 .. 10) are 110 across, five to a row from (212, 240),
+// 120 and 140 apart: a drag presses on the first area of the path and moves
+// through the rest from the frame on, each step waiting for the slide, and
+// lets go on the last; the frame after it is left in `frame`.
+std::string DragChain(int& frame, const std::vector<int>& path);
+
+// The middle of the fifteen's cell: three to a row from (280, 140), 154 by
+// 156.
+std::pair<int, int> FifteenCell(int cell);
 
 // The dusty mirror's sponge rubbed to and fro across the dust from the frame
 // on, one move a frame; the frame after the last move is left in `frame`.

@@ -27,7 +27,9 @@
 namespace {
 
 using hoe_e2e::ClickAt;
+using hoe_e2e::DragChain;
 using hoe_e2e::EngineRun;
+using hoe_e2e::FifteenCell;
 using hoe_e2e::InOrder;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::Ringed;
@@ -42,30 +44,6 @@ std::string ClicksFrom(int frame, const std::vector<std::pair<int, int>>& places
         frame += gap;
     }
     return input;
-}
-
-// The chains' areas are 110 across, five to a row from (212, 240), 120 and
-// 140 apart; a drag presses on the first area and moves through the rest.
-std::string DragChain(int& frame, const std::vector<int>& path) {
-    const auto centre = [](int area) {
-        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
-               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
-    };
-    std::string drag = std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" +
-                       centre(path[0]);
-    frame += 5;
-    for (size_t i = 1; i < path.size(); ++i) {
-        drag += std::to_string(frame) + " move" + centre(path[i]);
-        frame += 40;
-    }
-    drag += std::to_string(frame) + " up" + centre(path.back());
-    frame += 20;
-    return drag;
-}
-
-// The fifteen's cells: three to a row from (280, 140), 154 by 156.
-std::pair<int, int> FifteenCell(int cell) {
-    return {280 + 154 * (cell % 3) + 77, 140 + 156 * (cell / 3) + 78};
 }
 
 // The cupboard's arrows: a row's left and right, a column's top and bottom.
@@ -459,7 +437,9 @@ TEST_P(SolvedPuzzles, TakeNoClickWhileTheyLeave) {
     // The skip's own click is reported after the completion, and the way
     // back's; nothing else.
     const std::string wayBack = "Play screen: click 0 on " + next;
-    if (!puzzle.leadsTo) EXPECT_EQ(hoe_test::CountOf(after, wayBack), 1u) << run.output;
+    if (!puzzle.leadsTo) {
+        EXPECT_EQ(hoe_test::CountOf(after, wayBack), 1u) << run.output;
+    }
     EXPECT_EQ(hoe_test::CountOf(after, "Play screen: click"),
               hoe_test::CountOf(after, "Play screen: click 0 on minigame_skip") + (puzzle.leadsTo ? 0u : 1u))
         << run.output;

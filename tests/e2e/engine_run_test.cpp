@@ -2509,23 +2509,9 @@ TEST_F(TowerPuzzles, MoonsAreSolvedByClicks) {
 // and pulled down and along the lower row, then blue's head pulled up and
 // left along the upper row; each step waits for the slide to end.
 TEST_F(TowerPuzzles, ChainsAreSolvedByDragging) {
-    const auto centre = [](int area) {
-        return " " + std::to_string(212 + 120 * ((area - 1) % 5) + 55) + " " +
-               std::to_string(240 + 140 * ((area - 1) / 5) + 55) + ";";
-    };
-    std::string drags;
     int frame = 120;
-    for (const std::vector<int>& path : {std::vector<int>{1, 6, 7, 8}, std::vector<int>{10, 5, 4}}) {
-        drags += std::to_string(frame) + " move" + centre(path[0]) + std::to_string(frame + 1) + " down" +
-                 centre(path[0]);
-        frame += 5;
-        for (size_t i = 1; i < path.size(); ++i) {
-            drags += std::to_string(frame) + " move" + centre(path[i]);
-            frame += 40;
-        }
-        drags += std::to_string(frame) + " up" + centre(path.back());
-        frame += 20;
-    }
+    std::string drags = hoe_e2e::DragChain(frame, {1, 6, 7, 8});
+    drags += hoe_e2e::DragChain(frame, {10, 5, 4});
     const stRun run = Play("chains", drags, frame);
     ExpectComplete(run, "minigame_rounds_chain");
 }
