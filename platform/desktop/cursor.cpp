@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "desktop/cursor_native.h"
+#include "desktop/desktop.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/run_state.h"
@@ -56,12 +57,13 @@ TCursorRef TCursor::Create(uint32_t width, uint32_t height, const TPoint& hotspo
 
 TCursor::~TCursor() {
     // SDL puts its default cursor back when the one it shows is freed.
+    if (!IsVideoUsable()) return;
     for (SDL_Cursor* native : m_native)
         if (native) SDL_FreeCursor(native);
 }
 
 SDL_Cursor* NativeCursor(const TCursor& cursor, size_t frame) {
-    if (frame >= cursor.m_frames.size() || !SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+    if (frame >= cursor.m_frames.size() || !IsVideoUsable()) return nullptr;
     if (cursor.m_nativeTried[frame]) return cursor.m_native[frame];
     cursor.m_nativeTried[frame] = true;
     const TCursor::stFrame& f = cursor.m_frames[frame];
@@ -120,7 +122,7 @@ void AnimateCursor() {
     const int frame = FrameOfStep(*s.desktopCursor, StepAt(*s.desktopCursor, elapsed));
     if (frame == s.desktopCursorFrame) return;
     s.desktopCursorFrame = frame;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!IsVideoUsable()) return;
     if (SDL_Cursor* native = NativeCursor(*s.desktopCursor, size_t(frame))) SDL_SetCursor(native);
 }
 

@@ -21,6 +21,7 @@ constexpr TPoint kFallbackDesktop{1024, 768};
 // Starts SDL's video once when a query needs it; a failure is not retried.
 bool VideoUp() {
     static bool failed = false;
+    if (IsDisplayLost()) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (failed) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -125,7 +126,7 @@ stFrameMetrics GetWindowFrameMetrics() {
     stFrameMetrics metrics;
     SDL_Window* window = detail::RunState().window;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    if (!window || IsDisplayLost() || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
         SDL_ClearError();
         return metrics;
     }

@@ -14,6 +14,8 @@
 #include "pg50/math.h"
 #include "pg50/platform.h"
 
+struct SDL_Window;
+
 namespace PG50::desktop {
 
 // The primary screen's size, in the units of window sizes (pixels, but for a
@@ -57,6 +59,21 @@ inline constexpr const char* kDataFolderLockName = "running.lock";
 // do not inherit it. A file that cannot be made or locked (a read-only
 // folder, a file system without locks) counts as free, with a debug line.
 bool LockDataFolder();
+
+// --- The display's connection ---
+
+// Watches the connection to the X server the window is on: when it breaks,
+// IsDisplayLost answers true from then on, where Xlib's own handling would
+// end the process at once on whichever thread met it. False (nothing
+// watched) for a window on another video driver, or an Xlib that cannot be
+// told (before 1.7). Each call starts with the display not lost.
+bool WatchDisplayConnection(SDL_Window* window);
+bool IsDisplayLost();
+// SDL's video runs and its display is not lost. Xlib cannot be used again
+// once it has told of a broken connection (the thread that met it may leave
+// the display locked, and the next call waits for ever), so every call that
+// reaches the window system asks this first.
+bool IsVideoUsable();
 
 // Sound outputs: the audio devices plus the no-sound output, which always
 // exists, so the answer is at least 1.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "pg50/renderer.h"
 #include "pg50/run_state.h"
 #include "pg50/sdl_input.h"
@@ -163,6 +165,26 @@ void RequestExit(int code) {
     detail::RunState().exitCode = code;
 }
 
+// A display gone (the X server ended) ends the run with code 1, through the
+// shut-down callback like a quit: nothing more can be shown, and the game
+// keeps what the player did.
+void EndRunIfDisplayLost() {
+    if (detail::RunState().exitRequested || !desktop::IsDisplayLost()) return;
+    pfWriteDbg("FrameworkRun: the display is gone; the game ends");
+    RequestExit(1);
+}
+
+// The rest of the clean-up, here and in static objects, would ask the window
+// system for the window, the GL context and the cursors, which Xlib can no
+// longer answer once the display is gone: with the game shut down and its
+// saves on the disk, the process ends here, as toolkits end on a lost
+// display.
+[[noreturn]] void EndWithoutDisplay(int code) {
+    TPrefsDB::WaitForBackgroundSaves();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 // Resident memory in kB (Linux's /proc/self/statm); 0 when it cannot be read.
 long ResidentKb() {
     long pages = 0;
@@ -245,6 +267,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing from an earlier run
     s.window = window.window;
+    desktop::WatchDisplayConnection(window.window);
     s.running = true;
     s.exitRequested = false;
     s.exitCode = 0;
@@ -263,6 +286,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         pfWriteDbg("FrameworkRun: initialisation failed");
         RequestExit(1);
     }
+    EndRunIfDisplayLost();
     if (!s.exitRequested) SDL_ShowWindow(window.window);
 
     uint32_t frame = 0;
@@ -289,6 +313,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
             ScalePointer(window.window, e);
             if (event) event(e);
         }
+        EndRunIfDisplayLost();
         if (s.exitRequested) break;
 
         const uint32_t now = TPlatform::GetTime();
@@ -311,6 +336,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
+        EndRunIfDisplayLost();
         heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
         if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work, workCpu);
 
@@ -330,9 +356,10 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (!controls.fixedStepMs || controls.paced) PaceFrame(frameStart);
     }
 
-    if (!controls.screenshot.empty() && TRenderer::GetInstance())
+    if (!controls.screenshot.empty() && TRenderer::GetInstance() && !desktop::IsDisplayLost())
         TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
     if (shutdown) shutdown();
+    if (desktop::IsDisplayLost()) EndWithoutDisplay(s.exitCode);
 
     TWindowManager::GetInstance()->Clear();
     detail::ReleaseCursor();

@@ -44,7 +44,7 @@ bool VsyncWanted(bool fullscreen) {
 bool ApplyDisplayMode() {
     stRunState& s = RunState();
     SDL_Window* window = s.window;
-    if (!window) return true;
+    if (!window || desktop::IsDisplayLost()) return true;
     const int w = int(s.width), h = int(s.height);
     bool ok = true;
     const uint32_t flags = SDL_GetWindowFlags(window);
@@ -96,7 +96,7 @@ bool ApplyDisplayMode() {
 }
 
 void ApplyWindowTitle() {
-    if (!RunState().window) return;
+    if (!RunState().window || desktop::IsDisplayLost()) return;
     const std::string title =
         TPlatform::GetConfig(TPlatform::kWindowTitle, TPlatform::GetConfig(TPlatform::kGameName, ""));
     SDL_SetWindowTitle(RunState().window, title.c_str());
@@ -107,7 +107,7 @@ void ReleaseCursor() {
     s.desktopCursorCurrent = false;
     s.desktopCursor.reset();
     s.desktopCursorFrame = -1;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!desktop::IsVideoUsable()) return;
     SDL_SetCursor(SDL_GetDefaultCursor());
     if (s.cursor) SDL_FreeCursor(s.cursor);
     s.cursor = nullptr;
@@ -147,7 +147,7 @@ SDL_Cursor* MakeTextureCursor() {
 
 void ApplyCursor() {
     stRunState& s = RunState();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!desktop::IsVideoUsable()) return;
     if (s.desktopCursorCurrent) {
         SDL_Cursor* native = nullptr;
         if (s.desktopCursor && s.desktopCursorFrame >= 0)
@@ -244,7 +244,7 @@ TDisplayModeList TPlatform::GetDisplayModes() {
 void TPlatform::ShowCursor(bool show) {
     if (!show && desktop::IsHideRefused()) return;
     RunState().cursorShown = show;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(detail::IsPointerVisible() ? SDL_ENABLE : SDL_DISABLE);
+    if (desktop::IsVideoUsable()) SDL_ShowCursor(detail::IsPointerVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool TPlatform::IsCursorShown() {

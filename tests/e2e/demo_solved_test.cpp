@@ -295,6 +295,19 @@ std::string Board(const rapidjson::Value& value) {
     return text.GetString();
 }
 
+// A demo profile with the study's box open, on the custom difficulty whose
+// skip recharges in a second.
+void MakeQuickSkipProfile() {
+    MakeDemoProfileWithFlags({"box_opened", "custom_mode"});
+    cProfileStore store;
+    store.Load();
+    cSaveArchive settings;
+    settings.PutBool("custom_mode_skip_on", true);
+    settings.PutFloat("custom_mode_skip_recharge_time", 1.0f);
+    EXPECT_TRUE(store.WriteArchive("game_controller", &settings));
+    store.Save();
+}
+
 class SolvedPuzzles : public EngineRun, public testing::WithParamInterface<stSolved> {
 protected:
     // A run from a test start in the puzzle on the folder's saved game (made
@@ -305,14 +318,7 @@ protected:
         if (!std::filesystem::exists(data)) {
             const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
             if (quickSkip) {
-                MakeDemoProfileWithFlags({"box_opened", "custom_mode"});
-                cProfileStore store;
-                store.Load();
-                cSaveArchive settings;
-                settings.PutBool("custom_mode_skip_on", true);
-                settings.PutFloat("custom_mode_skip_recharge_time", 1.0f);
-                EXPECT_TRUE(store.WriteArchive("game_controller", &settings));
-                store.Save();
+                MakeQuickSkipProfile();
             } else {
                 MakeDemoProfileWithFlags({"box_opened"});
             }
@@ -447,6 +453,35 @@ TEST_P(SolvedPuzzles, TakeNoClickWhileTheyLeave) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, SolvedPuzzles, testing::ValuesIn(kSolved),
                          [](const testing::TestParamInfo<stSolved>& info) { return std::string(info.param.label); });
+
+// The lever box entered from the garden, a lever pulled and the rest skipped:
+// the skip ends the host's minigame as the last lever and the way back do, so
+// the play screen takes over with the skip, not once the garden is in, and
+// the box is kept as the plain location it is listed as.
+TEST_F(EngineRun, DemoSkippedLeverBoxEndsItsMinigameAsSolvingDoes) {
+    const std::string data = work + "/levers";
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        MakeQuickSkipProfile();
+    }
+    auto env = Headless(420);
+    env["XDG_DATA_HOME"] = data;
+    env["PG50_START_LOCATION"] = "garden";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + hoe_e2e::ClickLocationObject("garden", 100, "lever_box") + ";" +
+                        ClickAt(200, 354, 368) + ClickAt(300, 984, 728);
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"Location lever_box entered", "Game state minigame_levers entered",
+                                     "Minigame minigame_levers complete", "Game state play entered",
+                                     "Location garden entered"}))
+        << run.output;
+    const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    const PG50::TPrefsDB database(true);
+    const auto box = hoe_e2e::DecodeRecord(database, "lever_box");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(hoe_e2e::RecordInt((*box)["lever_box"], "game_state"), 0);
+}
 
 // A demo profile with the flags set, the location's objects saved with the
 // hint priorities given and the puzzles' records saved complete.

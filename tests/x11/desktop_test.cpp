@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "pg50/text_graphic.h"
@@ -248,6 +249,12 @@ public:
     int Quit() {
         if (m_pid <= 0) return -1;
         kill(m_pid, SIGINT);
+        return Ended();
+    }
+
+    // Waits for the run to end by itself; the exit code.
+    int Ended() {
+        if (m_pid <= 0) return -1;
         ReadUntil(m_out, m_output, [] { return false; }, Clock::now() + kPatience);
         const int code = hoe_test::WaitExit(m_pid);
         m_pid = -1;
@@ -822,6 +829,36 @@ TEST_P(XWidescreenOption, CancelAfterAltEnterPutsBackWhatTheDialogFound) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XWidescreenOption,
                          testing::Values(stRunCase{"FullScreen1920x1080", &kDesktops[4], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The X server gone mid-game (a logout, the server killed): the game ends
+// through its own shut-down, with where the player stood saved, where Xlib's
+// own handling ended the process from whichever thread met the broken
+// connection and tore the game down under a frame still running.
+class XDisplayGone : public XDesktop {};
+
+TEST_P(XDisplayGone, EndsTheGameThroughItsShutDown) {
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    ASSERT_TRUE(Click(512, 582));
+    ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+    m_x.reset();
+    EXPECT_EQ(m_engine->Ended(), 1) << m_engine->Output();
+    EXPECT_NE(m_engine->Output().find("the display is gone"), std::string::npos) << m_engine->Output();
+    for (const char* bad : {"runtime error", "Sanitizer"})
+        EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        cSaveArchive record;
+        ASSERT_TRUE(store.ReadArchive("game_controller", &record));
+        std::string location;
+        EXPECT_TRUE(record.GetString("current_location", location));
+        EXPECT_EQ(location, "hall");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XDisplayGone,
+                         testing::Values(stRunCase{"Window1024x768", &kDesktops[1], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
