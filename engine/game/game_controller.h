@@ -679,8 +679,7 @@ public:
     bool HasHintInLocation(const cLocationRecord& record);
     // Whether work is reachable from root (entered from `from`): a target in
     // a tree, an unfinished hidden-object scene, a minigame with a hint. The
-    // path gains the roots of the way there, root first; dead ends are taken
-    // off it again.
+    // path gains the roots of the shortest way there, root first.
     bool FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path);
 
     // --- The script host (game_controller_host.cpp) ---

@@ -197,19 +197,16 @@ bool IsSceneWithWorkLeft(const cGameController& controller, const cLocationRecor
     return !controller.GetFlag("complete_" + (record.root ? record.root->GetName() : record.id));
 }
 
-// The walk behind FindPathToHint; met holds every root walked, failed
-// branches included, so none is walked twice.
-bool WalkToHint(cGameController& controller, cObject* from, cObject* root, std::vector<cObject*>& path,
-                std::vector<cObject*>& met) {
-    if (!root) return false;
-    path.push_back(root);
-    met.push_back(root);
+// Whether the location at root has work of its own: a hint target in its
+// tree, or a way into an unfinished hidden-object scene or a minigame with a
+// hint. The plain locations it leads to go to onward.
+bool HasWorkAt(cGameController& controller, cObject* root, std::vector<cObject*>& onward) {
     if (controller.FindHintTargetInTree(root)) return true;
     std::vector<cObject*> links;
     CollectLocationLinks(root, links, true);
     for (cObject* link : links) {
         const cLocationRecord* record = controller.FindLocation(link->GetName());
-        if (!record || !record->root || record->root == from) continue;
+        if (!record || !record->root) continue;
         if (IsHiddenObjectStateType(record->listedStateType)) {
             if (IsSceneWithWorkLeft(controller, *record)) return true;
             continue;
@@ -218,19 +215,41 @@ bool WalkToHint(cGameController& controller, cObject* from, cObject* root, std::
             if (controller.HasHintInLocation(*record)) return true;
             continue;
         }
-        if (std::find(met.begin(), met.end(), record->root) != met.end()) continue;
-        if (WalkToHint(controller, root, record->root, path, met)) return true;
+        onward.push_back(record->root);
     }
-    // A dead end is no part of the way: offered, it would lead aside.
-    path.pop_back();
     return false;
 }
 
 }  // namespace
 
 bool cGameController::FindPathToHint(cObject* from, cObject* root, std::vector<cObject*>& path) {
+    if (!root) return false;
+    // Breadth first: the way leads to the nearest work, whatever order the
+    // locations list their ways in; a dead end is no part of it.
     std::vector<cObject*> met = path;
-    return WalkToHint(*this, from, root, path, met);
+    met.push_back(from);
+    met.push_back(root);
+    struct stStep {
+        cObject* root;
+        size_t previous;
+    };
+    constexpr size_t kNone = size_t(-1);
+    std::vector<stStep> steps{{root, kNone}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::vector<cObject*> onward;
+        if (HasWorkAt(*this, steps[i].root, onward)) {
+            const size_t start = path.size();
+            for (size_t at = i; at != kNone; at = steps[at].previous) path.push_back(steps[at].root);
+            std::reverse(path.begin() + std::ptrdiff_t(start), path.end());
+            return true;
+        }
+        for (cObject* next : onward) {
+            if (std::find(met.begin(), met.end(), next) != met.end()) continue;
+            met.push_back(next);
+            steps.push_back({next, i});
+        }
+    }
+    return false;
 }
 
 // --- The search ---

@@ -246,6 +246,30 @@ TEST_F(HintTeleportTest, TheWayLeadsToWorkLeftNeverAside) {
     EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible());
 }
 
+TEST_F(HintTeleportTest, TheWayLeadsToTheNearestWork) {
+    // "near" lists first a way on to "far", behind which "beyond" has work,
+    // then its own way into a scene with work left: the work next door is
+    // the way, not the walk through "far".
+    WriteLocation("room", Link("near", 100, 300) + kHidden, "name='room'");
+    WriteLocation("near", Link("far", 100, 300) + Link("scene", 500, 300) + kHidden);
+    WriteLocation("far", Link("near", 100, 300) + Link("beyond", 500, 300) + kHidden);
+    WriteLocation("beyond", Target("lamp", 100, 100) + kHidden);
+    WriteLocation("scene", kHidden);
+    ConfigureLocations("<location id='room' source='room.xml' game_state='play'/>"
+                       "<location id='near' source='near.xml' game_state='play'/>"
+                       "<location id='far' source='far.xml' game_state='play'/>"
+                       "<location id='beyond' source='beyond.xml' game_state='play'/>"
+                       "<location id='scene' source='scene.xml' game_state='hog'/>",
+                       "room");
+    for (const char* id : {"near", "far", "beyond", "scene"}) controller->FindLocation(id)->started = true;
+    EXPECT_EQ(controller->FindHintTarget(), Find("near"));
+    EXPECT_FALSE(Gui("hint_teleport_window")->IsVisible()) << "not the way through far";
+    // The scene finished, the nearest work is beyond: the window offers it.
+    controller->SetFlag("complete_scene", true);
+    EXPECT_EQ(controller->FindHintTarget(), nullptr);
+    EXPECT_TRUE(Gui("hint_teleport_window")->IsVisible());
+}
+
 TEST_F(HintTest, ShowHintWaitsForAFullChargeAndUsesTheTarget) {
     Configure(Target("lamp", 100, 100) + kHidden);
     Hint().SetCharge(9.0f);
