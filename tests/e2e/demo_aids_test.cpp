@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "e2e/demo_run.h"
 
 namespace {
@@ -167,6 +169,42 @@ TEST_F(AidsRun, DemoEveryInterfaceButtonPutsTheChessPieceBack) {
     EXPECT_TRUE(InOrder(run.output, expected)) << run.output;
     EXPECT_TRUE(ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, 312, 168)) << "the rook on its square";
     EXPECT_FALSE(ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, 412, 168)) << "a rook put down beside";
+}
+
+// The lantern is given again by the saved flags wherever the game goes on:
+// Play into the hall opens the tray with it (before, only the study and the
+// garden gave it back). A new player made in the same process then starts
+// without it: through the tutorial's key and door into the garden, the
+// button says there is nothing yet (before, the first player's lantern was
+// there).
+TEST_F(AidsRun, DemoTheLanternComesBackWithTheGameButNotToTheNextPlayer) {
+    auto env = Start("lantern", "hall", 840, {"lantern_taken"});
+    env.erase("PG50_START_LOCATION");
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", env["XDG_DATA_HOME"].c_str());
+        cProfileStore store;
+        store.Load();
+        cSaveArchive controller;
+        controller.PutString("current_location", "hall");
+        ASSERT_TRUE(store.WriteArchive("game_controller", &controller));
+        store.Save();
+    }
+    const std::string bea = ClickAt(400, 94, 100) + ClickAt(430, 412, 488) + "450 text Bea;" +
+                            ClickAt(460, 412, 452) + ClickAt(500, 512, 582) + ClickAt(570, 880, 650) +
+                            ClickAt(620, 204, 728) + ClickAt(640, 700, 420);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(100, 512, 582) + ClickAt(200, kAbilitiesX, kAbilitiesY) +
+                        ClickAt(230, 144, 640) + ClickAt(260, 828, 32) + ClickAt(290, 512, 506) + bea +
+                        ClickAt(760, kAbilitiesX, kAbilitiesY) + ClickAt(790, 144, 640) + "820 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "click 0 on abilities_btn", "click 0 on inv_lantern",
+                                     "click 0 on ingame_main_menu_btn", "Main menu: click 0 on ok",
+                                     "Location garden entered", "click 0 on abilities_btn"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on inv_lantern", run.output.rfind("Location garden entered")), std::string::npos)
+        << run.output;
+    EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8) << "no abilities yet";
+    EXPECT_FALSE(ShowsPicture(shot, "sprites/abilities_strip.png", 3, 3, 112, 612)) << "the tray";
 }
 
 struct stAidsCase {
