@@ -302,7 +302,33 @@ const stAidsCase kAidsCases[] = {
      {"click 0 on tasks_btn"},
      [](const std::string& shot) {
          EXPECT_GT(InkPixels(shot, 420, 216, 604, 264), 100) << "the line";
+         EXPECT_EQ(InkPixels(shot, 300, 216, 410, 264), 0) << "that line alone";
          EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
+     }},
+    // A finished game's first look: the board says everything is done, not
+    // that there is nothing to do yet.
+    {"tasks_game_complete",
+     "hall",
+     {"door_opened", "demo_complete"},
+     130,
+     ClickAt(90, kTasksX, kTasksY) + "110 move 600 120;",
+     {"click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(InkPixels(shot, 300, 216, 410, 264), 100) << "the longer line";
+         EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
+     }},
+    // The cellar's replay from the scene gallery plays on flags of its own:
+    // the button says a replay has no tasks, and no board opens with the
+    // main game's first goals.
+    {"tasks_in_a_replay",
+     "hocollector",
+     {"complete_cellar"},
+     260,
+     ClickAt(90, 312, 322) + ClickAt(120, 512, 512) + ClickAt(220, kTasksX, kTasksY) + "240 move 600 300;",
+     {"Location cellar entered", "click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8);
+         EXPECT_FALSE(ShowsPicture(shot, "sprites/board.png", 100, 100, 272, 180)) << "the board";
      }},
     // The key's goal reached, and the key taken from the bar before the
     // popup's OK: the OK closes the popup, and the key goes back.
