@@ -5,7 +5,10 @@
 // a chess piece in hand taken through every interface button of a puzzle;
 // the abilities tray opened and closed by its button or by a click anywhere
 // else (which does nothing more: the menu and the hint come with the next
-// click, drawn), and an empty one answered with a word instead; the goal's OK
+// click, drawn), and an empty one answered with a word instead; the lantern
+// given back to a continued game but not to the next player; the board of a
+// finished game and of a gallery replay; the goals clear of the awards'
+// messages and the books' page numbers clear of the spine; the goal's OK
 // with an item in hand.
 #include <gtest/gtest.h>
 
@@ -189,9 +192,9 @@ TEST_F(AidsRun, DemoTheLanternComesBackWithTheGameButNotToTheNextPlayer) {
         ASSERT_TRUE(store.WriteArchive("game_controller", &controller));
         store.Save();
     }
-    const std::string bea = ClickAt(400, 94, 100) + ClickAt(430, 412, 488) + "450 text Bea;" +
-                            ClickAt(460, 412, 452) + ClickAt(500, 512, 582) + ClickAt(570, 880, 650) +
-                            ClickAt(620, 204, 728) + ClickAt(640, 700, 420);
+    const std::string bea = ClickAt(400, 94, 100) + ClickAt(430, 412, 488) + "450 text Bea;" + ClickAt(460, 412, 452) +
+                            ClickAt(500, 512, 582) + ClickAt(570, 880, 650) + ClickAt(620, 204, 728) +
+                            ClickAt(640, 700, 420);
     env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(100, 512, 582) + ClickAt(200, kAbilitiesX, kAbilitiesY) +
                         ClickAt(230, 144, 640) + ClickAt(260, 828, 32) + ClickAt(290, 512, 506) + bea +
                         ClickAt(760, kAbilitiesX, kAbilitiesY) + ClickAt(790, 144, 640) + "820 move 600 300;";
@@ -329,6 +332,43 @@ const stAidsCase kAidsCases[] = {
      [](const std::string& shot) {
          EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8);
          EXPECT_FALSE(ShowsPicture(shot, "sprites/board.png", 100, 100, 272, 180)) << "the board";
+     }},
+    // The study's goals on its first entry stand below the messages of an
+    // award, a map piece and money (the last ends at y 328), each line on
+    // its band; they lay under the explorer's award before.
+    {"goals_clear_of_the_awards",
+     "study",
+     {"goals_on"},
+     120,
+     "100 move 600 560;",
+     {"Location study entered"},
+     [](const std::string& shot) {
+         EXPECT_TRUE(ShowsPicture(shot, "sprites/goal_strip.png", 1, 12, 700, 336)) << "the newest";
+         EXPECT_TRUE(ShowsPicture(shot, "sprites/goal_strip.png", 1, 12, 700, 362)) << "the next";
+         const auto white = [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; };
+         EXPECT_EQ(CountPixels(shot, 700, 60, 915, 140, white), 0) << "no goal's white letters up there";
+     }},
+    // The books' page numbers stand on the right-hand page, clear of the
+    // spine (x 508 to 516); they were drawn across it.
+    {"guide_page_number",
+     "hall",
+     {},
+     150,
+     ClickAt(90, 36, 636) + ClickAt(120, 752, 512) + "140 move 600 120;",
+     {"click 0 on guide_btn", "click 0 on guide_next"},
+     [](const std::string& shot) {
+         EXPECT_EQ(InkPixels(shot, 470, 500, 506, 524) + InkPixels(shot, 518, 500, 560, 524), 0) << "by the spine";
+         EXPECT_GT(InkPixels(shot, 600, 500, 700, 524), 20) << "the number";
+     }},
+    {"journal_page_number",
+     "hall",
+     {},
+     130,
+     ClickAt(90, 984, 636) + "110 move 600 120;",
+     {"click 0 on book_btn"},
+     [](const std::string& shot) {
+         EXPECT_EQ(InkPixels(shot, 470, 500, 506, 524) + InkPixels(shot, 518, 500, 560, 524), 0) << "by the spine";
+         EXPECT_GT(InkPixels(shot, 600, 500, 700, 524), 20) << "the number";
      }},
     // The key's goal reached, and the key taken from the bar before the
     // popup's OK: the OK closes the popup, and the key goes back.
