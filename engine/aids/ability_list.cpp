@@ -54,6 +54,11 @@ void cAbilityList::EnableByName(const std::string& name, cObject* panel) {
     }
 }
 
+void cAbilityList::Reset(cObject* panel) {
+    for (stEntry& entry : m_entries) entry.available = false;
+    Apply(panel);
+}
+
 void LoadAbilities(cAbilityList& list, const std::string& fileName) {
     list.Load(fileName);
 }

@@ -3,8 +3,9 @@
 // the pointer. The abilities file lists them by name (also the name of the
 // ability's object in the panel and the string id of its tooltip); each
 // starts unavailable until a script gives it with "AddToInventory", which
-// then enables its panel object. Availability is neither saved nor reset:
-// scripts give abilities again.
+// then enables its panel object. Availability is not saved (scripts give
+// abilities again from the game's flags) but a game reset takes it back, so
+// that another player does not start with the last one's tools.
 #pragma once
 
 #include <string>
@@ -31,6 +32,8 @@ public:
     void Apply(cObject* panel) const;
     // The first entry of the name becomes available, then Apply.
     void EnableByName(const std::string& name, cObject* panel);
+    // Every entry unavailable again, then Apply.
+    void Reset(cObject* panel);
 
     const std::vector<stEntry>& GetEntries() const { return m_entries; }
 

@@ -183,6 +183,7 @@ void cGameController::ResetAids() {
     ClearTasks();
     ClearVideoCollector();
     ClearTutorialQueue();
+    m_abilities.Reset(m_abilitiesPanel);
 }
 
 // --- What the actions reach: screens, the frame, aids, widgets, services ---

@@ -5,7 +5,10 @@
 // a chess piece in hand taken through every interface button of a puzzle;
 // the abilities tray opened and closed by its button or by a click anywhere
 // else (which does nothing more: the menu and the hint come with the next
-// click, drawn), and an empty one answered with a word instead; the goal's OK
+// click, drawn), and an empty one answered with a word instead; the lantern
+// given back to a continued game but not to the next player; the board of a
+// finished game and of a gallery replay; the goals clear of the awards'
+// messages and the books' page numbers clear of the spine; the goal's OK
 // with an item in hand.
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/profile_store.h"
+#include "core/save_archive.h"
 #include "e2e/demo_run.h"
 
 namespace {
@@ -169,6 +174,42 @@ TEST_F(AidsRun, DemoEveryInterfaceButtonPutsTheChessPieceBack) {
     EXPECT_FALSE(ShowsPicture(shot, "sprites/chess_rook.png", 50, 30, 412, 168)) << "a rook put down beside";
 }
 
+// The lantern is given again by the saved flags wherever the game goes on:
+// Play into the hall opens the tray with it (before, only the study and the
+// garden gave it back). A new player made in the same process then starts
+// without it: through the tutorial's key and door into the garden, the
+// button says there is nothing yet (before, the first player's lantern was
+// there).
+TEST_F(AidsRun, DemoTheLanternComesBackWithTheGameButNotToTheNextPlayer) {
+    auto env = Start("lantern", "hall", 840, {"lantern_taken"});
+    env.erase("PG50_START_LOCATION");
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", env["XDG_DATA_HOME"].c_str());
+        cProfileStore store;
+        store.Load();
+        cSaveArchive controller;
+        controller.PutString("current_location", "hall");
+        ASSERT_TRUE(store.WriteArchive("game_controller", &controller));
+        store.Save();
+    }
+    const std::string bea = ClickAt(400, 94, 100) + ClickAt(430, 412, 488) + "450 text Bea;" + ClickAt(460, 412, 452) +
+                            ClickAt(500, 512, 582) + ClickAt(570, 880, 650) + ClickAt(620, 204, 728) +
+                            ClickAt(640, 700, 420);
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(100, 512, 582) + ClickAt(200, kAbilitiesX, kAbilitiesY) +
+                        ClickAt(230, 144, 640) + ClickAt(260, 828, 32) + ClickAt(290, 512, 506) + bea +
+                        ClickAt(760, kAbilitiesX, kAbilitiesY) + ClickAt(790, 144, 640) + "820 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Location hall entered", "click 0 on abilities_btn", "click 0 on inv_lantern",
+                                     "click 0 on ingame_main_menu_btn", "Main menu: click 0 on ok",
+                                     "Location garden entered", "click 0 on abilities_btn"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("click 0 on inv_lantern", run.output.rfind("Location garden entered")), std::string::npos)
+        << run.output;
+    EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8) << "no abilities yet";
+    EXPECT_FALSE(ShowsPicture(shot, "sprites/abilities_strip.png", 3, 3, 112, 612)) << "the tray";
+}
+
 struct stAidsCase {
     const char* label;
     const char* location;
@@ -264,7 +305,70 @@ const stAidsCase kAidsCases[] = {
      {"click 0 on tasks_btn"},
      [](const std::string& shot) {
          EXPECT_GT(InkPixels(shot, 420, 216, 604, 264), 100) << "the line";
+         EXPECT_EQ(InkPixels(shot, 300, 216, 410, 264), 0) << "that line alone";
          EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
+     }},
+    // A finished game's first look: the board says everything is done, not
+    // that there is nothing to do yet.
+    {"tasks_game_complete",
+     "hall",
+     {"door_opened", "demo_complete"},
+     130,
+     ClickAt(90, kTasksX, kTasksY) + "110 move 600 120;",
+     {"click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(InkPixels(shot, 300, 216, 410, 264), 100) << "the longer line";
+         EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
+     }},
+    // The cellar's replay from the scene gallery plays on flags of its own:
+    // the button says a replay has no tasks, and no board opens with the
+    // main game's first goals.
+    {"tasks_in_a_replay",
+     "hocollector",
+     {"complete_cellar"},
+     260,
+     ClickAt(90, 312, 322) + ClickAt(120, 512, 512) + ClickAt(220, kTasksX, kTasksY) + "240 move 600 300;",
+     {"Location cellar entered", "click 0 on tasks_btn"},
+     [](const std::string& shot) {
+         EXPECT_GT(hoe_e2e::MessageStripShare(shot), 0.8);
+         EXPECT_FALSE(ShowsPicture(shot, "sprites/board.png", 100, 100, 272, 180)) << "the board";
+     }},
+    // The study's goals on its first entry stand below the messages of an
+    // award, a map piece and money (the last ends at y 328), each line on
+    // its band; they lay under the explorer's award before.
+    {"goals_clear_of_the_awards",
+     "study",
+     {"goals_on"},
+     120,
+     "100 move 600 560;",
+     {"Location study entered"},
+     [](const std::string& shot) {
+         EXPECT_TRUE(ShowsPicture(shot, "sprites/goal_strip.png", 1, 12, 700, 336)) << "the newest";
+         EXPECT_TRUE(ShowsPicture(shot, "sprites/goal_strip.png", 1, 12, 700, 362)) << "the next";
+         const auto white = [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; };
+         EXPECT_EQ(CountPixels(shot, 700, 60, 915, 140, white), 0) << "no goal's white letters up there";
+     }},
+    // The books' page numbers stand on the right-hand page, clear of the
+    // spine (x 508 to 516); they were drawn across it.
+    {"guide_page_number",
+     "hall",
+     {},
+     150,
+     ClickAt(90, 36, 636) + ClickAt(120, 752, 512) + "140 move 600 120;",
+     {"click 0 on guide_btn", "click 0 on guide_next"},
+     [](const std::string& shot) {
+         EXPECT_EQ(InkPixels(shot, 470, 500, 506, 524) + InkPixels(shot, 518, 500, 560, 524), 0) << "by the spine";
+         EXPECT_GT(InkPixels(shot, 600, 500, 700, 524), 20) << "the number";
+     }},
+    {"journal_page_number",
+     "hall",
+     {},
+     130,
+     ClickAt(90, 984, 636) + "110 move 600 120;",
+     {"click 0 on book_btn"},
+     [](const std::string& shot) {
+         EXPECT_EQ(InkPixels(shot, 470, 500, 506, 524) + InkPixels(shot, 518, 500, 560, 524), 0) << "by the spine";
+         EXPECT_GT(InkPixels(shot, 600, 500, 700, 524), 20) << "the number";
      }},
     // The key's goal reached, and the key taken from the bar before the
     // popup's OK: the OK closes the popup, and the key goes back.

@@ -25,9 +25,11 @@ protected:
             <object name="last"/>
             <object name="panel"><event type="OnMessage"><action type="SetFlag" flag="p"/></event>
               <object name="inside"><event type="OnMessage"><action type="SetFlag" flag="i"/></event></object>
-            </object></object></root>)");
+            </object>
+            <object name="abilities_panel"><object name="lamp" enabled="false"/></object></object></root>)");
+        dir.Write("abilities.xml", R"(<root><abilities><item name="lamp"/></abilities></root>)");
         dir.Write("game.xml", R"(<root><game_controller gui="gui.xml" locations="locations.xml"
-                                  special_panels_hos="specials"/></root>)");
+                                  special_panels_hos="specials" abilities="abilities.xml"/></root>)");
         WriteLocation("hall", R"(<event type="OnStart"><action type="SetFlag" flag="s"/></event>
             <object name="lever"><event type="OnMouseClick"><action type="ReloadLocation" location="hall"/></event>
             </object>)");
@@ -98,6 +100,19 @@ TEST_F(ResetTest, TouchedTreesAreRebuiltAndUntouchedOnesKept) {
     EXPECT_TRUE(controller->GetRecentlyVisited().empty());
     EXPECT_EQ(controller->GetPreviousLocation(), "");
     EXPECT_EQ(log, (hoe_test::CallLog{"reset play", "settings play", "reset main_menu", "settings main_menu"}));
+}
+
+// The next player starts without the tools the last one was given.
+TEST_F(ResetTest, AbilitiesAreTakenBack) {
+    controller->GetAbilities().EnableByName("lamp", controller->GetAbilitiesPanel());
+    cObject* lamp = controller->GetAbilitiesPanel()->FindChild("lamp", false);
+    ASSERT_TRUE(lamp->IsEnabled());
+    Enter("menu");
+    controller->ResetGame(true);
+    EXPECT_FALSE(lamp->IsEnabled());
+    EXPECT_FALSE(controller->GetAbilities().GetEntries().at(0).available);
+    controller->GetAbilities().EnableByName("lamp", controller->GetAbilitiesPanel());
+    EXPECT_TRUE(lamp->IsEnabled()) << "and can be given again";
 }
 
 TEST_F(ResetTest, ANewProfileStartsWithoutASavedGame) {
