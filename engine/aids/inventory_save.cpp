@@ -2,6 +2,8 @@
 // "inventory_objects" (the item maker).
 #include <algorithm>
 #include <cfloat>
+#include <set>
+#include <string>
 
 #include "aids/inventory.h"
 #include "core/save_archive.h"
@@ -40,6 +42,7 @@ void cInventory::Save(cSaveArchive& record) {
 
 void cInventory::Load(cSaveArchive& record) {
     const int members = record.GetMemberCount();
+    std::set<std::string> taken;
     for (int i = 0; i < members; ++i) {
         const rapidjson::Value* value = record.GetValueAt(i);
         // The parts' marks ("sub" + part) are read with their item.
@@ -47,6 +50,11 @@ void cInventory::Load(cSaveArchive& record) {
         const std::string name = record.GetStringAt(i);
         if (!value->IsInt() || value->GetInt() < 0) {
             PG50::pfWriteDbg("cInventory::Load: %s is no count of units; dropped", name.c_str());
+            continue;
+        }
+        // An edited record may name an item twice: the units would add up.
+        if (!taken.insert(name).second) {
+            PG50::pfWriteDbg("cInventory::Load: %s is stored twice; the second is dropped", name.c_str());
             continue;
         }
         const int32_t stored = value->GetInt();

@@ -329,6 +329,21 @@ TEST_F(ItemsTest, RecordValuesOutOfRangeAreClampedOrDropped) {
     EXPECT_EQ(Definition("coin").count, 5);
     EXPECT_EQ(Definition("lamp").count, 4);
     EXPECT_NE(debug.find("coin holds 50 units, more than its 5"), std::string::npos) << debug;
+
+    // An item named twice is taken once, as it was first stored.
+    cSaveArchive twice;
+    twice.PutInt("coin", 4);
+    twice.PutInt("coin", 4);
+    twice.PutInt("lamp", 1);
+    twice.PutInt("lamp", 1);
+    Bar().Reset();
+    PG50::pfDebugCaptureBegin();
+    Bar().Load(*Stored(twice));
+    debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(Definition("coin").count, 4);
+    EXPECT_EQ(Definition("lamp").count, 1);
+    EXPECT_NE(debug.find("coin is stored twice"), std::string::npos) << debug;
 }
 
 TEST_F(ItemsTest, TheItemMakerRecordKeepsItsVisibilityAndState) {
