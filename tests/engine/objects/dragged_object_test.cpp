@@ -216,8 +216,7 @@ TEST_F(DraggedTest, CursorModeUsesTheObjectOnceAtTheReleaseThatEndsTheDrag) {
 // A piece let go over a recharging skip: the skip covers what lies beneath
 // it, and nothing is used on either (the skip's use would skip the puzzle).
 TEST_F(DraggedTest, ACarriedObjectIsNotUsedOnARechargingCooldown) {
-    EnterRoom(AreaObject("plant", 200, 100, 200, 200) +
-              AreaObject("skip", 250, 150, 50, 50, "", "type='cooldown'") +
+    EnterRoom(AreaObject("plant", 200, 100, 200, 200) + AreaObject("skip", 250, 150, 50, 50, "", "type='cooldown'") +
               Crate("can", 50, 50, "on_cursor_if_mousedown='true'"));
     auto* skip = dynamic_cast<GUI::cCooldown*>(Find("skip"));
     ASSERT_NE(skip, nullptr);
