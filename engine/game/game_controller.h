@@ -1205,7 +1205,8 @@ PG50::TPoint GetHintPoint(cObject* object);
 cObject* FindHintScroller(cObject* object, const PG50::TRect& viewport, cObject* top);
 
 // Where a sliding location enters from: 1 (W, 0), 2 (-W, 0), 3 (0, H),
-// 4 (0, -H), else (0, 0); W and H are the display mode chosen at start-up.
+// 4 (0, -H), else (0, 0); W and H are the normal game resolution, the size
+// the scenes are laid out for.
 PG50::TVec2 GetTransitionOffset(int32_t direction);
 // The last entry of the application's state history; null when empty.
 cGameState* GetStateHistoryTop();

@@ -63,8 +63,12 @@ void cGameController::HandleSceneClick() {
     cGraphics* itemAtEntry = m_selectedItem;
     const bool inputAtEntry = m_inputAllowed;
     const int32_t primary = GetButtonState(kPrimaryButton);
+    // A disabled widget that keeps its place under the pointer (a cooldown
+    // while it recharges) takes the click away from what lies beneath it, but
+    // is neither pressed, clicked nor hovered.
+    const bool covered = pointed && !pointed->IsEnabled();
 
-    if (pointed) {
+    if (pointed && !covered) {
         if (primary == cInputManager::kPressed) {
             m_pressed = pressed = pointed;
             pointed->FireEvent(EventKind::OnMouseDown, false);
@@ -96,7 +100,7 @@ void cGameController::HandleSceneClick() {
         if (pressed) {
             HideTutorialMessage();
             pressed->FireEvent(EventKind::OnMouseUp, false);
-            if (pointed && pointed != pressed && !pointed->TracksPointer()) {
+            if (pointed && !covered && pointed != pressed && !pointed->TracksPointer()) {
                 pointed->FireEvent(EventKind::OnMouseEnter, false);
             }
             m_pressed = nullptr;

@@ -79,9 +79,11 @@ bool IsMinigameStateType(int32_t stateId) {
 }
 
 PG50::TVec2 GetTransitionOffset(int32_t direction) {
+    // The size the scenes are laid out for: the room that leaves and the one
+    // that comes stay edge to edge, however wide the screen shows the game.
     PG50::TVec2 size(1024.0f, 768.0f);
     if (const cDisplayConfig* config = GetAppDisplayConfig()) {
-        const PG50::TDisplayMode& mode = config->initialMode;
+        const PG50::TDisplayMode& mode = config->normalMode;
         size = PG50::TVec2(float(mode.width), float(mode.height));
     }
     switch (direction) {
@@ -666,10 +668,14 @@ void cGameController::DrawLocationTransition() {
 
     const PG50::TDisplayMode* gameResolution = GetAppGameResolution();
     const PG50::TDisplayMode resolution = gameResolution ? *gameResolution : PG50::TDisplayMode{1024, 768, 32};
+    const cDisplayConfig* config = GetAppDisplayConfig();
+    const PG50::TDisplayMode layout = config ? config->normalMode : PG50::TDisplayMode{1024, 768, 32};
     auto drawSnapshot = [&](const PG50::TVec2& displacement, float alpha) {
         if (!m_transitionTexture) return;
-        const PG50::TVec2 position((float(resolution.width) - float(m_transitionTexture->GetWidth())) * 0.5f,
-                                   (float(resolution.height) - float(m_transitionTexture->GetHeight())) * 0.5f);
+        // A widescreen snapshot holds the scene in its middle: centred on
+        // the scene's own layout, the scene lies where it lay on the screen.
+        const PG50::TVec2 position((float(layout.width) - float(m_transitionTexture->GetWidth())) * 0.5f,
+                                   (float(layout.height) - float(m_transitionTexture->GetHeight())) * 0.5f);
         stDrawParams params = MakeDrawParams(position + displacement, alpha, 1.0f);
         m_transitionTexture->Draw(params);
     };

@@ -30,6 +30,9 @@ PG50::TRect ShownRect(const cGraphics& graphics) {
 
 cCooldown::cCooldown() {
     SetClassCode(kClassCooldown);
+    // Recharging, it takes the click and does nothing with it, rather than
+    // letting it through to the scene beneath.
+    SetCoversPointerWhenDisabled(true);
 }
 
 void cCooldown::LoadFromXml(cXmlDocument* document, const PG50::TiXmlElement* element) {

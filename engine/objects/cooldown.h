@@ -4,7 +4,8 @@
 // widget draws its charged look (graphic 0) revealed up to the charge and its
 // empty look (graphic 3) over the rest, and may write a number into the first
 // graphic of its child "value". With auto_enabling it is enabled exactly
-// when full. The hint's button and the minigames set the target.
+// when full. The hint's button and the minigames set the target. Disabled,
+// it still covers its place: a click on it goes nowhere.
 //
 // Graphics by position: 0 normal look and charged part, 1 hover, 2 pressed,
 // 3 disabled look and empty part; with extended_graphics 4 to 7 are a second

@@ -187,7 +187,9 @@ void cDraggedObject::Release(bool recursive) {
             if (recursive && host.GetPressedObject() == this && ReadPointerState().primaryReleased) return;
             cObject* target = host.GetPointedObject();
             SetGameFlag(GetName(), true);
-            if (target) target->FireEvent(EventKind::OnUseItem, false);
+            // A disabled widget under the pointer (a recharging skip) only
+            // covers what lies beneath it: nothing is used on it.
+            if (target && target->IsEnabled()) target->FireEvent(EventKind::OnUseItem, false);
             SetGameFlag(GetName(), false);
             const PG50::TVec2 released = GetPosition();
             if (host.GetCursorObject() == this) {

@@ -381,6 +381,10 @@ public:
     const std::string& GetHintScroller(int32_t side) const;
     bool TracksPointer() const { return m_tracksPointer; }
     void SetTracksPointer(bool on) { m_tracksPointer = on; }
+    // Disabled, it still stops the pointer (a recharging button): it is
+    // pointed, and the controller gives it none of the pointer's events.
+    bool CoversPointerWhenDisabled() const { return m_coversPointerWhenDisabled; }
+    void SetCoversPointerWhenDisabled(bool on) { m_coversPointerWhenDisabled = on; }
     bool IsPointerOver() const { return m_pointerOver; }
     // The controller holds the interface panel open as if the pointer were
     // on it.
@@ -495,6 +499,7 @@ private:
     float m_fadeTime = 0.0f;
     float m_fadeElapsed = 0.0f;
     bool m_tracksPointer = false;
+    bool m_coversPointerWhenDisabled = false;
     bool m_pointerOver = false;
     cObject* m_parent = nullptr;
     std::vector<cObject*> m_children;

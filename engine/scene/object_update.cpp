@@ -37,7 +37,7 @@ void cObject::Update(float dt) {
     }
 
     if (m_opacity > 0.0f && m_loaded) {
-        const bool takesInput = m_visible && m_enabled && host.IsInputAllowed();
+        const bool takesInput = m_visible && (m_enabled || m_coversPointerWhenDisabled) && host.IsInputAllowed();
         if (m_visible) {
             if (m_backRenderTarget) m_backRenderTarget->NominateCover();
             for (size_t i = m_graphics.size(); i-- > 0;) {

@@ -101,7 +101,8 @@ protected:
     }
 
     // A game continued in the stones court (its own skip takes 60 s), the
-    // skip clicked 8 and 12 s after the puzzle opens (some 70 frames in).
+    // skip clicked 8 and 12 s after the puzzle opens (some 70 frames in). The
+    // first click stops at the recharging skip, which does nothing with it.
     stRun SkipInTheCourt() {
         auto env = Headless(900);
         env["PG50_TEST_MODE"] = "1";
@@ -109,7 +110,7 @@ protected:
         env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(570, 984, 728) + ClickAt(820, 984, 728);
         stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
-        EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on court"}))
+        EXPECT_TRUE(InOrder(run.output, {"Game state minigame_stones entered", "Play screen: click 0 on nothing"}))
             << run.output;
         return run;
     }
@@ -136,7 +137,7 @@ TEST_F(DemoDifficulty, SkipTimeIsThePuzzlesAfterSaveNewGameAndContinue) {
     EXPECT_DOUBLE_EQ(saved.skipSeconds, 10.0) << "Cancel changes nothing";
 
     run = SkipInTheCourt();
-    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on court", "Minigame minigame_stones complete",
+    EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on nothing", "Minigame minigame_stones complete",
                                      "Play screen: click 0 on minigame_skip"}))
         << run.output;
     EXPECT_EQ(hoe_test::CountOf(run.output, "Minigame minigame_stones complete"), 1u) << run.output;

@@ -135,17 +135,28 @@ TEST_F(ItemsTest, TheKeepMarkOutlivesASwapAndGoesWithTheReleaseThatUsedItOrAnEmp
 }
 
 TEST_F(ItemsTest, AnAbilityOutsideTheBarIsToldOffWhenUnusedButNotWhenPutAway) {
-    Configure();
+    // A hidden-object scene tells the player as a location does.
+    for (const bool hiddenObjects : {true, false}) {
+        SCOPED_TRACE(hiddenObjects ? "hidden-object scene" : "location");
+        Configure();
+        if (hiddenObjects) {
+            app->SetPendingState(GAME_STATE_HOG);
+            app->ApplyPendingState();
+        }
+        cGraphics* ability = Gui("helper")->GetGraphicsAt(0);
+        controller->SelectItem(ability, true);
+        EXPECT_EQ(controller->GetSelectedItem(), ability);
+        controller->SelectItem(nullptr, true);
+        EXPECT_EQ(controller->GetSelectedItem(), nullptr);
+        EXPECT_EQ(Flights(), 0u);
+        auto* message = dynamic_cast<GUI::cMessage*>(Gui("message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_FLOAT_EQ(message->GetDuration(), 5.0f);
+        ASSERT_NE(message->GetTextGraphic(), nullptr);
+        EXPECT_EQ(std::string(message->GetTextGraphic()->GetText()), "cant_use_ability");
+    }
     cGraphics* ability = Gui("helper")->GetGraphicsAt(0);
-    controller->SelectItem(ability, true);
-    EXPECT_EQ(controller->GetSelectedItem(), ability);
-    controller->SelectItem(nullptr, true);
-    EXPECT_EQ(Flights(), 0u);
     auto* message = dynamic_cast<GUI::cMessage*>(Gui("message"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_FLOAT_EQ(message->GetDuration(), 5.0f);
-    ASSERT_NE(message->GetTextGraphic(), nullptr);
-    EXPECT_EQ(std::string(message->GetTextGraphic()->GetText()), "cant_use_ability");
 
     // A right click puts it away without a word: nothing was tried.
     message->SetElapsed(message->GetDuration());

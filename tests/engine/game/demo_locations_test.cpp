@@ -110,27 +110,29 @@ TEST_F(DemoGame, FadeIntoTheGardenAndSlideIntoTheStudy) {
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
     EXPECT_EQ(controller->GetPreviousLocation(), "garden");
 
-    // The study slides in from the side over its appear time.
+    // The study, through the hall's left edge, slides in from the left over
+    // its appear time.
     Click("study");
-    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Left);
+    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Right);
     EXPECT_EQ(Settle(0.02f), 2) << "a slide leaves at once";
     ASSERT_EQ(controller->GetCurrentLocationId(), "study");
     cObject* study = Root("study");
-    const PG50::TVec2 offset = GetTransitionOffset(ScrollDirection::Left);
+    const PG50::TVec2 offset = GetTransitionOffset(ScrollDirection::Right);
+    EXPECT_LT(offset.x, 0.0f);
     EXPECT_EQ(study->GetPosition().x, offset.x);
     float previous = offset.x;
     for (int frame = 0; frame < 40 && controller->GetTransitionDirection() != 0; ++frame) {
         Frame(0.02f);
         controller->DrawLocationTransition();
-        EXPECT_LE(study->GetPosition().x, previous) << "frame " << frame;
+        EXPECT_GE(study->GetPosition().x, previous) << "frame " << frame;
         previous = study->GetPosition().x;
     }
     EXPECT_EQ(controller->GetTransitionDirection(), 0) << "the 0.6 s slide is over";
     EXPECT_EQ(study->GetPosition().x, 0.0f);
 
-    // And back, sliding the other way.
+    // And back through the study's right edge, the hall coming from the right.
     Click("hall");
-    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Right);
+    EXPECT_EQ(controller->GetTransitionDirection(), ScrollDirection::Left);
     Settle(0.02f);
     EXPECT_EQ(controller->GetCurrentLocationId(), "hall");
     EXPECT_EQ(moves, (std::vector<std::string>{"garden", "hall", "study", "hall"}));

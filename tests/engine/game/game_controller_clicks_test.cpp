@@ -9,6 +9,7 @@
 #include "game/game_controller.h"
 #include "game/handler_queries.h"
 #include "objects/button.h"
+#include "objects/cooldown.h"
 #include "objects/widget_kinds.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -104,6 +105,47 @@ TEST_F(ClickTest, TheTopmostObjectIsPointed) {
     ClickAt(60, 60);
     ClickAt(10, 10);
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 over", "0 under"}));
+}
+
+// The interface's recharging button over the scene's way out: the click
+// stops at the button, which does nothing with it, while a hidden button lets
+// it through and a charged one takes it.
+TEST_F(ClickTest, ARechargingCooldownTakesTheClickAndDoesNothing) {
+    GUI::RegisterWidgetKinds();
+    dir.Write("gui.xml", "<root><object name='gui'>" + AreaObject("hint", 100, 100, 50, 50, "", "type='cooldown'") +
+                             AreaObject("skip", 300, 100, 50, 50, "", "type='cooldown' visible='false'") +
+                             "</object></root>");
+    UseGameFile("gui='gui.xml'");
+    EnterRoom(AreaObject("way_out", 0, 0, 400, 400));
+    cObject* wayOut = Find("way_out");
+    auto* hint = dynamic_cast<GUI::cCooldown*>(controller->FindGuiObject("hint"));
+    auto* skip = dynamic_cast<GUI::cCooldown*>(controller->FindGuiObject("skip"));
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(skip, nullptr);
+    hint->SetTarget(0.0f);
+    skip->SetTarget(0.0f);
+    ASSERT_FALSE(hint->IsEnabled());
+    MoveTo(500, 500);
+    Frame();
+    controller->runs.clear();
+
+    MoveTo(120, 120);
+    Frame();
+    EXPECT_EQ(controller->GetHoveredObject(), nullptr) << "not hovered";
+    ClickAt(120, 120);
+    EXPECT_TRUE(Events(wayOut).empty());
+    EXPECT_TRUE(Events(hint).empty());
+    EXPECT_EQ(hint->GetState(), GUI::cCooldown::kDisabled);
+    EXPECT_EQ(play->clicks, (std::vector<std::string>{"0 nothing"}));
+
+    ClickAt(320, 120);
+    EXPECT_EQ(play->clicks.back(), "0 way_out") << "a hidden one covers nothing";
+
+    hint->SetTarget(1.0f);
+    ClickAt(120, 120);
+    EXPECT_EQ(play->clicks.back(), "0 hint");
+    const std::vector<int32_t> events = Events(hint);
+    EXPECT_NE(std::find(events.begin(), events.end(), EventKind::OnMouseClick), events.end());
 }
 
 TEST_F(ClickTest, WhileInputIsLockedThePressedObjectIsLetGo) {

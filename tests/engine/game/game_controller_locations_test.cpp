@@ -154,11 +154,14 @@ TEST_F(LocationListTest, LoadLocationFromListAddsTheFirstEntryOfThatState) {
     EXPECT_EQ(controller->GetLocations().size(), 1u);
 }
 
-TEST(TransitionOffset, UsesTheModeChosenAtStartUp) {
+// A widescreen start-up (and a wider window) would leave a band between the
+// rooms: the slide goes by the size the scenes are laid out for.
+TEST(TransitionOffset, UsesTheSizeTheScenesAreLaidOutFor) {
     hoe_test::cScopedApplication app;
     app->GetConfig().initialMode = PG50::TDisplayMode{1366, 768, 32};
+    app->GetConfig().widescreenMode = PG50::TDisplayMode{1366, 768, 32};
     app->GetConfig().normalMode = PG50::TDisplayMode{1024, 768, 32};
-    const PG50::TVec2 expected[] = {{0, 0}, {1366, 0}, {-1366, 0}, {0, 768}, {0, -768}, {0, 0}, {0, 0}};
+    const PG50::TVec2 expected[] = {{0, 0}, {1024, 0}, {-1024, 0}, {0, 768}, {0, -768}, {0, 0}, {0, 0}};
     const int32_t directions[] = {0, 1, 2, 3, 4, 5, -1};
     for (size_t i = 0; i < std::size(directions); ++i) {
         const PG50::TVec2 offset = GetTransitionOffset(directions[i]);
@@ -239,7 +242,7 @@ TEST_F(MoveTest, ADirectionForcesAShortFadeAndASlide) {
     Frame(0.02f);
     ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
     cObject* garden = Root("garden");
-    const float width = float(app->GetConfig().initialMode.width);
+    const float width = float(app->GetConfig().normalMode.width);
     EXPECT_EQ(garden->GetPosition().x, width) << "it enters from the offset";
 
     // Each transition draw places it offset × darkness; then it rests at 0.

@@ -5,6 +5,7 @@
 
 #include "engine/objects/interactive_fixture.h"
 #include "game/game_controller.h"
+#include "objects/cooldown.h"
 #include "objects/dragged_object.h"
 #include "script/event.h"
 
@@ -19,7 +20,8 @@ std::string Crate(const std::string& name, int x, int y, const std::string& attr
            Handlers({"OnMouseEnter", "OnDragged", "OnDraggingStop", "OnUseItem", "OnDrop"}) + inner + "</object>";
 }
 
-class DraggedTest : public InteractiveTest {
+// With the widgets, for a skip button under a piece.
+class DraggedTest : public WidgetFrameTest {
 protected:
     // Pointer on (x, y), pressed and seen by the controller.
     void PressAt(int x, int y) {
@@ -209,6 +211,23 @@ TEST_F(DraggedTest, CursorModeUsesTheObjectOnceAtTheReleaseThatEndsTheDrag) {
     EXPECT_EQ(uses, (std::vector<std::string>{"can", "jug"}));
     EXPECT_EQ(Find("jug")->GetPosition(), PG50::TVec2(300.0f, 50.0f));
     EXPECT_EQ(controller->GetCursorObject(), nullptr);
+}
+
+// A piece let go over a recharging skip: the skip covers what lies beneath
+// it, and nothing is used on either (the skip's use would skip the puzzle).
+TEST_F(DraggedTest, ACarriedObjectIsNotUsedOnARechargingCooldown) {
+    EnterRoom(AreaObject("plant", 200, 100, 200, 200) + AreaObject("skip", 250, 150, 50, 50, "", "type='cooldown'") +
+              Crate("can", 50, 50, "on_cursor_if_mousedown='true'"));
+    auto* skip = dynamic_cast<GUI::cCooldown*>(Find("skip"));
+    ASSERT_NE(skip, nullptr);
+    skip->SetTarget(0.0f);
+    PressAt(60, 60);
+    ASSERT_EQ(controller->GetCursorObject(), Find("can"));
+    DragTo(270, 170);
+    controller->runs.clear();
+    LetGo();
+    EXPECT_EQ(controller->GetCursorObject(), nullptr) << "let go";
+    for (const char* name : {"plant", "skip"}) EXPECT_EQ(Count(Find(name), EventKind::OnUseItem), 0) << name;
 }
 
 }  // namespace
