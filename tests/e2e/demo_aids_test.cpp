@@ -296,7 +296,7 @@ const stAidsCase kAidsCases[] = {
          EXPECT_GT(InkPixels(shot, 372, 306, 732, 354), 100) << "the second row";
      }},
     // The door opened before the first look: no goal to give, and the board
-    // says there is nothing to do.
+    // says that no task is on it.
     {"tasks_empty",
      "hall",
      {"door_opened"},
@@ -309,7 +309,7 @@ const stAidsCase kAidsCases[] = {
          EXPECT_EQ(InkPixels(shot, 372, 306, 732, 354), 0) << "no row";
      }},
     // A finished game's first look: the board says everything is done, not
-    // that there is nothing to do yet.
+    // that no task is on it.
     {"tasks_game_complete",
      "hall",
      {"door_opened", "demo_complete"},
