@@ -370,6 +370,18 @@ const stAidsCase kAidsCases[] = {
          EXPECT_EQ(InkPixels(shot, 470, 500, 506, 524) + InkPixels(shot, 518, 500, 560, 524), 0) << "by the spine";
          EXPECT_GT(InkPixels(shot, 600, 500, 700, 524), 20) << "the number";
      }},
+    // The books' page arrows stand out on the paper, and a creature not found
+    // yet says so under its shadow.
+    {"book_arrows_and_a_creature_not_found",
+     "hall",
+     {},
+     170,
+     ClickAt(90, 984, 636) + ClickAt(130, 567, 135) + "150 move 600 120;",
+     {"click 0 on book_btn", "click 0 on creatures_tab"},
+     [](const std::string& shot) {
+         EXPECT_GT(InkPixels(shot, 736, 500, 768, 524), 50) << "the next page's arrow";
+         EXPECT_GT(InkPixels(shot, 272, 344, 472, 374), 30) << "not found yet";
+     }},
     // The key's goal reached, and the key taken from the bar before the
     // popup's OK: the OK closes the popup, and the key goes back.
     {"goal_ok_with_the_key",
