@@ -1,7 +1,11 @@
 #include "aids/diary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "aids/aid_host.h"
 #include "aids/bestiary.h"
@@ -109,10 +113,25 @@ void cDiary::Save(cSaveArchive& record) const {
 
 void cDiary::Load(const cSaveArchive& record) {
     Clear();
+    // The pages in the order of their numbers. An edited record may skip a
+    // number or start elsewhere than 0: its pages still come back, in order.
+    std::vector<std::pair<long long, std::string>> pages;
     const int count = record.GetMemberCount();
     for (int i = 0; i < count; ++i) {
-        std::string name;
-        if (record.GetString(std::to_string(i), name) && !name.empty()) UnlockPage(name);
+        const std::string key = record.GetStringAt(i);
+        const rapidjson::Value* value = record.GetValueAt(i);
+        long long number = 0;
+        const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+        if (key.empty() || error != std::errc() || end != key.data() + key.size() || !value || !value->IsString()) {
+            PG50::pfWriteDbg("cDiary::Load: \"%s\" is no numbered page; dropped", key.c_str());
+            continue;
+        }
+        pages.emplace_back(number, value->GetString());
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [number, name] : pages) {
+        if (!name.empty()) UnlockPage(name);
     }
 }
 

@@ -96,6 +96,17 @@ TEST_F(BooksTest, DiaryRecordsReloadInOrderAndSkipWhatIsGone) {
     EXPECT_TRUE(Shown("a"));
     EXPECT_FALSE(Shown("c"));
     EXPECT_EQ(Counter("book"), "2 / 2");
+
+    // Numbers skipped, or starting elsewhere than 0 (an edited save), still
+    // bring their pages back, in the order of the numbers; a member that is
+    // no numbered page is dropped.
+    cSaveArchive gaps;
+    gaps.PutString("5", "b");
+    gaps.PutString("-1", "a");
+    gaps.PutString("x", "c");
+    StoreRecord("book", gaps);
+    LoadDiaries(Store());
+    EXPECT_EQ(FindDiary("book")->GetPages(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(BooksTest, NarrativesStayShownAndRoundTripWithThePages) {
