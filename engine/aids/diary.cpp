@@ -122,7 +122,7 @@ void cDiary::Load(const cSaveArchive& record) {
         const rapidjson::Value* value = record.GetValueAt(i);
         long long number = 0;
         const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-        if (key.empty() || error != std::errc() || end != key.data() + key.size() || !value || !value->IsString()) {
+        if (error != std::errc() || end != key.data() + key.size() || !value || !value->IsString()) {
             PG50::pfWriteDbg("cDiary::Load: \"%s\" is no numbered page; dropped", key.c_str());
             continue;
         }

@@ -123,16 +123,13 @@ void cGameController::SelectItem(cGraphics* item, bool flyBack) {
 
     if (current) {
         if (current->GetType() == kGraphicsParticles && current->IsEnabled()) current->SetEnabled(false);
-        if (item || !flyBack) {
+        const bool inBar = m_inventory->GetItemCount(current) >= 1;
+        // A hidden-object scene puts an item back without a flight.
+        if (item || !flyBack || (inBar && IsHiddenObjectStateType(GetCurrentStateType()))) {
             m_inventory->NotifySlot(current, false, false);
-        } else if (m_inventory->GetItemCount(current) >= 1) {
-            // A hidden-object scene puts an item back without a flight.
-            if (IsHiddenObjectStateType(GetCurrentStateType())) {
-                m_inventory->NotifySlot(current, false, false);
-            } else {
-                SendMessageWithFlag(m_guiRoot, "$invitem_fly", false);
-                StartItemFlight(current, nullptr, nullptr, m_cursorTwin);
-            }
+        } else if (inBar) {
+            SendMessageWithFlag(m_guiRoot, "$invitem_fly", false);
+            StartItemFlight(current, nullptr, nullptr, m_cursorTwin);
         } else {
             // An ability has no slot to go back to; the player is told it was
             // of no use there, in a hidden-object scene as anywhere else.
