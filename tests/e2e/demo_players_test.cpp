@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -341,36 +340,19 @@ TEST_F(DemoPlayers, ANewPlayerLostToAKillInTheMenuGetsTheTutorialNextTime) {
     env["PG50_TEST_MODE"] = "1";
     env["PG50_FRAME_REPORT"] = "1";
     env["PG50_INPUT"] = kSkipSplash + "120 text Ada;" + NameOk(130);
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    hoe_test::stSpawn spawn;
-    spawn.args = {HOE_ENGINE_BINARY};
-    spawn.environment = hoe_test::EnvironmentWith(env);
-    spawn.folder = HOE_SOURCE_DIR "/demo";
-    spawn.output = fds[1];
-    std::string output;
-    const pid_t pid = hoe_test::Spawn(spawn, &output);
-    close(fds[1]);
-    ASSERT_GT(pid, 0) << output;
-    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    hoe_e2e::cEngineProcess engine(HOE_SOURCE_DIR "/demo", env);
     const std::string clicked = "Main menu: click 0 on ok";
     const auto tutorialSaved = [] {
         const PG50::TPrefsDB database(true);
         return database.GetNumUsers() == 1 && ReadProfile(database, 0).flags.count("tutorial_enabled") > 0;
     };
     bool saved = false;
-    hoe_test::ReadUntil(fds[0], output, [&] { return output.find(clicked) != std::string::npos; }, patience);
-    const size_t from = output.find(clicked);
-    if (from != std::string::npos) {
-        hoe_test::ReadUntil(
-            fds[0], output,
-            [&] { return (saved = tutorialSaved()) || hoe_test::CountOf(output.substr(from), "\nFrame ") > 2000; },
-            patience);
-    }
-    kill(pid, SIGKILL);
-    hoe_test::WaitExit(pid);
-    close(fds[0]);
-    ASSERT_NE(from, std::string::npos) << output;
+    ASSERT_TRUE(engine.WaitFor(clicked)) << engine.Output();
+    const size_t from = engine.Output().find(clicked);
+    engine.WaitUntil([&] {
+        return (saved = tutorialSaved()) || hoe_test::CountOf(engine.Output().substr(from), "\nFrame ") > 2000;
+    });
+    engine.Kill();
     ASSERT_TRUE(saved) << "the profile has no tutorial";
 
     const stRun run = Run(300, kSkipSplash + Play(180));

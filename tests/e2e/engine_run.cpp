@@ -65,9 +65,11 @@ cEngineProcess::~cEngineProcess() {
 }
 
 bool cEngineProcess::WaitFor(const std::string& text) {
-    return m_pid > 0 && hoe_test::ReadUntil(
-                            m_out, m_output, [&] { return m_output.find(text) != std::string::npos; },
-                            std::chrono::steady_clock::now() + kPatience);
+    return WaitUntil([&] { return m_output.find(text) != std::string::npos; });
+}
+
+bool cEngineProcess::WaitUntil(const std::function<bool()>& done) {
+    return m_pid > 0 && hoe_test::ReadUntil(m_out, m_output, done, std::chrono::steady_clock::now() + kPatience);
 }
 
 int cEngineProcess::Quit() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // Reads the output until it holds the text; false when the run ends first
     // (a time-out of its own only ends a run that hangs).
     bool WaitFor(const std::string& text);
+    // Reads the output until done answers true (asked after each read); false
+    // when the run ends first.
+    bool WaitUntil(const std::function<bool()>& done);
     // Ends the run as Ctrl+C does (the quit event), reads the rest of its
     // output and answers its exit code.
     int Quit();
