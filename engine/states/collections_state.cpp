@@ -359,7 +359,17 @@ void cCollectionsState::Save(cSaveArchive& archive) {
 }
 
 void cCollectionsState::Load(cSaveArchive& archive) {
-    for (stCollectionItem& item : m_items) archive.GetInt(item.name, item.count);
+    for (stCollectionItem& item : m_items) {
+        archive.GetInt(item.name, item.count);
+        // Play never takes a count past its target or below 0; an edited
+        // record would have the tooltip say "50 of 3 found".
+        const int32_t kept = std::clamp(item.count, 0, std::max(item.target, 0));
+        if (kept != item.count) {
+            PG50::pfWriteDbg("cCollectionsState::Load: %s holds %d, outside 0 to %d; %d is kept", item.name.c_str(),
+                             item.count, item.target, kept);
+            item.count = kept;
+        }
+    }
     if (!m_screen) return;
     for (const stCollectionItem& item : m_items) {
         if (cObject* object = m_screen->FindChild(item.name, true)) {

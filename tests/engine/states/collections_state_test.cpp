@@ -201,6 +201,25 @@ TEST_F(Collections, RecordsKeepCountsAndShowTheCollected) {
     EXPECT_FALSE(Screen("piece_3")->IsVisible()) << "1 of 2";
 }
 
+// An edited count outside 0 .. target is brought inside it, so the group's
+// progress never reads more found than there are, nor fewer than none.
+TEST_F(Collections, EditedCountsStayWithinTheirTargets) {
+    collections->LoadSettings();
+    auto edited = Record("game_collections", R"("piece_1":50,"piece_2":-1,"piece_3":7,"key_1":-9)");
+    ASSERT_TRUE(edited);
+    collections->Load(*edited);
+    EXPECT_EQ(Count("piece_1"), 1);
+    EXPECT_EQ(Count("piece_2"), 0);
+    EXPECT_EQ(Count("piece_3"), 2);
+    EXPECT_EQ(Count("key_1"), 0);
+    int32_t done = 0, total = 0;
+    collections->GetGroupProgress("map", done, total);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(total, 4);
+    EXPECT_TRUE(Screen("piece_1")->IsVisible());
+    EXPECT_FALSE(Screen("piece_2")->IsVisible());
+}
+
 std::string WithoutScreens() {
     std::string game = kOverlayGame;
     for (const std::string& attribute : {std::string(R"(object="collections_screen")"),
