@@ -63,11 +63,18 @@ int Written(const std::string& shot, const stBox& box) {
     return written;
 }
 
+// How many pixels of the box are light enough to read on the dark bar.
+int Light(const std::string& shot, const stBox& box) {
+    return hoe_e2e::CountPixels(shot, kBarLeft + box.x, kBarTop + box.y, kBarLeft + box.x + box.w,
+                                kBarTop + box.y + box.h,
+                                [](int r, int g, int b) { return r > 170 && g > 150 && b > 120; });
+}
+
 // The bottles and the jug found, each slot refilled after its stroke, then
 // the bell found while it still waited behind the two named slots: the
 // hook, the horseshoe and the unseen lantern are left. The bar names the
 // hook and the horseshoe, its last place stays empty, and the count "3"
-// shows, since three things are left for two names.
+// shows, light on the dark bar, since three things are left for two names.
 TEST_F(EngineRun, DemoCellarListKeepsItsLastPlaceAndCountsWhatItCannotName) {
     MakeDemoProfile();
     std::string input = "24 move 500 400; 25 down 500 400; 26 up 500 400;";
@@ -91,6 +98,7 @@ TEST_F(EngineRun, DemoCellarListKeepsItsLastPlaceAndCountsWhatItCannotName) {
     EXPECT_GT(Written(shot, kNames[1]), 100) << kNames[1].name;
     EXPECT_EQ(Written(shot, kNames[2]), 0) << "the lantern's place names nothing of the list";
     EXPECT_GT(Written(shot, kCount), 20) << "three things left, two names";
+    EXPECT_GT(Light(shot, kCount), 20) << "the count reads as the names do, light on the bar";
 }
 
 }  // namespace
