@@ -122,7 +122,10 @@ void cMatchThreeState::BuildBoard(const std::string& locationId) {
         }
     }
     ForgetBoard();
-    m_builtFrom = current;
+    // The place the board is played from: entered on the board's own scene
+    // (a game continued there), that is where its way back leads, so the
+    // next visit from there finds this board.
+    m_builtFrom = current == level->levelLocation && !level->fromLocation.empty() ? level->fromLocation : current;
     m_grid.Reset(level->width, level->height, level->kinds, ChipElementCount());
     m_root = root;
     m_gameField = field;

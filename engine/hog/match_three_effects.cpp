@@ -104,7 +104,8 @@ void cMatchThreeState::UpdateGoals() {
 // --- Effects ---
 
 void cMatchThreeState::SpawnChipFx(cObject* cell) {
-    cObject* chip = m_fxLayer ? GetCellChip(cell) : nullptr;
+    // A board played out as it is left shows nothing of it.
+    cObject* chip = m_fxLayer && !m_settling ? GetCellChip(cell) : nullptr;
     if (!chip) return;
     auto found = m_chipEffects.find(chip->GetName());
     if (found == m_chipEffects.end() || !found->second) return;
@@ -116,7 +117,7 @@ void cMatchThreeState::SpawnChipFx(cObject* cell) {
 }
 
 void cMatchThreeState::FlyToGoal(cObject* cell, int kind) {
-    if (!m_gameGoals || !cell || kind < 0) return;
+    if (!m_gameGoals || !cell || kind < 0 || m_settling) return;
     const std::vector<cObject*>& icons = m_gameGoals->GetChildren();
     if (size_t(kind) >= icons.size() || !icons[size_t(kind)]->IsVisible()) return;
     cObject* icon = icons[size_t(kind)];
@@ -217,11 +218,11 @@ void cMatchThreeState::CloseOverlay() {
 
 // --- Test runs ---
 
-void cMatchThreeState::ReportBoard() {
+void cMatchThreeState::ReportBoard(const char* how) {
     if (!m_level) return;
     std::string text;
     char head[160];
-    std::snprintf(head, sizeof head, "Match-three board %s %dx%d:", m_level->name.c_str(), m_grid.Width(),
+    std::snprintf(head, sizeof head, "Match-three board %s %s%dx%d:", m_level->name.c_str(), how, m_grid.Width(),
                   m_grid.Height());
     text = head;
     for (int y = 0; y < m_grid.Height(); ++y) {
@@ -238,5 +239,8 @@ void cMatchThreeState::ReportBoard() {
             text += cell;
         }
     }
+    // What the board has counted, chips then items.
+    text += "\ngoals";
+    for (int counter : m_goalCounters) text += " " + std::to_string(counter);
     PG50::pfWriteDbg("%s", text.c_str());
 }

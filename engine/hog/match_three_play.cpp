@@ -1,7 +1,10 @@
 // cMatchThreeState: the frame step of a running board, the player's
 // selection and swaps, runs with what they do to ice, dirt and goals, chips
 // leaving through their own scripts, refills and the win rules.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "script/event.h"
 #include "game/game_controller.h"
@@ -51,7 +54,12 @@ void cMatchThreeState::Update(float dt) {
 
 void cMatchThreeState::StepBoard(float dt) {
     cPlayState::Update(dt);
-    if (m_pauseCount > 0 || !m_level || m_grid.Size() == 0) return;
+    if (m_pauseCount > 0) return;
+    StepRules(dt);
+}
+
+void cMatchThreeState::StepRules(float dt) {
+    if (!m_level || m_grid.Size() == 0) return;
 
     bool idle = true;
     bool holes = false;
@@ -68,7 +76,7 @@ void cMatchThreeState::StepBoard(float dt) {
             RebuildChips();
             m_resolveDue = true;
             m_rebuildDue = false;
-            Signal(LocationRoot(), "$match3_reset");
+            Signal(BoardRoot(), "$match3_reset");
         } else {
             m_resolveDue = Refill();
         }
@@ -76,6 +84,10 @@ void cMatchThreeState::StepBoard(float dt) {
         return;
     }
 
+    if (m_winDue && !m_settling) {
+        m_winDue = false;
+        Complete();
+    }
     if (m_noMoveCheckDue) {
         CheckNoMoves();
         m_noMoveCheckDue = false;
@@ -85,12 +97,13 @@ void cMatchThreeState::StepBoard(float dt) {
         const bool matched = ResolveMatches();
         if (moved && !matched) TrySwap(m_selectedX, m_selectedY, m_swapX, m_swapY);
         if (matched && IsWon()) {
-            if (cObject* root = LocationRoot()) root->FireEvent(EventKind::OnComplete, false);
-            cGameController* controller = Controller();
-            if (cObject* gui = controller ? controller->GetGuiRoot() : nullptr) gui->FireEvent(EventKind::OnComplete, false);
-            GetHoPlusM3().Reset();
             m_idleTimer = 0.0f;
             m_finished = true;
+            if (m_settling) {
+                m_winDue = true;
+            } else {
+                Complete();
+            }
         }
         m_resolveDue = false;
         m_selected = nullptr;
@@ -99,6 +112,60 @@ void cMatchThreeState::StepBoard(float dt) {
     if (!m_finished && m_level) {
         m_idleTimer += dt;
         if (m_idleTimer > m_level->helpTime) ShowHint();
+    }
+}
+
+void cMatchThreeState::Complete() {
+    if (cObject* root = BoardRoot()) root->FireEvent(EventKind::OnComplete, false);
+    cGameController* controller = Controller();
+    if (cObject* gui = controller ? controller->GetGuiRoot() : nullptr) gui->FireEvent(EventKind::OnComplete, false);
+    GetHoPlusM3().Reset();
+}
+
+void cMatchThreeState::FinishMoveAtOnce() {
+    if (!m_level || m_grid.Size() == 0) return;
+    // Everything a pass can change. A pass that changes none of it leaves
+    // nothing for the next (a hole no rule reaches, or a field being
+    // cleaned): the board stays as it is.
+    const auto snapshot = [this] {
+        std::vector<intptr_t> seen{m_swapX, m_swapY, m_resolveDue, m_noMoveCheckDue, m_rebuildDue};
+        seen.push_back(intptr_t(m_sentOff.size()));
+        seen.push_back(intptr_t(m_deleteQueue.size()));
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const cObject* chip = m_cells[i] ? GetCellChip(m_cells[i]) : nullptr;
+            seen.push_back(reinterpret_cast<intptr_t>(chip));
+            seen.push_back(chip && chip->GetController());
+            seen.push_back(m_grid.Kind(int(i)));
+        }
+        seen.insert(seen.end(), m_goalCounters.begin(), m_goalCounters.end());
+        return seen;
+    };
+    constexpr int kMaxPasses = 1000;
+    m_settling = true;
+    for (int pass = 0; pass < kMaxPasses && !IsAtRest(); ++pass) {
+        const std::vector<intptr_t> before = snapshot();
+        for (cObject* cell : m_cells) {
+            if (cObject* chip = GetCellChip(cell)) chip->FinishTransformAnimation();
+        }
+        TakeOffSentOffChips();
+        StepRules(0.0f);
+        if (snapshot() == before) break;
+    }
+    m_settling = false;
+    if (IsReporting() && IsAtRest() && !m_restReported) {
+        ReportBoard();
+        m_restReported = true;
+    }
+}
+
+void cMatchThreeState::TakeOffSentOffChips() {
+    for (cObject* cell : m_cells) {
+        cObject* chip = GetCellChip(cell);
+        if (!chip || !m_sentOff.count(chip)) continue;
+        chip->SetTimer(0.0f, 0.0f, 0.0f);
+        if (std::find(m_deleteQueue.begin(), m_deleteQueue.end(), cell) == m_deleteQueue.end()) {
+            m_deleteQueue.push_back(cell);
+        }
     }
 }
 
@@ -257,7 +324,7 @@ bool cMatchThreeState::ResolveMatches() {
         matched = true;
     }
 
-    cObject* root = LocationRoot();
+    cObject* root = BoardRoot();
     if (matched) Signal(root, "$match3_there_is_a_match");
     if (defrosted) Signal(root, "$match3_tile_defrosted");
     if (swept) {
@@ -363,7 +430,7 @@ void cMatchThreeState::SwapWithSelected(int cell) {
     if (!beside || !TrySwap(m_selectedX, m_selectedY, dx, dy)) return;
     m_swapX = dx;
     m_swapY = dy;
-    Signal(LocationRoot(), "$match3_swap_tiles");
+    Signal(BoardRoot(), "$match3_swap_tiles");
 }
 
 void cMatchThreeState::SelectCell(int cell, bool withMarks) {
@@ -418,7 +485,7 @@ void cMatchThreeState::OnClick(int button, cObject* target) {
 bool cMatchThreeState::CmdClickOnChip(int, cObject* target) {
     cMatchThreeState* screen = Screen();
     if (!screen || !target || screen->m_swapX != 0 || screen->m_swapY != 0) return true;
-    screen->Signal(screen->LocationRoot(), "$match3_mouse_click");
+    screen->Signal(screen->BoardRoot(), "$match3_mouse_click");
     screen->ClearSelectionMarks();
     const int cell = screen->FindCellOfChip(target);
     if (cell < 0 || screen->m_sentOff.count(target)) return true;

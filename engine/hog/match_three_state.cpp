@@ -80,6 +80,9 @@ void cMatchThreeState::OnEnter() {
             std::copy_n(saved.begin(), std::min(saved.size(), m_goalCounters.size()), m_goalCounters.begin());
             UpdateGoals();
         }
+        // Test runs: a board found again as it rested when it was left (a
+        // board built anew is reported once it rests).
+        if (IsReporting() && m_level && m_restReported) ReportBoard("kept ");
         Signal(gui, "$match3_btn_show_from_m3");
     }
     m_cleanField = false;
@@ -113,7 +116,9 @@ void cMatchThreeState::OnLeave() {
         if (cObject* panel = gui ? gui->FindChild("panel", true) : nullptr) panel->SetVisible(true, 0.0f, false);
     }
     // The board stays in its location for the next visit, its counters in
-    // the level; nothing plays it meanwhile.
+    // the level; nothing plays it meanwhile, so a move under way is played
+    // out now.
+    FinishMoveAtOnce();
     KeepCounters();
     m_level = nullptr;
     m_goalCounters.clear();
@@ -281,6 +286,10 @@ cObject* cMatchThreeState::LocationRoot() const {
     return controller ? controller->GetCurrentLocationRoot() : nullptr;
 }
 
+cObject* cMatchThreeState::BoardRoot() const {
+    return m_root ? m_root : LocationRoot();
+}
+
 void cMatchThreeState::Signal(cObject* object, const char* flag) {
     if (cGameController* controller = Controller()) controller->SendMessageWithFlag(object, flag, false);
 }
@@ -304,7 +313,7 @@ void cMatchThreeState::ForgetBoard() {
     m_sentOff.clear();
     m_selected = nullptr;
     m_swapX = m_swapY = 0;
-    m_finished = false;
+    m_finished = m_winDue = false;
     m_resolveDue = m_noMoveCheckDue = m_rebuildDue = false;
     m_fillWithoutMove = false;
     m_idleTimer = 0.0f;

@@ -228,6 +228,9 @@ protected:
 private:
     cGameController* Controller() const;
     cObject* LocationRoot() const;
+    // The root of the scene the board was built in (the current location's
+    // while the board is played), which the board's signals go to.
+    cObject* BoardRoot() const;
     void Signal(cObject* object, const char* flag);
     // Forgets the board's objects (they live in the level's location tree).
     void ForgetBoard();
@@ -249,10 +252,28 @@ private:
     PG50::TRect CellRect(int cell);
     void PlaceHintMarker(const stMatchThreeMove& move);
 
-    // The frame step of the board itself (match_three_play.cpp).
+    // The frame step of the board itself (match_three_play.cpp): the scene,
+    // then the rules.
     void StepBoard(float dt);
+    void StepRules(float dt);
+    // Plays a board that is still moving to rest at once: the chips' moves
+    // end where they lead, chips sent off leave without waiting for their
+    // scripts, holes fill and runs resolve and count as in play, until
+    // nothing is due. Leaving runs it, so the board kept for the next visit
+    // rests and the level keeps the move's runs. A win it reaches completes
+    // at the next visit.
+    void FinishMoveAtOnce();
+    // "OnComplete" on the board's scene and the interface; the exchange
+    // with hidden-object play starts over.
+    void Complete();
+    // Chips sent off are queued for deletion now, their scripts' timers
+    // stopped so that none deletes the chip from the cell it is dealt to
+    // next.
+    void TakeOffSentOffChips();
     void FlushEffects();
-    void ReportBoard();
+    // Test runs: the board's cells and counters, as "Match-three board
+    // <level> <how><width>x<height>:".
+    void ReportBoard(const char* how = "");
     // The goal counters into the current level's saved counters.
     void KeepCounters();
 
@@ -300,6 +321,12 @@ private:
     int m_swapX = 0;
     int m_swapY = 0;
     bool m_finished = false;
+    // Won while the board was played to rest as it was left: completed at
+    // the next visit.
+    bool m_winDue = false;
+    // FinishMoveAtOnce is running: no removal effects or flights are
+    // started, and a win waits for the next visit.
+    bool m_settling = false;
     bool m_resolveDue = false;
     bool m_noMoveCheckDue = false;
     bool m_rebuildDue = false;

@@ -19,9 +19,10 @@ const char* const kSignals[] = {
     "$dirt_sweep",            "$dirt_remove",       "$match3_btn_show_from_m3", "$match3_btn_hide",
 };
 
-// A chip: clicking it selects it, sending it off deletes it at once; its
-// marks start hidden.
-std::string ChipElement(const char* tag, int kind, const std::string& attributes, const std::string& children) {
+// A chip: clicking it selects it, sending it off runs `sentOff`; its marks
+// start hidden.
+std::string ChipElement(const char* tag, int kind, const std::string& attributes, const std::string& children,
+                        const std::string& sentOff) {
     const std::string name = std::string(tag == std::string("item") ? "i" : "c") + std::to_string(kind);
     return "<" + std::string(tag) + " name='" + name + "' " + attributes + R"(>
       <transform><pivot x='32' y='32'/></transform>
@@ -29,8 +30,8 @@ std::string ChipElement(const char* tag, int kind, const std::string& attributes
       <graphics name='click_selection' visible='false'/>
       <graphics name='possible_move' visible='false'/>
       <event type='OnMouseClick'><action type='ClickOnChip'/></event>
-      <event type='OnMessage'><action type='DeleteChip'/></event>)" +
-           children + "</" + tag + ">";
+      <event type='OnMessage'>)" +
+           sentOff + "</event>" + children + "</" + tag + ">";
 }
 
 }  // namespace
@@ -85,9 +86,9 @@ void MatchThreeTest::Start(const stSetup& setup) {
     for (int kind = 0; kind < 4 && setup.chips; ++kind) {
         const size_t index = size_t(kind);
         chips += ChipElement("chip", kind, index < setup.chipAttributes.size() ? setup.chipAttributes[index] : "",
-                             setup.chipChildren);
+                             setup.chipChildren, setup.chipSentOff);
     }
-    if (setup.chips) chips += ChipElement("item", 0, "", setup.chipChildren);
+    if (setup.chips) chips += ChipElement("item", 0, "", setup.chipChildren, setup.chipSentOff);
     const std::string templates = R"(
         <frozen_cell><graphics name='frozen'/><graphics name='melted' visible='false'/>
           <event type='OnMessage'><action type='SetFlag' flag='seen'/></event></frozen_cell>

@@ -2,7 +2,8 @@
 // screen in its slot (with the dirt layers hidden-object play earned set by
 // the test), a game file with four chip kinds and an item, and a board
 // location entered as the game enters it. Chips ask to be deleted as soon as
-// they are sent off, so a board settles within a few frames.
+// they are sent off (unless a test says otherwise), so a board settles
+// within a few frames.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ protected:
         std::vector<std::string> chipAttributes;
         // Extra children of every chip and item element.
         std::string chipChildren;
+        // What a chip and an item do when sent off.
+        std::string chipSentOff = "<action type='DeleteChip'/>";
         // Extra "location" elements of the list.
         std::string locations;
     };

@@ -226,6 +226,137 @@ TEST_F(MatchThreeScreen, GoingBackAndTheMarksOfTheSceneItOpenedFrom) {
     scenes.clear();
 }
 
+// With a hall the board's way back leads to, whose root records the
+// signals it gets, and a 4 x 4 level named after it (so the hall's button
+// finds it) that plays in the board's location.
+class MatchThreeFromTheHall : public MatchThreeTest {
+protected:
+    stSetup FromTheHall(const std::string& attributes) {
+        WriteForm("hall.png", {"1111", "1111", "1111", "1111"});
+        dir.Write("hall.xml",
+                  "<root><object name='hall'><event type='OnMessage'><action type='SetFlag' flag='seen'/>"
+                  "</event></object></root>");
+        stSetup setup;
+        setup.levels = "<scene name='hall' form='hall.png' level_loc='board' from_location='hall' " + attributes + "/>";
+        setup.locations = "<location id='hall' source='hall.xml' game_state='play'/>";
+        return setup;
+    }
+    // The way back taken, until the game plays in the hall.
+    void LeaveForTheHall() {
+        cMatchThreeState::CmdGoBack(0, nullptr);
+        for (int i = 0; i < 20 && app->GetCurrentState() == screen; ++i) Frame();
+        ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
+    }
+};
+
+// A board on which swapping the chips at (2, 0) and (3, 0) makes the one run
+// of three 0s.
+const std::vector<std::string> kOneRunOfZeros = {"0010", "1232", "2321", "3213"};
+
+// A game continued on the board deals it there, on the board's own scene;
+// the way back leads to the hall, and the visit from the hall plays that
+// same board. Going on to the board itself again (as Play does) deals anew.
+TEST_F(MatchThreeFromTheHall, ABoardDealtWhereTheGameWentOnIsKeptForTheVisitFromItsWayBack) {
+    PG50::TRandom::Seed(3);
+    Start(FromTheHall("type='1'"));
+    ASSERT_TRUE(Settle());
+    const std::string chips = Chips();
+    Chip(0, 0)->SetName("marked");
+    const auto arrive = [this] {
+        for (int i = 0; i < 20 && controller->GetCurrentLocationId() != "board"; ++i) Frame();
+        ASSERT_EQ(app->GetCurrentState(), screen);
+        ASSERT_TRUE(Settle());
+    };
+
+    LeaveForTheHall();
+    app->SetPendingState(GAME_STATE_MATCH_THREE);
+    arrive();
+    EXPECT_EQ(Chips(), chips);
+    EXPECT_EQ(Chip(0, 0)->GetName(), "marked") << "the same objects";
+
+    LeaveForTheHall();
+    controller->GoToLocation("board", 0.0f, 0.0f, 0);
+    arrive();
+    for (cObject* cell : screen->GetCells()) EXPECT_NE(screen->GetCellChip(cell)->GetName(), "marked");
+}
+
+// Chips that fade and ask to go a moment later, as the demo's do.
+const char* const kChipsThatWait =
+    "<action type='ShowObject' value='false' fade_time='0.06'/>"
+    "<action type='StartTimer' duration='0.1'/>";
+const char* const kChipsThatWaitAndComeBack =
+    "<event type='OnTimerEnd'><action type='DeleteChip'/></event>"
+    "<event type='OnStart'><action type='ShowObject' value='true'/></event>";
+
+// The board left a few frames after a swap: whatever the move has come to
+// (the chips swapping, the run's chips fading, the holes filling), leaving
+// plays it out, so the level keeps the run, and the next visit finds the
+// board at rest with nothing left to count. The level draws no 0s, so the
+// run's three are all the 0s there are.
+class MatchThreeLeftMidMove : public MatchThreeScreen, public testing::WithParamInterface<int> {};
+
+TEST_P(MatchThreeLeftMidMove, IsPlayedOutAndCountedOnce) {
+    Open("type='1' goal_chips_number='9,9' available_chips='1,2,3'",
+         {.chipChildren = kChipsThatWaitAndComeBack, .chipSentOff = kChipsThatWait});
+    ASSERT_TRUE(Settle());
+    Lay(kOneRunOfZeros);
+    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
+    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    for (int i = 0; i < GetParam(); ++i) Frame();
+    ASSERT_FALSE(screen->IsAtRest());
+
+    Leave();
+    const Counters kept = screen->FindLevel("board")->savedCounters;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept[0], 3);
+    const std::string board = Chips();
+    EXPECT_EQ(board.find('.'), std::string::npos) << board;
+
+    Enter();
+    EXPECT_TRUE(screen->IsAtRest());
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Chips(), board);
+    EXPECT_EQ(screen->GetGoalCounters(), kept);
+
+    // The run's 0s, taken off before their wait was over, are dealt again
+    // and stay where they are dealt.
+    Lay({"0102", "1320", "2013", "3231"});
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Chips(), "0102/1320/2013/3231");
+}
+
+INSTANTIATE_TEST_SUITE_P(MatchThree, MatchThreeLeftMidMove, testing::Values(1, 4, 8));
+
+// Left by its way back while a winning swap is still under way: the move is
+// played out on the board's scene (its signals go there, not to the hall the
+// game has moved to), and the win completes at the next visit, on the
+// board's scene.
+TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesAtTheNextVisit) {
+    stSetup setup = FromTheHall("type='1' goal_chips_number='3'");
+    setup.settings = "chip_fall_time='0.04' chip_swap_time='1'";
+    Start(setup);
+    ASSERT_TRUE(Settle());
+    Lay(kOneRunOfZeros);
+    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
+    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    TakeSignals();
+
+    LeaveForTheHall();
+    const Signals signals = TakeSignals();
+    EXPECT_NE(std::find(signals.begin(), signals.end(), "board $match3_there_is_a_match"), signals.end());
+    for (const std::string& signal : signals) EXPECT_NE(signal.rfind("hall ", 0), 0u) << signal;
+    EXPECT_FALSE(controller->GetFlag("board_won"));
+
+    app->SetPendingState(GAME_STATE_MATCH_THREE);
+    std::string wonIn;
+    for (int i = 0; i < 30 && wonIn.empty(); ++i) {
+        Frame();
+        if (controller->GetFlag("board_won")) wonIn = controller->GetCurrentLocationId();
+    }
+    EXPECT_EQ(wonIn, "board");
+    EXPECT_TRUE(screen->IsFinished());
+}
+
 std::vector<std::string> MemberNames(const cSaveArchive& record) {
     std::vector<std::string> names;
     for (int i = 0; i < record.GetMemberCount(); ++i) names.push_back(record.GetStringAt(i));
