@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,15 +48,18 @@ stSpot InterfaceSpot(const std::string& name) {
 }
 
 // The board as a report of the run shows it: each cell's kind and chip kind
-// (-1 for none), row by row.
+// (-1 for none), row by row, and the goal counters.
 struct stBoard {
     int width = 0;
     int height = 0;
     std::vector<int> kinds;
     std::vector<int> chips;
+    std::vector<int> goals;
 };
 
 // Every report of the level in the output, in order, with where it starts.
+// The level may name how the report came ("cellar kept": the board found
+// again as it was left).
 std::vector<std::pair<size_t, stBoard>> Boards(const std::string& output, const std::string& level) {
     std::vector<std::pair<size_t, stBoard>> boards;
     const std::string head = "Match-three board " + level + " ";
@@ -76,6 +80,12 @@ std::vector<std::pair<size_t, stBoard>> Boards(const std::string& output, const 
                 pos = pos == std::string::npos ? row.size() : pos + 1;
             }
             line = next;
+        }
+        const std::string goals = "\ngoals";
+        if (line != std::string::npos && output.compare(line, goals.size(), goals) == 0) {
+            const size_t end = output.find('\n', line + 1);
+            std::istringstream counters(output.substr(line + goals.size(), end - line - goals.size()));
+            for (int counter = 0; counters >> counter;) board.goals.push_back(counter);
         }
         if (board.kinds.size() == size_t(board.width * board.height)) boards.emplace_back(at, board);
     }
@@ -132,6 +142,35 @@ bool PickSwap(const stBoard& board, int& from, int& to) {
         }
     }
     return best > 0;
+}
+
+// The chips by kind that the swap's runs take (a board at rest has no run,
+// so every run after the swap is the swap's): the cellar's four chip kinds
+// make runs, and a chip on ice stays.
+std::vector<int> RunsOfSwap(const stBoard& board, int from, int to) {
+    constexpr int kChipKinds = 4;
+    std::vector<int> chips = board.chips;
+    std::swap(chips[size_t(from)], chips[size_t(to)]);
+    std::vector<bool> taken(chips.size(), false);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        for (int cell = 0; cell < int(chips.size()); ++cell) {
+            const int kind = chips[size_t(cell)];
+            if (kind < 0 || kind >= kChipKinds) continue;
+            int length = 1;
+            for (int x = cell % board.width + dx, y = cell / board.width + dy;
+                 x < board.width && y < board.height && chips[size_t(y * board.width + x)] == kind; x += dx, y += dy) {
+                ++length;
+            }
+            if (length < 3) continue;
+            for (int i = 0; i < length; ++i) taken[size_t(cell + i * (dy * board.width + dx))] = true;
+        }
+    }
+    std::vector<int> counts(kChipKinds, 0);
+    for (size_t cell = 0; cell < chips.size(); ++cell) {
+        const int kind = board.kinds[cell];
+        if (taken[cell] && kind != 2 && kind != 3) ++counts[size_t(chips[cell])];
+    }
+    return counts;
 }
 
 // The game's cells: the board's field lies at its position in the file,
@@ -270,6 +309,73 @@ TEST_F(EngineRun, DemoCellarBoardIsDealtAfreshWhenTheGameGoesOnFromTheMainMenu) 
                                      "Game state main_menu entered", "Main menu: click 0 on play_btn",
                                      "Game state matchthree entered", "Match-three board cellar 7x7:"}))
         << run.output;
+}
+
+// The board dealt where the game went on (the test above) is the one kept
+// for the cellar: a move on it, the arrow down to the cellar a moment after
+// the swap or once the board rests, and the disc again find the board as it
+// was left, with the move's runs counted once. A move still under way is
+// played out as the board is left (and reported then), and that is the
+// board found again; nothing is counted after.
+TEST_F(EngineRun, DemoCellarBoardDealtOnGoingOnIsKeptForTheNextVisitFromTheCellar) {
+    const stSpot disc = InterfaceSpot("match3_btn");
+    ASSERT_GT(disc.x, 0);
+    const std::string onTheBoard = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(130, disc.x, disc.y) +
+                                   ClickLocationObject("cellar_board", 300, "board_menu") + ClickAt(360, 512, 506) +
+                                   ClickAt(500, 512, 582);
+    auto env = OnOwnProfile("dealt", "cellar", 620);
+    env["PG50_INPUT"] = onTheBoard;
+    const stRun dealt = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(dealt);
+    // Opened from the cellar, then dealt again on going on.
+    const auto deals = Boards(dealt.output, "cellar");
+    ASSERT_EQ(deals.size(), 2u) << dealt.output;
+    const stBoard& board = deals.back().second;
+    int from = -1;
+    int to = -1;
+    ASSERT_TRUE(PickSwap(board, from, to)) << dealt.output;
+    const std::vector<int> runs = RunsOfSwap(board, from, to);
+
+    // The swap's runs cascade for some two and a half seconds.
+    constexpr int kSwap = 640;
+    constexpr int kBack = kSwap + 500;
+    for (const bool rested : {false, true}) {
+        SCOPED_TRACE(rested ? "left at rest" : "left as the move goes on");
+        const int leave = kSwap + (rested ? 400 : 15);
+        env = OnOwnProfile(rested ? "kept-at-rest" : "kept-mid-move", "cellar", kBack + 100);
+        env["PG50_INPUT"] = onTheBoard + ClickCell(kSwap, from, board.width) + ClickCell(kSwap + 10, to, board.width) +
+                            ClickLocationObject("cellar_board", leave, "way_down") + ClickAt(kBack, disc.x, disc.y);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        const std::string& out = run.output;
+        EXPECT_TRUE(InOrder(out, {"Main menu: click 0 on play_btn", "Game state matchthree entered",
+                                  "Match-three board cellar 7x7:", "Play screen: click 0 on", "Play screen: click 0 on",
+                                  "click 0 on way_down", "Game state hog entered", "click 0 on match3_btn",
+                                  "Game state matchthree entered", "Match-three board cellar kept 7x7:"}))
+            << out;
+        const auto kept = Boards(out, "cellar kept");
+        ASSERT_EQ(kept.size(), 1u) << out;
+        const auto boards = Boards(out, "cellar");
+        // The second click on a chip after Play: the swap.
+        const size_t swapped = out.find("Play screen: click 0 on",
+                                        out.find("Play screen: click 0 on", out.find("click 0 on play_btn")) + 1);
+        const auto left = std::find_if(boards.rbegin(), boards.rend(),
+                                       [&](const auto& each) { return each.first < kept.front().first; });
+        ASSERT_NE(left, boards.rend());
+        EXPECT_GT(left->first, swapped) << "the board as the move left it\n" << out;
+        EXPECT_EQ(left->first < out.find("click 0 on way_down"), rested) << out;
+        EXPECT_EQ(kept.front().second.kinds, left->second.kinds);
+        EXPECT_EQ(kept.front().second.chips, left->second.chips);
+        EXPECT_EQ(kept.front().second.goals, left->second.goals);
+        ASSERT_GE(left->second.goals.size(), runs.size()) << out;
+        for (size_t kind = 0; kind < runs.size(); ++kind) {
+            EXPECT_GE(left->second.goals[kind], board.goals.at(kind) + runs[kind]) << kind << "\n" << out;
+        }
+        EXPECT_EQ(std::count_if(boards.begin(), boards.end(),
+                                [&](const auto& each) { return each.first > kept.front().first; }),
+                  0)
+            << out;
+    }
 }
 
 // From the puzzle gallery: the cellar board's card and its Go open the board
