@@ -2783,8 +2783,9 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
 // game has everything done: the music box has come out, its click plays the
 // last cutscene, skipped by its button, whose end
 // saves "demo_complete" and moves on to the credits; their Back returns to the
-// main menu. The saved game continues in the hall, not in the credits. With
-// any one flag missing the box stays away and its place takes no click.
+// main menu itself, not to its extras, which the player never opened. The
+// saved game continues in the hall, not in the credits. With any one flag
+// missing the box stays away and its place takes no click.
 TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMenu) {
     const std::vector<std::string> flags = EndingFlags();
     ASSERT_GE(flags.size(), 10u);
@@ -2820,6 +2821,8 @@ TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMen
                                      "Location credits entered", "Game state credits entered",
                                      "Game state main_menu entered"}))
         << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", 20, 30, 432, 560)) << "the menu's Play";
+    EXPECT_FALSE(ShowsPicture(shot, "extras/extras_back.png", 512, 500, 0, 0)) << "the extras' board";
 
     const PG50::TPrefsDB database(true);
     auto saved = DecodeRecord(database, "game_flags");
