@@ -36,6 +36,7 @@ using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
 using hoe_e2e::BackgroundOf;
 using hoe_e2e::ClickLocationObject;
+using hoe_e2e::CountPixels;
 using hoe_e2e::CoveredShare;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EndingFlags;
@@ -2602,6 +2603,10 @@ TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     };
     EXPECT_TRUE(near(cell, 40, 90, 160)) << std::hex << cell;
     EXPECT_FALSE(near(PixelAt(wallpaper, 100, 60), 40, 90, 160)) << "the sky outside the sheet";
+    // The white month and year above the sheet stand on the sky, where they
+    // read: no sunny yellow round them.
+    const auto sunny = [](int r, int g, int b) { return r > 220 && g > 160 && b < 140; };
+    EXPECT_EQ(CountPixels(wallpaper, 500, 140, 920, 200, sunny), 0);
     const std::string userFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo/";
     EXPECT_FALSE(std::filesystem::exists(userFolder + "1_wide.jpg")) << "the calendar's intermediate is deleted";
 
