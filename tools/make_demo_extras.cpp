@@ -33,12 +33,14 @@ uint32_t Argb(int a, int r, int g, int b) {
     return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// A dusk sky over hills; variant 2 is a night sky with a moon.
+// A dusk sky over hills; variant 2 is a night sky with a moon. The sun and
+// the moon stand left of the middle: the calendar's sheet takes the right,
+// and its white month and year would not read over them.
 uint32_t Wallpaper(int x, int y, int w, int h, int variant) {
     const float fy = float(y) / float(h), fx = float(x) / float(w);
     const float hill = 0.72f + 0.08f * std::sin(fx * 6.0f + float(variant));
     if (fy > hill) return variant == 1 ? Argb(255, 40, 90, 40) : Argb(255, 20, 40, 30);
-    const float dx = fx - 0.75f, dy = (fy - 0.25f) * float(h) / float(w);
+    const float dx = fx - 0.22f, dy = (fy - 0.25f) * float(h) / float(w);
     if (dx * dx + dy * dy < 0.004f) return variant == 1 ? Argb(255, 255, 200, 90) : Argb(255, 235, 235, 210);
     const int top = variant == 1 ? 90 : 10, bottom = variant == 1 ? 230 : 60;
     const int v = int(float(top) + (float(bottom) - float(top)) * fy);

@@ -46,8 +46,24 @@ cObject* cDiary::FindPage(const std::string& name) const {
     return m_object ? m_object->FindChild(name, true) : nullptr;
 }
 
+bool cDiary::IsControl(const cObject* object) const {
+    // By name: a counter that is no static text is still no page.
+    for (const cObject* o = object; o && o != m_object; o = o->GetParent()) {
+        const std::string& name = o->GetName();
+        if (name == "diary_next" || name == "diary_prev" || name == "page_counter") return true;
+    }
+    return false;
+}
+
 bool cDiary::UnlockPage(const std::string& name) {
-    if (!FindPage(name) || Contains(m_pages, name)) return false;
+    const cObject* page = FindPage(name);
+    if (page && IsControl(page)) {
+        // Taken for a page, the control would be hidden with the other pages.
+        PG50::pfWriteDbg("cDiary %s: \"%s\" is one of the book's controls, not a page", GetDiaryName(this).c_str(),
+                         name.c_str());
+        return false;
+    }
+    if (!page || Contains(m_pages, name)) return false;
     m_pages.push_back(name);
     m_currentPage = int32_t(m_pages.size()) - 1;
     MovePage(0);
@@ -131,7 +147,14 @@ void cDiary::Load(const cSaveArchive& record) {
     std::stable_sort(pages.begin(), pages.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [number, name] : pages) {
-        if (!name.empty()) UnlockPage(name);
+        if (name.empty()) continue;
+        const cObject* page = FindPage(name);
+        if (!page || IsControl(page)) {
+            PG50::pfWriteDbg("cDiary::Load: \"%s\" is no page of %s; dropped", name.c_str(),
+                             GetDiaryName(this).c_str());
+            continue;
+        }
+        UnlockPage(name);
     }
 }
 
@@ -146,6 +169,11 @@ void cDiary::ForgetObject(const cObject* object) {
 
 bool cDiaryMultipleNarratives::UnlockNarrative(const std::string& name) {
     cObject* narrative = FindPage(name);
+    if (narrative && IsControl(narrative)) {
+        PG50::pfWriteDbg("cDiary %s: \"%s\" is one of the book's controls, not a narrative",
+                         GetDiaryName(this).c_str(), name.c_str());
+        return false;
+    }
     if (!narrative || Contains(m_narratives, name)) return false;
     m_narratives.push_back(name);
     if (!narrative->IsVisible()) narrative->SetVisible(true, 0.0f, false);

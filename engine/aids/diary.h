@@ -32,8 +32,9 @@ public:
     // Binds the diary object, finds its buttons and counter and hides the
     // buttons.
     virtual void Attach(cObject* object);
-    // False when there is no object, no descendant of that name, or the page
-    // is unlocked already; otherwise the page becomes the current one.
+    // False when there is no object, no descendant of that name, the name is
+    // one of the book's controls (with a debug line), or the page is unlocked
+    // already; otherwise the page becomes the current one.
     virtual bool UnlockPage(const std::string& name);
     virtual void Save(cSaveArchive& record) const;
     // Clears, then unlocks what the record names.
@@ -58,6 +59,9 @@ public:
 protected:
     // The descendant of the diary object of that name; null when none.
     cObject* FindPage(const std::string& name) const;
+    // The book's arrows and page counter, and what lies inside them: never
+    // pages, though they are descendants of the diary object too.
+    bool IsControl(const cObject* object) const;
     // Shows page n alone, sets the buttons and the counter.
     void ShowPage(int32_t n);
     // Hides at once each visible object named in the list.

@@ -317,7 +317,8 @@ void cProfileStore::ReadOptions(cOptions& options) const {
     options.sfxVolume = Percent(db.GetInt("sfx_volume", defaults.sfxVolume));
     options.voVolume = Percent(db.GetInt("vo_volume", defaults.voVolume));
     options.customCursors = db.GetInt("custom_cursors", defaults.customCursors) != 0;
-    options.brightness = Percent(db.GetInt(kBrightnessKey, defaults.brightness));
+    options.brightness = HasCurrentProfile() ? Percent(db.GetInt(kBrightnessKey, defaults.brightness))
+                                             : BrightnessWithoutProfile();
 }
 
 void cProfileStore::WriteOptions(const cOptions& options) {
@@ -325,7 +326,11 @@ void cProfileStore::WriteOptions(const cOptions& options) {
         GlobalOptions() = options;
         return;
     }
-    // With no current profile these write nothing.
+    if (!HasCurrentProfile()) {
+        // The profile keys would go nowhere; the brightness is drawn from here.
+        m_brightnessWithoutProfile = Percent(options.brightness);
+        return;
+    }
     TPrefsDB& db = *m_database;
     db.SetInt("fullscreen_mode", options.fullscreen ? 1 : 0);
     db.SetInt("widescreen_mode", options.widescreen ? 1 : 0);
@@ -359,7 +364,12 @@ int cProfileStore::GetBrightness() const {
     // ReadOptions reads it.
     const cOptions& defaults = GlobalOptions();
     if (!m_database) return defaults.brightness;
+    if (!HasCurrentProfile()) return BrightnessWithoutProfile();
     return Percent(m_database->GetInt(kBrightnessKey, defaults.brightness));
+}
+
+int cProfileStore::BrightnessWithoutProfile() const {
+    return m_brightnessWithoutProfile < 0 ? Percent(GlobalOptions().brightness) : m_brightnessWithoutProfile;
 }
 
 void cProfileStore::SetFullscreenMode(bool on) {

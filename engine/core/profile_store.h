@@ -64,7 +64,10 @@ public:
 
     // The current profile's options. Keys a profile never wrote read as the
     // process-wide options; without a database the process-wide options are
-    // read and written instead. With no current profile, writes do nothing.
+    // read and written instead. With no current profile (before the first
+    // one is made) the profile keys are not written; the brightness is kept
+    // for the run instead, since no other service holds it in effect, and a
+    // new profile still starts from the defaults.
     void ReadOptions(cOptions& options) const;
     void WriteOptions(const cOptions& options);
     bool IsFullscreenMode() const;
@@ -143,8 +146,13 @@ private:
     // profile's name, or a mark of its own while no profile is current.
     std::string GetOptionsOwner() const;
 
+    // The brightness with a database but no current profile: -1 until one is
+    // chosen, read as the process-wide default.
+    int BrightnessWithoutProfile() const;
+
     std::unique_ptr<PG50::TPrefsDB> m_database;
     bool m_valid = true;
+    int m_brightnessWithoutProfile = -1;
     cOptions m_rememberedOptions;
     bool m_hasRemembered = false;
     std::string m_rememberedOwner;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/geometry.h"
@@ -160,10 +161,13 @@ void cPanel::InitSlots() {
         if (hidden) object->SetVisible(false, 0.0f, false);
 
         if (m_fullSlots) {
-            // The whole cell, padding included, takes the pointer.
-            object->SetArea(PG50::TRect(TruncateToInt(-m_padding / 2.0f), 0,
-                                        TruncateToInt(slot.width + m_padding / 2.0f), TruncateToInt(clipHeight)),
-                            true);
+            // The whole cell, padding included, takes the pointer. A cell
+            // wider than an int holds (a padding near the int limit) keeps
+            // the widest width an int holds, from its left edge.
+            const int64_t left = TruncateToInt(-m_padding / 2.0f);
+            const int64_t right = std::clamp<int64_t>(TruncateToInt(slot.width + m_padding / 2.0f),
+                                                      left + INT32_MIN, left + INT32_MAX);
+            object->SetArea(PG50::TRect(int32_t(left), 0, int32_t(right), TruncateToInt(clipHeight)), true);
             object->SetPivot(PG50::TVec2(0.0f, slot.height / 2.0f));
         } else if (m_alignTop) {
             object->SetPivot(PG50::TVec2(slot.width / 2.0f, 0.0f));

@@ -291,7 +291,8 @@ bool OptionsVOVolume(int, cObject* target) {
 bool OptionsBrightnessVolume(int, cObject* target) {
     int32_t value = 0;
     if (!SliderValue(target, value)) return true;
-    // The overlay reads the stored option every frame.
+    // The overlay reads the store's brightness every frame; before the first
+    // profile the store keeps it for the run.
     if (cProfileStore* store = GetAppProfileStore()) store->SetBrightness(value);
     return true;
 }

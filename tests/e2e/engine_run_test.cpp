@@ -36,6 +36,7 @@ using hoe_e2e::ChannelDifference;
 using hoe_e2e::ClickAt;
 using hoe_e2e::BackgroundOf;
 using hoe_e2e::ClickLocationObject;
+using hoe_e2e::CountPixels;
 using hoe_e2e::CoveredShare;
 using hoe_e2e::DecodeRecord;
 using hoe_e2e::EndingFlags;
@@ -2602,6 +2603,10 @@ TEST_F(EngineRun, DemoExtrasExportTheCalendarWallpaperAndATrack) {
     };
     EXPECT_TRUE(near(cell, 40, 90, 160)) << std::hex << cell;
     EXPECT_FALSE(near(PixelAt(wallpaper, 100, 60), 40, 90, 160)) << "the sky outside the sheet";
+    // The white month and year above the sheet stand on the sky, where they
+    // read: no sunny yellow round them.
+    const auto sunny = [](int r, int g, int b) { return r > 220 && g > 160 && b < 140; };
+    EXPECT_EQ(CountPixels(wallpaper, 500, 140, 920, 200, sunny), 0);
     const std::string userFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo/";
     EXPECT_FALSE(std::filesystem::exists(userFolder + "1_wide.jpg")) << "the calendar's intermediate is deleted";
 
@@ -2783,8 +2788,9 @@ TEST_F(EngineRun, DemoWorkshopSilhouettesArePlayedToTheEnd) {
 // game has everything done: the music box has come out, its click plays the
 // last cutscene, skipped by its button, whose end
 // saves "demo_complete" and moves on to the credits; their Back returns to the
-// main menu. The saved game continues in the hall, not in the credits. With
-// any one flag missing the box stays away and its place takes no click.
+// main menu itself, not to its extras, which the player never opened. The
+// saved game continues in the hall, not in the credits. With any one flag
+// missing the box stays away and its place takes no click.
 TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMenu) {
     const std::vector<std::string> flags = EndingFlags();
     ASSERT_GE(flags.size(), 10u);
@@ -2820,6 +2826,8 @@ TEST_F(EngineRun, DemoEndingPlaysOnceEverythingIsDoneAndTheCreditsReturnToTheMen
                                      "Location credits entered", "Game state credits entered",
                                      "Game state main_menu entered"}))
         << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "../gui/buttons/normal.png", 20, 30, 432, 560)) << "the menu's Play";
+    EXPECT_FALSE(ShowsPicture(shot, "extras/extras_back.png", 512, 500, 0, 0)) << "the extras' board";
 
     const PG50::TPrefsDB database(true);
     auto saved = DecodeRecord(database, "game_flags");

@@ -109,6 +109,42 @@ TEST_F(BooksTest, DiaryRecordsReloadInOrderAndSkipWhatIsGone) {
     EXPECT_EQ(FindDiary("book")->GetPages(), (std::vector<std::string>{"a", "b"}));
 }
 
+// The arrows and the page counter lie inside the book but are no pages: a
+// record (an edited save) or an action naming one takes nothing, so the
+// counter stays on every page and the next save writes the pages alone.
+TEST_F(BooksTest, TheBooksControlsAreNeverPages) {
+    Configure();
+    Store().Load();
+    Store().CreateUser("player");
+    cSaveArchive record;
+    const char* names[] = {"a", "page_counter", "diary_next", "b", "diary_prev"};
+    for (int i = 0; i < 5; ++i) record.PutString(std::to_string(i), names[i]);
+    StoreRecord("book", record);
+    PG50::pfDebugCaptureBegin();
+    LoadDiaries(Store());
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(FindDiary("book")->GetPages(), (std::vector<std::string>{"a", "b"}));
+    for (const char* control : {"page_counter", "diary_next", "diary_prev"})
+        EXPECT_NE(debug.find(std::string("\"") + control + "\" is no page of book; dropped"), std::string::npos)
+            << debug;
+    EXPECT_TRUE(Shown("b"));
+    EXPECT_TRUE(Shown("page_counter"));
+    EXPECT_TRUE(Shown("diary_prev"));
+    EXPECT_FALSE(Shown("diary_next"));
+    EXPECT_EQ(Counter("book"), "2 / 2");
+    Run("<action type='PrevDiaryPage' diary='book'/>");
+    EXPECT_TRUE(Shown("a") && Shown("page_counter"));
+
+    EXPECT_FALSE(UnlockDiaryPage("book", "page_counter"));
+    EXPECT_FALSE(UnlockDiaryNarrative("story", "diary_next"));
+    EXPECT_FALSE(Gui("story")->FindChild("diary_next", true)->IsVisible());
+    SaveDiaries(Store());
+    cSaveArchive saved;
+    ASSERT_TRUE(Store().ReadArchive("book", &saved));
+    EXPECT_EQ(saved.GetMemberCount(), 2);
+}
+
 TEST_F(BooksTest, NarrativesStayShownAndRoundTripWithThePages) {
     Configure();
     Store().Load();

@@ -198,6 +198,19 @@ TEST_F(PanelTest, AFlightCarriesACopyIntoTheSlotWhichHearsOfItsArrival) {
     EXPECT_EQ(Events(Find("s1_slot")), (std::vector<int32_t>{EventKind::OnAnimationEnd}));
 }
 
+// A padding near the int limit makes a cell wider than an int holds: its
+// area keeps the widest width an int holds, from the cell's left edge; a
+// negative one of that size leaves no area.
+TEST_F(PanelTest, AHugePaddingKeepsEachCellsAreaWithinAnInt) {
+    EnterRoom(Bar(Slots(1), "padding='2147483647'") + Bar(Slots(1), "padding='-2147483647'", "neg"));
+    const PG50::TRect area = Find("s0_slot")->GetArea();
+    EXPECT_EQ(area.left, -1073741824);
+    EXPECT_EQ(area.Width(), INT32_MAX);
+    EXPECT_LT(FindAs<cPanel>("neg")->FindChild("s0_slot", true)->GetArea().Width(), 0);
+    MoveTo(200, 50);
+    Frames(2);
+}
+
 TEST_F(PanelTest, AReloadedPanelKeepsItsRectanglesAndSpeed) {
     EnterRoom("<object type='panel' name='bar' clip='0,0,301,100'><area x='100' y='10' w='301' h='100'/>" + Slots(2) +
               "</object>");

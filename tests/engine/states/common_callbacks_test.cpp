@@ -31,6 +31,7 @@
 #include "pg50/renderer.h"
 #include "pg50/string_table.h"
 #include "pg50/text_graphic.h"
+#include "scene/brightness_controller.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
 #include "script/event.h"
@@ -383,6 +384,36 @@ TEST_F(CommonCallbacks, CancelPutsBackWhatTheDialogFoundAcrossAFullScreenToggle)
         EXPECT_TRUE(Find("widescreen_on_btn")->IsVisible());
         EXPECT_TRUE(Find("window_btn")->IsVisible());
     }
+}
+
+// Before the first player exists nothing can be stored, yet the brightness
+// acts at once as the volumes do: the overlay draws it, the dialog shows it
+// when it opens again and Cancel puts back what the dialog found. The first
+// player still starts from the default.
+TEST_F(CommonCallbacks, BeforeTheFirstPlayerTheBrightnessActsAtOnce) {
+    EnterHall(OptionsDialog(), {"brightness_vol"});
+    Store().DeleteAllUsers();
+    ASSERT_FALSE(Store().HasCurrentProfile());
+    cBrightnessController& overlay = GetBrightnessController();
+    Call("OpenOptionsDialog");
+    EXPECT_EQ(Position("brightness_vol"), 50);
+
+    Drag("brightness_vol", 80, "OptionsBrightnessVolume");
+    overlay.Update(0.0f);
+    EXPECT_FLOAT_EQ(overlay.GetCurrentBrightness(), 80.0f);
+    Call("CloseOptionsDialog");
+    Call("OpenOptionsDialog");
+    EXPECT_EQ(Position("brightness_vol"), 80) << "the slider keeps the choice";
+
+    Drag("brightness_vol", 20, "OptionsBrightnessVolume");
+    Call("CancelOptionsChanges");
+    overlay.Update(0.0f);
+    EXPECT_FLOAT_EQ(overlay.GetCurrentBrightness(), 80.0f);
+
+    Store().CreateUser("bob");
+    overlay.Update(0.0f);
+    EXPECT_FLOAT_EQ(overlay.GetCurrentBrightness(), 50.0f) << "not carried into the first player";
+    EXPECT_EQ(Options().brightness, 50);
 }
 
 TEST_F(CommonCallbacks, VolumesActAtOnceAndAreStoredOnClose) {
