@@ -8,7 +8,7 @@
 // the first piece, the gallery's card without a close cross, the new-player
 // dialog's empty OK and the menu's Play under that dialog, the study shelf's
 // voice line written out, the menu's sun kept round; and the extras' videos
-// playing a clip.
+// playing a clip, a double-clicked thumbnail too.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -289,20 +289,37 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
     }
 }
 
-// The extras' videos reached by clicks: a new game walks through the hall and
-// into the garden (each unlocks its clip), goes back to the main menu by the
-// in-game menu, opens the extras and their videos, and clicks the first
-// thumbnail, the hall's painting. Its clip plays over the page, half as
-// large again, from (426, 220): of its 4 x 3 cells of 48 pixels one shows
-// the bright square, and a few frames later another.
-TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
-    const std::string input = kSkip + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
-                              ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) +
-                              ClickAt(290, 930, 582) + ClickAt(310, 402, 305);
+// The cells of the clip of the hall's painting played over the videos page,
+// half as large again, from (426, 220): 4 x 3 cells of 48 pixels, each the
+// clip's dark ground or its bright square; the bright ones are answered.
+std::vector<int> LitClipCells(const std::string& shot) {
     const auto near = [](uint32_t pixel, int r, int g, int b, int by) {
         return std::abs(int((pixel >> 16) & 0xFF) - r) <= by && std::abs(int((pixel >> 8) & 0xFF) - g) <= by &&
                std::abs(int(pixel & 0xFF) - b) <= by;
     };
+    std::vector<int> bright;
+    for (int cell = 0; cell < 12; ++cell) {
+        const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
+        if (near(pixel, 250, 226, 120, 30)) {
+            bright.push_back(cell);
+        } else {
+            EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
+        }
+    }
+    return bright;
+}
+
+// The way to the extras' videos by clicks: a new game walks through the hall
+// and into the garden (each unlocks its clip), goes back to the main menu by
+// the in-game menu and opens the extras and their videos.
+const std::string kToTheVideos = kSkip + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
+                                 ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) +
+                                 ClickAt(290, 930, 582);
+
+// The first thumbnail clicked, the hall's painting: its clip plays over the
+// page, one cell of it bright, and a few frames later another.
+TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
+    const std::string input = kToTheVideos + ClickAt(310, 402, 305);
     std::vector<int> lit;
     for (int frames : {330, 346}) {
         SCOPED_TRACE(frames);
@@ -321,19 +338,31 @@ TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
         ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Game state main_menu entered",
                                          "Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
             << run.output;
-        std::vector<int> bright;
-        for (int cell = 0; cell < 12; ++cell) {
-            const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
-            if (near(pixel, 250, 226, 120, 30)) {
-                bright.push_back(cell);
-            } else {
-                EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
-            }
-        }
+        const std::vector<int> bright = LitClipCells(shot);
         ASSERT_EQ(bright.size(), 1u);
         lit.push_back(bright.front());
     }
     EXPECT_NE(lit[0], lit[1]) << "the clip stands still";
+}
+
+// A thumbnail double-clicked plays its clip as one click does: the second
+// click, landing on the clip that has just come up over it, does not close
+// it again (it flashed for a frame and the page of thumbnails was back).
+TEST_F(EngineRun, DemoVideosClipOpenedByADoubleClickStaysUp) {
+    {
+        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", (work + "/data").c_str());
+        MakeDemoProfile();
+    }
+    auto env = Headless(346);
+    env["XDG_DATA_HOME"] = work + "/data";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    env["PG50_INPUT"] = kToTheVideos + ClickAt(310, 402, 305) + "314 down 402 305; 315 up 402 305;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
+        << run.output;
+    EXPECT_EQ(LitClipCells(shot).size(), 1u);
 }
 
 }  // namespace
