@@ -295,6 +295,9 @@ void cGameController::BindGuiObjects(const TiXmlNode* settings) {
     if (!tooltip) tooltip = FindInGui("tooltip");
     if (tooltip && tooltip->GetClassCode() == kClassFrame) m_tooltip = tooltip;
     m_locationTooltip = FindInGui("location_tooltip");
+    // Both stand over what they name: the item's upper half, the exit.
+    if (m_tooltip) m_tooltip->SetPointerTransparent(true);
+    if (m_locationTooltip) m_locationTooltip->SetPointerTransparent(true);
     if (cObject* diaryRoot = FindInGui("diary_root")) BindDiaries(diaryRoot);
     if (cObject* videos = FindInGui("video_collector")) AttachVideoCollector(videos);
     std::string taskBoard = "tasks_board";

@@ -864,6 +864,10 @@ private:
     void ForgetQueuedActions(cObject* object);
     void DeleteDiaryFlights();
 
+    // game_controller_tooltips.cpp
+    // Forgets the current object tooltip, which takes the pointer again.
+    void LetGoOfObjectTooltip();
+
     // game_controller.cpp
     void ReadControllerAttributes(const PG50::TiXmlNode* settings);
     void LoadGuiObjects(const PG50::TiXmlNode* settings);

@@ -62,14 +62,25 @@ void cGameController::SetObjectTooltip(const std::string& name) {
         tooltip = root ? root->ResolveObject(name) : nullptr;
     }
     // A name found nowhere forgets the old tooltip without hiding it.
+    LetGoOfObjectTooltip();
     m_currentObjectTooltip = tooltip;
-    if (tooltip) tooltip->SetVisible(true, m_defaultFadeTime, false);
+    if (!tooltip) return;
+    tooltip->SetPointerTransparent(true);
+    tooltip->SetVisible(true, m_defaultFadeTime, false);
 }
 
 void cGameController::ResetObjectTooltip() {
     cObject* tooltip = m_currentObjectTooltip;
-    m_currentObjectTooltip = nullptr;
+    LetGoOfObjectTooltip();
     if (tooltip && tooltip->IsVisible()) tooltip->SetVisible(false, m_defaultFadeTime, false);
+}
+
+void cGameController::LetGoOfObjectTooltip() {
+    cObject* tooltip = m_currentObjectTooltip;
+    m_currentObjectTooltip = nullptr;
+    // Any object may serve as the tooltip for a while; afterwards it takes
+    // the pointer again, unless it is one of the interface's own tooltips.
+    if (tooltip && tooltip != m_tooltip && tooltip != m_locationTooltip) tooltip->SetPointerTransparent(false);
 }
 
 void cGameController::PositionTooltip() {

@@ -385,6 +385,12 @@ public:
     // pointed, and the controller gives it none of the pointer's events.
     bool CoversPointerWhenDisabled() const { return m_coversPointerWhenDisabled; }
     void SetCoversPointerWhenDisabled(bool on) { m_coversPointerWhenDisabled = on; }
+    // A tooltip lets the pointer through, with its whole subtree, to what
+    // lies under it: it stands over the thing it names and must not take the
+    // pointer (and with it the tooltip) away from it.
+    void SetPointerTransparent(bool on) { m_pointerTransparent = on; }
+    // True when this object or one of its ancestors lets the pointer through.
+    bool IsPointerTransparent() const;
     bool IsPointerOver() const { return m_pointerOver; }
     // The controller holds the interface panel open as if the pointer were
     // on it.
@@ -500,6 +506,7 @@ private:
     float m_fadeElapsed = 0.0f;
     bool m_tracksPointer = false;
     bool m_coversPointerWhenDisabled = false;
+    bool m_pointerTransparent = false;
     bool m_pointerOver = false;
     cObject* m_parent = nullptr;
     std::vector<cObject*> m_children;

@@ -38,15 +38,18 @@ void cObject::Update(float dt) {
 
     if (m_opacity > 0.0f && m_loaded) {
         const bool takesInput = m_visible && (m_enabled || m_coversPointerWhenDisabled) && host.IsInputAllowed();
+        // A tooltip, with its subtree, is never hit: it lets the pointer
+        // through to what it names.
+        const bool hitTested = takesInput && !host.GetPointedObject() && !IsPointerTransparent();
         if (m_visible) {
             if (m_backRenderTarget) m_backRenderTarget->NominateCover();
             for (size_t i = m_graphics.size(); i-- > 0;) {
                 if (i >= m_graphics.size()) continue;
-                m_graphics[i]->Update(dt, takesInput && !host.GetPointedObject());
+                m_graphics[i]->Update(dt, hitTested && !host.GetPointedObject());
             }
         }
         if (m_graphics.empty() || !m_visible) GetWorldMatrix();
-        if (takesInput && !host.GetPointedObject() && m_area.Width() > 0 && m_area.Height() > 0) {
+        if (hitTested && !host.GetPointedObject() && m_area.Width() > 0 && m_area.Height() > 0) {
             TestAreaUnderPointer();
         }
         TrackMouse();
@@ -261,6 +264,13 @@ void cObject::TestAreaUnderPointer() {
     cScriptHost& host = GetScriptHost();
     PG50::TPoint pointer;
     if (host.GetPointerPosition(pointer) && PointerInArea(pointer)) host.SetPointedObject(this);
+}
+
+bool cObject::IsPointerTransparent() const {
+    for (const cObject* object = this; object; object = object->m_parent) {
+        if (object->m_pointerTransparent) return true;
+    }
+    return false;
 }
 
 void cObject::TrackMouse() {

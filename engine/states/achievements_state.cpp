@@ -229,6 +229,8 @@ void cAchievementsState::LoadSettings() {
             m_ownsScreen = false;
         }
         m_tooltip = m_screen ? m_screen->FindChild("tooltip", true) : nullptr;
+        // A tooltip never takes the pointer from the award it names.
+        if (m_tooltip) m_tooltip->SetPointerTransparent(true);
 
         for (const PG50::TiXmlElement* e = settings->FirstChildElement("award"); e;
              e = e->NextSiblingElement("award")) {

@@ -328,6 +328,8 @@ void cCollectionsState::LoadSettings() {
                 if (!screen->IsLoaded()) screen->LoadResources();
                 screen->FireEvent(EventKind::OnStart, false);
                 m_tooltip = m_screen ? m_screen->FindChild("tooltip", true) : nullptr;
+                // At the pointer, it lies over what it names, which keeps the pointer.
+                if (m_tooltip) m_tooltip->SetPointerTransparent(true);
             }
         }
         for (const PG50::TiXmlElement* e = settings->FirstChildElement("collection"); e;

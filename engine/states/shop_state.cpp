@@ -241,6 +241,8 @@ void cShopState::LoadSettings() {
             m_screen = LoadScreenFile(*controller, file);
             m_screenController = controller;
             m_tooltip = m_screen ? m_screen->FindChild("tooltip", true) : nullptr;
+            // A tooltip never takes the pointer from the item it names.
+            if (m_tooltip) m_tooltip->SetPointerTransparent(true);
             m_moneyCount = m_screen ? m_screen->FindChild("shop_money_count", true) : nullptr;
         }
         for (const PG50::TiXmlElement* e = settings->FirstChildElement("item"); e;

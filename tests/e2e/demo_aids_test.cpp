@@ -210,6 +210,33 @@ TEST_F(AidsRun, DemoTheLanternComesBackWithTheGameButNotToTheNextPlayer) {
     EXPECT_FALSE(ShowsPicture(shot, "sprites/abilities_strip.png", 3, 3, 112, 612)) << "the tray";
 }
 
+// The lantern's name stands half over it, as the interface places an item's
+// name. The pointer rests on the lantern's upper part, under the name: the
+// name stays shown, whole, in either of two frames in a row, and a click
+// there takes the lantern onto the pointer. Before, the name took the
+// pointer from the lantern and so hid itself, every other frame, and no
+// click there reached the lantern.
+TEST_F(AidsRun, DemoTheLanternsNameOverItTakesNeitherThePointerNorTheClick) {
+    const auto back = [](int r, int g, int b) { return r == 0x1E && g == 0x20 && b == 0x34; };
+    for (const int frames : {170, 171}) {
+        SCOPED_TRACE(frames);
+        auto env = Start("rest_" + std::to_string(frames), "garden", frames, {"box_opened", "lantern_taken"});
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, kAbilitiesX, kAbilitiesY) + "120 move 144 620;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        // The name's dark back below its letters, across its width.
+        EXPECT_EQ(CountPixels(shot, 112, 626, 174, 631, back), 62 * 5);
+    }
+
+    auto env = Start("click", "garden", 200, {"box_opened", "lantern_taken"});
+    env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(90, kAbilitiesX, kAbilitiesY) + "120 move 144 620;" +
+                        ClickAt(160, 144, 620) + "180 move 600 300;";
+    const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_TRUE(InOrder(run.output, {"click 0 on abilities_btn", "click 0 on inv_lantern"})) << run.output;
+    EXPECT_TRUE(ShowsPicture(shot, "sprites/lantern.png", 24, 26, 600 - 24, 300 - 26)) << "on the pointer";
+}
+
 struct stAidsCase {
     const char* label;
     const char* location;

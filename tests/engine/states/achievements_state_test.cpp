@@ -108,6 +108,7 @@ TEST_F(Achievements, EnteringMarksTheUnlockedAwards) {
 TEST_F(Achievements, TheTooltipStandsOverTheAwardInsideTheScreen) {
     cObject* tooltip = awards->GetTooltip();
     ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(tooltip->IsPointerTransparent()) << "it never takes the pointer from its award";
     cObject* explorer = awards->GetScreen()->FindChild("explorer", true);
     awards->IncAwardValue("explorer", 2, false);
 

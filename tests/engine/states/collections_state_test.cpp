@@ -129,6 +129,25 @@ TEST_F(Collections, TheTooltipFollowsThePointerInsideTheRightAndBottomEdges) {
     EXPECT_NEAR(tooltip->GetOpacity(), 0.92f, 0.001f) << "fading out over the default 0.5 s";
 }
 
+// At the pointer, the tooltip lies over the piece it names: the piece keeps
+// the pointer (its leave would hide the tooltip again), and its clicks.
+TEST_F(Collections, ThePieceUnderItsTooltipKeepsThePointer) {
+    controller->realFrame = true;
+    collections->ShowCollections();
+    ASSERT_TRUE(FramesUntil(GAME_STATE_COLLECTIONS));
+    Collect("piece_2");
+    cObject* piece = Screen("piece_2");
+    piece->SetVisible(true, 0.0f, false);
+    piece->SetArea(PG50::TRect(400, 250, 480, 330), false);
+    input->pointer = {420, 270};
+    collections->ShowCollectionsTooltip(piece);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        ASSERT_EQ(collections->GetTooltip()->GetPosition(), PG50::TVec2(420.0f, 270.0f));
+        EXPECT_EQ(controller->GetHoveredObject(), piece) << "frame " << frame;
+    }
+}
+
 TEST(CollectionProgress, TheTranslationIsUsedOnlyAsAFormatOfTwoIntegers) {
     struct stCase {
         const char* format;

@@ -53,6 +53,7 @@ TEST_F(Shop, PurchasesSpendTheMoneyOnce) {
     shop->CmdShowItemTooltip(0, lamp);
     cObject* tooltip = shop->GetTooltip();
     EXPECT_TRUE(tooltip->IsVisible());
+    EXPECT_TRUE(tooltip->IsPointerTransparent()) << "it never takes the pointer from its item";
     EXPECT_EQ(ShownText(tooltip, "count"), "20");
     EXPECT_EQ(tooltip->GetPosition().x, 110.0f) << "centred over the item";
     EXPECT_EQ(tooltip->GetPosition().y, 280.0f) << "touching its top";
