@@ -32,6 +32,11 @@ constexpr const char* kSpecialPanelsRecord = "special_ho_panel";
 constexpr const char* kSaveMarker = "save";
 constexpr const char* kSaveMarkerCe = "save_ce";
 
+// The longest input lock a continued game keeps. A script's lock is a pause
+// of seconds (the action's own default is 20 s); a longer one, one without a
+// time or one that is no number would leave the player without input.
+constexpr float kLongestSavedInputLock = 60.0f;
+
 // The records of the three screens whose Save and Load run whatever their
 // CanSave answers.
 struct stScreenRecord {
@@ -596,6 +601,17 @@ void cGameController::ResumeGame(bool collectorsEdition, const std::string& star
                              "given back");
             m_allowInputAfterMove = true;
             m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
+        } else if (!m_allowInputAfterMove) {
+            const float time = m_unlockTimeAfterMove;
+            if (!(time > 0.0f && time <= kLongestSavedInputLock)) {
+                // Only its own clock could end the lock now: whatever was
+                // to end it otherwise stayed behind in the saved moment.
+                PG50::pfWriteDbg("cGameController::ContinueGame: the input was saved locked with no time that ends "
+                                 "it (%g s); the input is given back",
+                                 double(time));
+                m_allowInputAfterMove = true;
+                m_unlockTimeAfterMove = m_unlockElapsedAfterMove = 0.0f;
+            }
         }
         // A hidden interface belongs to a cutscene's moment: outside one it
         // would leave the player without the menu for good.

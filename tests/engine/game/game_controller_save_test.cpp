@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,28 +363,57 @@ TEST_F(SaveGameTest, ASavedLocationThatIsNoPlaceToPlayContinuesAtTheStartLocatio
     }
 }
 
-TEST_F(SaveGameTest, AnInputLockSavedWithItsTimerEndsAfterTheContinue) {
-    // Quit while a script's timed lock (AllowInput with a time) ran: the
-    // continued game keeps the lock for what was left of it, then frees the
-    // input; a lock without a time stays until a script ends it.
+TEST_F(SaveGameTest, AnInputLockSavedOutsideACutsceneEndsOnlyByItsOwnShortTimer) {
+    // Quit while a script held the input (edited saves too): a timed lock of
+    // a sane length runs on for what was left of it once the game is
+    // continued; a lock that nothing would end gives the input back at once,
+    // with a word, where the player had no click left but to close the game.
     Enter("hall");
     ASSERT_TRUE(controller->SaveGame());
-    for (const float time : {1.0f, 0.0f}) {
-        SCOPED_TRACE(time);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct stCase {
+        const char* name;
+        bool hasTime;
+        float time;
+        // Seconds until the input comes back by itself; 0: at once.
+        float lockedFor;
+    } cases[] = {
+        {"no time", false, 0.0f, 0.0f},
+        {"zero", true, 0.0f, 0.0f},
+        {"negative", true, -5.0f, 0.0f},
+        {"far future", true, 1.0e9f, 0.0f},
+        {"beyond the longest lock", true, 61.0f, 0.0f},
+        {"not a number", true, nan, 0.0f},
+        {"a short lock", true, 1.0f, 0.75f},
+        {"the longest lock", true, 60.0f, 59.75f},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
         LeaveForMenu();
         cSaveArchive record;
         record.PutString("current_location", "garden");
         record.PutBool("allow_input", false);
-        record.PutFloat("auto_unlock_full_time", time);
-        record.PutFloat("auto_unlock_current_time", 0.25f);
+        if (c.hasTime) {
+            record.PutFloat("auto_unlock_full_time", c.time);
+            record.PutFloat("auto_unlock_current_time", 0.25f);
+        }
         store().WriteArchive("game_controller", &record);
+        PG50::pfDebugCaptureBegin();
         controller->ContinueGame(false);
         Settle();
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
         ASSERT_EQ(controller->GetCurrentLocationId(), "garden");
+        const bool givenBack = c.lockedFor == 0.0f;
+        EXPECT_EQ(controller->IsInputAllowed(), givenBack);
+        EXPECT_EQ(debug.find("the input is given back") != std::string::npos, givenBack) << debug;
+        if (givenBack) continue;
+        // The controller's own frames run the lock's clock: still locked a
+        // tenth of a second before its end, free a tenth after.
+        for (int i = 0; i < int((c.lockedFor - 0.1f) / 0.02f); ++i) controller->Update(0.02f);
         EXPECT_FALSE(controller->IsInputAllowed());
-        // The controller's own frames run the lock's clock.
-        for (int i = 0; i < 50; ++i) controller->Update(0.02f);
-        EXPECT_EQ(controller->IsInputAllowed(), time > 0.0f);
+        for (int i = 0; i < 10; ++i) controller->Update(0.02f);
+        EXPECT_TRUE(controller->IsInputAllowed());
     }
 }
 
