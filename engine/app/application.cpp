@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <fmt/printf.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -11,6 +13,7 @@
 #include "media/particles_manager.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
+#include "pg50/prefs_db.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
 #include "script/event.h"
@@ -24,6 +27,10 @@ constexpr size_t kErrorTextSize = 512;
 // The error box of a second copy of the game on the same data folder.
 constexpr const char* kAlreadyRunningId = "game_already_running";
 constexpr const char* kAlreadyRunningText = "The game is already running.";
+// The error box of a data folder the game cannot write; "%s" takes the reason.
+constexpr const char* kCannotSaveId = "game_cannot_save";
+constexpr const char* kCannotSaveText =
+    "The game cannot save your progress: %s. You can play on, but what you do may be lost when the game ends.";
 
 }  // namespace
 
@@ -94,6 +101,29 @@ bool cApplication::ClaimDataFolder() {
     PG50::desktop::ShowErrorBox(ErrorCaption(), text);
     PG50::pfWriteDbg("%s", text.c_str());
     return false;
+}
+
+void cApplication::TellCannotSave(const std::string& reason) {
+    if (m_toldCannotSave) return;
+    m_toldCannotSave = true;
+    const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
+    const std::string format =
+        strings->Has(kCannotSaveId) ? std::string(strings->GetString(kCannotSaveId)) : kCannotSaveText;
+    std::string text;
+    try {
+        text = fmt::sprintf(format, reason);
+    } catch (const fmt::format_error&) {
+        text = format;
+    }
+    // The reason is what the player can act on: a text that leaves it out
+    // still shows it.
+    if (text.find(reason) == std::string::npos) text += " (" + reason + ")";
+    ShowError("%s", text.c_str());
+}
+
+void cApplication::CheckSaves() {
+    const std::string failure = PG50::TPrefsDB::TakeSaveFailure();
+    if (!failure.empty()) TellCannotSave(failure);
 }
 
 void cApplication::OpenPublisherUrl() {

@@ -79,6 +79,15 @@ public:
     // false; the caller then ends without reading or writing anything there.
     // Called before the window opens.
     bool ClaimDataFolder();
+    // Tells the player in the error box that the game cannot save, and why
+    // (the reason as TPrefsDB words it), the first time in the process only:
+    // at start-up when the data folder cannot be written, else at the first
+    // save that fails. The game goes on either way, and saves again as soon
+    // as it can.
+    void TellCannotSave(const std::string& reason);
+    // A save that failed since the last look is told (TellCannotSave). Each
+    // frame looks, and shut-down once its last save is on the disk.
+    void CheckSaves();
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();
 
@@ -232,6 +241,7 @@ private:
     bool m_soundEnabled = true;
     bool m_publisherLinkPending = true;
     bool m_displaySet = false;
+    bool m_toldCannotSave = false;
     bool m_frameClockStarted = false;
     uint32_t m_lastFrameTime = 0;
 };

@@ -123,6 +123,7 @@ void cApplication::Update(float step) {
     }
 
     if (m_soundEnabled) cSoundManager::UpdateEngine();
+    CheckSaves();
 }
 
 void cApplication::FadeInPauseOverlay() {

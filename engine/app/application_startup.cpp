@@ -161,6 +161,10 @@ bool cApplication::Initialize(const char* commandLine) {
         m_soundEnabled = false;
     }
 
+    // Said now, not at the first save the player would lose: the game plays
+    // on all the same.
+    if (std::string reason; !PG50::TPrefsDB::CanSave(reason)) TellCannotSave(reason);
+
     // "streaming_config.xml" is read later, so the kind always follows the
     // built-in setting here.
     if (m_interface.useHardwareCursor)
@@ -292,6 +296,8 @@ void cApplication::OnShutdown() {
     // The cached frame skins hold textures: they go while the renderer is there.
     GUI::cFrame::ClearSkinCache();
     GetRenderTargetPool().Clear();
-    // The last save is on the disk before the game ends.
+    // The last save is on the disk before the game ends, and the player
+    // hears of it when it could not be.
     PG50::TPrefsDB::WaitForBackgroundSaves();
+    CheckSaves();
 }

@@ -49,15 +49,20 @@ void ShowErrorBox(const std::string& caption, const std::string& text);
 
 // --- One copy of the game per data folder ---
 
-// The lock file in the per-user data folder ("user:").
+// The lock file in the per-user data folder ("user:"), which the previous
+// release locked alone.
 inline constexpr const char* kDataFolderLockName = "running.lock";
-// Takes an advisory lock (flock) on the lock file for the rest of the process;
-// true at once when this process holds it already. False only when another
-// process holds it: another copy of the game runs on the same data folder.
-// The kernel lets go of the lock however the process ends (killed too), so a
-// lock file left behind never keeps a start out; programs the process starts
-// do not inherit it. A file that cannot be made or locked (a read-only
-// folder, a file system without locks) counts as free, with a debug line.
+// Takes advisory locks (flock) for the rest of the process on the data folder
+// itself and on the lock file in it; true at once when this process holds
+// them already. False only when another process holds either: another copy of
+// the game runs on the same data folder (a copy of the previous release locks
+// the file alone). The kernel lets go of the locks however the process ends
+// (killed too), so a lock file left behind never keeps a start out; programs
+// the process starts do not inherit them. The folder's lock holds where the
+// file cannot be made (a read-only folder, a folder in the file's place), and
+// the lock file counts only as a regular file: a link there is not followed,
+// and the start never waits on a FIFO. Where neither can be had (no folder, a
+// file system without locks) the folder counts as free, with a debug line.
 bool LockDataFolder();
 
 // --- The display's connection ---

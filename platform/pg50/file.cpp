@@ -268,6 +268,9 @@ std::string TFile::UserFolder() {
     if (!game.empty()) folder += clean(game) + "/";
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // With the trailing '/', a file where the folder should be answers
+    // "exists", which says nothing of what is wrong.
+    if (ec == std::errc::file_exists) ec = std::make_error_code(std::errc::not_a_directory);
     // Every user file passes through here; say a folder that cannot be made
     // once, with the system's reason, and let each read or write fail as usual.
     static std::string reported;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "desktop/desktop.h"
+#include "pg50/prefs_db.h"
 #include "pg50/run_state.h"
 #include "pg50/string_table.h"
 #include "pg50/texture.h"
@@ -99,6 +100,8 @@ void TPlatform::ResetForTests() {
     detail::ResetRunState();
     desktop::ClearRecords();
     TTexture::ForgetIdlePictures();
+    TPrefsDB::SetWriteFault(0);
+    TPrefsDB::TakeSaveFailure();
 }
 
 }  // namespace PG50

@@ -157,7 +157,8 @@ public:
     static void RefreshTextures();
 
     // Forgets settings, the string table, the requested display mode, the
-    // listeners and the test-mode records; for tests.
+    // listeners, the test-mode records and the preferences' write fault and
+    // failed saves not yet told; for tests.
     static void ResetForTests();
 };
 

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -42,6 +43,47 @@ constexpr size_t kMinEntrySize = 9;
 constexpr size_t kWriteChunk = 64 * 1024;
 
 TPrefsDB::SaveStepHook g_saveStepHook = nullptr;
+std::atomic<int> g_writeFault{0};
+
+// A save that failed: where, why, and whether the file it was to replace is
+// there (and so kept as it was).
+struct stFailure {
+    std::string path;
+    int error = 0;
+    bool previousKept = false;
+};
+
+stFailure FailureOf(const std::string& path, int error) {
+    std::error_code ec;
+    return {path, error, std::filesystem::exists(std::filesystem::symlink_status(path, ec))};
+}
+
+// What a player is told of a folder the game cannot write: the system's
+// reason and the folder.
+std::string ReasonText(int error, const std::string& path) {
+    return std::string(std::strerror(error)) + " (" + std::filesystem::path(path).parent_path().string() + ")";
+}
+
+// The first failed save the game has not been told of yet (TakeSaveFailure).
+std::mutex g_untoldMutex;
+std::string g_untoldFailure;
+
+void SayFailure(const stFailure& failure) {
+    pfWriteDbg("TPrefsDB: could not save %s (%s); %s", failure.path.c_str(), std::strerror(failure.error),
+               failure.previousKept ? "the previous file is kept"
+                                    : "there was no previous file, so nothing is saved");
+    std::lock_guard lock(g_untoldMutex);
+    if (g_untoldFailure.empty()) g_untoldFailure = ReasonText(failure.error, failure.path);
+}
+
+// One write call; the test seam's error stands in for the disk's.
+ssize_t WriteSome(int fd, const char* data, size_t size) {
+    if (const int fault = g_writeFault.load(std::memory_order_relaxed)) {
+        errno = fault;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
 
 void PutU32(std::string& out, uint32_t v) {
     const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
@@ -148,7 +190,7 @@ bool WriteReplacing(const std::string& path, const std::string& data, int* step,
     bool ok = fd >= 0;
     size_t written = 0;
     while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
+        const ssize_t n = WriteSome(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) written += size_t(n);
@@ -202,7 +244,7 @@ public:
         if (m_stopped) {
             lock.unlock();
             int step = 0, error = 0;
-            if (!WriteReplacing(path, data, &step, error)) SayFailure(error);
+            if (!WriteReplacing(path, data, &step, error)) SayFailure(FailureOf(path, error));
             return;
         }
         // Each save holds the whole database: a newer one of the same file
@@ -219,22 +261,17 @@ public:
     // With wait set, blocks until nothing is queued or being written. Says
     // every failure since the last call; false when there was one.
     bool Collect(bool wait) {
-        std::vector<int> failures;
+        std::vector<stFailure> failures;
         {
             std::unique_lock lock(m_mutex);
             if (wait) m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
             failures.swap(m_failures);
         }
-        for (int error : failures) SayFailure(error);
+        for (const stFailure& failure : failures) SayFailure(failure);
         return failures.empty();
     }
 
 private:
-    static void SayFailure(int error) {
-        pfWriteDbg("TPrefsDB: could not save %s (%s); the previous file is kept", TPrefsDB::kFileName,
-                   std::strerror(error));
-    }
-
     static void DrainAtExit() {
         SaveWriter* writer = Find();
         if (!writer) return;
@@ -260,7 +297,7 @@ private:
             const bool ok = WriteReplacing(path, data, &step, error);
             lock.lock();
             m_busy = false;
-            if (!ok) m_failures.push_back(error);
+            if (!ok) m_failures.push_back(FailureOf(path, error));
             m_changed.notify_all();
         }
     }
@@ -270,7 +307,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::pair<std::string, std::string>> m_jobs;
-    std::vector<int> m_failures;
+    std::vector<stFailure> m_failures;
     bool m_busy = false;
     bool m_stopped = false;
     std::thread m_thread;
@@ -293,6 +330,56 @@ bool TPrefsDB::WaitForBackgroundSaves() {
 
 void TPrefsDB::SetSaveStepHook(SaveStepHook hook) {
     g_saveStepHook = hook;
+}
+
+void TPrefsDB::SetWriteFault(int error) {
+    g_writeFault.store(error, std::memory_order_relaxed);
+}
+
+bool TPrefsDB::CanSave(std::string& reason) {
+    const std::string path = TFile::ResolvePath(kFileName);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // A file where the folder should be answers "exists"; the probe's open
+    // below says what is wrong with it.
+    int error = ec && ec != std::errc::file_exists ? ec.value() : 0;
+    if (!error) {
+        // A name of its own, so a background save's temporary file is left
+        // alone; a process ended here leaves it for RemoveStaleTemps.
+        const std::string probe = path + ".probe.tmp." + std::to_string(::getpid());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            static constexpr char kBytes[] = "probe";
+            ssize_t n;
+            do {
+                n = WriteSome(fd, kBytes, sizeof kBytes);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0)
+                error = errno;
+            else if (size_t(n) != sizeof kBytes)
+                error = ENOSPC;
+            else if (::fsync(fd) != 0)
+                error = errno;
+            if (::close(fd) != 0 && !error) error = errno;
+            ::unlink(probe.c_str());
+        }
+    }
+    if (!error) return true;
+    reason = ReasonText(error, path);
+    pfWriteDbg("TPrefsDB: nothing can be saved in %s (%s)", folder.c_str(), std::strerror(error));
+    return false;
+}
+
+std::string TPrefsDB::TakeSaveFailure() {
+    // Says (and so notes) the failures the writer has met so far.
+    if (SaveWriter* writer = SaveWriter::Find()) writer->Collect(false);
+    std::lock_guard lock(g_untoldMutex);
+    std::string reason;
+    reason.swap(g_untoldFailure);
+    return reason;
 }
 
 bool TPrefsDB::SetCurrentUser(int index) {
@@ -564,8 +651,9 @@ bool TPrefsDB::SavePrefs() {
     if (data.empty()) return false;
     int step = 0;
     int error = 0;
-    if (!WriteReplacing(TFile::ResolvePath(kFileName), data, &step, error)) {
-        pfWriteDbg("TPrefsDB: could not save %s (%s); the previous file is kept", kFileName, std::strerror(error));
+    const std::string path = TFile::ResolvePath(kFileName);
+    if (!WriteReplacing(path, data, &step, error)) {
+        SayFailure(FailureOf(path, error));
         return false;
     }
     return true;

@@ -84,6 +84,17 @@ public:
     // when one of them failed since the last wait.
     static bool WaitForBackgroundSaves();
 
+    // Whether a save can write the file's folder now: the folder is made, and
+    // a small file is written there, synced and removed, as a save writes its
+    // temporary file. False (said on the debug output) when the folder cannot
+    // be made or written (a file in its way, no right to write, a full disk);
+    // `reason` then holds the system's reason and the folder.
+    static bool CanSave(std::string& reason);
+    // A save (direct or in the background) that failed since the last call,
+    // as `CanSave` words its reason; empty when none did. It does not wait:
+    // a background save counts once its writer has met the failure.
+    static std::string TakeSaveFailure();
+
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.
     bool WasDiscarded() const { return m_discarded; }
@@ -108,6 +119,9 @@ public:
     // end the process there to simulate a crash.
     using SaveStepHook = void (*)(int step);
     static void SetSaveStepHook(SaveStepHook hook);
+    // Test seam: while not 0, every write call of a save (and of CanSave)
+    // fails with this error number, as a full disk fails it (ENOSPC).
+    static void SetWriteFault(int error);
 
 private:
     enum EType : uint8_t { kInt = 1, kString = 2, kBinary = 3 };

@@ -390,6 +390,31 @@ TEST_F(DemoPlayers, ANewPlayerKeepsTheMenusAwardOnceHerGameIsSaved) {
     EXPECT_EQ(MenuAward(database), 1);
 }
 
+// --- A data folder the game cannot write ---
+
+// A file stands where the data folder would be. The game says so in its error
+// box as it starts, with the reason, and plays on: Ada is named, plays and
+// takes the key, and the run ends cleanly. The saves that fail after are not
+// told again, and the debug lines say that nothing was saved.
+TEST_F(DemoPlayers, ADataFolderTheGameCannotWriteIsToldAndPlayGoesOn) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::string folder = std::string(dataHome) + "/Tarnwick/hoengine_demo";
+    hoe_test::WriteFile(folder, "not a folder");
+
+    const stRun run = Run(400, kSkipSplash + "120 text Ada; 130 keydown Return; 132 keyup Return;" + Play(200) +
+                                   TakeTheKey(330));
+    const std::string told =
+        "Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: The game cannot save your progress: "
+        "Not a directory (" + folder + "). You can play on";
+    EXPECT_EQ(hoe_test::CountOf(run.output, "Error box"), 1u) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {told, "Main menu: Enter on the new-player dialog", "Location hall entered",
+                                     "Play screen: click 0 on key", "there was no previous file, so nothing is saved"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("kept"), std::string::npos) << run.output;
+    EXPECT_EQ(hoe_test::ReadFile(folder), "not a folder");
+}
+
 // --- Two copies of the game on one data folder ---
 
 // Each copy writes its whole list of players, so the second one to start says

@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/task.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 using namespace PG50;
@@ -101,6 +106,104 @@ TEST_F(PlatformServicesTest, TheDataFolderIsLockedForOneCopyOfTheGame) {
     const std::string files = hoe_test::ReadFile(opener + ".files");
     EXPECT_NE(files.find("/"), std::string::npos) << "the opener listed its files";
     EXPECT_EQ(files.find(desktop::kDataFolderLockName), std::string::npos) << files;
+}
+
+// Whatever stands where the lock file goes, a start neither waits nor makes a
+// file outside the data folder, and the folder's own lock keeps a second copy
+// out wherever the folder exists. Each case runs in a process of its own (the
+// lock is the process's), which reports back through a pipe.
+TEST_F(PlatformServicesTest, TheDataFolderIsLockedWhateverStandsWhereTheLockFileGoes) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string outside = std::string(data) + "/outside";
+    using Make = std::function<void(const std::string& folder, const std::string& lock)>;
+    const Make nothing = [](const std::string&, const std::string&) {};
+    // What another process (this one, here) holds while the case starts.
+    int heldByOther = -1;
+    const auto holdOther = [&heldByOther](const std::string& path, int flags) {
+        heldByOther = open(path.c_str(), flags | O_CLOEXEC, 0644);
+        ASSERT_GE(heldByOther, 0) << path;
+        ASSERT_EQ(flock(heldByOther, LOCK_EX | LOCK_NB), 0);
+    };
+    struct Case {
+        const char* what;
+        Make make;
+        bool started;       // the lock's answer
+        bool folderLocked;  // afterwards, by anyone
+        const char* said;   // in the debug output; null: nothing
+    } cases[] = {
+        {"nothing there yet", nothing, true, true, nullptr},
+        {"a FIFO", [](const std::string&, const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); },
+         true, true, "is not a regular file"},
+        {"a link to nowhere",
+         [&outside](const std::string&, const std::string& lock) { ASSERT_EQ(symlink(outside.c_str(), lock.c_str()), 0); },
+         true, true, "a symbolic link stands there"},
+        {"a folder", [](const std::string&, const std::string& lock) { std::filesystem::create_directory(lock); }, true,
+         true, "Is a directory"},
+        {"another copy holding the folder",
+         [&](const std::string& folder, const std::string&) { holdOther(folder, O_RDONLY | O_DIRECTORY); }, false, true,
+         nullptr},
+        {"the previous release holding the file",
+         [&](const std::string&, const std::string& lock) { holdOther(lock, O_RDONLY | O_CREAT); }, false, false,
+         nullptr},
+        {"no folder: a file in its place",
+         [](const std::string& folder, const std::string&) {
+             std::filesystem::remove_all(folder);
+             hoe_test::WriteFile(folder.substr(0, folder.size() - 1), "not a folder");
+         },
+         true, false, "no lock can be had"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlatform::SetConfig(TPlatform::kPublisherName, "Tarnwick");
+        TPlatform::SetConfig(TPlatform::kGameName, "lock_case_" + std::to_string(index++));
+        const std::string folder = TFile::UserFolder();
+        const std::string lock = folder + desktop::kDataFolderLockName;
+        c.make(folder, lock);
+
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            pfDebugSetQuiet(true);
+            pfDebugCaptureBegin();
+            const bool started = desktop::LockDataFolder();
+            const int probe = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool locked = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            const std::string report =
+                std::string(started ? "1" : "0") + (locked ? "1" : "0") + pfDebugCaptureText() + "\n<end>";
+            if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(2);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        std::string report;
+        // The deadline only ends a start that waits.
+        const bool reported =
+            hoe_test::ReadUntil(pipeEnds[0], report, [&report] { return report.find("<end>") != std::string::npos; },
+                                std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        close(pipeEnds[0]);
+        if (!reported) kill(child, SIGKILL);
+        EXPECT_EQ(hoe_test::WaitExit(child), reported ? 0 : 128 + SIGKILL);
+        if (heldByOther >= 0) close(heldByOther);
+        heldByOther = -1;
+        if (!reported) {
+            ADD_FAILURE() << "the start waited";
+            continue;
+        }
+
+        EXPECT_EQ(report[0] == '1', c.started) << report;
+        EXPECT_EQ(report[1] == '1', c.folderLocked) << report;
+        if (c.said) {
+            EXPECT_NE(report.find(c.said), std::string::npos) << report;
+        } else {
+            EXPECT_EQ(report.find("desktop:"), std::string::npos) << report;
+        }
+        EXPECT_FALSE(std::filesystem::exists(outside)) << "nothing is made outside the folder";
+        std::filesystem::remove(outside);
+    }
 }
 
 TEST_F(PlatformServicesTest, ErrorBoxIsRecordedInTestModeAndPrintedWithoutADisplay) {

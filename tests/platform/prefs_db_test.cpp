@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,7 +56,10 @@ protected:
         std::filesystem::remove(KeptPath(), ec);
     }
     static std::string KeptPath() { return DbPath() + TPrefsDB::kDamagedSuffix; }
-    void TearDown() override { PG50::pfDebugCaptureEnd(); }
+    void TearDown() override {
+        TPrefsDB::SetWriteFault(0);
+        PG50::pfDebugCaptureEnd();
+    }
 };
 
 TEST_F(PrefsDbTest, ValuesOfEveryAreaSurviveASave) {
@@ -342,6 +346,108 @@ TEST_F(PrefsDbTest, ABackgroundSaveSurvivesAnExitRightAfterIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 3);
+}
+
+// A save that cannot be written (a full disk, here) says what became of the
+// file as it is: kept when there was one, nothing saved when there was none.
+// Its reason is handed on once, and the next save that can be written saves
+// as usual.
+TEST_F(PrefsDbTest, AFailedSaveSaysWhatBecameOfTheFileAndTheNextOneSaves) {
+    const std::string folder = std::filesystem::path(DbPath()).parent_path().string();
+    const struct {
+        bool earlierFile;
+        bool background;
+        const char* said;
+    } cases[] = {
+        {false, false, "there was no previous file, so nothing is saved"},
+        {true, false, "the previous file is kept"},
+        {false, true, "there was no previous file, so nothing is saved"},
+        {true, true, "the previous file is kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.earlierFile ? "an earlier file" : "no file") +
+                     (c.background ? ", in the background" : ", directly"));
+        std::filesystem::remove(DbPath());
+        if (c.earlierFile) {
+            TPrefsDB earlier(false);
+            earlier.SetInt("v", 1, TPrefsDB::kGlobal);
+            ASSERT_TRUE(earlier.SavePrefs());
+        }
+        const std::string before = c.earlierFile ? hoe_test::ReadFile(DbPath()) : "";
+        const auto save = [&c](TPrefsDB& db) {
+            if (!c.background) return db.SavePrefs();
+            db.SavePrefsInBackground();
+            return TPrefsDB::WaitForBackgroundSaves();
+        };
+
+        TPrefsDB db(false);
+        db.SetInt("v", 2, TPrefsDB::kGlobal);
+        TPrefsDB::SetWriteFault(ENOSPC);
+        PG50::pfDebugCaptureBegin();
+        EXPECT_FALSE(save(db));
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::CountOf(debug, "No space left on device"), 1u) << debug;
+        EXPECT_EQ(hoe_test::CountOf(debug, c.said), 1u) << debug;
+        EXPECT_EQ(std::filesystem::exists(DbPath()), c.earlierFile);
+        if (c.earlierFile) {
+            EXPECT_EQ(hoe_test::ReadFile(DbPath()), before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(TempOf(DbPath())));
+        const std::string reason = TPrefsDB::TakeSaveFailure();
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(folder), std::string::npos) << reason;
+        EXPECT_EQ(TPrefsDB::TakeSaveFailure(), "") << "handed on once";
+
+        TPrefsDB::SetWriteFault(0);
+        EXPECT_TRUE(save(db));
+        EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, TPrefsDB::kGlobal), 2);
+        EXPECT_EQ(TPrefsDB::TakeSaveFailure(), "");
+    }
+}
+
+// Whether the folder can be written is found out before anything is saved:
+// a file in the folder's place and a full disk say why, and the trial leaves
+// nothing behind.
+TEST_F(PrefsDbTest, CanSaveSaysWhyTheFolderCannotBeWritten) {
+    const struct {
+        const char* what;
+        bool fileInPlace;
+        int fault;
+        const char* reason;  // null: it can save
+    } cases[] = {
+        {"a folder of its own", false, 0, nullptr},
+        {"a file in the folder's place", true, 0, "Not a directory"},
+        {"a full disk", false, ENOSPC, "No space left on device"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "can_save_" + std::to_string(index++));
+        std::string folder = PG50::TFile::UserFolder();
+        folder.pop_back();
+        if (c.fileInPlace) {
+            std::filesystem::remove(folder);
+            hoe_test::WriteFile(folder, "not a folder");
+        }
+        TPrefsDB::SetWriteFault(c.fault);
+        std::string reason;
+        PG50::pfDebugCaptureBegin();
+        EXPECT_EQ(TPrefsDB::CanSave(reason), c.reason == nullptr);
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        TPrefsDB::SetWriteFault(0);
+        if (c.reason) {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_NE(reason.find(folder), std::string::npos) << reason;
+            EXPECT_NE(debug.find(c.reason), std::string::npos) << debug;
+        } else {
+            EXPECT_EQ(debug, "");
+        }
+        if (!c.fileInPlace) {
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing left in " << folder;
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -295,6 +296,105 @@ TEST_F(Startup, ASecondCopyOnTheDataFolderIsToldTheGameRunsAlready) {
     close(first);
     EXPECT_TRUE(app->ClaimDataFolder());
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// --- A data folder the game cannot write ---
+
+class CannotSave : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kPublisherName, "Tarnwick");
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameName, "lantern");
+        folder = PG50::TFile::UserFolder();
+        folder.pop_back();
+    }
+    void TearDown() override {
+        PG50::TPrefsDB::SetWriteFault(0);
+        PG50::pfDebugCaptureEnd();
+        Startup::TearDown();
+    }
+    // Saves the store in the background as a game's save does, and lets
+    // the frame after it look.
+    void SaveAndRunAFrame() {
+        app->GetProfileStore().Save();
+        PG50::TPrefsDB::WaitForBackgroundSaves();
+        app->Update(0.02f);
+    }
+    std::string folder;
+    const std::vector<PG50::desktop::stErrorBox>& boxes = PG50::desktop::GetRecordedErrorBoxes();
+};
+
+// A file where the data folder would be: start-up says in the error box that
+// the game cannot save, and why (in words where the string table has none),
+// and the saves that fail after are not told again; the game goes on, and
+// the debug lines say that nothing was saved, not that a file was kept.
+TEST_F(CannotSave, AFolderThatCannotBeMadeIsToldOnceAtStartUp) {
+    dir.Write("assets/strings.xml", "<strings><string id='Window Title' text='Lantern'/></strings>");
+    std::filesystem::remove(folder);
+    hoe_test::WriteFile(folder, "not a folder");
+
+    PG50::pfDebugCaptureBegin();
+    ASSERT_TRUE(app->Initialize(""));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Lantern Error");
+    EXPECT_EQ(boxes[0].text, "The game cannot save your progress: Not a directory (" + folder +
+                                 "). You can play on, but what you do may be lost when the game ends.");
+
+    EXPECT_TRUE(app->GetProfileStore().CreateUser("Ada"));
+    SaveAndRunAFrame();
+    SaveAndRunAFrame();
+    app->OnShutdown();
+    const std::string debug = PG50::pfDebugCaptureText();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(app->GetProfileStore().GetCurrentUserName(), "Ada") << "the game goes on with its player";
+    EXPECT_NE(debug.find("cannot be made (Not a directory)"), std::string::npos) << debug;
+    EXPECT_EQ(hoe_test::CountOf(debug, "there was no previous file, so nothing is saved"), 3u) << debug;
+    EXPECT_EQ(debug.find("kept"), std::string::npos) << debug;
+}
+
+// The first save that fails (a full disk) is told as the frame after it
+// looks, in the string table's words; the next failure is not, and once the
+// disk has room again the next save writes the player and her options.
+TEST_F(CannotSave, TheFirstSaveThatFailsIsToldAndALaterOneSavesAsUsual) {
+    dir.Write("assets/strings.xml",
+              "<strings><string id='Window Title' text='Lantern'/>"
+              "<string id='game_cannot_save' text='Nothing is saved: %s!'/></strings>");
+    ASSERT_TRUE(app->Initialize(""));
+    EXPECT_TRUE(boxes.empty());
+    cProfileStore& store = app->GetProfileStore();
+
+    PG50::TPrefsDB::SetWriteFault(ENOSPC);
+    EXPECT_TRUE(store.CreateUser("Ada"));
+    EXPECT_TRUE(boxes.empty()) << "told by the frame";
+    app->Update(0.02f);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Nothing is saved: No space left on device (" + folder + ")!");
+    store.SetMusicVolume(20);
+    SaveAndRunAFrame();
+    EXPECT_EQ(boxes.size(), 1u);
+
+    PG50::TPrefsDB::SetWriteFault(0);
+    SaveAndRunAFrame();
+    EXPECT_EQ(boxes.size(), 1u);
+    const PG50::TPrefsDB saved(true);
+    ASSERT_EQ(saved.GetNumUsers(), 1);
+    EXPECT_EQ(saved.GetString("name", "", 0), "Ada");
+    EXPECT_EQ(saved.GetInt("music_volume", -1, 0), 20);
+    app->OnShutdown();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The last save, still on its way to the disk as the game ends, fails: the
+// player hears of it before the game is gone.
+TEST_F(CannotSave, ALastSaveThatFailsIsToldAtShutDown) {
+    ASSERT_TRUE(app->Initialize(""));
+    EXPECT_TRUE(app->GetProfileStore().CreateUser("Ada"));
+    PG50::TPrefsDB::SetWriteFault(ENOSPC);
+    app->GetProfileStore().Save();
+    app->OnShutdown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("No space left on device"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
