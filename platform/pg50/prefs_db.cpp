@@ -67,6 +67,10 @@ std::string ReasonText(int error, const std::string& path) {
 // The first failed save the game has not been told of yet (TakeSaveFailure).
 std::mutex g_untoldMutex;
 std::string g_untoldFailure;
+// Set once a failure is met (by the writer too) and taken by
+// TakeSaveFailure: the game looks every frame, and a look with nothing to
+// find is this one exchange: no lock and no system call.
+std::atomic<bool> g_failureToLookAt{false};
 
 void SayFailure(const stFailure& failure) {
     pfWriteDbg("TPrefsDB: could not save %s (%s); %s", failure.path.c_str(), std::strerror(failure.error),
@@ -74,6 +78,7 @@ void SayFailure(const stFailure& failure) {
                                     : "there was no previous file, so nothing is saved");
     std::lock_guard lock(g_untoldMutex);
     if (g_untoldFailure.empty()) g_untoldFailure = ReasonText(failure.error, failure.path);
+    g_failureToLookAt.store(true, std::memory_order_release);
 }
 
 // One write call; the test seam's error stands in for the disk's.
@@ -297,7 +302,10 @@ private:
             const bool ok = WriteReplacing(path, data, &step, error);
             lock.lock();
             m_busy = false;
-            if (!ok) m_failures.push_back(FailureOf(path, error));
+            if (!ok) {
+                m_failures.push_back(FailureOf(path, error));
+                g_failureToLookAt.store(true, std::memory_order_release);
+            }
             m_changed.notify_all();
         }
     }
@@ -374,6 +382,9 @@ bool TPrefsDB::CanSave(std::string& reason) {
 }
 
 std::string TPrefsDB::TakeSaveFailure() {
+    // Taken before the look: a failure met meanwhile sets it again and is
+    // found by the next call.
+    if (!g_failureToLookAt.exchange(false, std::memory_order_acq_rel)) return {};
     // Says (and so notes) the failures the writer has met so far.
     if (SaveWriter* writer = SaveWriter::Find()) writer->Collect(false);
     std::lock_guard lock(g_untoldMutex);

@@ -81,7 +81,8 @@ public:
     // failure is said on the debug output by the next call that waits.
     void SavePrefsInBackground();
     // Waits until every queued background save has reached its file; false
-    // when one of them failed since the last wait.
+    // when one of them failed since the last wait (or TakeSaveFailure, which
+    // takes the failures met so far).
     static bool WaitForBackgroundSaves();
 
     // Whether a save can write the file's folder now: the folder is made, and
@@ -92,7 +93,9 @@ public:
     static bool CanSave(std::string& reason);
     // A save (direct or in the background) that failed since the last call,
     // as `CanSave` words its reason; empty when none did. It does not wait:
-    // a background save counts once its writer has met the failure.
+    // a background save counts once its writer has met the failure. Cheap
+    // enough for every frame: with nothing failed it takes no lock and makes
+    // no system call.
     static std::string TakeSaveFailure();
 
     // The file existed but could not be read as a database (see the

@@ -1,11 +1,17 @@
 #include "pg50/prefs_db.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +20,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 using PG50::TPrefsDB;
@@ -448,6 +455,41 @@ TEST_F(PrefsDbTest, CanSaveSaysWhyTheFolderCannotBeWritten) {
             EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing left in " << folder;
         }
     }
+}
+
+// The game looks for a failed save every frame, with a background writer at
+// work: with nothing failed, the look makes no system call. It looks in a
+// process of its own, which the kernel ends at any call but its exit.
+TEST_F(PrefsDbTest, TheLookForAFailedSaveMakesNoSystemCall) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            // This process's own writer, which has saved.
+            TPrefsDB db(false);
+            db.SetInt("v", 1, TPrefsDB::kGlobal);
+            db.SavePrefsInBackground();
+            if (!TPrefsDB::WaitForBackgroundSaves()) _exit(3);
+        }
+        TPrefsDB::TakeSaveFailure();
+        sock_filter onlyExit[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        const sock_fprog program = {sizeof onlyExit / sizeof onlyExit[0], onlyExit};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(4);
+        for (int frame = 0; frame < 100; ++frame) {
+            if (!TPrefsDB::TakeSaveFailure().empty()) syscall(SYS_exit_group, 5);
+        }
+        // Straight to the kernel: the sanitizers' own exit makes calls.
+        syscall(SYS_exit_group, 0);
+    }
+    const int status = hoe_test::WaitExit(child);
+    if (status == 4) GTEST_SKIP() << "no system-call filter here";
+    EXPECT_EQ(status, 0) << (status == 128 + SIGSYS ? "a system call" : "");
 }
 
 }  // namespace
