@@ -124,8 +124,10 @@ void cMatchThreeState::BuildBoard(const std::string& locationId) {
     ForgetBoard();
     // The place the board is played from: entered on the board's own scene
     // (a game continued there), that is where its way back leads, so the
-    // next visit from there finds this board.
-    m_builtFrom = current == level->levelLocation && !level->fromLocation.empty() ? level->fromLocation : current;
+    // next visit from there finds this board. An auto level is entered on
+    // its own scene at every visit: that is the place it is played from.
+    const bool continued = !level->isAuto && current == level->levelLocation && !level->fromLocation.empty();
+    m_builtFrom = continued ? level->fromLocation : current;
     m_grid.Reset(level->width, level->height, level->kinds, ChipElementCount());
     m_root = root;
     m_gameField = field;

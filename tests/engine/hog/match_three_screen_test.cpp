@@ -280,6 +280,35 @@ TEST_F(MatchThreeFromTheHall, ABoardDealtWhereTheGameWentOnIsKeptForTheVisitFrom
     for (cObject* cell : screen->GetCells()) EXPECT_NE(screen->GetCellChip(cell)->GetName(), "marked");
 }
 
+// An auto level's board lies in the scene the player walks into, and its
+// way back leads wherever she came from: dealt as she walks in from the
+// hall, it is the board she finds at her next walk-in from there.
+TEST_F(MatchThreeScreen, AnAutoLevelsBoardIsKeptForTheNextWalkIn) {
+    dir.Write("hall.xml", "<root><object name='hall'/></root>");
+    Open("type='1' from_location='$auto'", {.locations = "<location id='hall' source='hall.xml' game_state='play'/>"});
+    const auto walkTo = [this](const std::string& id) {
+        controller->GoToLocation(id, 0.0f, 0.0f, 0);
+        for (int i = 0; i < 20 && (controller->GetCurrentLocationId() != id || app->GetPendingState() != GAME_STATE_NONE);
+             ++i)
+            Frame();
+        ASSERT_EQ(controller->GetCurrentLocationId(), id);
+    };
+    walkTo("hall");
+    walkTo("board");
+    // Dealt as a first walk-in from the hall deals it.
+    Build();
+    ASSERT_EQ(screen->FindLevel("board")->fromLocation, "hall");
+    ASSERT_TRUE(Settle());
+    const std::string chips = Chips();
+    Chip(0, 0)->SetName("marked");
+
+    walkTo("hall");
+    walkTo("board");
+    ASSERT_EQ(app->GetCurrentState(), screen);
+    EXPECT_EQ(Chips(), chips);
+    EXPECT_EQ(Chip(0, 0)->GetName(), "marked") << "the same objects";
+}
+
 // Chips that fade and ask to go a moment later, as the demo's do.
 const char* const kChipsThatWait =
     "<action type='ShowObject' value='false' fade_time='0.06'/>"
