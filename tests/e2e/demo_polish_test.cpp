@@ -32,7 +32,6 @@ using hoe_e2e::ClickAt;
 using hoe_e2e::CountPixels;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
-using hoe_e2e::MakeDemoProfile;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::MessageStripShare;
 using hoe_e2e::PixelAt;
@@ -323,15 +322,7 @@ TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
     std::vector<int> lit;
     for (int frames : {330, 346}) {
         SCOPED_TRACE(frames);
-        const std::string data = work + "/videos_" + std::to_string(frames);
-        {
-            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-            MakeDemoProfile();
-        }
-        auto env = Headless(frames);
-        env["XDG_DATA_HOME"] = data;
-        env["PG50_TEST_MODE"] = "1";
-        env["PG50_START_LOCATION"] = "hall";
+        auto env = OnOwnProfile("videos_" + std::to_string(frames), "hall", frames);
         env["PG50_INPUT"] = input;
         const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
         ExpectClean(run);
@@ -349,14 +340,7 @@ TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
 // click, landing on the clip that has just come up over it, does not close
 // it again (it flashed for a frame and the page of thumbnails was back).
 TEST_F(EngineRun, DemoVideosClipOpenedByADoubleClickStaysUp) {
-    {
-        const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", (work + "/data").c_str());
-        MakeDemoProfile();
-    }
-    auto env = Headless(346);
-    env["XDG_DATA_HOME"] = work + "/data";
-    env["PG50_TEST_MODE"] = "1";
-    env["PG50_START_LOCATION"] = "hall";
+    auto env = OnOwnProfile("data", "hall", 346);
     env["PG50_INPUT"] = kToTheVideos + ClickAt(310, 402, 305) + "314 down 402 305; 315 up 402 305;";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
