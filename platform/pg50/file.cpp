@@ -533,8 +533,9 @@ bool TFile::ReadPath(const std::string& path, std::string& out) {
     // its reads: no stream buffer, and no seeks for a plain file. Each
     // file-system call costs several microseconds, and a click may read a
     // file. Anything else (a device) is as long as a seek to its end says; a
-    // pipe, which cannot seek, reads nothing.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // pipe, which cannot seek, reads nothing; nor does its open wait for a
+    // writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info{};
     int64_t size = -1;

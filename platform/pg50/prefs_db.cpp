@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -72,13 +73,37 @@ std::string g_untoldFailure;
 // find is this one exchange: no lock and no system call.
 std::atomic<bool> g_failureToLookAt{false};
 
+void NoteUntold(const std::string& reason) {
+    std::lock_guard lock(g_untoldMutex);
+    if (g_untoldFailure.empty()) g_untoldFailure = reason;
+    g_failureToLookAt.store(true, std::memory_order_release);
+}
+
 void SayFailure(const stFailure& failure) {
     pfWriteDbg("TPrefsDB: could not save %s (%s); %s", failure.path.c_str(), std::strerror(failure.error),
                failure.previousKept ? "the previous file is kept"
                                     : "there was no previous file, so nothing is saved");
-    std::lock_guard lock(g_untoldMutex);
-    if (g_untoldFailure.empty()) g_untoldFailure = ReasonText(failure.error, failure.path);
-    g_failureToLookAt.store(true, std::memory_order_release);
+    NoteUntold(ReasonText(failure.error, failure.path));
+}
+
+// Why a file that stands at the database's place cannot be read: no right to
+// read it, or it is no regular file (a FIFO, a folder). Such a file may hold
+// every player's progress, so it is never saved over. Empty when there is no
+// file there or it can be read.
+std::string UnreadableReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // Nothing there (a dangling link included), or no folder to hold it:
+        // the folder's own check says the latter.
+        if (errno == ENOENT || errno == ENOTDIR) return std::string();
+        return std::string(std::strerror(errno)) + " (" + path + ")";
+    }
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file (" + path + ")";
+    // Never waits: a file that turns into a FIFO now is no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno)) + " (" + path + ")";
+    ::close(fd);
+    return std::string();
 }
 
 // One write call; the test seam's error stands in for the disk's.
@@ -375,7 +400,13 @@ bool TPrefsDB::CanSave(std::string& reason) {
             ::unlink(probe.c_str());
         }
     }
-    if (!error) return true;
+    if (!error) {
+        const std::string unreadable = UnreadableReason(path);
+        if (unreadable.empty()) return true;
+        reason = unreadable;
+        pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; nothing is saved over them", unreadable.c_str());
+        return false;
+    }
     reason = ReasonText(error, path);
     pfWriteDbg("TPrefsDB: nothing can be saved in %s (%s)", folder.c_str(), std::strerror(error));
     return false;
@@ -510,8 +541,17 @@ long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, in
 bool TPrefsDB::LoadFile() {
     WaitForBackgroundSaves();
     RemoveStaleTemps(TFile::ResolvePath(kFileName));
+    m_unreadable.clear();
     std::string data;
-    if (!TFile::ReadAll(kFileName, data)) return true;
+    if (!TFile::ReadAll(kFileName, data)) {
+        // There but not readable: the database starts empty and every save
+        // leaves the file as it is.
+        m_unreadable = UnreadableReason(TFile::ResolvePath(kFileName));
+        if (!m_unreadable.empty())
+            pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; they are kept, and nothing is saved over them",
+                       m_unreadable.c_str());
+        return true;
+    }
     m_loadedSize = long(data.size());
     if (data.empty()) return true;
     if (Decode(data)) return true;
@@ -655,7 +695,15 @@ std::string TPrefsDB::SealedFile() {
     return data;
 }
 
+bool TPrefsDB::RefusesToSave() const {
+    if (m_unreadable.empty()) return false;
+    pfWriteDbg("TPrefsDB: not saved, as the saved games there cannot be read: %s; they are kept", m_unreadable.c_str());
+    NoteUntold(m_unreadable);
+    return true;
+}
+
 bool TPrefsDB::SavePrefs() {
+    if (RefusesToSave()) return false;
     // A queued older save must not land over this one.
     WaitForBackgroundSaves();
     const std::string data = SealedFile();
@@ -671,6 +719,7 @@ bool TPrefsDB::SavePrefs() {
 }
 
 void TPrefsDB::SavePrefsInBackground() {
+    if (RefusesToSave()) return;
     std::string data = SealedFile();
     if (data.empty()) return;
     SaveWriter& writer = SaveWriter::Get();

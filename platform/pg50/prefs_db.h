@@ -42,6 +42,8 @@ public:
     // With load set the file is read at once. A missing or empty file gives an
     // empty database. So does a damaged one, or one that is not ours: its bytes
     // are kept first as the file's name + kDamagedSuffix, with a debug line.
+    // So does a file that cannot be read (no right to read it, not a regular
+    // file): it is left as it is, and this database never saves over it.
     explicit TPrefsDB(bool load = true);
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
@@ -89,7 +91,9 @@ public:
     // a small file is written there, synced and removed, as a save writes its
     // temporary file. False (said on the debug output) when the folder cannot
     // be made or written (a file in its way, no right to write, a full disk);
-    // `reason` then holds the system's reason and the folder.
+    // `reason` then holds the system's reason and the folder. False as well
+    // when the file is there but cannot be read, as no save replaces it then;
+    // `reason` holds why and the file.
     static bool CanSave(std::string& reason);
     // A save (direct or in the background) that failed since the last call,
     // as `CanSave` words its reason; empty when none did. It does not wait:
@@ -142,6 +146,9 @@ private:
     void Store(std::string_view key, stValue value, int user, bool saveNow);
 
     bool LoadFile();
+    // True (said, and noted for TakeSaveFailure) while the file this
+    // database found could not be read.
+    bool RefusesToSave() const;
     bool Decode(const std::string& data);
     // The file's bytes; sizeOffset receives where the size key's value sits
     // (0 when there is none).
@@ -156,6 +163,9 @@ private:
     std::string m_sizeKey;
     bool m_discarded = false;
     long m_loadedSize = -1;
+    // Why the file found at loading could not be read; empty when it could
+    // (or there was none).
+    std::string m_unreadable;
     // Keys whose unusable value was already said, per area.
     mutable std::set<std::pair<int, std::string>> m_reported;
 };

@@ -17,6 +17,7 @@
 #include "pg50/random.h"
 #include "pg50/str.h"
 #include "pg50/string_table.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 using namespace PG50;
@@ -404,29 +405,23 @@ TEST(FileAssetFolder, ReadAllGivesAFileWholeAndNoFolder) {
     }
 }
 
-// A pipe reads nothing, on the one open its writer meets; a folder of the
+// A pipe reads nothing, and its open waits for no writer; a folder of the
 // game that cannot be listed (no right to list it, no descriptor left) says
 // nothing about which names are missing, and its files are still found.
 TEST(FileAssetFolder, APipeReadsNothingAndAFolderThatCannotBeListedHidesNoFile) {
     hoe_test::TempWorkDir dir;
     dir.Write("assets/Pics/a.txt", "a");
     ASSERT_EQ(mkfifo((dir.Path() + "/assets/pipe").c_str(), 0600), 0);
-    struct sigaction ignore{}, saved{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &saved);
-    // The writer writes until no reader is left, and goes.
-    std::thread writer([path = dir.Path() + "/assets/pipe"] {
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        if (fd < 0) return;
-        const char byte = 'x';
-        while (::write(fd, &byte, 1) == 1) {
-        }
-        ::close(fd);
-    });
     std::string text = "before";
+    // No writer ever comes: a read that waited for one would never end.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        _exit(TFile::ReadAll("pipe", text) ? 1 : 0);
+    }
+    EXPECT_EQ(hoe_test::WaitExit(child), 0) << "the read waited for a writer (14: SIGALRM)";
     EXPECT_FALSE(TFile::ReadAll("pipe", text));
-    writer.join();
-    sigaction(SIGPIPE, &saved, nullptr);
     EXPECT_EQ(text, "before");
 
     TFile::TFrameLookups frame;

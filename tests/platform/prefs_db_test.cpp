@@ -4,16 +4,19 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -490,6 +493,105 @@ TEST_F(PrefsDbTest, TheLookForAFailedSaveMakesNoSystemCall) {
     const int status = hoe_test::WaitExit(child);
     if (status == 4) GTEST_SKIP() << "no system-call filter here";
     EXPECT_EQ(status, 0) << (status == 128 + SIGSYS ? "a system call" : "");
+}
+
+// A file at the database's place that cannot be read may hold every
+// player's progress: the database starts empty without waiting on it, every
+// save leaves it as it is, and the reason (with the file) is handed on to be
+// told. Each case loads in a process of its own, which reports back through a
+// pipe; for another user's file that process is another user (nobody, where
+// the test runs as root).
+TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
+    namespace fs = std::filesystem;
+    const std::string path = DbPath();
+    const fs::path folder = fs::path(path).parent_path();
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool otherUser;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }, false, "not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, false, "not a regular file"},
+        {"another user's saved games",
+         [&] {
+             TPrefsDB earlier(false);
+             earlier.SetInt("v", 7, TPrefsDB::kGlobal);
+             ASSERT_TRUE(earlier.SavePrefs());
+             fs::permissions(path, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+             // The folder is everyone's, so only the file's own rights keep
+             // the other user out.
+             fs::permissions(folder, fs::perms::all);
+             const char* top = std::getenv("TMPDIR");
+             for (fs::path up = folder.parent_path(); top && up.string().rfind(top, 0) == 0; up = up.parent_path())
+                 fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+         },
+         true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        c.make();
+        const std::string before = fs::is_regular_file(path) ? hoe_test::ReadFile(path) : "";
+        const fs::file_type kind = fs::symlink_status(path).type();
+
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            if (c.otherUser && root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            PG50::pfDebugSetQuiet(true);
+            PG50::pfDebugCaptureBegin();
+            TPrefsDB db(true);
+            db.SetInt("v", 2, TPrefsDB::kGlobal);
+            const bool saved = db.SavePrefs();
+            db.SavePrefsInBackground();
+            TPrefsDB::WaitForBackgroundSaves();
+            std::string reason;
+            const bool canSave = TPrefsDB::CanSave(reason);
+            const std::string report = std::string(saved ? "1" : "0") + (canSave ? "1" : "0") +
+                                       (db.GetNumUsers() == 0 ? "1" : "0") + "\n" + reason + "\n" +
+                                       TPrefsDB::TakeSaveFailure() + "\n" + PG50::pfDebugCaptureText() + "<end>";
+            if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(2);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        std::string report;
+        // The deadline only ends a load that waits.
+        const bool reported =
+            hoe_test::ReadUntil(pipeEnds[0], report, [&report] { return report.find("<end>") != std::string::npos; },
+                                std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        close(pipeEnds[0]);
+        if (!reported) kill(child, SIGKILL);
+        EXPECT_EQ(hoe_test::WaitExit(child), reported ? 0 : 128 + SIGKILL);
+        EXPECT_EQ(fs::symlink_status(path).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(hoe_test::ReadFile(path), before);
+        }
+        if (!reported) {
+            ADD_FAILURE() << "the load waited";
+            continue;
+        }
+        EXPECT_EQ(report.substr(0, 3), "001") << "not saved, cannot save, started empty\n" << report;
+        // The reason given at the start, the one handed on by the saves, and
+        // the debug output name the file and why.
+        const size_t firstLine = report.find('\n');
+        const size_t secondLine = report.find('\n', firstLine + 1);
+        const size_t thirdLine = report.find('\n', secondLine + 1);
+        for (const std::string& told : {report.substr(firstLine + 1, secondLine - firstLine - 1),
+                                        report.substr(secondLine + 1, thirdLine - secondLine - 1)}) {
+            EXPECT_NE(told.find(c.said), std::string::npos) << report;
+            EXPECT_NE(told.find(path), std::string::npos) << report;
+        }
+        EXPECT_NE(report.find("cannot be read", thirdLine), std::string::npos) << report;
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::remove_all(path, ec);
+    }
 }
 
 }  // namespace
