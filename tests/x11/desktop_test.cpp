@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -166,13 +167,13 @@ private:
     std::string m_error;
 };
 
-// xdotool on the display; its output into *out when given.
-testing::AssertionResult XDoTool(const std::string& display, const std::vector<std::string>& args,
-                                 std::string* out = nullptr) {
+// An X client (xdotool, xwininfo) on the display; its output into *out when given.
+testing::AssertionResult XClient(const std::string& display, const std::string& program,
+                                 const std::vector<std::string>& args, std::string* out = nullptr) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return testing::AssertionFailure() << "no pipe";
     hoe_test::stSpawn spawn;
-    spawn.args = {"xdotool"};
+    spawn.args = {program};
     spawn.args.insert(spawn.args.end(), args.begin(), args.end());
     spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display}});
     spawn.output = fds[1];
@@ -187,22 +188,32 @@ testing::AssertionResult XDoTool(const std::string& display, const std::vector<s
     if (out) *out = text;
     std::string command;
     for (const std::string& a : args) command += " " + a;
-    if (code != 0) return testing::AssertionFailure() << "xdotool" << command << " ended with " << code << ": " << text;
+    if (code != 0) return testing::AssertionFailure() << program << command << " ended with " << code << ": " << text;
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult XDoTool(const std::string& display, const std::vector<std::string>& args,
+                                 std::string* out = nullptr) {
+    return XClient(display, "xdotool", args, out);
 }
 
 // The engine on the demo, on the X server, in test mode (the screens write
 // their clicks) and on the fixed-step clock.
 class cEngine {
 public:
-    cEngine(const std::string& display, const std::string& folder) : m_shot(folder + "/frame.png") {
+    // Outside test mode error boxes are the desktop's own; a start location
+    // has the play screens write their clicks all the same.
+    cEngine(const std::string& display, const std::string& folder, bool testMode = true,
+            const std::string& startLocation = "")
+        : m_shot(folder + "/frame.png") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         hoe_test::stSpawn spawn;
         spawn.args = {HOE_ENGINE_BINARY};
         spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display},
                                                        {"SDL_VIDEODRIVER", "x11"},
-                                                       {"PG50_TEST_MODE", "1"},
+                                                       {"PG50_TEST_MODE", testMode ? "1" : ""},
+                                                       {"PG50_START_LOCATION", startLocation},
                                                        {"PG50_FIXED_STEP_MS", "40"},
                                                        {"PG50_FRAME_LIMIT", ""},
                                                        {"PG50_SCREENSHOT", m_shot}});
@@ -859,6 +870,116 @@ TEST_P(XDisplayGone, EndsTheGameThroughItsShutDown) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XDisplayGone,
                          testing::Values(stRunCase{"Window1024x768", &kDesktops[1], true, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// A data folder that cannot be written, met in the middle of a game in full
+// screen: the desktop's own error box says so over the game, once, and takes
+// the player's click; the game comes back in full screen and plays on, and
+// once the folder can be written again the next move is saved as usual.
+class XCannotSave : public XDesktop {
+protected:
+    // The error box as the X server has it; false while there is none.
+    bool FindErrorBox(std::string& id, int& x, int& y, int& width, int& height) const {
+        std::string said;
+        if (!XClient(m_x->Display(), "xwininfo", {"-name", std::string(kCaption) + " Error"}, &said)) return false;
+        if (said.find("Map State: IsViewable") == std::string::npos) return false;
+        const size_t at = said.find("Window id: ");
+        if (at == std::string::npos) return false;
+        id = said.substr(at + 11, said.find(' ', at + 11) - at - 11);
+        const auto number = [&said](const std::string& label) {
+            const size_t at = said.find(label);
+            return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + label.size());
+        };
+        x = number("Absolute upper-left X:");
+        y = number("Absolute upper-left Y:");
+        width = number("Width:");
+        height = number("Height:");
+        return width > 0 && height > 0;
+    }
+
+    // The box comes up in a process of its own while the game's frame waits
+    // on it: asked for until it is there (the time-out only ends a run
+    // that hangs).
+    bool WaitForErrorBox(std::string& id, int& x, int& y, int& width, int& height) const {
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50))
+            if (FindErrorBox(id, x, y, width, height)) return true;
+        return false;
+    }
+
+    // Clicks a game point and waits until the engine has taken the click.
+    void ClickAndWait(float x, float y, const std::string& line) {
+        const size_t before = m_engine->Count(line);
+        ASSERT_TRUE(Click(x, y));
+        ASSERT_TRUE(m_engine->WaitFor(line, before + 1));
+    }
+
+    static constexpr const char* kCaption = "Hollow Lantern (hoengine demo)";
+    static constexpr const char* kTold = "The game cannot save your progress: Not a directory";
+};
+
+TEST_P(XCannotSave, TheDesktopsBoxSaysSoOnceAndTheGamePlaysOn) {
+    namespace fs = std::filesystem;
+    m_engine.reset();  // the run the fixture started, in test mode
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.Save();
+    });
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "Tarnwick" / "hoengine_demo";
+    const fs::path away = folder.string() + ".away";
+    ASSERT_TRUE(fs::is_directory(folder));
+    m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
+    ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+
+    // A file where the folder was: every save fails with "Not a directory".
+    fs::rename(folder, away);
+    hoe_test::WriteFile(folder.string(), "not a folder");
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(40, 300, "Play screen: click 0 on study"));
+    std::string box;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height))
+        << "no error box on the screen\n" << m_engine->Output() << "\n(tools/install-deps installs the X fonts and "
+        << "x11-utils the box and this test need)";
+    EXPECT_EQ(m_engine->Count(kTold), 0u) << "the box is up: the game waits for the player";
+    // Without a window manager the keys stay with the game: the player
+    // clicks the box's one button, centred in the box below its line of text.
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
+                                         std::to_string(y + height - height * 28 / 100), "click", "1"}));
+    ASSERT_TRUE(m_engine->WaitFor(kTold));
+    ASSERT_TRUE(m_engine->WaitFor("Location study shown"));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowInPlace());
+
+    // The next save fails too and says nothing more: the game runs on
+    // (a box would hold the frame the picture waits for).
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(984, 300, "Play screen: click 0 on hall"));
+    ASSERT_TRUE(m_engine->WaitFor("Location hall shown", 2));
+    stImage image;
+    ASSERT_NO_FATAL_FAILURE(TakePicture(image));
+    EXPECT_FALSE(FindErrorBox(box, x, y, width, height));
+
+    // Room again: the next move is saved.
+    fs::remove(folder);
+    fs::rename(away, folder);
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(40, 300, "Play screen: click 0 on study"));
+    ASSERT_TRUE(m_engine->WaitFor("Location study shown", 2));
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    EXPECT_EQ(m_engine->Count(kTold), 1u) << m_engine->Output();
+    for (const char* bad : {"runtime error", "Sanitizer"})
+        EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        cSaveArchive record;
+        ASSERT_TRUE(store.ReadArchive("game_controller", &record));
+        std::string location;
+        EXPECT_TRUE(record.GetString("current_location", location));
+        EXPECT_EQ(location, "study");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSave,
+                         testing::Values(stRunCase{"FullScreen1366x768", &kDesktops[3], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
