@@ -46,6 +46,10 @@ void SetScreenSaverActive(bool active);
 // it. Where no display can show it, the text goes to stderr and the debug
 // output. In test mode it is recorded (GetRecordedErrorBoxes) and not shown.
 void ShowErrorBox(const std::string& caption, const std::string& text);
+// The text as the box shows it: lines of at most `columns` characters, broken
+// between words (a word longer than a line, such as a path, after a '/' where
+// it has one), its own line breaks kept and no character split.
+std::string WrapErrorText(const std::string& text, size_t columns);
 
 // --- One copy of the game per data folder ---
 

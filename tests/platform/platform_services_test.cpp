@@ -219,6 +219,28 @@ TEST_F(PlatformServicesTest, ErrorBoxIsRecordedInTestModeAndPrintedWithoutADispl
     EXPECT_EQ(desktop::GetRecordedErrorBoxes().size(), 1u);
 }
 
+// The desktop's box is as wide as its longest line: its text comes in lines
+// that fit a small screen, broken between words, and a path longer than a line
+// after one of its folders.
+TEST_F(PlatformServicesTest, ErrorBoxTextComesInLinesThatFit) {
+    struct stCase {
+        const char* text;
+        size_t columns;
+        const char* shown;
+    } const cases[] = {
+        {"short", 20, "short"},
+        {"The game cannot save your progress: no space", 20, "The game cannot save\nyour progress: no\nspace"},
+        {"first line\n\nafter  a  gap", 20, "first line\n\nafter a gap"},
+        {"why (/home/somebody/.local/share/Tarnwick/x)", 16,
+         "why\n(/home/somebody/\n.local/share/\nTarnwick/x)"},
+        {"aaaaaaaaaa", 4, "aaaa\naaaa\naa"},
+        // Characters, not bytes: no letter is cut in two.
+        {"Grüße Grüße", 5, "Grüße\nGrüße"},
+        {"ééééé", 2, "éé\néé\né"},
+    };
+    for (const stCase& c : cases) EXPECT_EQ(desktop::WrapErrorText(c.text, c.columns), c.shown) << c.text;
+}
+
 struct Listener : TTask {
     int calls = 0;
     std::function<void()> during;

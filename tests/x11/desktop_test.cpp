@@ -982,4 +982,38 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSave,
                          testing::Values(stRunCase{"FullScreen1366x768", &kDesktops[3], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
+// Saved games that cannot be read, on a small screen: the box at start-up fits
+// the screen, and a game killed while its box is up takes the box with it, so
+// the next start finds the data folder free.
+class XCannotSaveAtStart : public XCannotSave {};
+
+TEST_P(XCannotSaveAtStart, TheBoxFitsTheScreenAndGoesWithAKilledGame) {
+    namespace fs = std::filesystem;
+    m_engine.reset();
+    // A folder in the file's place; the data folder itself can be locked.
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "Tarnwick" / "hoengine_demo";
+    fs::create_directories(folder / "prefsdb.dat");
+    m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false);
+    std::string box;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height)) << "no error box on the screen\n" << m_engine->Output();
+    EXPECT_GE(x, 0) << "the box runs off the screen";
+    EXPECT_LE(x + width, m_desktop->width) << "the box runs off the screen";
+
+    kill(m_engine->Pid(), SIGKILL);
+    bool gone = false;
+    for (const auto end = Clock::now() + kPatience; !gone && Clock::now() < end; poll(nullptr, 0, 50))
+        gone = !FindErrorBox(box, x, y, width, height);
+    EXPECT_TRUE(gone) << "the killed game's box stays on the screen";
+    m_engine.reset();
+
+    m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder);
+    EXPECT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    EXPECT_EQ(m_engine->Count("already running"), 0u) << m_engine->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSaveAtStart,
+                         testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
