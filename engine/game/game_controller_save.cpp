@@ -421,7 +421,15 @@ void cGameController::LoadFlags() {
             for (int i = 0; i < count; ++i) {
                 const std::string name = record.GetStringAt(i);
                 bool value = false;
-                if (record.GetBool(name, value)) SetFlag(name, value);
+                if (!record.GetBool(name, value)) continue;
+                // Never saved: a signal kept set would answer every message,
+                // an item-use flag take any item for that one.
+                if (HasPrefix(name, "$") || HasPrefix(name, "inv_")) {
+                    PG50::pfWriteDbg("cGameController::LoadFlags: the saved flag \"%s\" is the engine's own; not read",
+                                     name.c_str());
+                    continue;
+                }
+                SetFlag(name, value);
             }
         }
     }
@@ -431,7 +439,13 @@ void cGameController::LoadFlags() {
     for (int i = 0; i < count; ++i) {
         const std::string name = record.GetStringAt(i);
         int32_t value = 0;
-        if (record.GetInt(name, value)) SetVar(name, value, VarOperation::Set);
+        if (!record.GetInt(name, value)) continue;
+        if (HasPrefix(name, "$")) {
+            PG50::pfWriteDbg("cGameController::LoadFlags: the saved variable \"%s\" is the engine's own; not read",
+                             name.c_str());
+            continue;
+        }
+        SetVar(name, value, VarOperation::Set);
     }
 }
 

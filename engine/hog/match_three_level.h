@@ -44,6 +44,8 @@ public:
     // One cell kind per grid cell; empty when the form image did not load.
     std::vector<int> kinds;
     std::vector<int> savedCounters;
+    // Won as its board was played out on leaving, not yet completed.
+    bool winDue = false;
     int dirtTotal = 0;
     int dirtRemaining = 0;
     cObject* frozenCounter = nullptr;

@@ -116,6 +116,7 @@ void cMatchThreeState::StepRules(float dt) {
 }
 
 void cMatchThreeState::Complete() {
+    m_completed = true;
     if (cObject* root = BoardRoot()) root->FireEvent(EventKind::OnComplete, false);
     cGameController* controller = Controller();
     if (cObject* gui = controller ? controller->GetGuiRoot() : nullptr) gui->FireEvent(EventKind::OnComplete, false);

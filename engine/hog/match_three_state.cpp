@@ -80,6 +80,13 @@ void cMatchThreeState::OnEnter() {
             std::copy_n(saved.begin(), std::min(saved.size(), m_goalCounters.size()), m_goalCounters.begin());
             UpdateGoals();
         }
+        // A win the last visit reached as it was left completes at the first
+        // step, on a board dealt afresh here (the game went on from the main
+        // menu) as on the one it was reached on.
+        if (m_level && m_level->winDue) {
+            m_finished = m_winDue = true;
+            m_level->winDue = false;
+        }
         // Test runs: a board found again as it rested when it was left (a
         // board built anew is reported once it rests).
         if (IsReporting() && m_level && m_restReported) ReportBoard("kept ");
@@ -119,6 +126,14 @@ void cMatchThreeState::OnLeave() {
     // the level; nothing plays it meanwhile, so a move under way is played
     // out now.
     FinishMoveAtOnce();
+    if (m_completed) {
+        // Won and done: the next visit (a replay from the gallery) plays a
+        // new board from nothing rather than the won one at its goals.
+        m_goalCounters.clear();
+        m_builtFrom.clear();
+        m_completed = false;
+    }
+    if (m_level) m_level->winDue = m_winDue;
     KeepCounters();
     m_level = nullptr;
     m_goalCounters.clear();
@@ -313,7 +328,7 @@ void cMatchThreeState::ForgetBoard() {
     m_sentOff.clear();
     m_selected = nullptr;
     m_swapX = m_swapY = 0;
-    m_finished = m_winDue = false;
+    m_finished = m_winDue = m_completed = false;
     m_resolveDue = m_noMoveCheckDue = m_rebuildDue = false;
     m_fillWithoutMove = false;
     m_idleTimer = 0.0f;

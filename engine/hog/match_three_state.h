@@ -324,6 +324,9 @@ private:
     // Won while the board was played to rest as it was left: completed at
     // the next visit.
     bool m_winDue = false;
+    // The board has been won and completed: the next visit deals a new one
+    // and counts from nothing.
+    bool m_completed = false;
     // FinishMoveAtOnce is running: no removal effects or flights are
     // started, and a win waits for the next visit.
     bool m_settling = false;

@@ -437,6 +437,34 @@ TEST_F(SaveGameTest, WithoutASaveTheFlagsSavedWithTheProfileAreRead) {
     EXPECT_TRUE(controller->GetFlag("tutorial_enabled"));
 }
 
+// The engine's own signals ("$") and the item-use flags ("inv_") are never
+// saved; an edited save naming them is not believed. A signal kept set
+// answered every message as if just sent (the cellar's "$only_unique" would
+// bring the lantern out at the first find), and a kept "inv_" flag took any
+// item used for that one.
+TEST_F(SaveGameTest, FlagsAndVariablesTheSaveNeverWritesAreNotReadBack) {
+    cSaveArchive flags;
+    flags.PutBool("$only_unique", true);
+    flags.PutBool("inv_key", true);
+    flags.PutBool("door_open", true);
+    ASSERT_TRUE(store().WriteArchive("game_flags", &flags));
+    cSaveArchive vars;
+    vars.PutInt("$tick", 5);
+    vars.PutInt("coins", 2);
+    ASSERT_TRUE(store().WriteArchive("game_int_vars", &vars));
+    PG50::pfDebugCaptureBegin();
+    controller->LoadSavedData();
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_TRUE(controller->GetFlag("door_open"));
+    EXPECT_EQ(controller->GetVar("coins"), 2);
+    EXPECT_FALSE(controller->GetFlag("$only_unique"));
+    EXPECT_FALSE(controller->GetFlag("inv_key"));
+    EXPECT_EQ(controller->GetVar("$tick"), 0);
+    EXPECT_NE(debug.find("$only_unique"), std::string::npos);
+    EXPECT_NE(debug.find("inv_key"), std::string::npos);
+}
+
 TEST_F(SaveGameTest, LocationStatesLoadOneByOneAndSurviveBadData) {
     // A fresh controller with the saved profile: no tree is built yet.
     WriteLocation("broken", "<object name='x'>");

@@ -386,6 +386,55 @@ TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesAtTheNextVisit
     EXPECT_TRUE(screen->IsFinished());
 }
 
+// The same win, and the game goes on to the board itself (Main menu, then
+// Play): the board is dealt afresh there, and the win the level kept
+// completes on it at once; it waited for another run before.
+TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesOnTheBoardDealtWhereTheGameGoesOn) {
+    stSetup setup = FromTheHall("type='1' goal_chips_number='3'");
+    setup.settings = "chip_fall_time='0.04' chip_swap_time='1'";
+    Start(setup);
+    ASSERT_TRUE(Settle());
+    Lay(kOneRunOfZeros);
+    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
+    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    LeaveForTheHall();
+    ASSERT_FALSE(controller->GetFlag("board_won"));
+    Chip(0, 0)->SetName("marked");
+
+    controller->GoToLocation("board", 0.0f, 0.0f, 0);
+    for (int i = 0; i < 30 && !controller->GetFlag("board_won"); ++i) Frame();
+    ASSERT_EQ(app->GetCurrentState(), screen);
+    for (cObject* cell : screen->GetCells()) ASSERT_NE(screen->GetCellChip(cell)->GetName(), "marked");
+    EXPECT_TRUE(controller->GetFlag("board_won"));
+    EXPECT_TRUE(screen->IsFinished());
+}
+
+// A board won and left is over: the next visit (a replay from the gallery)
+// deals a new board whose goals count from nothing. It found the won board
+// at its goals, and any run won it again.
+TEST_F(MatchThreeFromTheHall, AWonBoardIsDealtAfreshAndCountsFromNothingAtTheNextVisit) {
+    Start(FromTheHall("type='1' goal_chips_number='3'"));
+    ASSERT_TRUE(Settle());
+    Lay(kOneRunOfZeros);
+    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
+    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    for (int i = 0; i < 50 && !controller->GetFlag("board_won"); ++i) Frame();
+    ASSERT_TRUE(controller->GetFlag("board_won"));
+    ASSERT_TRUE(Settle());
+    Chip(0, 0)->SetName("marked");
+    LeaveForTheHall();
+
+    controller->SetFlag("board_won", false);
+    app->SetPendingState(GAME_STATE_MATCH_THREE);
+    for (int i = 0; i < 20 && controller->GetCurrentLocationId() != "board"; ++i) Frame();
+    ASSERT_EQ(app->GetCurrentState(), screen);
+    ASSERT_TRUE(Settle());
+    for (cObject* cell : screen->GetCells()) EXPECT_NE(screen->GetCellChip(cell)->GetName(), "marked");
+    EXPECT_EQ(screen->GetGoalCounters(), Counters(screen->GetGoalCounters().size(), 0));
+    EXPECT_FALSE(screen->IsFinished());
+    EXPECT_FALSE(controller->GetFlag("board_won"));
+}
+
 std::vector<std::string> MemberNames(const cSaveArchive& record) {
     std::vector<std::string> names;
     for (int i = 0; i < record.GetMemberCount(); ++i) names.push_back(record.GetStringAt(i));
