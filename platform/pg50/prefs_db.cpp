@@ -214,14 +214,15 @@ void RemoveStaleTemps(const std::string& path) {
 // atomic rename over the old file, so a crash at any moment leaves either the
 // old file or the new one. On failure the old file is kept, no temporary file
 // is left, and error holds the errno.
-bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error) {
-    const std::string temp = TempPath(path, ::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
+// Writes all of data to the open file, syncs it and closes it; false (errno
+// says why) when any of it failed. The file is closed either way.
+bool WriteSyncedAndClose(int fd, std::string_view data, int* step) {
+    bool ok = true;
     size_t written = 0;
     while (ok && written < data.size()) {
         const ssize_t n = WriteSome(fd, data.data() + written, std::min(kWriteChunk, data.size() - written));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         ok = n > 0;
         if (ok) written += size_t(n);
         WriteStep(step);
@@ -230,7 +231,14 @@ bool WriteReplacing(const std::string& path, const std::string& data, int* step,
         ok = ::fsync(fd) == 0;
         WriteStep(step);
     }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error) {
+    const std::string temp = TempPath(path, ::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteSyncedAndClose(fd, data, step);
     if (ok) {
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
         WriteStep(step);
@@ -385,18 +393,7 @@ bool TPrefsDB::CanSave(std::string& reason) {
         if (fd < 0) {
             error = errno;
         } else {
-            static constexpr char kBytes[] = "probe";
-            ssize_t n;
-            do {
-                n = WriteSome(fd, kBytes, sizeof kBytes);
-            } while (n < 0 && errno == EINTR);
-            if (n < 0)
-                error = errno;
-            else if (size_t(n) != sizeof kBytes)
-                error = ENOSPC;
-            else if (::fsync(fd) != 0)
-                error = errno;
-            if (::close(fd) != 0 && !error) error = errno;
+            if (!WriteSyncedAndClose(fd, "probe", nullptr)) error = errno;
             ::unlink(probe.c_str());
         }
     }
