@@ -162,38 +162,23 @@ TEST_F(PlatformServicesTest, TheDataFolderIsLockedWhateverStandsWhereTheLockFile
         const std::string lock = folder + desktop::kDataFolderLockName;
         c.make(folder, lock);
 
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
+        const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
             pfDebugSetQuiet(true);
             pfDebugCaptureBegin();
             const bool started = desktop::LockDataFolder();
             const int probe = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             const bool locked = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            const std::string report =
-                std::string(started ? "1" : "0") + (locked ? "1" : "0") + pfDebugCaptureText() + "\n<end>";
-            if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(2);
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        std::string report;
-        // The deadline only ends a start that waits.
-        const bool reported =
-            hoe_test::ReadUntil(pipeEnds[0], report, [&report] { return report.find("<end>") != std::string::npos; },
-                                std::chrono::steady_clock::now() + std::chrono::seconds(30));
-        close(pipeEnds[0]);
-        if (!reported) kill(child, SIGKILL);
-        EXPECT_EQ(hoe_test::WaitExit(child), reported ? 0 : 128 + SIGKILL);
+            return std::string(started ? "1" : "0") + (locked ? "1" : "0") + pfDebugCaptureText();
+        });
+        EXPECT_EQ(child.exit, child.reported ? 0 : 128 + SIGKILL);
         if (heldByOther >= 0) close(heldByOther);
         heldByOther = -1;
-        if (!reported) {
+        if (!child.reported) {
             ADD_FAILURE() << "the start waited";
             continue;
         }
 
+        const std::string& report = child.text;
         EXPECT_EQ(report[0] == '1', c.started) << report;
         EXPECT_EQ(report[1] == '1', c.folderLocked) << report;
         if (c.said) {

@@ -537,12 +537,7 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
         const std::string before = fs::is_regular_file(path) ? hoe_test::ReadFile(path) : "";
         const fs::file_type kind = fs::symlink_status(path).type();
 
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
+        const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
             if (c.otherUser && root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
             PG50::pfDebugSetQuiet(true);
             PG50::pfDebugCaptureBegin();
@@ -553,29 +548,19 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
             TPrefsDB::WaitForBackgroundSaves();
             std::string reason;
             const bool canSave = TPrefsDB::CanSave(reason);
-            const std::string report = std::string(saved ? "1" : "0") + (canSave ? "1" : "0") +
-                                       (db.GetNumUsers() == 0 ? "1" : "0") + "\n" + reason + "\n" +
-                                       TPrefsDB::TakeSaveFailure() + "\n" + PG50::pfDebugCaptureText() + "<end>";
-            if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(2);
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        std::string report;
-        // The deadline only ends a load that waits.
-        const bool reported =
-            hoe_test::ReadUntil(pipeEnds[0], report, [&report] { return report.find("<end>") != std::string::npos; },
-                                std::chrono::steady_clock::now() + std::chrono::seconds(30));
-        close(pipeEnds[0]);
-        if (!reported) kill(child, SIGKILL);
-        EXPECT_EQ(hoe_test::WaitExit(child), reported ? 0 : 128 + SIGKILL);
+            return std::string(saved ? "1" : "0") + (canSave ? "1" : "0") + (db.GetNumUsers() == 0 ? "1" : "0") +
+                   "\n" + reason + "\n" + TPrefsDB::TakeSaveFailure() + "\n" + PG50::pfDebugCaptureText();
+        });
+        EXPECT_EQ(child.exit, child.reported ? 0 : 128 + SIGKILL);
         EXPECT_EQ(fs::symlink_status(path).type(), kind);
         if (kind == fs::file_type::regular) {
             EXPECT_EQ(hoe_test::ReadFile(path), before);
         }
-        if (!reported) {
+        if (!child.reported) {
             ADD_FAILURE() << "the load waited";
             continue;
         }
+        const std::string& report = child.text;
         EXPECT_EQ(report.substr(0, 3), "001") << "not saved, cannot save, started empty\n" << report;
         // The reason given at the start, the one handed on by the saves, and
         // the debug output name the file and why.

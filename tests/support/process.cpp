@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -81,6 +82,34 @@ bool ReadUntil(int fd, std::string& text, const std::function<bool()>& done,
         text.append(buffer, size_t(n));
     }
     return true;
+}
+
+stChildReport ReportFromChild(const std::function<std::string()>& body) {
+    static constexpr const char* kEnd = "<end>";
+    stChildReport result;
+    int ends[2];
+    if (pipe(ends) != 0) return result;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return result;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        const std::string report = body() + kEnd;
+        _exit(write(ends[1], report.data(), report.size()) < 0 ? 2 : 0);
+    }
+    close(ends[1]);
+    // The deadline only ends a copy that waits.
+    result.reported = ReadUntil(
+        ends[0], result.text, [&result] { return result.text.find(kEnd) != std::string::npos; },
+        std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    close(ends[0]);
+    if (!result.reported) kill(child, SIGKILL);
+    result.exit = WaitExit(child);
+    if (result.reported) result.text.erase(result.text.find(kEnd));
+    return result;
 }
 
 }  // namespace hoe_test

@@ -35,4 +35,15 @@ int WaitExit(pid_t pid);
 bool ReadUntil(int fd, std::string& text, const std::function<bool()>& done,
                std::chrono::steady_clock::time_point deadline);
 
+struct stChildReport {
+    bool reported = false;  // false: the copy gave nothing in time and was killed
+    int exit = -1;          // as WaitExit
+    std::string text;       // what body returned
+};
+
+// Runs body in a forked copy of this process and hands back the text it
+// returns. A copy that gives nothing within 30 s (it waits on something that
+// never comes) is killed. body may end the copy itself with _exit.
+stChildReport ReportFromChild(const std::function<std::string()>& body);
+
 }  // namespace hoe_test

@@ -298,6 +298,24 @@ void WithDemoDatabase(const std::function<void()>& use) {
     PG50::TPlatform::ResetForTests();
 }
 
+// The place the demo's saved game goes on from.
+void ExpectSavedLocation(const std::string& expected) {
+    WithDemoDatabase([&expected] {
+        cProfileStore store;
+        store.Load();
+        cSaveArchive record;
+        ASSERT_TRUE(store.ReadArchive("game_controller", &record));
+        std::string location;
+        EXPECT_TRUE(record.GetString("current_location", location));
+        EXPECT_EQ(location, expected);
+    });
+}
+
+void ExpectNoSanitizerReport(const std::string& output) {
+    for (const char* bad : {"runtime error", "Sanitizer"})
+        EXPECT_EQ(output.find(bad), std::string::npos) << bad << "\n" << output;
+}
+
 void PrintTo(const stRunCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -855,17 +873,8 @@ TEST_P(XDisplayGone, EndsTheGameThroughItsShutDown) {
     m_x.reset();
     EXPECT_EQ(m_engine->Ended(), 1) << m_engine->Output();
     EXPECT_NE(m_engine->Output().find("the display is gone"), std::string::npos) << m_engine->Output();
-    for (const char* bad : {"runtime error", "Sanitizer"})
-        EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
-    WithDemoDatabase([] {
-        cProfileStore store;
-        store.Load();
-        cSaveArchive record;
-        ASSERT_TRUE(store.ReadArchive("game_controller", &record));
-        std::string location;
-        EXPECT_TRUE(record.GetString("current_location", location));
-        EXPECT_EQ(location, "hall");
-    });
+    ExpectNoSanitizerReport(m_engine->Output());
+    ExpectSavedLocation("hall");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XDisplayGone,
@@ -965,17 +974,8 @@ TEST_P(XCannotSave, TheDesktopsBoxSaysSoOnceAndTheGamePlaysOn) {
     ASSERT_TRUE(m_engine->WaitFor("Location study shown", 2));
     EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
     EXPECT_EQ(m_engine->Count(kTold), 1u) << m_engine->Output();
-    for (const char* bad : {"runtime error", "Sanitizer"})
-        EXPECT_EQ(m_engine->Output().find(bad), std::string::npos) << bad << "\n" << m_engine->Output();
-    WithDemoDatabase([] {
-        cProfileStore store;
-        store.Load();
-        cSaveArchive record;
-        ASSERT_TRUE(store.ReadArchive("game_controller", &record));
-        std::string location;
-        EXPECT_TRUE(record.GetString("current_location", location));
-        EXPECT_EQ(location, "study");
-    });
+    ExpectNoSanitizerReport(m_engine->Output());
+    ExpectSavedLocation("study");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSave,

@@ -226,6 +226,10 @@ TEST_F(MatchThreeScreen, GoingBackAndTheMarksOfTheSceneItOpenedFrom) {
     scenes.clear();
 }
 
+// A board on which swapping the chips at (2, 0) and (3, 0) makes the one run
+// of three 0s.
+const std::vector<std::string> kOneRunOfZeros = {"0010", "1232", "2321", "3213"};
+
 // With a hall the board's way back leads to, whose root records the
 // signals it gets, and a 4 x 4 level named after it (so the hall's button
 // finds it) that plays in the board's location.
@@ -247,11 +251,18 @@ protected:
         for (int i = 0; i < 20 && app->GetCurrentState() == screen; ++i) Frame();
         ASSERT_EQ(controller->GetCurrentLocationId(), "hall");
     }
+    // A board won by its one run of 0s, dealt and that run's swap made; a
+    // slow swap keeps the move under way for a while.
+    void StartAndMakeTheWinningSwap(bool slowSwap) {
+        stSetup setup = FromTheHall("type='1' goal_chips_number='3'");
+        if (slowSwap) setup.settings = "chip_fall_time='0.04' chip_swap_time='1'";
+        Start(setup);
+        ASSERT_TRUE(Settle());
+        Lay(kOneRunOfZeros);
+        cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
+        cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    }
 };
-
-// A board on which swapping the chips at (2, 0) and (3, 0) makes the one run
-// of three 0s.
-const std::vector<std::string> kOneRunOfZeros = {"0010", "1232", "2321", "3213"};
 
 // A game continued on the board deals it there, on the board's own scene;
 // the way back leads to the hall, and the visit from the hall plays that
@@ -361,13 +372,7 @@ INSTANTIATE_TEST_SUITE_P(MatchThree, MatchThreeLeftMidMove, testing::Values(1, 4
 // game has moved to), and the win completes at the next visit, on the
 // board's scene.
 TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesAtTheNextVisit) {
-    stSetup setup = FromTheHall("type='1' goal_chips_number='3'");
-    setup.settings = "chip_fall_time='0.04' chip_swap_time='1'";
-    Start(setup);
-    ASSERT_TRUE(Settle());
-    Lay(kOneRunOfZeros);
-    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
-    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    ASSERT_NO_FATAL_FAILURE(StartAndMakeTheWinningSwap(true));
     TakeSignals();
 
     LeaveForTheHall();
@@ -390,13 +395,7 @@ TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesAtTheNextVisit
 // Play): the board is dealt afresh there, and the win the level kept
 // completes on it at once; it waited for another run before.
 TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesOnTheBoardDealtWhereTheGameGoesOn) {
-    stSetup setup = FromTheHall("type='1' goal_chips_number='3'");
-    setup.settings = "chip_fall_time='0.04' chip_swap_time='1'";
-    Start(setup);
-    ASSERT_TRUE(Settle());
-    Lay(kOneRunOfZeros);
-    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
-    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    ASSERT_NO_FATAL_FAILURE(StartAndMakeTheWinningSwap(true));
     LeaveForTheHall();
     ASSERT_FALSE(controller->GetFlag("board_won"));
     Chip(0, 0)->SetName("marked");
@@ -413,11 +412,7 @@ TEST_F(MatchThreeFromTheHall, AWinReachedAsTheBoardIsLeftCompletesOnTheBoardDeal
 // deals a new board whose goals count from nothing. It found the won board
 // at its goals, and any run won it again.
 TEST_F(MatchThreeFromTheHall, AWonBoardIsDealtAfreshAndCountsFromNothingAtTheNextVisit) {
-    Start(FromTheHall("type='1' goal_chips_number='3'"));
-    ASSERT_TRUE(Settle());
-    Lay(kOneRunOfZeros);
-    cMatchThreeState::CmdClickOnChip(6, Chip(2, 0));
-    cMatchThreeState::CmdClickOnChip(6, Chip(3, 0));
+    ASSERT_NO_FATAL_FAILURE(StartAndMakeTheWinningSwap(false));
     for (int i = 0; i < 50 && !controller->GetFlag("board_won"); ++i) Frame();
     ASSERT_TRUE(controller->GetFlag("board_won"));
     ASSERT_TRUE(Settle());
