@@ -31,6 +31,28 @@ constexpr const char* kAlreadyRunningText = "The game is already running.";
 constexpr const char* kCannotSaveId = "game_cannot_save";
 constexpr const char* kCannotSaveText =
     "The game cannot save your progress: %s. You can play on, but what you do may be lost when the game ends.";
+// The error box of saved games set aside at start-up; "%s" takes where they
+// are kept.
+constexpr const char* kSavesDamagedId = "game_saves_damaged";
+constexpr const char* kSavesDamagedText =
+    "Your saved games could not be read, as the file that holds them is damaged. The game starts without them; "
+    "the damaged file is kept as %s.";
+
+// The string table's text of that id with the argument put in, or the text
+// built in where the table lacks it. The argument is what the player can act
+// on: a text that leaves it out still shows it.
+std::string TextWith(const char* id, const char* builtIn, const std::string& argument) {
+    const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
+    const std::string format = strings->Has(id) ? std::string(strings->GetString(id)) : builtIn;
+    std::string text;
+    try {
+        text = fmt::sprintf(format, argument);
+    } catch (const fmt::format_error&) {
+        text = format;
+    }
+    if (text.find(argument) == std::string::npos) text += " (" + argument + ")";
+    return text;
+}
 
 }  // namespace
 
@@ -106,19 +128,12 @@ bool cApplication::ClaimDataFolder() {
 void cApplication::TellCannotSave(const std::string& reason) {
     if (m_toldCannotSave) return;
     m_toldCannotSave = true;
-    const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
-    const std::string format =
-        strings->Has(kCannotSaveId) ? std::string(strings->GetString(kCannotSaveId)) : kCannotSaveText;
-    std::string text;
-    try {
-        text = fmt::sprintf(format, reason);
-    } catch (const fmt::format_error&) {
-        text = format;
-    }
-    // The reason is what the player can act on: a text that leaves it out
-    // still shows it.
-    if (text.find(reason) == std::string::npos) text += " (" + reason + ")";
-    ShowError("%s", text.c_str());
+    ShowError("%s", TextWith(kCannotSaveId, kCannotSaveText, reason).c_str());
+}
+
+void cApplication::TellSavesSetAside() {
+    const std::string& kept = m_profileStore.GetSetAsideCopy();
+    if (!kept.empty()) ShowError("%s", TextWith(kSavesDamagedId, kSavesDamagedText, kept).c_str());
 }
 
 void cApplication::CheckSaves() {

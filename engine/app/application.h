@@ -85,6 +85,10 @@ public:
     // save that fails. The game goes on either way, and saves again as soon
     // as it can.
     void TellCannotSave(const std::string& reason);
+    // Tells the player in the error box that her saved games could not be
+    // read and where the file is kept, when the profile store set it aside
+    // at loading (damaged, or changed outside the game). The game goes on.
+    void TellSavesSetAside();
     // A save that failed since the last look is told (TellCannotSave). Each
     // frame looks, and shut-down once its last save is on the disk.
     void CheckSaves();

@@ -161,6 +161,7 @@ bool cApplication::Initialize(const char* commandLine) {
         m_soundEnabled = false;
     }
 
+    TellSavesSetAside();
     // Said now, not at the first save the player would lose: the game plays
     // on all the same.
     if (std::string reason; !PG50::TPrefsDB::CanSave(reason)) TellCannotSave(reason);

@@ -163,6 +163,7 @@ bool cProfileStore::HasCurrentProfile() const {
 // ---- the database file ----
 
 void cProfileStore::Load() {
+    m_setAside.clear();
     m_database = std::make_unique<TPrefsDB>(true);
     m_database->SetSizeKey(kSizeKey);
     // The size of the bytes the database read, not the file's size now:
@@ -183,14 +184,25 @@ void cProfileStore::Load() {
             return;
         }
         // A file the database could not read was kept and said already.
-        if (!m_database->WasDiscarded()) {
+        const std::string path = PG50::TFile::ResolvePath(TPrefsDB::kFileName);
+        if (m_database->WasDiscarded()) {
+            m_setAside = m_database->GetKeptCopy();
+        } else {
             std::string error;
-            const std::string kept = TPrefsDB::KeepFileCopy(TPrefsDB::kDamagedSuffix, error);
+            m_setAside = TPrefsDB::KeepFileCopy(TPrefsDB::kDamagedSuffix, error);
             PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; %s; its profiles are discarded",
-                             PG50::TFile::ResolvePath(TPrefsDB::kFileName).c_str(), Keeping(kept, error).c_str());
+                             path.c_str(), Keeping(m_setAside, error).c_str());
         }
-        ResetDatabase(false);
-        m_database = std::make_unique<TPrefsDB>(true);
+        if (!m_setAside.empty()) {
+            ResetDatabase(false);
+            m_database = std::make_unique<TPrefsDB>(true);
+        } else {
+            // No copy could be made (a folder that cannot be written): the
+            // file is left where it is, not emptied, and the game starts on
+            // an empty database.
+            m_setAside = path;
+            m_database = std::make_unique<TPrefsDB>(false);
+        }
         m_database->SetSizeKey(kSizeKey);
     }
     // A fresh database is this version's from the start, so a profile saved
@@ -202,9 +214,10 @@ void cProfileStore::Load() {
 void cProfileStore::ResetDatabase(bool onlyWithoutProfiles) {
     if (onlyWithoutProfiles && m_database && m_database->GetNumUsers() > 0) return;
     CommitBatch();
+    // Written as every save is, and refused where the saved games there
+    // cannot be read: they are never emptied by a game that never saw them.
+    if (m_database) m_database->EmptyFile();
     m_database.reset();
-    PG50::TFile file;
-    if (file.Open(TPrefsDB::kFileName, PG50::TFile::kWrite)) file.Write(nullptr, 0);
 }
 
 void cProfileStore::Save() {

@@ -34,7 +34,12 @@ public:
     // differs from "prefsdb_size" loses every profile and is emptied; its
     // bytes are kept first as "prefsdb.dat.damaged" beside it.
     void Load();
-    // Drops the database object and empties the file. With the flag set, only
+    // Where Load set aside saved games it could not use (damaged, not ours,
+    // or changed outside the game): the kept copy, or the file's own path
+    // when no copy could be made. Empty when nothing was set aside.
+    const std::string& GetSetAsideCopy() const { return m_setAside; }
+    // Drops the database object and empties the file (as a save writes it,
+    // and never where the file there cannot be read). With the flag set, only
     // when the database holds no profile.
     void ResetDatabase(bool onlyWithoutProfiles);
     // Records the game version and saves the database (with what an open
@@ -152,6 +157,7 @@ private:
 
     std::unique_ptr<PG50::TPrefsDB> m_database;
     bool m_valid = true;
+    std::string m_setAside;
     int m_brightnessWithoutProfile = -1;
     cOptions m_rememberedOptions;
     bool m_hasRemembered = false;

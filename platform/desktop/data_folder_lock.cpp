@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "desktop/desktop.h"
@@ -69,45 +70,79 @@ LockResult LockFile(const std::string& path, int& held, std::string& why) {
     return Flock(fd, held, why);
 }
 
-}  // namespace
+// The locks this process holds, on the folder it claimed. Held until the
+// process ends; the kernel lets go of them then.
+struct stHeld {
+    int folder = -1;
+    int file = -1;
+    std::string claimed;
 
-bool LockDataFolder() {
-    // Held until the process ends; the kernel lets go of them then.
-    static int heldFolder = -1;
-    static int heldFile = -1;
-    static std::string heldFor;
-    const std::string folder = TFile::UserFolder();
-    if (heldFolder >= 0 || heldFile >= 0) {
-        if (heldFor == folder) return true;
-        // The game's names changed since (a test's do): that folder is not
-        // this one's.
-        if (heldFolder >= 0) close(heldFolder);
-        if (heldFile >= 0) close(heldFile);
-        heldFolder = heldFile = -1;
+    void Release() {
+        if (folder >= 0) close(folder);
+        if (file >= 0) close(file);
+        folder = file = -1;
     }
-    heldFor = folder;
-    const std::string path = folder + kDataFolderLockName;
+};
 
+std::mutex g_heldMutex;
+stHeld g_held;
+
+// Takes both locks on the folder; false when another process holds either
+// (nothing is held then).
+bool Take(const std::string& folder) {
+    const std::string path = folder + kDataFolderLockName;
     std::string folderWhy;
-    if (LockFolder(folder, heldFolder, folderWhy) == LockResult::kTakenElsewhere) return false;
+    if (LockFolder(folder, g_held.folder, folderWhy) == LockResult::kTakenElsewhere) return false;
     std::string fileWhy;
-    if (LockFile(path, heldFile, fileWhy) == LockResult::kTakenElsewhere) {
-        if (heldFolder >= 0) close(heldFolder);
-        heldFolder = -1;
+    if (LockFile(path, g_held.file, fileWhy) == LockResult::kTakenElsewhere) {
+        g_held.Release();
         return false;
     }
-    if (heldFolder < 0 && heldFile < 0) {
+    if (g_held.folder < 0 && g_held.file < 0) {
         pfWriteDbg("desktop: no lock can be had on the data folder %s (%s) nor on %s (%s); another copy of the game "
                    "on this folder would go unnoticed",
                    folder.c_str(), folderWhy.c_str(), path.c_str(), fileWhy.c_str());
-    } else if (heldFile < 0) {
+    } else if (g_held.file < 0) {
         pfWriteDbg("desktop: %s cannot be locked (%s); the data folder's own lock keeps other copies out",
                    path.c_str(), fileWhy.c_str());
-    } else if (heldFolder < 0) {
+    } else if (g_held.folder < 0) {
         pfWriteDbg("desktop: the data folder %s cannot be locked (%s); %s keeps other copies out", folder.c_str(),
                    folderWhy.c_str(), path.c_str());
     }
     return true;
+}
+
+// The claimed folder made anew (removed while the game ran, or not there
+// at the start): the locks held on the folder that is gone, if any, keep no
+// one out of this one, so they are taken here.
+void TakeAgainWhereMade(const std::string& folder) {
+    std::lock_guard lock(g_heldMutex);
+    if (folder != g_held.claimed) return;
+    g_held.Release();
+    if (Take(folder)) {
+        pfWriteDbg("desktop: the data folder %s was made again; this copy of the game holds it", folder.c_str());
+    } else {
+        pfWriteDbg("desktop: the data folder %s was made again, and another copy of the game holds it now; their saves "
+                   "may overwrite each other's",
+                   folder.c_str());
+    }
+}
+
+}  // namespace
+
+bool LockDataFolder() {
+    // Made here if it is not there yet; the listener is not set the first
+    // time, and takes the locks at once any later time.
+    const std::string folder = TFile::UserFolder();
+    std::lock_guard lock(g_heldMutex);
+    static const bool listening = (TFile::SetUserFolderMadeListener(&TakeAgainWhereMade), true);
+    (void)listening;
+    if (g_held.claimed == folder && (g_held.folder >= 0 || g_held.file >= 0)) return true;
+    // The game's names changed since (a test's do): that folder is not this
+    // one's.
+    g_held.Release();
+    g_held.claimed = folder;
+    return Take(folder);
 }
 
 }  // namespace PG50::desktop

@@ -67,6 +67,9 @@ inline constexpr const char* kDataFolderLockName = "running.lock";
 // the lock file counts only as a regular file: a link there is not followed,
 // and the start never waits on a FIFO. Where neither can be had (no folder, a
 // file system without locks) the folder counts as free, with a debug line.
+// Whenever the game makes the folder again later (it was removed while the
+// game ran, or could not be made at the start), both are taken there at once,
+// as at the start.
 bool LockDataFolder();
 
 // --- The display's connection ---

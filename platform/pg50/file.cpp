@@ -252,6 +252,16 @@ std::string DataHome() {
 
 }  // namespace
 
+namespace {
+
+std::atomic<TFile::FolderMadeListener> g_folderMadeListener{nullptr};
+
+}  // namespace
+
+void TFile::SetUserFolderMadeListener(FolderMadeListener listener) {
+    g_folderMadeListener.store(listener);
+}
+
 std::string TFile::UserFolder() {
     const std::string base = DataHome();
     std::string publisher = TPlatform::GetConfig(TPlatform::kPublisherName, "");
@@ -267,7 +277,9 @@ std::string TFile::UserFolder() {
     if (!publisher.empty()) folder += clean(publisher) + "/";
     if (!game.empty()) folder += clean(game) + "/";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    const bool made = fs::create_directories(folder, ec);
+    if (made && !ec)
+        if (const FolderMadeListener listener = g_folderMadeListener.load()) listener(folder);
     // With the trailing '/', a file where the folder should be answers
     // "exists", which says nothing of what is wrong.
     if (ec == std::errc::file_exists) ec = std::make_error_code(std::errc::not_a_directory);

@@ -100,6 +100,12 @@ public:
     // The per-user data folder, ending in '/'; created on demand. A folder that
     // cannot be made is said once on the debug output, with the reason.
     static std::string UserFolder();
+    // Called on the caller's thread each time UserFolder has just made the
+    // folder (at the first start, or again after it was removed or stood
+    // where a file was), with the folder: what the game holds on its folder
+    // is taken there again. One listener; null for none.
+    using FolderMadeListener = void (*)(const std::string& folder);
+    static void SetUserFolderMadeListener(FolderMadeListener listener);
 
 private:
     std::FILE* m_file = nullptr;

@@ -210,10 +210,6 @@ void RemoveStaleTemps(const std::string& path) {
     }
 }
 
-// Replaces the file at path with data: into a temporary file, fsync, then an
-// atomic rename over the old file, so a crash at any moment leaves either the
-// old file or the new one. On failure the old file is kept, no temporary file
-// is left, and error holds the errno.
 // Writes all of data to the open file, syncs it and closes it; false (errno
 // says why) when any of it failed. The file is closed either way.
 bool WriteSyncedAndClose(int fd, std::string_view data, int* step) {
@@ -235,9 +231,26 @@ bool WriteSyncedAndClose(int fd, std::string_view data, int* step) {
     return ok;
 }
 
-bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error) {
+// The rights of the regular file at path (a link followed), so that a file
+// written in its place keeps them; -1 when there is none.
+int ModeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return int(info.st_mode & 0777);
+}
+
+// Replaces the file at path with data: into a temporary file, fsync, then an
+// atomic rename over the old file, so a crash at any moment leaves either the
+// old file or the new one. On failure the old file is kept, no temporary file
+// is left, and error holds the errno. The new file takes the rights of the
+// file at modeFrom (the one it replaces unless said otherwise): a player's own
+// 0600 saved games stay hers alone.
+bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error,
+                    const std::string* modeFrom = nullptr) {
     const std::string temp = TempPath(path, ::getpid());
+    const int mode = ModeOf(modeFrom ? *modeFrom : path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0 && mode >= 0) ::fchmod(fd, mode_t(mode));
     bool ok = fd >= 0 && WriteSyncedAndClose(fd, data, step);
     if (ok) {
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
@@ -537,16 +550,22 @@ long TPrefsDB::GetBinary(std::string_view key, void* buffer, size_t capacity, in
 
 bool TPrefsDB::LoadFile() {
     WaitForBackgroundSaves();
-    RemoveStaleTemps(TFile::ResolvePath(kFileName));
-    m_unreadable.clear();
+    const std::string path = TFile::ResolvePath(kFileName);
+    RemoveStaleTemps(path);
+    m_keptCopy.clear();
+    // Anything there but a regular file that can be read (no right to read
+    // it, a FIFO, a folder, a link to a device) starts the database empty,
+    // and every save leaves it as it is.
+    m_unreadable = UnreadableReason(path);
     std::string data;
-    if (!TFile::ReadAll(kFileName, data)) {
-        // There but not readable: the database starts empty and every save
-        // leaves the file as it is.
-        m_unreadable = UnreadableReason(TFile::ResolvePath(kFileName));
-        if (!m_unreadable.empty())
-            pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; they are kept, and nothing is saved over them",
-                       m_unreadable.c_str());
+    if (m_unreadable.empty() && !TFile::ReadPath(path, data)) {
+        // Gone, or turned into something else, since the look above.
+        m_unreadable = UnreadableReason(path);
+        if (m_unreadable.empty()) return true;
+    }
+    if (!m_unreadable.empty()) {
+        pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; they are kept, and nothing is saved over them",
+                   m_unreadable.c_str());
         return true;
     }
     m_loadedSize = long(data.size());
@@ -558,13 +577,13 @@ bool TPrefsDB::LoadFile() {
     m_discarded = true;
     // The next save replaces the file; its bytes may still be recovered.
     std::string error;
-    const std::string kept = KeepFileCopy(kDamagedSuffix, error);
-    if (!kept.empty()) {
+    m_keptCopy = KeepFileCopy(kDamagedSuffix, error);
+    if (!m_keptCopy.empty()) {
         pfWriteDbg("TPrefsDB: %s is damaged or not ours; it is kept as %s and an empty database is used",
-                   TFile::ResolvePath(kFileName).c_str(), kept.c_str());
+                   path.c_str(), m_keptCopy.c_str());
     } else {
         pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used",
-                   TFile::ResolvePath(kFileName).c_str(), error.c_str());
+                   path.c_str(), error.c_str());
     }
     return false;
 }
@@ -579,7 +598,7 @@ std::string TPrefsDB::KeepFileCopy(std::string_view suffix, std::string& error) 
         return std::string();
     }
     int code = 0;
-    if (WriteReplacing(kept, data, nullptr, code)) return kept;
+    if (WriteReplacing(kept, data, nullptr, code, &path)) return kept;
     // No room for a copy (a full disk): moving the file keeps it all the same,
     // and whoever empties or replaces it next writes a new one.
     if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
@@ -696,6 +715,27 @@ bool TPrefsDB::RefusesToSave() const {
     if (m_unreadable.empty()) return false;
     pfWriteDbg("TPrefsDB: not saved, as the saved games there cannot be read: %s; they are kept", m_unreadable.c_str());
     NoteUntold(m_unreadable);
+    return true;
+}
+
+bool TPrefsDB::EmptyFile() {
+    if (RefusesToSave()) return false;
+    WaitForBackgroundSaves();
+    const std::string path = TFile::ResolvePath(kFileName);
+    // Whatever stands there now is looked at too: another copy of the game
+    // may have put it there since this database read the file.
+    if (const std::string unreadable = UnreadableReason(path); !unreadable.empty()) {
+        pfWriteDbg("TPrefsDB: not emptied, as the saved games there cannot be read: %s; they are kept",
+                   unreadable.c_str());
+        NoteUntold(unreadable);
+        return false;
+    }
+    int step = 0;
+    int error = 0;
+    if (!WriteReplacing(path, std::string(), &step, error)) {
+        SayFailure(FailureOf(path, error));
+        return false;
+    }
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     // empty database. So does a damaged one, or one that is not ours: its bytes
     // are kept first as the file's name + kDamagedSuffix, with a debug line.
     // So does a file that cannot be read (no right to read it, not a regular
-    // file): it is left as it is, and this database never saves over it.
+    // file, a link to a device): it is left as it is, and this database never
+    // saves over it.
     explicit TPrefsDB(bool load = true);
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
@@ -82,6 +83,12 @@ public:
     // same way. A newer save of the same file supersedes one still queued. A
     // failure is said on the debug output by the next call that waits.
     void SavePrefsInBackground();
+    // Leaves the file empty, written as a save writes it (so a crash leaves
+    // the old file or the empty one, and the file keeps its rights). Refused,
+    // as a save is, while the file this database found could not be read, and
+    // as well when what stands there now cannot be read. False when refused
+    // or failed (said, and noted for TakeSaveFailure).
+    bool EmptyFile();
     // Waits until every queued background save has reached its file; false
     // when one of them failed since the last wait (or TakeSaveFailure, which
     // takes the failures met so far).
@@ -105,13 +112,17 @@ public:
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.
     bool WasDiscarded() const { return m_discarded; }
+    // Where the discarded file's bytes were kept; empty when they could not
+    // be (the file was then left where it was).
+    const std::string& GetKeptCopy() const { return m_keptCopy; }
     // The size of the file as the constructor read it; -1 when there was no
     // file to read (or it was not loaded). Another process may replace the
     // file at any moment, so its size now may be another file's.
     long GetLoadedSize() const { return m_loadedSize; }
 
     // Keeps the file's bytes beside it, as its path + suffix (an older copy
-    // is replaced), before a file that is not used is emptied or replaced.
+    // is replaced; the copy has the file's rights), before a file that is not
+    // used is emptied or replaced.
     // Answers the kept file's path; empty when there is no file to keep or it
     // could not be kept (then `error` says why).
     static std::string KeepFileCopy(std::string_view suffix, std::string& error);
@@ -166,6 +177,7 @@ private:
     // Why the file found at loading could not be read; empty when it could
     // (or there was none).
     std::string m_unreadable;
+    std::string m_keptCopy;
     // Keys whose unusable value was already said, per area.
     mutable std::set<std::pair<int, std::string>> m_reported;
 };

@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -415,14 +418,6 @@ TEST_F(DemoPlayers, ADataFolderTheGameCannotWriteIsToldAndPlayGoesOn) {
     EXPECT_EQ(hoe_test::ReadFile(folder), "not a folder");
 }
 
-// --- Two copies of the game on one data folder ---
-
-// Each copy writes its whole list of players, so the second one to start says
-// that the game runs already and ends, before its window opens.
-constexpr const char* kAlreadyRunning =
-    "Hollow Lantern (hoengine demo) Error: The game is already running. Switch to its window, or quit it before "
-    "starting the game again.";
-
 // The names of the profiles in the demo's database, in order.
 std::vector<std::string> PlayerNames() {
     const PG50::TPrefsDB database(true);
@@ -430,6 +425,116 @@ std::vector<std::string> PlayerNames() {
     for (int user = 0; user < database.GetNumUsers(); ++user) names.push_back(database.GetString("name", "", user));
     return names;
 }
+
+// Saved games at the file's place that the game cannot read: her own file
+// that she may write but not read, and a FIFO. The game starts on no player;
+// the name prompt cancelled, Quit in the main menu ends the game at once and
+// leaves them as they were.
+TEST_F(DemoPlayers, SavedGamesTheGameCannotReadAreAsTheyWereAfterAQuitFromTheMenu) {
+    namespace fs = std::filesystem;
+    hoe_e2e::MakeDemoProfile();
+    const std::string path = PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName);
+    const std::string saved = hoe_test::ReadFile(path);
+    // Root reads any file: its engine runs without that right.
+    std::vector<std::string> launcher;
+    if (geteuid() == 0)
+        launcher = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                    "--bounding-set=-dac_override,-dac_read_search"};
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"her own write-only file", [&] { fs::permissions(path, fs::perms::owner_write); }},
+        {"a FIFO",
+         [&] {
+             fs::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        auto env = Headless(600);
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] = kSkipSplash + ClickAt(120, 612, 452) + ClickAt(160, 930, 722);
+        cEngineProcess game(HOE_SOURCE_DIR "/demo", env, launcher);
+        const int code = game.WaitForEnd(std::chrono::seconds(60));
+        EXPECT_EQ(code, 0) << game.Output();
+        EXPECT_TRUE(InOrder(game.Output(), {"the saved games cannot be read", "Main menu: click 0 on cancel",
+                                            "Main menu: click 0 on quit_btn"}))
+            << game.Output();
+        EXPECT_EQ(game.Output().find("Sanitizer"), std::string::npos) << game.Output();
+        if (fs::is_regular_file(fs::symlink_status(path))) {
+            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_write);
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(hoe_test::ReadFile(path), saved);
+        } else {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+        }
+    }
+}
+
+// Saved games that cannot be used as they stand: damaged on the disk (a few
+// bytes changed) or changed outside the game. The error box says so once and
+// names the copy kept of them, which is the file byte for byte; the game
+// starts at the new-player prompt, plays on and ends cleanly.
+TEST_F(DemoPlayers, SavedGamesSetAsideAreToldWithTheirKeptCopyAndPlayGoesOn) {
+    const std::string path = PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"damaged",
+         [&] {
+             std::string bytes = hoe_test::ReadFile(path);
+             for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3; ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+             hoe_test::WriteFile(path, bytes);
+         }},
+        {"changed outside the game",
+         [] {
+             // A sound database whose recorded size is no longer its own.
+             PG50::TPrefsDB database(true);
+             database.SetString("pad", "changed", PG50::TPrefsDB::kGlobal);
+             ASSERT_TRUE(database.SavePrefs());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        std::filesystem::remove(path + ".damaged", ec);
+        hoe_e2e::MakeDemoProfile();
+        c.change();
+        const std::string bytes = hoe_test::ReadFile(path);
+
+        // Run alone: its output names the damaged file, which a clean run's never does.
+        auto env = Headless(400);
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_INPUT"] =
+            kSkipSplash + "120 text Ada; 130 keydown Return; 132 keyup Return;" + Play(200) + TakeTheKey(330);
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const char* bad : {"runtime error", "Sanitizer"})
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << run.output;
+        const std::string told =
+            "Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: Your saved games could not be "
+            "read, as the file that holds them is damaged. The game starts without them; the damaged file is kept "
+            "as " + path + ".damaged.";
+        EXPECT_EQ(hoe_test::CountOf(run.output, "Error box"), 1u) << run.output;
+        EXPECT_TRUE(InOrder(run.output, {told, "Main menu: Enter on the new-player dialog", "Location hall entered",
+                                         "Play screen: click 0 on key"}))
+            << run.output;
+        EXPECT_EQ(hoe_test::ReadFile(path + ".damaged"), bytes);
+        EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Ada"});
+    }
+}
+
+// --- Two copies of the game on one data folder ---
+
+// Each copy writes its whole list of players, so the second one to start says
+// that the game runs already and ends, before its window opens.
+constexpr const char* kAlreadyRunning =
+    "Hollow Lantern (hoengine demo) Error: The game is already running. Switch to its window, or quit it before "
+    "starting the game again.";
 
 // Every file of the demo's data folder with its bytes.
 std::map<std::string, std::string> DataFolderFiles() {

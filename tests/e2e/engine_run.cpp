@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,11 +47,13 @@ constexpr std::chrono::seconds kPatience{90};
 
 }  // namespace
 
-cEngineProcess::cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables) {
+cEngineProcess::cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables,
+                               const std::vector<std::string>& launcher) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     hoe_test::stSpawn spawn;
-    spawn.args = {HOE_ENGINE_BINARY};
+    spawn.args = launcher;
+    spawn.args.push_back(HOE_ENGINE_BINARY);
     spawn.environment = hoe_test::EnvironmentWith(variables);
     spawn.folder = folder;
     spawn.output = fds[1];
@@ -78,6 +81,15 @@ int cEngineProcess::Quit() {
 
 int cEngineProcess::Kill() {
     return End(SIGKILL);
+}
+
+int cEngineProcess::WaitForEnd(std::chrono::seconds patience) {
+    if (m_pid <= 0) return -1;
+    hoe_test::ReadUntil(m_out, m_output, [] { return false; }, std::chrono::steady_clock::now() + patience);
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == 0) return End(SIGKILL);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int cEngineProcess::End(int signal) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,8 +34,10 @@ stRun RunEngine(const std::string& folder, const std::vector<std::string>& args,
 class cEngineProcess {
 public:
     // Started in the folder with the test's environment plus the variables,
-    // as RunEngine does.
-    cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables);
+    // as RunEngine does; through the launcher where one is given (a program
+    // and its arguments, which starts the engine binary named after them).
+    cEngineProcess(const std::string& folder, const std::map<std::string, std::string>& variables,
+                   const std::vector<std::string>& launcher = {});
     // A run still going is killed.
     ~cEngineProcess();
     cEngineProcess(const cEngineProcess&) = delete;
@@ -52,6 +55,9 @@ public:
     // Ends it at once with SIGKILL, as a crash or the system would; the exit
     // code (128 + 9).
     int Kill();
+    // Reads the output until the run ends by itself and answers its exit
+    // code; a run still going after the patience given (it hangs) is killed.
+    int WaitForEnd(std::chrono::seconds patience);
     const std::string& Output() const { return m_output; }
 
 private:

@@ -19,6 +19,7 @@
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
+#include "pg50/prefs_db.h"
 #include "pg50/task.h"
 #include "support/process.h"
 #include "support/test_util.h"
@@ -188,6 +189,50 @@ TEST_F(PlatformServicesTest, TheDataFolderIsLockedWhateverStandsWhereTheLockFile
         }
         EXPECT_FALSE(std::filesystem::exists(outside)) << "nothing is made outside the folder";
         std::filesystem::remove(outside);
+    }
+}
+
+// The folder the game made again later, after it was removed while the game
+// ran or where a file stood at the start, is locked by the save that makes
+// it: a second copy started then is kept out, as at the start.
+TEST_F(PlatformServicesTest, TheDataFolderMadeAgainByASaveIsLockedThere) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& folder)> before;  // the start
+        std::function<void(const std::string& folder)> after;   // mid-game
+    } cases[] = {
+        {"removed while the game runs", [](const std::string&) {},
+         [](const std::string& folder) { std::filesystem::remove_all(folder); }},
+        {"a file in its place at the start, gone later",
+         [](const std::string& folder) {
+             std::filesystem::remove_all(folder);
+             hoe_test::WriteFile(folder.substr(0, folder.size() - 1), "not a folder");
+         },
+         [](const std::string& folder) { std::filesystem::remove(folder.substr(0, folder.size() - 1)); }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlatform::SetConfig(TPlatform::kPublisherName, "Tarnwick");
+        TPlatform::SetConfig(TPlatform::kGameName, "relock_case_" + std::to_string(index++));
+        const std::string folder = TFile::UserFolder();
+        c.before(folder);
+        const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
+            pfDebugSetQuiet(true);
+            if (!desktop::LockDataFolder()) return std::string("refused");
+            c.after(folder);
+            TPrefsDB db(false);
+            db.SetInt("v", 1, TPrefsDB::kGlobal);
+            if (!db.SavePrefs()) return std::string("not saved");
+            std::string locks;
+            for (const std::string& path : {folder, folder + desktop::kDataFolderLockName}) {
+                const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                locks += probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? "1" : "0";
+                if (probe >= 0) close(probe);
+            }
+            return locks;
+        });
+        EXPECT_EQ(child.text, "11") << "the folder and the lock file locked";
     }
 }
 

@@ -522,19 +522,29 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
              fs::permissions(path, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
              // The folder is everyone's, so only the file's own rights keep
              // the other user out.
-             fs::permissions(folder, fs::perms::all);
-             const char* top = std::getenv("TMPDIR");
-             for (fs::path up = folder.parent_path(); top && up.string().rfind(top, 0) == 0; up = up.parent_path())
-                 fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+             hoe_test::OpenToOtherUsers(folder);
          },
          true, "Permission denied"},
+        // Her own file that she may write and not read: the game that
+        // cannot read it must not empty it either.
+        {"the player's own write-only saved games",
+         [&] {
+             TPrefsDB earlier(false);
+             earlier.SetInt("v", 7, TPrefsDB::kGlobal);
+             ASSERT_TRUE(earlier.SavePrefs());
+             fs::permissions(path, fs::perms::owner_write);
+             hoe_test::OpenToOtherUsers(folder);
+             if (root) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+         },
+         true, "Permission denied"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }, false, "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
         fs::remove_all(path, ec);
         c.make();
-        const std::string before = fs::is_regular_file(path) ? hoe_test::ReadFile(path) : "";
+        const std::string before = fs::is_regular_file(fs::symlink_status(path)) ? hoe_test::ReadFile(path) : "";
         const fs::file_type kind = fs::symlink_status(path).type();
 
         const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
@@ -543,7 +553,7 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
             PG50::pfDebugCaptureBegin();
             TPrefsDB db(true);
             db.SetInt("v", 2, TPrefsDB::kGlobal);
-            const bool saved = db.SavePrefs();
+            const bool saved = db.SavePrefs() || db.EmptyFile();
             db.SavePrefsInBackground();
             TPrefsDB::WaitForBackgroundSaves();
             std::string reason;
@@ -554,7 +564,11 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
         EXPECT_EQ(child.exit, child.reported ? 0 : 128 + SIGKILL);
         EXPECT_EQ(fs::symlink_status(path).type(), kind);
         if (kind == fs::file_type::regular) {
+            fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
             EXPECT_EQ(hoe_test::ReadFile(path), before);
+        }
+        if (kind == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(path), "/dev/null");
         }
         if (!child.reported) {
             ADD_FAILURE() << "the load waited";
@@ -577,6 +591,59 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
                                     fs::perms::others_read | fs::perms::others_exec);
         fs::remove_all(path, ec);
     }
+}
+
+// A save, a background save and an emptying give the file the rights it had,
+// and a copy kept of a damaged file has them too: a player's 0600 saved games
+// stay hers alone. A link at the file's place that points nowhere is replaced
+// by the file, never followed out of the folder.
+TEST_F(PrefsDbTest, TheFileKeepsItsRightsAndALinkToNothingIsReplacedNotFollowed) {
+    namespace fs = std::filesystem;
+    const auto rights = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    {
+        TPrefsDB db(false);
+        db.SetInt("v", 1, TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SavePrefs());
+    }
+    fs::permissions(DbPath(), own);
+    const struct {
+        const char* what;
+        std::function<bool(TPrefsDB&)> write;
+    } writes[] = {
+        {"a save", [](TPrefsDB& db) { return db.SavePrefs(); }},
+        {"a background save",
+         [](TPrefsDB& db) {
+             db.SavePrefsInBackground();
+             return TPrefsDB::WaitForBackgroundSaves();
+         }},
+        {"an emptying", [](TPrefsDB& db) { return db.EmptyFile(); }},
+    };
+    for (const auto& w : writes) {
+        TPrefsDB db(true);
+        db.SetInt("v", 2, TPrefsDB::kGlobal);
+        EXPECT_TRUE(w.write(db)) << w.what;
+        EXPECT_EQ(rights(DbPath()), own) << w.what;
+    }
+    EXPECT_EQ(FileSize(), 0);
+
+    hoe_test::WriteFile(DbPath(), "not a database");
+    fs::permissions(DbPath(), own);
+    PG50::pfDebugSetQuiet(true);
+    EXPECT_EQ(TPrefsDB(true).GetKeptCopy(), KeptPath());
+    EXPECT_EQ(hoe_test::ReadFile(KeptPath()), "not a database");
+    EXPECT_EQ(rights(KeptPath()), own);
+
+    const std::string outside = hoe_test::MakeTempDir("hoe-prefs-outside-") + "/prefsdb.dat";
+    std::error_code ec;
+    fs::remove(DbPath(), ec);
+    fs::create_symlink(outside, DbPath());
+    TPrefsDB db(true);
+    EXPECT_TRUE(db.EmptyFile());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DbPath())));
+    EXPECT_EQ(FileSize(), 0);
+    EXPECT_FALSE(fs::exists(outside));
+    PG50::pfDebugSetQuiet(false);
 }
 
 }  // namespace

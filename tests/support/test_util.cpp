@@ -35,6 +35,13 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+void OpenToOtherUsers(const std::string& folder) {
+    fs::permissions(folder, fs::perms::all);
+    const char* top = std::getenv("TMPDIR");
+    for (fs::path up = fs::path(folder).parent_path(); top && up.string().rfind(top, 0) == 0; up = up.parent_path())
+        fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+}
+
 size_t CountOf(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

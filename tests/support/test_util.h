@@ -11,6 +11,10 @@ std::string MakeTempDir(const std::string& prefix);
 // Writes text to a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
+// Opens the folder to every user, and lets every user through the folders
+// above it inside $TMPDIR: a test's copy that runs as another user (nobody,
+// where the tests run as root) reaches the files there by their own rights.
+void OpenToOtherUsers(const std::string& folder);
 // How often part occurs in text (overlapping occurrences count).
 size_t CountOf(const std::string& text, const std::string& part);
 

@@ -1,6 +1,7 @@
 #include "core/profile_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -21,6 +22,7 @@
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 using PG50::TPrefsDB;
@@ -173,6 +175,7 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         store.Load();
         EXPECT_FALSE(store.IsValid()) << c.what;
         EXPECT_FALSE(store.IsSameGameVersion()) << c.what;
+        EXPECT_EQ(store.GetSetAsideCopy(), c.bytes.empty() ? "" : kept) << c.what;
         ASSERT_NE(store.GetDatabase(), nullptr);
         const std::string debug = PG50::pfDebugCaptureText();
         if (!c.bytes.empty()) {  // discarded and emptied, but kept first, in one line
@@ -189,6 +192,65 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         PG50::pfDebugCaptureEnd();
     }
     EXPECT_NE(saved, resized);
+}
+
+// The reset at the quit of a game without players empties the file as a save
+// writes it, so it never opens what it cannot read: saved games the player
+// may write but not read stay whole, a FIFO (or a link to one) does not hold
+// the quit, and a link that points nowhere makes no file where it points.
+TEST_F(ProfileStoreTest, TheResetAtTheQuitLeavesWhatItCannotReadAndFollowsNoLink) {
+    namespace fs = std::filesystem;
+    const std::string path = DbPath();
+    const std::string elsewhere = hoe_test::MakeTempDir("hoe-store-elsewhere-");
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool asAnotherUser;  // root plays the file's owner as another user
+    } cases[] = {
+        {"a write-only file",
+         [&] {
+             hoe_test::WriteFile(path, "the saved games");
+             fs::permissions(path, fs::perms::owner_write);
+             hoe_test::OpenToOtherUsers(fs::path(path).parent_path());
+             if (root) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+         },
+         true},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(mkfifo((elsewhere + "/fifo").c_str(), 0600), 0);
+             fs::create_symlink(elsewhere + "/fifo", path);
+         },
+         false},
+        {"a link to nothing", [&] { fs::create_symlink(elsewhere + "/nothing", path); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(path, ec);
+        c.make();
+        const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
+            if (c.asAnotherUser && root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            cProfileStore store;
+            store.Load();
+            store.ResetDatabase(true);
+            return std::string("quit");
+        });
+        EXPECT_TRUE(child.reported) << "the quit waited";
+        EXPECT_EQ(child.exit, child.reported ? 0 : 128 + SIGKILL);
+        if (std::string(c.what) == "a write-only file") {
+            fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_EQ(hoe_test::ReadFile(path), "the saved games");
+        } else if (std::string(c.what) == "a FIFO") {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+        } else {
+            EXPECT_FALSE(fs::exists(elsewhere + "/nothing"));
+            EXPECT_TRUE(fs::is_fifo(elsewhere + "/fifo"));
+        }
+    }
+    std::error_code ec;
+    fs::remove(path, ec);
 }
 
 // A start on an empty file (a first start left at the new-player prompt) is
