@@ -319,7 +319,10 @@ bool cMatchThreeState::ResolveMatches() {
             swept = true;
         }
         const int kind = chip->GetTag();
-        if (kind >= 0 && kind < int(m_goalCounters.size())) ++m_goalCounters[size_t(kind)];
+        // The count stops at the top rather than wrapping to a negative one.
+        if (kind >= 0 && kind < int(m_goalCounters.size()) && m_goalCounters[size_t(kind)] < INT32_MAX) {
+            ++m_goalCounters[size_t(kind)];
+        }
         SendOff(cell);
         FlyToGoal(cell, kind);
         matched = true;

@@ -386,7 +386,22 @@ void cMatchThreeState::Load(cSaveArchive& archive) {
     for (const auto& [name, level] : m_levels) {
         // A second load replaces the first rather than adding to it.
         std::vector<int> counters(goals, 0);
-        for (size_t i = 0; i < goals; ++i) archive.GetInt(CounterKey(*level, i), counters[i]);
+        for (size_t i = 0; i < goals; ++i) {
+            const std::string key = CounterKey(*level, i);
+            archive.GetInt(key, counters[i]);
+            // The game never writes this record, so any count in it was put
+            // there by hand. A count past its goal shows and wins as the
+            // goal does, and one without a goal counts for nothing; kept
+            // within 0 to the goal, a count never shows as negative nor
+            // reaches the top of its type.
+            const int goal = i < level->goals.size() ? std::max(level->goals[i], 0) : 0;
+            const int kept = std::clamp(counters[i], 0, goal);
+            if (kept != counters[i]) {
+                PG50::pfWriteDbg("cMatchThreeState::Load: %s holds %d, outside 0 to %d; %d is kept", key.c_str(),
+                                 counters[i], goal, kept);
+                counters[i] = kept;
+            }
+        }
         level->SetSavedCounters(counters);
     }
 }

@@ -20,6 +20,21 @@ constexpr float kPageFade = 0.2f;
 // Wider than 4:3 takes the "_wide" picture.
 constexpr float kWideAspect = 1.3333334f;
 
+// What the panel says when an export fails; "%s" takes the folder as
+// "<DOCUMENTS>/<game>/<folder>". Said in words whatever the game's string
+// table holds, so a failure never reads as the last success.
+struct stExportFailure {
+    const char* command;
+    const char* dialog;
+    const char* id;
+    const char* text;
+    const char* folder;
+};
+constexpr stExportFailure kWallpaperFailure{"SetWallpaper", "wallpaper_set_dlg", "WALLPAPER_SET_FAILED",
+                                            "The wallpaper could not be saved in %s", "Wallpapers"};
+constexpr stExportFailure kMusicFailure{"SaveMusic", "music_save_dlg", "MUSIC_SAVE_FAILED",
+                                        "The track could not be saved in %s", "Music"};
+
 cObject* MenuRoot() {
     cGameController* controller = GetAppGameController();
     return controller ? controller->GetCurrentLocationRoot() : nullptr;
@@ -73,13 +88,31 @@ void SetDialogText(const char* dialog, const std::string& text) {
     if (graphic && graphic->HasTextGraphic()) graphic->SetText(PG50::str(text), false, true);
 }
 
+// The failure on the export's panel, in place of what it said before, and
+// on the debug output.
+void TellExportFailed(const stExportFailure& failure) {
+    const PG50::TStringTable* table = PG50::TPlatform::GetStringTable();
+    const std::string folder = ShownFolder(failure.folder);
+    const std::string text = table && table->Has(failure.id)
+                                 ? std::string(table->GetString(failure.id, {folder}))
+                                 : std::string(PG50::TStringTable::SubstituteArguments(failure.text, {folder}));
+    SetDialogText(failure.dialog, text);
+    PG50::pfWriteDbg("%s: %s", failure.command, text.c_str());
+}
+
 // The documents folder's game folder with a subfolder, made; empty when
-// there is none.
-std::string ExportFolder(const char* folder) {
+// there is none or it cannot be made (a file in its place, no right to
+// write), said on the debug output.
+std::string ExportFolder(const char* command, const char* folder) {
     const std::string game = PG50::desktop::GetDocumentsGameFolder();
-    if (game.empty()) return std::string();
+    if (game.empty()) {
+        PG50::pfWriteDbg("%s: there is no documents folder to export into", command);
+        return std::string();
+    }
     const std::string path = game + "/" + folder;
-    return PG50::desktop::CreateFolder(path) ? path : std::string();
+    if (PG50::desktop::CreateFolder(path)) return path;
+    PG50::pfWriteDbg("%s: the folder %s could not be made", command, path.c_str());
+    return std::string();
 }
 
 }  // namespace
@@ -121,11 +154,12 @@ bool CmdSetWallpaper(int, cObject*) {
     std::string source = "assets/extras/wp/" + fileName;
     if (!PG50::TFile::Exists(source.c_str())) {
         PG50::pfWriteDbg("SetWallpaper: no wallpaper %s", source.c_str());
+        TellExportFailed(kWallpaperFailure);
         return true;
     }
-    const std::string folder = ExportFolder("Wallpapers");
+    const std::string folder = ExportFolder("SetWallpaper", "Wallpapers");
     if (folder.empty()) {
-        PG50::pfWriteDbg("SetWallpaper: there is no documents folder to export into");
+        TellExportFailed(kWallpaperFailure);
         return true;
     }
     const bool withCalendar = controller->GetFlag("$wp_calendar");
@@ -157,6 +191,7 @@ bool CmdSetWallpaper(int, cObject*) {
     if (withCalendar) PG50::desktop::DeleteFileAt(source);
     if (!copied) {
         PG50::pfWriteDbg("SetWallpaper: %s could not be copied to %s", source.c_str(), destination.c_str());
+        TellExportFailed(kWallpaperFailure);
         return true;
     }
     controller->SetFlag("$wallpaper_set", true);
@@ -179,13 +214,17 @@ bool CmdSaveMusic(int, cObject*) {
         }
     }
     if (track == 0) return true;
-    const std::string folder = ExportFolder("Music");
-    if (folder.empty()) return true;
+    const std::string folder = ExportFolder("SaveMusic", "Music");
+    if (folder.empty()) {
+        TellExportFailed(kMusicFailure);
+        return true;
+    }
     char name[64];
     std::snprintf(name, sizeof name, "track_%d.mp3", track);
     // Tracks go out byte for byte, never decoded.
     if (!PG50::desktop::CopyFileOver(std::string("assets/extras/music/") + name, folder + "/" + name)) {
-        PG50::pfWriteDbg("SaveMusic: %s could not be copied", name);
+        PG50::pfWriteDbg("SaveMusic: %s could not be copied to %s", name, folder.c_str());
+        TellExportFailed(kMusicFailure);
         return true;
     }
     controller->SetFlag("$music_save", true);

@@ -5,7 +5,8 @@
 // objects of the menu's location: "concept_arts", "wallpapers" (the visible
 // graphic is the current picture), "music" (children in pairs; the second
 // of pair k is visible for track k + 1), "wallpaper_set_dlg" and
-// "music_save_dlg" (each with a text graphic "text").
+// "music_save_dlg" (each with a text graphic "text", which says where the
+// export went or, when it failed, that it failed).
 #pragma once
 
 class cObject;

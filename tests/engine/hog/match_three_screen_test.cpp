@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -438,7 +440,7 @@ std::vector<std::string> MemberNames(const cSaveArchive& record) {
 
 TEST_F(MatchThreeScreen, SavedCountersByLevelLocationAndGoalIcon) {
     Open("type='1' goal_chips_number='5,5'",
-         {.levels = "<scene name='other' level_loc='board1'/>", .gui = Goals(4)});
+         {.levels = "<scene name='other' level_loc='board1' goal_chips_number='3'/>", .gui = Goals(4)});
     ASSERT_TRUE(Settle());
     Lay({"0001", "1102", "2223", "3131"});
     ASSERT_TRUE(screen->ResolveMatches());
@@ -476,6 +478,40 @@ TEST_F(MatchThreeScreen, SavedCountersByLevelLocationAndGoalIcon) {
     screen->FindLevel("board")->SetSavedCounters({9});
     Enter();
     EXPECT_EQ(screen->GetGoalCounters(), (Counters{9, 0, 0, 0, 0}));
+}
+
+// The game never writes the counters' record, so whatever it holds was
+// edited: each count is kept within 0 and its goal (0 for a kind without
+// one), said on the debug output, and shows so. Counting itself stops at
+// the top of its type rather than wrapping to a negative count.
+TEST_F(MatchThreeScreen, EditedCountersStayWithinTheirGoalsAndCountingStopsAtTheTop) {
+    Open("type='1' goal_chips_number='5,0,3,4'");
+    ASSERT_TRUE(Settle());
+    Leave();
+    cSaveArchive edited;
+    const int32_t values[] = {-7, 9, INT32_MAX, 2, INT32_MIN};
+    for (size_t i = 0; i < std::size(values); ++i) edited.PutInt("board_0" + std::to_string(i), values[i]);
+    PG50::pfDebugCaptureBegin();
+    screen->Load(*Reread(edited));
+    const std::string said = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(screen->FindLevel("board")->savedCounters, (Counters{0, 0, 3, 2, 0}));
+    EXPECT_NE(said.find("board_00 holds -7, outside 0 to 5; 0 is kept"), std::string::npos) << said;
+    EXPECT_NE(said.find("board_02 holds 2147483647, outside 0 to 3; 3 is kept"), std::string::npos) << said;
+    EXPECT_EQ(said.find("board_03"), std::string::npos) << "2 of 4 is a count play reaches";
+    Enter();
+    EXPECT_EQ(Count(0), "0/5");
+    EXPECT_EQ(Count(2), "3/3");
+
+    // Counts at the top, as no load leaves them any more: a run of 1s and
+    // one of 2s leave them there.
+    Leave();
+    screen->FindLevel("board")->SetSavedCounters(Counters(5, INT32_MAX));
+    Enter();
+    ASSERT_TRUE(Settle());
+    Lay({"1110", "2222", "0303", "3030"});
+    ASSERT_TRUE(screen->ResolveMatches());
+    EXPECT_EQ(screen->GetGoalCounters(), Counters(5, INT32_MAX));
 }
 
 TEST_F(MatchThreeScreen, TheSavedGameHoldsTheExchangeButNoBoardAndAContinueReadsItBack) {

@@ -1,6 +1,11 @@
 // The main menu's extras: paging, the wallpaper export with and without the
 // calendar, the music export, the calendar arithmetic and the BMP writer.
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "desktop/desktop.h"
 #include "game/game_controller.h"
@@ -157,6 +162,83 @@ TEST_F(MenuExtras, MissingWallpaperExportsNothingAndSetsNoFlag) {
     EXPECT_FALSE(controller->GetFlag("$wallpaper_set"));
     EXPECT_FALSE(fs::exists(Exported("Wallpapers")));
     EXPECT_TRUE(PG50::desktop::GetRecordedWallpapers().empty());
+    EXPECT_EQ(DialogText("wallpaper_set_dlg"), "The wallpaper could not be saved in Docs/Tarn Test/Wallpapers");
+}
+
+// An export that fails says so on its panel, in place of what the last one
+// that went out said, and on the debug output: whether the documents or the
+// game's folder cannot be made or written (a file in its place holds even
+// for root, which any folder lets write) or the file cannot be put under its
+// name. The words are the string table's where it has them, else English.
+TEST_F(MenuExtras, AFailedExportSaysSoOnItsPanelInPlaceOfTheLastSuccess) {
+    ScopedEnv homeNow("HOME", home.c_str());
+    ScopedEnv size("PG50_DESKTOP_SIZE", "1024x768");
+    dir.Write("assets/extras/wp/3.jpg", "three");
+    dir.Write("assets/extras/music/track_2.mp3", "two");
+    const std::string documents = home + "/Documents";
+    const std::string game = documents + "/Tarn Test";
+    struct stCase {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    std::vector<stCase> cases = {
+        {"a file in the documents folder's place",
+         [&] {
+             fs::remove_all(documents);
+             WriteFile(documents, "not a folder");
+         }},
+        {"a file in the game's folder's place",
+         [&] {
+             fs::remove_all(game);
+             WriteFile(game, "not a folder");
+         }},
+        {"folders at the exported files' names",
+         [&] {
+             for (const std::string& name : {Exported("Wallpapers/3.jpg"), Exported("Music/track_2.mp3")}) {
+                 fs::remove(name);
+                 fs::create_directories(name + "/inside");
+             }
+         }},
+    };
+    // Only a user other than root is kept out of a folder by its mode.
+    if (geteuid() != 0) {
+        cases.push_back({"a documents folder that cannot be written", [&] {
+                             fs::remove_all(game);
+                             fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
+                         }});
+    }
+    for (const stCase& c : cases) {
+        std::error_code ec;
+        if (fs::exists(documents)) fs::permissions(documents, fs::perms::owner_all, ec);
+        fs::remove_all(documents);
+        Call("SetWallpaper");
+        Call("SaveMusic");
+        ASSERT_EQ(DialogText("wallpaper_set_dlg"), "Wallpaper in Docs/Tarn Test/Wallpapers") << c.what;
+        ASSERT_EQ(DialogText("music_save_dlg"), "Music in Docs/Tarn Test/Music") << c.what;
+
+        c.spoil();
+        PG50::pfDebugCaptureBegin();
+        Call("SetWallpaper");
+        Call("SaveMusic");
+        const std::string said = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(DialogText("wallpaper_set_dlg"), "The wallpaper could not be saved in Docs/Tarn Test/Wallpapers")
+            << c.what;
+        EXPECT_EQ(DialogText("music_save_dlg"), "The track could not be saved in Docs/Tarn Test/Music") << c.what;
+        EXPECT_TRUE(CountOf(said, "SetWallpaper: The wallpaper could not be saved") == 1 &&
+                    CountOf(said, "SaveMusic: The track could not be saved") == 1)
+            << c.what << "\n" << said;
+        fs::permissions(documents, fs::perms::owner_all, ec);
+    }
+
+    cases.front().spoil();
+    PG50::TPlatform::GetStringTable()->LoadFromText(
+        "<strings><string id='DOCUMENTS' text='Docs'/><string id='WALLPAPER_SET_FAILED' text='No wallpaper in %s'/>"
+        "<string id='MUSIC_SAVE_FAILED' text='No music in %s'/></strings>");
+    Call("SetWallpaper");
+    Call("SaveMusic");
+    EXPECT_EQ(DialogText("wallpaper_set_dlg"), "No wallpaper in Docs/Tarn Test/Wallpapers");
+    EXPECT_EQ(DialogText("music_save_dlg"), "No music in Docs/Tarn Test/Music");
 }
 
 TEST_F(MenuExtras, CalendarIsRenderedWithItsIdFlagAndTheIntermediateGoes) {
@@ -185,7 +267,7 @@ TEST_F(MenuExtras, MusicTrackIsCopiedByteForByteOnlyWhenItExists) {
     PG50::pfDebugSetQuiet(true);
     Call("SaveMusic");
     EXPECT_FALSE(controller->GetFlag("$music_save")) << "no track 2 to copy";
-    EXPECT_EQ(DialogText("music_save_dlg"), "");
+    EXPECT_EQ(DialogText("music_save_dlg"), "The track could not be saved in Docs/Tarn Test/Music");
 
     const std::string bytes("ID3\x03\0\0\xff\xfb", 8);
     dir.Write("assets/extras/music/track_2.mp3", bytes);
