@@ -12,6 +12,7 @@
 // with an item in hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -217,7 +218,11 @@ TEST_F(AidsRun, DemoTheLanternComesBackWithTheGameButNotToTheNextPlayer) {
 // pointer from the lantern and so hid itself, every other frame, and no
 // click there reached the lantern.
 TEST_F(AidsRun, DemoTheLanternsNameOverItTakesNeitherThePointerNorTheClick) {
-    const auto back = [](int r, int g, int b) { return r == 0x1E && g == 0x20 && b == 0x34; };
+    // The name's translucent fill (30, 32, 52) over the dark tray, which
+    // shows through it by a few steps.
+    const auto back = [](int r, int g, int b) {
+        return std::abs(r - 0x1E) <= 3 && std::abs(g - 0x20) <= 3 && std::abs(b - 0x34) <= 3;
+    };
     for (const int frames : {170, 171}) {
         SCOPED_TRACE(frames);
         auto env = Start("rest_" + std::to_string(frames), "garden", frames, {"box_opened", "lantern_taken"});

@@ -8,7 +8,8 @@
 // the first piece, the gallery's card without a close cross, the new-player
 // dialog's empty OK and the menu's Play under that dialog, the study shelf's
 // voice line written out, the menu's sun kept round; and the extras' videos
-// playing a clip, a double-clicked thumbnail too.
+// playing a clip, a double-clicked thumbnail too, and their page after a
+// cutscene with only its own line under the thumbnails.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -97,6 +98,33 @@ std::pair<int, int> YellowExtent(const std::string& shot, int x0, int y0, int x1
     }
     SDL_FreeSurface(argb);
     return {right - left + 1, bottom - top + 1};
+}
+
+// How many pixels of the rectangle (x0, y0)..(x1, y1), ends excluded, differ
+// between two shots of one size by more than a rounding; -1 when either does
+// not load.
+int DifferingPixels(const std::string& one, const std::string& other, int x0, int y0, int x1, int y1) {
+    SDL_Surface* pictures[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SDL_Surface* loaded = IMG_Load((i == 0 ? one : other).c_str());
+        pictures[i] = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+    }
+    int differing = -1;
+    if (pictures[0] && pictures[1] && pictures[0]->w == pictures[1]->w && pictures[0]->h == pictures[1]->h) {
+        differing = 0;
+        const auto at = [&](int i, int x, int y) {
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pictures[i]->pixels) +
+                                                     y * pictures[i]->pitch)[x];
+        };
+        for (int y = std::max(y0, 0); y < std::min(y1, pictures[0]->h); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, pictures[0]->w); ++x)
+                differing += ChannelDifference(at(0, x, y), at(1, x, y)) > 6 ? 1 : 0;
+        }
+    }
+    SDL_FreeSurface(pictures[0]);
+    SDL_FreeSurface(pictures[1]);
+    return differing;
 }
 
 const std::string kSkip = ClickAt(24, 500, 400);
@@ -347,6 +375,39 @@ TEST_F(EngineRun, DemoVideosClipOpenedByADoubleClickStaysUp) {
     ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
         << run.output;
     EXPECT_EQ(LitClipCells(shot).size(), 1u);
+}
+
+// The videos page opened from the main menu after the garden's cutscene
+// (its first line shown, then Escape) draws the same line under the
+// thumbnails as without a cutscene: the page's own "A clip is kept here ...",
+// no subtitle of the cutscene written over it. The pointer rests outside the
+// page in both runs.
+TEST_F(EngineRun, DemoVideosPageAfterACutsceneShowsOnlyItsOwnLine) {
+    const std::string toTheVideos = ClickAt(260, 828, 32) + ClickAt(280, 512, 506) + ClickAt(330, 930, 42) +
+                                    ClickAt(350, 930, 582) + "370 move 900 700;";
+    const std::string cutscene = ClickAt(120, 200, 580) + "200 keydown Escape; 201 keyup Escape;";
+    std::vector<std::string> shots;
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "after the cutscene" : "no cutscene");
+        auto env = OnOwnProfile(played ? "cutscene" : "none", "garden", 400);
+        env["PG50_SCREENSHOT"] = work + (played ? "/cutscene.png" : "/none.png");
+        env["PG50_INPUT"] = kSkip + (played ? cutscene : "") + toTheVideos;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        if (played) {
+            ASSERT_TRUE(InOrder(run.output, {"Play screen: click 0 on sundial", "Game state cutscene entered",
+                                             "Game state play entered"}))
+                << run.output;
+        }
+        ASSERT_TRUE(InOrder(run.output, {"Game state main_menu entered", "Main menu: click 0 on extras_videos"}))
+            << run.output;
+        shots.push_back(env["PG50_SCREENSHOT"]);
+    }
+    // The line's band across the page: the page's text box (282, 368) 480 x
+    // 30 and the rows round it.
+    const auto light = [](int r, int g, int b) { return r > 200 && g > 190 && b > 160; };
+    EXPECT_GT(CountPixels(shots[0], 270, 360, 776, 406, light), 100) << "no line under the thumbnails";
+    EXPECT_EQ(DifferingPixels(shots[0], shots[1], 270, 360, 776, 406), 0) << "the line differs after the cutscene";
 }
 
 }  // namespace

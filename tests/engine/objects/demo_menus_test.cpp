@@ -1,7 +1,11 @@
 // The demo's menu widgets (demo/assets/gui/menus.xml): they load with their
 // skins and pictures, act as the menus will use them, and draw headless on
-// the OpenGL device.
+// the OpenGL device; the tooltip's frame draws one even fill inside its rim.
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/widget_test_util.h"
 #include "gl/gl_context.h"
@@ -13,6 +17,7 @@
 #include "objects/skip.h"
 #include "objects/static_text.h"
 #include "pg50/text_graphic.h"
+#include "pg50/texture.h"
 
 namespace hoe_test {
 namespace {
@@ -99,7 +104,10 @@ TEST_F(DemoMenus, TheInterfacesTooltipIsAFrameTheControllerBinds) {
     // Sized at run time only: its first resize lays the skin out.
     tooltip->SetSize(300, 32, true);
     EXPECT_EQ(tooltip->FindPart(GUI::cFrame::kPartRightDown)->GetPosition(), PG50::TVec2(292, 24));
-    EXPECT_EQ(tooltip->GetPartGraphic(GUI::cFrame::kPartUp)->GetTextureModeRect(), PG50::TRect(0, 0, 284, 8));
+    // The top edge stretched between the corners, the left one tiled down
+    // between them.
+    EXPECT_EQ(tooltip->GetPartGraphic(GUI::cFrame::kPartUp)->GetScale(), PG50::TVec2(284.0f / 8.0f, 1.0f));
+    EXPECT_EQ(tooltip->GetPartGraphic(GUI::cFrame::kPartLeft)->GetTextureModeRect(), PG50::TRect(0, 0, 8, 16));
 }
 
 struct stRgb {
@@ -164,7 +172,7 @@ TEST(DemoMenusGL, TheDialogTheHintAndTheNoticeDraw) {
         {"stretched background", 272 + 440, 254 + 150, {236, 222, 182}},
         {"name field", 272 + 380, 254 + 116, {250, 245, 228}},
         {"notice strip", 5, 2, {46, 34, 64}},
-        {"tooltip (edge over back)", 305 + 5, 600 + 20, {30, 32, 52}},
+        {"tooltip (its fill inside the rim, over black)", 305 + 5, 600 + 20, {27, 29, 47}},
     };
     for (const stPoint& p : points) {
         const stRgb c = at(p.x, p.y);
@@ -188,6 +196,104 @@ TEST(DemoMenusGL, TheDialogTheHintAndTheNoticeDraw) {
     for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
         RegisterObjectKind(word, nullptr);
     PG50::TPlatform::GetStringTable()->Clear();
+    PG50::TRenderer::DestroyInstance();
+}
+
+// The first pixel of a demo picture, 0xAARRGGBB; 0 when it does not load.
+uint32_t FirstPixel(const std::string& picture) {
+    PG50::TTextureRef texture = PG50::TTexture::Get(picture);
+    uint32_t pitch = 0;
+    const uint32_t* pixels = texture ? texture->Lock(&pitch, PG50::TTexture::kLockRead) : nullptr;
+    const uint32_t first = pixels ? pixels[0] : 0;
+    if (pixels) texture->Unlock();
+    return first;
+}
+
+// The tooltip's frame (gui/frames/tooltip.xml, the items' names and the
+// hint's) drawn over a light ground at the sizes short and long names give
+// it: a rim two pixels wide all round, and inside it every pixel the
+// background part's translucent fill over the ground, up to the rim, as the
+// text reaches it at either end. Where a corner or an edge laid its own fill
+// over the background's, a darker band ran along the inside of the rim.
+TEST(DemoMenusGL, TheTooltipFrameIsOneEvenFillInsideItsRim) {
+    constexpr int kW = 1024;
+    constexpr int kH = 768;
+    constexpr int kLeft = 100;
+    constexpr int kTop = 100;
+    constexpr int kRim = 2;
+    TempWorkDir dir;
+    ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
+    cWidgetHost host;
+    host.hasScreen = true;
+    host.screenSize = PG50::TPoint(kW, kH);
+    GUI::RegisterWidgetKinds();
+    auto context = PG50::gl::TGLContext::CreateOffscreen(kW, kH);
+    ASSERT_TRUE(context) << "no GL context on this video driver";
+    PG50::TRenderer* r = PG50::TRenderer::CreateInstance(PG50::gl::TGLDevice::Create(std::move(context)));
+
+    const stRgb ground{220, 200, 160};
+    const uint32_t fill = FirstPixel("gui/frames/tip_back.png");
+    const uint32_t rim = FirstPixel("gui/frames/tip_l.png");
+    ASSERT_NE(fill >> 24, 0u) << "no fill in the background part";
+    ASSERT_EQ(rim >> 24, 0xFFu) << "the rim is opaque";
+    const auto over = [&](int shift, int under) {
+        const float alpha = float(fill >> 24) / 255.0f;
+        return int(float((fill >> shift) & 0xFF) * alpha + float(under) * (1.0f - alpha) + 0.5f);
+    };
+    const stRgb inside{over(16, ground.r), over(8, ground.g), over(0, ground.b)};
+
+    // Widths and heights of names as the controller sizes the frame: the
+    // text's box and a side part's size at each end.
+    const std::vector<std::pair<int, int>> sizes = {{41, 31}, {66, 31}, {213, 33}, {300, 40}, {19, 17}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        auto frame =
+            LoadWidget("<object type='frame' style='gui/frames/tooltip.xml' close_button='false' width='" +
+                       std::to_string(width) + "' height='" + std::to_string(height) + "'><transform><position x='" +
+                       std::to_string(kLeft) + "' y='" + std::to_string(kTop) + "'/></transform></object>");
+        frame->LoadResources();
+        ASSERT_TRUE(r->BeginDraw());
+        ASSERT_TRUE(r->Begin2d());
+        r->FillRect(PG50::TRect(0, 0, kW, kH),
+                    PG50::TColor(float(ground.r) / 255.0f, float(ground.g) / 255.0f, float(ground.b) / 255.0f, 1));
+        frame->Draw();
+        r->End2d();
+        r->EndDraw(true);
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(r->ReadScreen(pixels, w, h));
+        ASSERT_EQ(w, kW);
+        const auto near = [&](int x, int y, const stRgb& c) {
+            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            return std::abs(int((p >> 16) & 0xFF) - c.r) <= 2 && std::abs(int((p >> 8) & 0xFF) - c.g) <= 2 &&
+                   std::abs(int(p & 0xFF) - c.b) <= 2;
+        };
+        const stRgb rimColour{int((rim >> 16) & 0xFF), int((rim >> 8) & 0xFF), int(rim & 0xFF)};
+        // Every pixel of the frame is the rim's colour within two pixels of
+        // its outline and the fill's inside; the first one that is not is
+        // told, and how many.
+        int wrong = 0;
+        for (int y = kTop; y < kTop + height; ++y) {
+            for (int x = kLeft; x < kLeft + width; ++x) {
+                const bool onRim =
+                    x < kLeft + kRim || x >= kLeft + width - kRim || y < kTop + kRim || y >= kTop + height - kRim;
+                const stRgb& wanted = onRim ? rimColour : inside;
+                if (near(x, y, wanted)) continue;
+                if (wrong++ == 0) {
+                    const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                    ADD_FAILURE() << "at (" << x - kLeft << ", " << y - kTop << ") of the frame: " << std::hex << p
+                                  << std::dec << ", not " << wanted.r << " " << wanted.g << " " << wanted.b
+                                  << (onRim ? " (the rim)" : " (the fill)");
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        frame.reset();
+    }
+
+    GUI::cFrame::ClearSkinCache();
+    for (const char* word : {"button", "text", "frame", "message", "editbox", "skip"})
+        RegisterObjectKind(word, nullptr);
     PG50::TRenderer::DestroyInstance();
 }
 
