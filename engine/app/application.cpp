@@ -31,6 +31,10 @@ constexpr const char* kAlreadyRunningText = "The game is already running.";
 constexpr const char* kCannotSaveId = "game_cannot_save";
 constexpr const char* kCannotSaveText =
     "The game cannot save your progress: %s. You can play on, but what you do may be lost when the game ends.";
+// The same, first met by the last save as the game ends: nothing to play on.
+constexpr const char* kCannotSaveAtEndId = "game_cannot_save_at_end";
+constexpr const char* kCannotSaveAtEndText =
+    "The game cannot save your progress as it ends: %s. What you did since it last saved is not kept.";
 
 }  // namespace
 
@@ -103,12 +107,13 @@ bool cApplication::ClaimDataFolder() {
     return false;
 }
 
-void cApplication::TellCannotSave(const std::string& reason) {
+void cApplication::TellCannotSave(const std::string& reason, bool gameEnding) {
     if (m_toldCannotSave) return;
     m_toldCannotSave = true;
     const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
+    const char* id = gameEnding ? kCannotSaveAtEndId : kCannotSaveId;
     const std::string format =
-        strings->Has(kCannotSaveId) ? std::string(strings->GetString(kCannotSaveId)) : kCannotSaveText;
+        strings->Has(id) ? std::string(strings->GetString(id)) : gameEnding ? kCannotSaveAtEndText : kCannotSaveText;
     std::string text;
     try {
         text = fmt::sprintf(format, reason);
@@ -121,9 +126,9 @@ void cApplication::TellCannotSave(const std::string& reason) {
     ShowError("%s", text.c_str());
 }
 
-void cApplication::CheckSaves() {
+void cApplication::CheckSaves(bool gameEnding) {
     const std::string failure = PG50::TPrefsDB::TakeSaveFailure();
-    if (!failure.empty()) TellCannotSave(failure);
+    if (!failure.empty()) TellCannotSave(failure, gameEnding);
 }
 
 void cApplication::OpenPublisherUrl() {

@@ -83,11 +83,12 @@ public:
     // (the reason as TPrefsDB words it), the first time in the process only:
     // at start-up when the data folder cannot be written, else at the first
     // save that fails. The game goes on either way, and saves again as soon
-    // as it can.
-    void TellCannotSave(const std::string& reason);
+    // as it can. Met first as the game ends ("game_cannot_save_at_end"), the
+    // box says what is lost in place of offering play.
+    void TellCannotSave(const std::string& reason, bool gameEnding = false);
     // A save that failed since the last look is told (TellCannotSave). Each
     // frame looks, and shut-down once its last save is on the disk.
-    void CheckSaves();
+    void CheckSaves(bool gameEnding = false);
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();
 
