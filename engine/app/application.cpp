@@ -31,6 +31,10 @@ constexpr const char* kAlreadyRunningText = "The game is already running.";
 constexpr const char* kCannotSaveId = "game_cannot_save";
 constexpr const char* kCannotSaveText =
     "The game cannot save your progress: %s. You can play on, but what you do may be lost when the game ends.";
+// The same, first met by the last save as the game ends: nothing to play on.
+constexpr const char* kCannotSaveAtEndId = "game_cannot_save_at_end";
+constexpr const char* kCannotSaveAtEndText =
+    "The game cannot save your progress as it ends: %s. What you did since it last saved is not kept.";
 // The error box of saved games set aside at start-up; "%s" takes where they
 // are kept.
 constexpr const char* kSavesDamagedId = "game_saves_damaged";
@@ -125,10 +129,12 @@ bool cApplication::ClaimDataFolder() {
     return false;
 }
 
-void cApplication::TellCannotSave(const std::string& reason) {
+void cApplication::TellCannotSave(const std::string& reason, bool gameEnding) {
     if (m_toldCannotSave) return;
     m_toldCannotSave = true;
-    ShowError("%s", TextWith(kCannotSaveId, kCannotSaveText, reason).c_str());
+    const std::string text = gameEnding ? TextWith(kCannotSaveAtEndId, kCannotSaveAtEndText, reason)
+                                        : TextWith(kCannotSaveId, kCannotSaveText, reason);
+    ShowError("%s", text.c_str());
 }
 
 void cApplication::TellSavesSetAside() {
@@ -136,9 +142,9 @@ void cApplication::TellSavesSetAside() {
     if (!kept.empty()) ShowError("%s", TextWith(kSavesDamagedId, kSavesDamagedText, kept).c_str());
 }
 
-void cApplication::CheckSaves() {
+void cApplication::CheckSaves(bool gameEnding) {
     const std::string failure = PG50::TPrefsDB::TakeSaveFailure();
-    if (!failure.empty()) TellCannotSave(failure);
+    if (!failure.empty()) TellCannotSave(failure, gameEnding);
 }
 
 void cApplication::OpenPublisherUrl() {

@@ -83,15 +83,16 @@ public:
     // (the reason as TPrefsDB words it), the first time in the process only:
     // at start-up when the data folder cannot be written, else at the first
     // save that fails. The game goes on either way, and saves again as soon
-    // as it can.
-    void TellCannotSave(const std::string& reason);
+    // as it can. Met first as the game ends ("game_cannot_save_at_end"), the
+    // box says what is lost in place of offering play.
+    void TellCannotSave(const std::string& reason, bool gameEnding = false);
     // Tells the player in the error box that her saved games could not be
     // read and where the file is kept, when the profile store set it aside
     // at loading (damaged, or changed outside the game). The game goes on.
     void TellSavesSetAside();
     // A save that failed since the last look is told (TellCannotSave). Each
     // frame looks, and shut-down once its last save is on the disk.
-    void CheckSaves();
+    void CheckSaves(bool gameEnding = false);
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();
 

@@ -300,5 +300,5 @@ void cApplication::OnShutdown() {
     // The last save is on the disk before the game ends, and the player
     // hears of it when it could not be.
     PG50::TPrefsDB::WaitForBackgroundSaves();
-    CheckSaves();
+    CheckSaves(true);
 }

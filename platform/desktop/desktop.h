@@ -42,9 +42,12 @@ stFrameMetrics GetWindowFrameMetrics();
 bool IsScreenSaverActive();
 void SetScreenSaverActive(bool active);
 
-// A modal error box with the caption and text; returns when the player closed
-// it. Where no display can show it, the text goes to stderr and the debug
-// output. In test mode it is recorded (GetRecordedErrorBoxes) and not shown.
+// A modal error box with the caption and text, over the middle of the game's
+// window; returns when the player closed it, or when the game is told to end
+// (SIGTERM, SIGINT) while it is up: the signal then has its usual effect and
+// no later box of the run is shown. Where no display can show it, the text
+// goes to stderr and the debug output. In test mode it is recorded
+// (GetRecordedErrorBoxes) and not shown.
 void ShowErrorBox(const std::string& caption, const std::string& text);
 // The text as the box shows it: lines of at most `columns` characters, broken
 // between words (a word longer than a line, such as a path, after a '/' where

@@ -418,6 +418,32 @@ TEST_F(DemoPlayers, ADataFolderTheGameCannotWriteIsToldAndPlayGoesOn) {
     EXPECT_EQ(hoe_test::ReadFile(folder), "not a folder");
 }
 
+// The data folder goes while Ada plays, after the game's last save: the save
+// at the quit is the first to fail, and the box says so in the words of a
+// game that ends, not that she can play on.
+TEST_F(DemoPlayers, ADataFolderLostBeforeTheQuitIsToldAsTheGameEnds) {
+    hoe_e2e::MakeDemoProfile();
+    auto env = Headless(0);
+    env["PG50_FRAME_LIMIT"] = "";
+    env["PG50_TEST_MODE"] = "1";
+    env["PG50_START_LOCATION"] = "hall";
+    cEngineProcess engine(HOE_SOURCE_DIR "/demo", env);
+    ASSERT_TRUE(engine.WaitFor("Location hall shown")) << engine.Output();
+    std::string folder = PG50::TFile::UserFolder();
+    folder.pop_back();
+    std::filesystem::rename(folder, folder + ".away");
+    hoe_test::WriteFile(folder, "not a folder");
+
+    const int code = engine.Quit();
+    ExpectClean({code, engine.Output()});
+    EXPECT_EQ(hoe_test::CountOf(engine.Output(), "Error box"), 1u) << engine.Output();
+    EXPECT_NE(engine.Output().find("Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: The game "
+                                   "cannot save your progress as it ends: Not a directory (" +
+                                   folder + "). What you did since it last saved is not kept."),
+              std::string::npos)
+        << engine.Output();
+}
+
 // The names of the profiles in the demo's database, in order.
 std::vector<std::string> PlayerNames() {
     const PG50::TPrefsDB database(true);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -263,10 +264,13 @@ public:
         return Ended();
     }
 
-    // Waits for the run to end by itself; the exit code.
+    // Waits for the run to end by itself; the exit code. A run that has not
+    // ended by the time-out hangs: it is killed (128 + 9).
     int Ended() {
         if (m_pid <= 0) return -1;
-        ReadUntil(m_out, m_output, [] { return false; }, Clock::now() + kPatience);
+        const auto end = Clock::now() + kPatience;
+        ReadUntil(m_out, m_output, [] { return false; }, end);
+        if (Clock::now() >= end) kill(m_pid, SIGKILL);
         const int code = hoe_test::WaitExit(m_pid);
         m_pid = -1;
         return code;
@@ -1014,6 +1018,142 @@ TEST_P(XCannotSaveAtStart, TheBoxFitsTheScreenAndGoesWithAKilledGame) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSaveAtStart,
                          testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The error box on the largest desktop, over a game in full screen (which it
+// leaves for its window while the box is up) and over a game's window moved
+// far from the screen's corner: the box stands over the middle of the game's
+// window, where the player clicks its button, and the game plays on. The
+// box stood at twice the window's offset from the corner, and off the screen
+// for the moved window.
+class XErrorBox : public XCannotSave {
+protected:
+    void SetUp() override {
+        XCannotSave::SetUp();
+        if (HasFatalFailure()) return;
+        m_engine.reset();  // the run the fixture started, in test mode
+        if (!GetParam().windowStart) {
+            WithDemoDatabase([] {
+                cProfileStore store;
+                store.Load();
+                ASSERT_TRUE(store.CreateUser("tester"));
+                store.Save();
+            });
+        }
+        m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
+        ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+    }
+
+    std::filesystem::path DataFolder() const {
+        return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Tarnwick" / "hoengine_demo";
+    }
+    // A file where the data folder was: every save fails ("Not a directory").
+    void BreakTheDataFolder() const {
+        std::filesystem::rename(DataFolder(), DataFolder().string() + ".away");
+        hoe_test::WriteFile(DataFolder().string(), "not a folder");
+    }
+    void MendTheDataFolder() const {
+        std::filesystem::remove(DataFolder());
+        std::filesystem::rename(DataFolder().string() + ".away", DataFolder());
+    }
+
+    // The game's window as the X server has it.
+    bool GameWindow(std::string& id, int& x, int& y, int& width, int& height) const {
+        std::string found, said;
+        if (!XDoTool(m_x->Display(), {"search", "--pid", std::to_string(m_engine->Pid())}, &found)) return false;
+        id = found.substr(0, found.find('\n'));
+        if (!XDoTool(m_x->Display(), {"getwindowgeometry", id}, &said)) return false;
+        const size_t position = said.find("Position: "), geometry = said.find("Geometry: ");
+        if (position == std::string::npos || geometry == std::string::npos) return false;
+        return std::sscanf(said.c_str() + position, "Position: %d,%d", &x, &y) == 2 &&
+               std::sscanf(said.c_str() + geometry, "Geometry: %dx%d", &width, &height) == 2;
+    }
+
+    // A click on a game point of the window where it stands now.
+    void ClickAndWait(float x, float y, const std::string& line) {
+        const stView v = View();
+        const size_t before = m_engine->Count(line);
+        ASSERT_TRUE(ClickOnScreen(v.x + m_moved.first + int(std::floor(v.tx + x * v.sx)),
+                                  v.y + m_moved.second + int(std::floor(v.ty + y * v.sy))));
+        ASSERT_TRUE(m_engine->WaitFor(line, before + 1));
+    }
+
+    // Into the study, whose save fails: the box comes up.
+    void BringUpTheBox(int& x, int& y, int& width, int& height) {
+        ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(40, 300, "Play screen: click 0 on study"));
+        std::string box;
+        ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height)) << "no error box on the screen\n" << m_engine->Output();
+    }
+
+    // Waits until the box stands over the middle of the game's window,
+    // wholly on the screen.
+    void WaitForTheBoxOverTheGame(int& x, int& y, int& width, int& height) {
+        std::string box, game, where;
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50)) {
+            int gx = 0, gy = 0, gw = 0, gh = 0;
+            if (!FindErrorBox(box, x, y, width, height) || !GameWindow(game, gx, gy, gw, gh)) continue;
+            where = "the box at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                    std::to_string(height) + ", the game's window at " + std::to_string(gx) + "," +
+                    std::to_string(gy) + " " + std::to_string(gw) + "x" + std::to_string(gh);
+            if (std::abs(2 * x + width - (2 * gx + gw)) <= 2 && std::abs(2 * y + height - (2 * gy + gh)) <= 2 &&
+                x >= 0 && y >= 0 && x + width <= m_desktop->width && y + height <= m_desktop->height)
+                return;
+        }
+        FAIL() << (where.empty() ? "no error box on the screen" : where) << "\n" << m_engine->Output();
+    }
+
+    std::pair<int, int> m_moved{0, 0};  // the window's move from where the game put it
+};
+
+TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
+    if (GetParam().windowStart) {
+        std::string id;
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(GameWindow(id, x, y, width, height));
+        ASSERT_TRUE(XDoTool(m_x->Display(), {"windowmove", "--sync", id, "1150", "650"}));
+        m_moved = {1150 - x, 650 - y};
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
+    EXPECT_EQ(m_engine->Count(kTold), 0u) << "the box is up: the game waits for the player";
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
+                                         std::to_string(y + height - height * 28 / 100), "click", "1"}));
+    ASSERT_TRUE(m_engine->WaitFor(kTold));
+    ASSERT_TRUE(m_engine->WaitFor("Location study shown"));
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+    ExpectSavedLocation("study");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
+                         testing::Values(stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
+                                         stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The desktop ends the game (SIGTERM, as at a logout) while the box is up:
+// the box goes and the game quits as it does at SIGTERM otherwise, through
+// its shut-down, which saves; it waited for a click on the box.
+class XErrorBoxEnd : public XErrorBox {};
+
+TEST_P(XErrorBoxEnd, SigtermWithTheBoxUpEndsTheGameCleanly) {
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    kill(m_engine->Pid(), SIGTERM);
+    EXPECT_EQ(m_engine->Ended(), 0) << m_engine->Output();
+    EXPECT_NE(m_engine->Output().find("Error box (closed as the game was told to end)"), std::string::npos)
+        << m_engine->Output();
+    std::string box;
+    EXPECT_FALSE(FindErrorBox(box, x, y, width, height)) << "the box stays on the screen";
+    ExpectNoSanitizerReport(m_engine->Output());
+    ExpectSavedLocation("study");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxEnd,
+                         testing::Values(stRunCase{"FullScreen1366x768", &kDesktops[3], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

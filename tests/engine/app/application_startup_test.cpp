@@ -386,7 +386,8 @@ TEST_F(CannotSave, TheFirstSaveThatFailsIsToldAndALaterOneSavesAsUsual) {
 }
 
 // The last save, still on its way to the disk as the game ends, fails: the
-// player hears of it before the game is gone.
+// player hears of it before the game is gone, in words for a game that ends
+// (there is no playing on).
 TEST_F(CannotSave, ALastSaveThatFailsIsToldAtShutDown) {
     ASSERT_TRUE(app->Initialize(""));
     EXPECT_TRUE(app->GetProfileStore().CreateUser("Ada"));
@@ -394,7 +395,8 @@ TEST_F(CannotSave, ALastSaveThatFailsIsToldAtShutDown) {
     app->GetProfileStore().Save();
     app->OnShutdown();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("No space left on device"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text, "The game cannot save your progress as it ends: No space left on device (" + folder +
+                                 "). What you did since it last saved is not kept.");
 }
 
 TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
