@@ -138,10 +138,17 @@ TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
         ASSERT_NE(fresh->GetProfileStore().GetDatabase(), nullptr);
         EXPECT_EQ(fresh->GetProfileStore().GetDatabase()->GetNumUsers(), c.profiles);
         EXPECT_EQ(fresh->GetCurrentState()->GetId(), GAME_STATE_SPLASH_SCREEN);
+        // Saved games that could not be read are told in the error box,
+        // with where they are kept; another version's are the game's rule.
+        const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
+        const bool told = c.kept && std::string(c.kept) == ".damaged";
+        ASSERT_EQ(boxes.size(), told ? 1u : 0u) << debug;
+        if (told) EXPECT_NE(boxes[0].text.find("kept as " + db + c.kept + "."), std::string::npos) << boxes[0].text;
         if (c.kept) {
             EXPECT_EQ(hoe_test::ReadFile(db + c.kept), bytes);  // a copy from an earlier case is replaced
-            EXPECT_EQ(hoe_test::CountOf(debug, c.said), 1u) << debug;
-            EXPECT_EQ(hoe_test::CountOf(debug, "kept as " + db + c.kept), 1u) << debug;
+            // One debug line, and the box's text (recorded, then written out).
+            EXPECT_EQ(hoe_test::CountOf(debug, c.said), told ? 3u : 1u) << debug;
+            EXPECT_EQ(hoe_test::CountOf(debug, "kept as " + db + c.kept), told ? 3u : 1u) << debug;
         } else {
             EXPECT_FALSE(std::filesystem::exists(db + ".damaged"));
             EXPECT_FALSE(std::filesystem::exists(db + ".old-version"));
