@@ -45,7 +45,7 @@ int AvailableProcessors() {
 }  // namespace
 
 int RasterizerThreads(int processors, bool deviceThread) {
-    if (deviceThread) return processors > 2 ? 1 : 0;
+    if (deviceThread) return 0;
     return std::clamp(processors, 1, kRasterizerThreads);
 }
 

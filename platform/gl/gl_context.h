@@ -30,12 +30,12 @@ bool PrepareGL(bool deviceThread = false);
 // kRasterizerThreads, and no more than the processors the process may run on
 // (1 when that is unknown).
 // With a device thread of its own, the driver's work is already off the
-// game's thread, and waking helpers and waiting for them at every frame costs
-// more than they save for frames that redraw a few rectangles: on up to two
-// processors, which the game's thread and the device's already fill, the
-// device's thread rasterizes alone (0); on more, one helper rasterizes while
-// the device's thread sorts the next draws, so that a frame redrawing the
-// whole screen stays well within a 60 Hz frame.
+// game's thread, and the device's thread rasterizes alone (0). A helper of the
+// driver's own would also damage the heap now and then: Mesa's llvmpipe (22.3,
+// Debian 12's) lets the drawing thread take a finished batch back, and free
+// its fence, as soon as the fence's count reads complete, while the helper
+// that completed it is still inside the fence's lock; the helper's wake-up and
+// unlock then write into the freed block, which any thread may hold by then.
 constexpr int kRasterizerThreads = 2;
 int RasterizerThreads(int processors, bool deviceThread = false);
 // Sets LP_NUM_THREADS to RasterizerThreads of the processors the process may

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ protected:
         return FrameworkRun(nullptr, nullptr, commandLine, 0, init, event, draw, update, shutdown, false);
     }
 };
+
+// This process's threads that Mesa's software rasterizer started as helpers
+// (it names them "llvmpipe-<n>").
+int RasterizerHelperThreads() {
+    int helpers = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0) ++helpers;
+    }
+    return helpers;
+}
 
 TEST_F(FrameworkTest, CallbacksRunInOrderUntilTheFrameLimit) {
     ScopedEnv step("PG50_FIXED_STEP_MS", "20");
@@ -320,6 +334,23 @@ TEST_F(FrameworkTest, Sigusr1SavesTheFrameOnTheScreenWhileTheRunGoesOn) {
     EXPECT_EQ(centre(), 0xFF00FF00u);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// Mesa's software rasterizer (22.3) lets the thread that draws free a
+// finished batch's fence while the helper that finished it still holds the
+// fence's lock, and the helper's unlock then writes into the freed block: the
+// heap was damaged now and then (a crash in free() on the game's thread, once
+// in hundreds of runs). Beside its device, the run loop's driver rasterizes on
+// the device's thread alone when the environment leaves the count to it.
+TEST_F(FrameworkTest, TheRunLoopsSoftwareRasterizerStartsNoHelperThreads) {
+    // The driver is set up once per process, by its first window.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "an earlier test in this process set the driver up";
+    ScopedEnv threads("LP_NUM_THREADS", nullptr);
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "2");
+    int helpers = -1;
+    EXPECT_EQ(Run([](const char*) { return true; }, {}, {}, [&](float) { helpers = RasterizerHelperThreads(); }), 0);
+    EXPECT_EQ(helpers, 0);
 }
 
 TEST_F(FrameworkTest, DisplayModeIsKeptBeforeTheRunAndAppliedToTheWindow) {

@@ -24,9 +24,11 @@ protected:
     std::optional<std::string> m_old;
 };
 
-TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsAndFewerBesideADeviceThreadUnlessTheEnvironmentSays) {
-    // Processors; threads when the caller draws; threads beside a device thread.
-    const int cases[][3] = {{64, 2, 1}, {8, 2, 1}, {3, 2, 1}, {2, 2, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}};
+TEST_F(RasterizerThreadsTest,
+       TheSoftwareRasterizerGetsAtMostTwoThreadsAndNoneBesideADeviceThreadUnlessTheEnvironmentSays) {
+    // Processors; threads when the caller draws; threads beside a device thread
+    // (a helper of the driver's own damages the heap now and then there).
+    const int cases[][3] = {{64, 2, 0}, {8, 2, 0}, {3, 2, 0}, {2, 2, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(PG50::gl::RasterizerThreads(c[0]), c[1]) << c[0] << " processors";
         EXPECT_EQ(PG50::gl::RasterizerThreads(c[0], true), c[2]) << c[0] << " processors, device thread";
@@ -40,9 +42,7 @@ TEST_F(RasterizerThreadsTest, TheSoftwareRasterizerGetsAtMostTwoThreadsAndFewerB
 
     unsetenv("LP_NUM_THREADS");
     PG50::gl::LimitRasterizerThreads(true);
-    set = std::getenv("LP_NUM_THREADS");
-    ASSERT_NE(set, nullptr);
-    EXPECT_TRUE(std::string(set) == "0" || std::string(set) == "1") << set;
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
 
     setenv("LP_NUM_THREADS", "6", 1);
     PG50::gl::LimitRasterizerThreads();
