@@ -83,6 +83,12 @@ bool LockDataFolder();
 // watched) for a window on another video driver, or an Xlib that cannot be
 // told (before 1.7). Each call starts with the display not lost.
 bool WatchDisplayConnection(SDL_Window* window);
+// From now on a broken connection ends the process at once with the code,
+// after before() (when given), on whichever thread met it. For the clean-up
+// after the game's shut-down: SDL waits there for the server's answer to the
+// window going (its unmap), which never comes once the server is gone, and
+// the call would turn for ever.
+void EndProcessOnDisplayLoss(int code, void (*before)());
 bool IsDisplayLost();
 // SDL's video runs and its display is not lost. Xlib cannot be used again
 // once it has told of a broken connection (the thread that met it may leave

@@ -8,11 +8,15 @@
 // down under a frame still running. The exit handler set here only notes the
 // loss and returns: Xlib keeps the connection marked broken (each later call
 // on it fails at once) and the run loop ends the run after the frame,
-// through the game's own shut-down.
+// through the game's own shut-down. A connection that breaks after the
+// shut-down, in the window's clean-up, ends the process there (SDL waits for
+// the window's unmap with a call that turns for ever on a broken connection).
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
@@ -24,6 +28,12 @@ namespace {
 // Set on whichever thread met the broken connection; read by the run loop.
 std::atomic<bool> g_displayLost{false};
 
+// Once the game is shut down, a broken connection ends the process there:
+// the code to end with, and what to finish first.
+std::atomic<bool> g_endOnLoss{false};
+std::atomic<int> g_endCode{0};
+std::atomic<void (*)()> g_beforeEnd{nullptr};
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Xlib's own I/O error handler ends the process itself; this one leaves the
 // end to the exit handler.
@@ -33,6 +43,10 @@ int OnConnectionBroken(Display*) {
 
 void NoteDisplayLost(Display*, void*) {
     g_displayLost.store(true);
+    if (!g_endOnLoss.load()) return;
+    if (void (*before)() = g_beforeEnd.load()) before();
+    std::fflush(nullptr);
+    std::_Exit(g_endCode.load());
 }
 #endif
 
@@ -40,6 +54,7 @@ void NoteDisplayLost(Display*, void*) {
 
 bool WatchDisplayConnection(SDL_Window* window) {
     g_displayLost.store(false);
+    g_endOnLoss.store(false);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -64,6 +79,12 @@ bool WatchDisplayConnection(SDL_Window* window) {
     (void)window;
     return false;
 #endif
+}
+
+void EndProcessOnDisplayLoss(int code, void (*before)()) {
+    g_endCode.store(code);
+    g_beforeEnd.store(before);
+    g_endOnLoss.store(true);
 }
 
 bool IsDisplayLost() {

@@ -359,6 +359,11 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     if (!controls.screenshot.empty() && TRenderer::GetInstance() && !desktop::IsDisplayLost())
         TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
     if (shutdown) shutdown();
+    // The game is shut down and its saves are on their way: a server that
+    // goes now (a logout sends the game SIGTERM and then ends the desktop)
+    // ends the process where the clean-up meets it, which would otherwise
+    // wait for the server's answer for ever.
+    desktop::EndProcessOnDisplayLoss(s.exitCode, [] { TPrefsDB::WaitForBackgroundSaves(); });
     if (desktop::IsDisplayLost()) EndWithoutDisplay(s.exitCode);
 
     TWindowManager::GetInstance()->Clear();

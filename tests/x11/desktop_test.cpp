@@ -26,11 +26,14 @@
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
+#include "desktop/desktop.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
 #include "pg50/text_graphic.h"
 #include "support/process.h"
 #include "support/test_util.h"
+// After the rest: Xlib's macros (Bool, Status) would break RapidJSON's names.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -161,6 +164,11 @@ public:
     // ":N"; empty when the server did not start (Error says why).
     const std::string& Display() const { return m_display; }
     const std::string& Error() const { return m_error; }
+    // Ends the server at once, as a desktop's end does (from any copy of
+    // this process; the owner reaps it).
+    void Kill() const {
+        if (m_pid > 0) kill(m_pid, SIGKILL);
+    }
 
 private:
     pid_t m_pid = -1;
@@ -884,6 +892,39 @@ TEST_P(XDisplayGone, EndsTheGameThroughItsShutDown) {
 INSTANTIATE_TEST_SUITE_P(Desktops, XDisplayGone,
                          testing::Values(stRunCase{"Window1024x768", &kDesktops[1], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The X server gone after the game's shut-down, in the window's clean-up (a
+// logout sends the game SIGTERM and then ends the desktop): the process ends
+// there with the run's code. SDL waits for the window's unmap with a call
+// that turned for ever on the broken connection, so the game, shut down and
+// saved, stayed on taking a processor and its data folder's lock, and the
+// next start said that the game was already running.
+TEST(XDisplayGoneAfterShutDown, EndsTheProcessInTheWindowsCleanUp) {
+    const std::string log = ::testing::TempDir() + "/xvfb-gone-after-shut-down.log";
+    const cXServer x(640, 480, log);
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    const hoe_test::stChildReport report = hoe_test::ReportFromChild([&x]() -> std::string {
+        setenv("DISPLAY", x.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no video: ") + SDL_GetError();
+        SDL_Window* window = SDL_CreateWindow("gone", 0, 0, 200, 100, SDL_WINDOW_HIDDEN);
+        if (!window) return std::string("no window: ") + SDL_GetError();
+        SDL_ShowWindow(window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "not on X";
+        if (!PG50::desktop::WatchDisplayConnection(window)) return "the connection is not watched";
+        PG50::desktop::EndProcessOnDisplayLoss(3, nullptr);
+        // The server ends, and with it the connection: nothing of Xlib's has
+        // met that yet, as in a shut-down that saves.
+        x.Kill();
+        pollfd end{ConnectionNumber(info.info.x11.display), POLLIN, 0};
+        if (poll(&end, 1, 30000) != 1) return "the connection stays";
+        SDL_DestroyWindow(window);
+        return "the window's clean-up came back";
+    });
+    EXPECT_EQ(report.exit, 3) << report.text;
+}
 
 // A data folder that cannot be written, met in the middle of a game in full
 // screen: the desktop's own error box says so over the game, once, and takes
