@@ -582,7 +582,10 @@ bool TPrefsDB::LoadFile() {
         pfWriteDbg("TPrefsDB: %s is damaged or not ours; it is kept as %s and an empty database is used",
                    path.c_str(), m_keptCopy.c_str());
     } else {
-        pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used",
+        // The file is the only copy of those saved games: nothing replaces it.
+        m_unreadable = "the damaged saved games could not be copied aside (" + error + ") (" + path + ")";
+        pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used, "
+                   "and nothing is saved over the file",
                    path.c_str(), error.c_str());
     }
     return false;
@@ -713,7 +716,7 @@ std::string TPrefsDB::SealedFile() {
 
 bool TPrefsDB::RefusesToSave() const {
     if (m_unreadable.empty()) return false;
-    pfWriteDbg("TPrefsDB: not saved, as the saved games there cannot be read: %s; they are kept", m_unreadable.c_str());
+    pfWriteDbg("TPrefsDB: not saved, so that the saved games there are kept: %s", m_unreadable.c_str());
     NoteUntold(m_unreadable);
     return true;
 }
