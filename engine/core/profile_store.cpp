@@ -195,8 +195,8 @@ void cProfileStore::Load() {
             PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; %s; its profiles are discarded",
                              path.c_str(), Keeping(m_setAside, error).c_str());
             if (m_setAside.empty())
-                refusal = "the saved games changed outside the game could not be copied aside (" + error + ") (" +
-                          path + ")";
+                refusal = "the saved games changed outside the game in " + path + " could not be copied aside (" +
+                          error + "), so nothing is saved over them";
         }
         if (!m_setAside.empty()) {
             ResetDatabase(false);
@@ -264,8 +264,8 @@ void cProfileStore::DeleteUsersOfOtherVersion() {
                          saver.c_str(), GameVersion().c_str(), Keeping(kept, error).c_str(), m_database->GetNumUsers());
         // Without a copy the file is the only one there is.
         if (kept.empty())
-            m_database->LeaveFileAlone("the saved games of another game version could not be copied aside (" + error +
-                                       ") (" + path + ")");
+            m_database->LeaveFileAlone("the saved games of another game version in " + path +
+                                       " could not be copied aside (" + error + "), so nothing is saved over them");
     }
     DeleteAllUsers();
 }

@@ -174,7 +174,8 @@ TEST_F(Startup, DamagedSavedGamesThatCannotBeCopiedAreToldAndLeftAsTheyAre) {
     const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("kept as " + db + "."), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[1].text.find("cannot save your progress: the damaged saved games could not be copied aside"),
+    EXPECT_NE(boxes[1].text.find("cannot save your progress: the damaged saved games in " + db +
+                                 " could not be copied aside (Is a directory), so nothing is saved over them."),
               std::string::npos)
         << boxes[1].text;
     fresh->OnShutdown();
