@@ -164,7 +164,13 @@ bool cApplication::Initialize(const char* commandLine) {
     TellSavesSetAside();
     // Said now, not at the first save the player would lose: the game plays
     // on all the same.
-    if (std::string reason; !PG50::TPrefsDB::CanSave(reason)) TellCannotSave(reason);
+    if (std::string reason; !PG50::TPrefsDB::CanSave(reason)) {
+        TellCannotSave(reason);
+    } else if (const PG50::TPrefsDB* database = m_profileStore.GetDatabase();
+               database && !database->GetRefusal().empty()) {
+        // Saved games set aside that could not be copied: none is saved over.
+        TellCannotSave(database->GetRefusal());
+    }
 
     // "streaming_config.xml" is read later, so the kind always follows the
     // built-in setting here.

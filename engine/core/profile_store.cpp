@@ -185,23 +185,30 @@ void cProfileStore::Load() {
         }
         // A file the database could not read was kept and said already.
         const std::string path = PG50::TFile::ResolvePath(TPrefsDB::kFileName);
+        std::string refusal;
         if (m_database->WasDiscarded()) {
             m_setAside = m_database->GetKeptCopy();
+            refusal = m_database->GetRefusal();
         } else {
             std::string error;
             m_setAside = TPrefsDB::KeepFileCopy(TPrefsDB::kDamagedSuffix, error);
             PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; %s; its profiles are discarded",
                              path.c_str(), Keeping(m_setAside, error).c_str());
+            if (m_setAside.empty())
+                refusal = "the saved games changed outside the game in " + path + " could not be copied aside (" +
+                          error + "), so nothing is saved over them";
         }
         if (!m_setAside.empty()) {
             ResetDatabase(false);
             m_database = std::make_unique<TPrefsDB>(true);
         } else {
-            // No copy could be made (a folder that cannot be written): the
-            // file is left where it is, not emptied, and the game starts on
-            // an empty database.
+            // No copy could be made (a folder in its place, one that cannot
+            // be written): the file is the only one there is, left where it
+            // is, and no save or reset writes over it. The game starts on an
+            // empty database.
             m_setAside = path;
             m_database = std::make_unique<TPrefsDB>(false);
+            m_database->LeaveFileAlone(refusal);
         }
         m_database->SetSizeKey(kSizeKey);
     }
@@ -255,6 +262,10 @@ void cProfileStore::DeleteUsersOfOtherVersion() {
         const std::string kept = TPrefsDB::KeepFileCopy(kOldVersionSuffix, error);
         PG50::pfWriteDbg("cProfileStore: %s was saved %s, not \"%s\"; %s; profiles deleted: %d", path.c_str(),
                          saver.c_str(), GameVersion().c_str(), Keeping(kept, error).c_str(), m_database->GetNumUsers());
+        // Without a copy the file is the only one there is.
+        if (kept.empty())
+            m_database->LeaveFileAlone("the saved games of another game version in " + path +
+                                       " could not be copied aside (" + error + "), so nothing is saved over them");
     }
     DeleteAllUsers();
 }

@@ -32,7 +32,9 @@ public:
 
     // Opens the database. A file that is damaged, not ours, or whose size
     // differs from "prefsdb_size" loses every profile and is emptied; its
-    // bytes are kept first as "prefsdb.dat.damaged" beside it.
+    // bytes are kept first as "prefsdb.dat.damaged" beside it. Where no copy
+    // can be made, the file is left as it is and nothing is saved over it
+    // (the database's GetRefusal says why).
     void Load();
     // Where Load set aside saved games it could not use (damaged, not ours,
     // or changed outside the game): the kept copy, or the file's own path
@@ -50,7 +52,8 @@ public:
     bool IsSameGameVersion() const;
     void DeleteAllUsers();
     // Start-up's rule: unless IsSameGameVersion, every profile is deleted. A
-    // file another version saved is kept first as "prefsdb.dat.old-version",
+    // file another version saved is kept first as "prefsdb.dat.old-version"
+    // (where it cannot be, the file is left as it is and never saved over),
     // and a debug line names both versions and the profiles deleted.
     void DeleteUsersOfOtherVersion();
 

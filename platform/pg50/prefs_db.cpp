@@ -86,22 +86,32 @@ void SayFailure(const stFailure& failure) {
     NoteUntold(ReasonText(failure.error, failure.path));
 }
 
+// What the player is told of saved games that are never saved over: where
+// they are, and why.
+std::string KeptAsTheyAre(const std::string& what, const std::string& path, const std::string& why) {
+    return what + " in " + path + " " + why + ", so nothing is saved over them";
+}
+
 // Why a file that stands at the database's place cannot be read: no right to
 // read it, or it is no regular file (a FIFO, a folder). Such a file may hold
-// every player's progress, so it is never saved over. Empty when there is no
-// file there or it can be read.
+// every player's progress, so it is never saved over. The player is told it
+// is there: the game starts without the players it holds. Empty when there is
+// no file there or it can be read.
 std::string UnreadableReason(const std::string& path) {
+    const auto unreadable = [&path](const std::string& why) {
+        return KeptAsTheyAre("the saved games", path, "cannot be read (" + why + ")");
+    };
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         // Nothing there (a dangling link included), or no folder to hold it:
         // the folder's own check says the latter.
         if (errno == ENOENT || errno == ENOTDIR) return std::string();
-        return std::string(std::strerror(errno)) + " (" + path + ")";
+        return unreadable(std::strerror(errno));
     }
-    if (!S_ISREG(info.st_mode)) return "it is not a regular file (" + path + ")";
+    if (!S_ISREG(info.st_mode)) return unreadable("it is not a regular file");
     // Never waits: a file that turns into a FIFO now is no regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno)) + " (" + path + ")";
+    if (fd < 0) return unreadable(std::strerror(errno));
     ::close(fd);
     return std::string();
 }
@@ -414,7 +424,7 @@ bool TPrefsDB::CanSave(std::string& reason) {
         const std::string unreadable = UnreadableReason(path);
         if (unreadable.empty()) return true;
         reason = unreadable;
-        pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; nothing is saved over them", unreadable.c_str());
+        pfWriteDbg("TPrefsDB: %s", unreadable.c_str());
         return false;
     }
     reason = ReasonText(error, path);
@@ -564,8 +574,7 @@ bool TPrefsDB::LoadFile() {
         if (m_unreadable.empty()) return true;
     }
     if (!m_unreadable.empty()) {
-        pfWriteDbg("TPrefsDB: the saved games cannot be read: %s; they are kept, and nothing is saved over them",
-                   m_unreadable.c_str());
+        pfWriteDbg("TPrefsDB: %s; an empty database is used", m_unreadable.c_str());
         return true;
     }
     m_loadedSize = long(data.size());
@@ -582,7 +591,10 @@ bool TPrefsDB::LoadFile() {
         pfWriteDbg("TPrefsDB: %s is damaged or not ours; it is kept as %s and an empty database is used",
                    path.c_str(), m_keptCopy.c_str());
     } else {
-        pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used",
+        // The file is the only copy of those saved games: nothing replaces it.
+        m_unreadable = KeptAsTheyAre("the damaged saved games", path, "could not be copied aside (" + error + ")");
+        pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used, "
+                   "and nothing is saved over the file",
                    path.c_str(), error.c_str());
     }
     return false;
@@ -713,7 +725,7 @@ std::string TPrefsDB::SealedFile() {
 
 bool TPrefsDB::RefusesToSave() const {
     if (m_unreadable.empty()) return false;
-    pfWriteDbg("TPrefsDB: not saved, as the saved games there cannot be read: %s; they are kept", m_unreadable.c_str());
+    pfWriteDbg("TPrefsDB: not saved: %s", m_unreadable.c_str());
     NoteUntold(m_unreadable);
     return true;
 }
@@ -725,8 +737,7 @@ bool TPrefsDB::EmptyFile() {
     // Whatever stands there now is looked at too: another copy of the game
     // may have put it there since this database read the file.
     if (const std::string unreadable = UnreadableReason(path); !unreadable.empty()) {
-        pfWriteDbg("TPrefsDB: not emptied, as the saved games there cannot be read: %s; they are kept",
-                   unreadable.c_str());
+        pfWriteDbg("TPrefsDB: not emptied: %s", unreadable.c_str());
         NoteUntold(unreadable);
         return false;
     }

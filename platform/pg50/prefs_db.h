@@ -41,10 +41,11 @@ public:
 
     // With load set the file is read at once. A missing or empty file gives an
     // empty database. So does a damaged one, or one that is not ours: its bytes
-    // are kept first as the file's name + kDamagedSuffix, with a debug line.
-    // So does a file that cannot be read (no right to read it, not a regular
-    // file, a link to a device): it is left as it is, and this database never
-    // saves over it.
+    // are kept first as the file's name + kDamagedSuffix, with a debug line
+    // (where no copy can be made, the file is left as it is and never saved
+    // over). So does a file that cannot be read (no right to read it, not a
+    // regular file, a link to a device): it is left as it is, and this
+    // database never saves over it.
     explicit TPrefsDB(bool load = true);
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
@@ -113,8 +114,16 @@ public:
     // constructor); its bytes were kept already.
     bool WasDiscarded() const { return m_discarded; }
     // Where the discarded file's bytes were kept; empty when they could not
-    // be (the file was then left where it was).
+    // be (the file is then left where it is, and GetRefusal says why).
     const std::string& GetKeptCopy() const { return m_keptCopy; }
+    // Why no save writes over the file there (it could not be read, or is
+    // left alone as the only copy of saved games not used), as `CanSave`
+    // words its reason; empty while saves may replace it.
+    const std::string& GetRefusal() const { return m_unreadable; }
+    // From now on no save nor emptying writes over the file that stands
+    // there, as for one that cannot be read: saved games set aside that no
+    // copy could be made of. `reason` is worded as `CanSave` words its own.
+    void LeaveFileAlone(std::string reason) { m_unreadable = std::move(reason); }
     // The size of the file as the constructor read it; -1 when there was no
     // file to read (or it was not loaded). Another process may replace the
     // file at any moment, so its size now may be another file's.
@@ -157,8 +166,8 @@ private:
     void Store(std::string_view key, stValue value, int user, bool saveNow);
 
     bool LoadFile();
-    // True (said, and noted for TakeSaveFailure) while the file this
-    // database found could not be read.
+    // True (said, and noted for TakeSaveFailure) while the file there is
+    // never saved over (GetRefusal).
     bool RefusesToSave() const;
     bool Decode(const std::string& data);
     // The file's bytes; sizeOffset receives where the size key's value sits
@@ -174,8 +183,8 @@ private:
     std::string m_sizeKey;
     bool m_discarded = false;
     long m_loadedSize = -1;
-    // Why the file found at loading could not be read; empty when it could
-    // (or there was none).
+    // Why the file found at loading is never saved over (it could not be
+    // read, or is left alone); empty while saves may replace it.
     std::string m_unreadable;
     std::string m_keptCopy;
     // Keys whose unusable value was already said, per area.

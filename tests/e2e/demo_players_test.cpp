@@ -453,9 +453,10 @@ std::vector<std::string> PlayerNames() {
 }
 
 // Saved games at the file's place that the game cannot read: her own file
-// that she may write but not read, and a FIFO. The game starts on no player;
-// the name prompt cancelled, Quit in the main menu ends the game at once and
-// leaves them as they were.
+// that she may write but not read, and a FIFO. The box says that they are
+// there and cannot be read, and that nothing is saved over them; the game
+// starts on no player; the name prompt cancelled, Quit in the main menu ends
+// the game at once and leaves them as they were.
 TEST_F(DemoPlayers, SavedGamesTheGameCannotReadAreAsTheyWereAfterAQuitFromTheMenu) {
     namespace fs = std::filesystem;
     hoe_e2e::MakeDemoProfile();
@@ -486,8 +487,11 @@ TEST_F(DemoPlayers, SavedGamesTheGameCannotReadAreAsTheyWereAfterAQuitFromTheMen
         cEngineProcess game(HOE_SOURCE_DIR "/demo", env, launcher);
         const int code = game.WaitForEnd(std::chrono::seconds(60));
         EXPECT_EQ(code, 0) << game.Output();
-        EXPECT_TRUE(InOrder(game.Output(), {"the saved games cannot be read", "Main menu: click 0 on cancel",
-                                            "Main menu: click 0 on quit_btn"}))
+        const std::string told = "Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: The game "
+                                 "cannot save your progress: the saved games in " +
+                                 path + " cannot be read (";
+        EXPECT_TRUE(InOrder(game.Output(), {told, "), so nothing is saved over them. You can play on",
+                                            "Main menu: click 0 on cancel", "Main menu: click 0 on quit_btn"}))
             << game.Output();
         EXPECT_EQ(game.Output().find("Sanitizer"), std::string::npos) << game.Output();
         if (fs::is_regular_file(fs::symlink_status(path))) {

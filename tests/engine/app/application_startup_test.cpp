@@ -159,6 +159,31 @@ TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
     }
 }
 
+// Damaged saved games that no copy can be made of (a folder stands where the
+// copy goes) stay the only copy: the start says where they are and that the
+// game cannot save, and the quit leaves them as they were.
+TEST_F(Startup, DamagedSavedGamesThatCannotBeCopiedAreToldAndLeftAsTheyAre) {
+    const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
+    const std::string damaged = "not a database, but someone's saved games";
+    hoe_test::WriteFile(db, damaged);
+    std::filesystem::create_directories(db + ".damaged/blocker");
+
+    cScopedApplication fresh;
+    PG50::pfDebugSetQuiet(true);
+    ASSERT_TRUE(fresh->Initialize(""));
+    const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("kept as " + db + "."), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("cannot save your progress: the damaged saved games in " + db +
+                                 " could not be copied aside (Is a directory), so nothing is saved over them."),
+              std::string::npos)
+        << boxes[1].text;
+    fresh->OnShutdown();
+    PG50::pfDebugSetQuiet(false);
+    EXPECT_EQ(hoe_test::ReadFile(db), damaged);
+    std::filesystem::remove_all(db + ".damaged");
+}
+
 TEST_F(Startup, CursorManagerKindFollowsTheHardwareCursorSetting) {
     for (bool hardware : {true, false}) {
         cScopedApplication fresh;

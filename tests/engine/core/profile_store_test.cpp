@@ -253,6 +253,56 @@ TEST_F(ProfileStoreTest, TheResetAtTheQuitLeavesWhatItCannotReadAndFollowsNoLink
     fs::remove(path, ec);
 }
 
+// Saved games the start sets aside (damaged, changed outside the game, saved
+// by another version) but cannot copy aside, as a folder stands where the
+// copy goes, stay the only copy there is: no save and no reset at the quit
+// writes over them, and the refusal is there for the start to tell.
+TEST_F(ProfileStoreTest, SavedGamesThatCannotBeCopiedAsideAreNeverSavedOver) {
+    namespace fs = std::filesystem;
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "1.0");
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("Anna");
+        store.Save();
+    }
+    const std::string saved = hoe_test::ReadFile(DbPath());
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* copy;
+        const char* version;
+    } cases[] = {
+        {"damaged", "not a database, but someone's saved games", ".damaged", "1.0"},
+        {"changed outside the game", saved + "extra", ".damaged", "1.0"},
+        {"saved by another version", saved, ".old-version", "2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, c.version);
+        fs::create_directories(DbPath() + c.copy + "/blocker");
+        for (const bool quitAtOnce : {false, true}) {
+            hoe_test::WriteFile(DbPath(), c.bytes);
+            TPrefsDB::TakeSaveFailure();
+            cProfileStore store;
+            store.Load();
+            store.DeleteUsersOfOtherVersion();
+            ASSERT_NE(store.GetDatabase(), nullptr);
+            EXPECT_NE(store.GetDatabase()->GetRefusal().find(DbPath()), std::string::npos)
+                << store.GetDatabase()->GetRefusal();
+            if (quitAtOnce) {
+                store.ResetDatabase(true);
+            } else {
+                store.CreateUser("Zoe");
+                store.Save();
+                EXPECT_FALSE(TPrefsDB::TakeSaveFailure().empty());
+            }
+            EXPECT_EQ(hoe_test::ReadFile(DbPath()), c.bytes) << (quitAtOnce ? "the quit" : "a save");
+        }
+        fs::remove_all(DbPath() + c.copy);
+    }
+}
+
 // A start on an empty file (a first start left at the new-player prompt) is
 // not valid; the profile it then makes writes the file anew, and from there
 // the store is valid, as the next start finds it.
