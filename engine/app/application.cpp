@@ -105,7 +105,9 @@ void cApplication::ShowError(const char* format, ...) {
     va_end(args);
     if (length < 1) return;
 
-    const bool fullscreen = m_profileStore.IsFullscreenMode();
+    // The display in effect, not the stored option: before the first player
+    // exists a window is not stored, and the box sent it to full screen.
+    const bool fullscreen = PG50::TPlatform::IsFullscreen();
     if (fullscreen) ToggleFullscreen();
     PG50::desktop::ShowErrorBox(ErrorCaption(), text);
     if (fullscreen) ToggleFullscreen();

@@ -454,6 +454,30 @@ TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
     EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
 }
 
+// A game in its window before any player exists (the stored option, which
+// cannot be written yet, still says full screen): the box comes up over the
+// window as it is. The game went to full screen, its picture frozen, for the
+// box and back to its window after it.
+TEST_F(Startup, ErrorBoxOverAWindowBeforeAnyPlayerLeavesTheWindowAlone) {
+    app->GetProfileStore().Load();
+    cApplicationConfig& c = app->GetConfig();
+    c.desktopWidth = 1920;
+    c.desktopHeight = 1080;
+    c.ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, false, false);
+    app->ToggleFullscreen();
+    ASSERT_FALSE(PG50::TPlatform::IsFullscreen());
+    ASSERT_TRUE(app->GetProfileStore().IsFullscreenMode()) << "the case needs an option that says otherwise";
+
+    PG50::pfDebugCaptureBegin();
+    app->ShowError("no sound");
+    const std::string debug = PG50::pfDebugCaptureText();
+    PG50::pfDebugCaptureEnd();
+    ASSERT_EQ(PG50::desktop::GetRecordedErrorBoxes().size(), 1u);
+    EXPECT_EQ(debug.find("Display mode"), std::string::npos) << debug;
+    EXPECT_FALSE(PG50::TPlatform::IsFullscreen());
+}
+
 class Shutdown : public Startup {
 protected:
     void SetUp() override {
