@@ -244,8 +244,11 @@ std::string FixCase(const std::string& path, bool& found) {
 namespace {
 
 // The user's data folder by the XDG rules; the working folder without a home.
+// XDG_DATA_HOME counts only as an absolute path: a relative one ("~/..." the
+// shell did not expand) would hold the saved games in whichever folder the
+// game was started from.
 std::string DataHome() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg);
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
     return std::string(".");
 }

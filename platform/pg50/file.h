@@ -3,9 +3,10 @@
 // Names may use '/' or '\\' as separators and may differ in letter case from
 // the file on disk: game data names files either way. A name starting with
 // "user:" lives in the per-user data folder, $XDG_DATA_HOME/<publisher>/<game>/
-// (or ~/.local/share/... without XDG_DATA_HOME), where publisher and game are
-// the kPublisherName and kGameName settings. Every name given to this class
-// stays inside the game's folders (see ResolvePath).
+// (or ~/.local/share/... where XDG_DATA_HOME is unset or not an absolute
+// path), where publisher and game are the kPublisherName and kGameName
+// settings. Every name given to this class stays inside the game's folders
+// (see ResolvePath).
 #pragma once
 
 #include <cstddef>

@@ -612,8 +612,19 @@ std::string TPrefsDB::KeepFileCopy(std::string_view suffix, std::string& error) 
     int code = 0;
     if (WriteReplacing(kept, data, nullptr, code, &path)) return kept;
     // No room for a copy (a full disk): moving the file keeps it all the same,
-    // and whoever empties or replaces it next writes a new one.
-    if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
+    // and whoever empties or replaces it next writes a new one. An empty file
+    // with the moved one's rights takes its place (it takes no room on the
+    // disk), so that new one keeps them: a player's own 0600 saved games stay
+    // hers alone.
+    if (::rename(path.c_str(), kept.c_str()) == 0) {
+        const int mode = ModeOf(kept);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (mode >= 0) ::fchmod(fd, mode_t(mode));
+            ::close(fd);
+        }
+        return kept;
+    }
     error = std::strerror(code);
     return std::string();
 }

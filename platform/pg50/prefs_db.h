@@ -131,7 +131,9 @@ public:
 
     // Keeps the file's bytes beside it, as its path + suffix (an older copy
     // is replaced; the copy has the file's rights), before a file that is not
-    // used is emptied or replaced.
+    // used is emptied or replaced. Where no copy can be written (a full
+    // disk) the file itself is moved there, and an empty file with its rights
+    // is left in its place.
     // Answers the kept file's path; empty when there is no file to keep or it
     // could not be kept (then `error` says why).
     static std::string KeepFileCopy(std::string_view suffix, std::string& error);

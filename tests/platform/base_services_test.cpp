@@ -152,6 +152,25 @@ TEST_F(PlatformTest, AUserFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
     EXPECT_NE(debug.find("Not a directory"), std::string::npos) << debug;
 }
 
+// XDG_DATA_HOME names the data folder only as an absolute path; a relative
+// one (a "~" the shell left as it is, say) would put the saved games in
+// whichever folder the game was started from, its own install among them,
+// so it counts as unset: the folder is in $HOME/.local/share.
+TEST_F(PlatformTest, ARelativeDataHomeIsPassedOverForTheHomeFolder) {
+    hoe_test::TempWorkDir game;
+    const std::string home = hoe_test::MakeTempDir("hoe-home-");
+    hoe_test::ScopedEnv homeEnv("HOME", home.c_str());
+    TPlatform::SetConfig(TPlatform::kPublisherName, "Pub");
+    TPlatform::SetConfig(TPlatform::kGameName, "Game");
+    for (const char* relative : {"~/.local/share", "data", "./data"}) {
+        SCOPED_TRACE(relative);
+        hoe_test::ScopedEnv data("XDG_DATA_HOME", relative);
+        EXPECT_EQ(TFile::UserFolder(), home + "/.local/share/Pub/Game/");
+        EXPECT_EQ(TFile::ResolvePath("user:prefsdb.dat"), home + "/.local/share/Pub/Game/prefsdb.dat");
+        EXPECT_TRUE(std::filesystem::is_empty(game.Path()));
+    }
+}
+
 // Names from game data stay inside the game's folders: ".." is folded within
 // the name, and what climbs out, or points elsewhere by an absolute path, is
 // refused with a debug line naming it.

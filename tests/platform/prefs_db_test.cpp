@@ -237,17 +237,36 @@ TEST_F(PrefsDbTest, DamagedFilesGiveAnEmptyDatabase) {
 }
 
 TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
+    namespace fs = std::filesystem;
     const std::string damaged = "not a database, but someone's bytes";
-    // The copy cannot be written where a folder stands: the file itself moves.
+    const auto rights = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    // The copy cannot be written where a folder stands: the file itself moves,
+    // and an empty file with its rights takes its place, so the player's own
+    // 0600 saved games stay hers alone once the next save writes there.
     hoe_test::WriteFile(DbPath(), damaged);
-    std::filesystem::create_directories(TempOf(KeptPath()) + "/blocker");
+    fs::permissions(DbPath(), own);
+    fs::create_directories(TempOf(KeptPath()) + "/blocker");
+    // A new file would be readable by all.
+    const mode_t mask = umask(022);
     PG50::pfDebugCaptureBegin();
-    EXPECT_TRUE(TPrefsDB(true).WasDiscarded());
-    EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + KeptPath()), std::string::npos);
-    PG50::pfDebugCaptureEnd();
-    EXPECT_EQ(hoe_test::ReadFile(KeptPath()), damaged);
-    EXPECT_FALSE(std::filesystem::exists(DbPath()));
-    std::filesystem::remove_all(TempOf(KeptPath()));
+    {
+        TPrefsDB db(true);
+        EXPECT_TRUE(db.WasDiscarded());
+        EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + KeptPath()), std::string::npos);
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::ReadFile(KeptPath()), damaged);
+        EXPECT_EQ(rights(KeptPath()), own);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DbPath())));
+        EXPECT_EQ(FileSize(), 0);
+        EXPECT_EQ(rights(DbPath()), own);
+        db.SetInt("v", 1, TPrefsDB::kGlobal);
+        EXPECT_TRUE(db.SavePrefs());
+        EXPECT_EQ(rights(DbPath()), own);
+    }
+    umask(mask);
+    fs::remove_all(TempOf(KeptPath()));
+    fs::remove(DbPath());
 
     // Neither copied nor moved: said, and the file stays as it was.
     std::filesystem::remove(KeptPath());
