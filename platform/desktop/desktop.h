@@ -119,8 +119,9 @@ void ReapOpeners(bool wait);
 // --- Files the player takes home (wallpapers, music) ---
 
 // The user's documents folder: XDG_DOCUMENTS_DIR of the user-dirs.dirs file
-// in $XDG_CONFIG_HOME (else ~/.config), else $HOME/Documents. No trailing
-// '/'. Created when missing; empty when there is no home to put it in.
+// in $XDG_CONFIG_HOME (else, or where it is not an absolute path, ~/.config),
+// else $HOME/Documents. No trailing '/'. Created when missing; empty when
+// there is no home to put it in.
 std::string GetDocumentsFolder();
 // The game's own folder in the documents folder: the kGameName setting with
 // its path separators replaced, as for "user:". Not created here.

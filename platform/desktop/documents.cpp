@@ -25,7 +25,9 @@ std::string Home() {
 // in double quotes. Empty when the file or the line is missing or malformed.
 std::string DocumentsFromUserDirs(const std::string& home) {
     std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    // Only an absolute XDG_CONFIG_HOME counts: a relative one would be read
+    // from whichever folder the game was started in.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
         config = xdg;
     } else if (!home.empty()) {
         config = home + "/.config";

@@ -53,6 +53,20 @@ TEST_F(DesktopExports, DocumentsFolderFollowsTheUserDirsFileElseHome) {
     EXPECT_EQ(desktop::GetDocumentsGameFolder(), home + "/Documents/Tales_of_Tarn");
 }
 
+// A relative XDG_CONFIG_HOME (a "~" the shell left as it was) is passed over
+// for ~/.config: the folder the game was started from says nothing.
+TEST_F(DesktopExports, ARelativeConfigHomeIsPassedOverForTheHomeFolder) {
+    hoe_test::TempWorkDir dir;
+    const std::string home = dir.Path() + "/home";
+    ScopedEnv homeEnv("HOME", home.c_str());
+    hoe_test::WriteFile("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/FromWorkFolder\"\n");
+    hoe_test::WriteFile(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    for (const char* relative : {"config", "./config"}) {
+        ScopedEnv config("XDG_CONFIG_HOME", relative);
+        EXPECT_EQ(desktop::GetDocumentsFolder(), home + "/Papers") << relative;
+    }
+}
+
 TEST_F(DesktopExports, CopyReplacesTheDestinationByteForByteAndKeepsItOnFailure) {
     hoe_test::TempWorkDir dir;
     const std::string bytes("ID3\0\x01\xff\x80 mp3", 12);

@@ -553,7 +553,9 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
              ASSERT_TRUE(earlier.SavePrefs());
              fs::permissions(path, fs::perms::owner_write);
              hoe_test::OpenToOtherUsers(folder);
-             if (root) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+             if (root) {
+                 ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+             }
          },
          true, "Permission denied"},
         {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }, false, "not a regular file"},

@@ -143,7 +143,9 @@ TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
         const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
         const bool told = c.kept && std::string(c.kept) == ".damaged";
         ASSERT_EQ(boxes.size(), told ? 1u : 0u) << debug;
-        if (told) EXPECT_NE(boxes[0].text.find("kept as " + db + c.kept + "."), std::string::npos) << boxes[0].text;
+        if (told) {
+            EXPECT_NE(boxes[0].text.find("kept as " + db + c.kept + "."), std::string::npos) << boxes[0].text;
+        }
         if (c.kept) {
             EXPECT_EQ(hoe_test::ReadFile(db + c.kept), bytes);  // a copy from an earlier case is replaced
             // One debug line, and the box's text (recorded, then written out).

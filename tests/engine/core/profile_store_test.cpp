@@ -213,7 +213,9 @@ TEST_F(ProfileStoreTest, TheResetAtTheQuitLeavesWhatItCannotReadAndFollowsNoLink
              hoe_test::WriteFile(path, "the saved games");
              fs::permissions(path, fs::perms::owner_write);
              hoe_test::OpenToOtherUsers(fs::path(path).parent_path());
-             if (root) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+             if (root) {
+                 ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+             }
          },
          true},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
