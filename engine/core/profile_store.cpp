@@ -194,9 +194,9 @@ void cProfileStore::Load() {
             m_setAside = TPrefsDB::KeepFileCopy(TPrefsDB::kDamagedSuffix, error);
             PG50::pfWriteDbg("cProfileStore: %s was changed outside the game; %s; its profiles are discarded",
                              path.c_str(), Keeping(m_setAside, error).c_str());
-            if (m_setAside.empty())
-                refusal = "the saved games changed outside the game in " + path + " could not be copied aside (" +
-                          error + "), so nothing is saved over them";
+            if (m_setAside.empty()) {
+                refusal = TPrefsDB::NotCopiedAside("the saved games changed outside the game", error);
+            }
         }
         if (!m_setAside.empty()) {
             ResetDatabase(false);
@@ -264,8 +264,7 @@ void cProfileStore::DeleteUsersOfOtherVersion() {
                          saver.c_str(), GameVersion().c_str(), Keeping(kept, error).c_str(), m_database->GetNumUsers());
         // Without a copy the file is the only one there is.
         if (kept.empty())
-            m_database->LeaveFileAlone("the saved games of another game version in " + path +
-                                       " could not be copied aside (" + error + "), so nothing is saved over them");
+            m_database->LeaveFileAlone(TPrefsDB::NotCopiedAside("the saved games of another game version", error));
     }
     DeleteAllUsers();
 }

@@ -253,10 +253,6 @@ std::string DataHome() {
     return std::string(".");
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<TFile::FolderMadeListener> g_folderMadeListener{nullptr};
 
 }  // namespace
@@ -281,8 +277,8 @@ std::string TFile::UserFolder() {
     if (!game.empty()) folder += clean(game) + "/";
     std::error_code ec;
     const bool made = fs::create_directories(folder, ec);
-    if (made && !ec)
-        if (const FolderMadeListener listener = g_folderMadeListener.load()) listener(folder);
+    const FolderMadeListener listener = g_folderMadeListener.load();
+    if (made && !ec && listener) listener(folder);
     // With the trailing '/', a file where the folder should be answers
     // "exists", which says nothing of what is wrong.
     if (ec == std::errc::file_exists) ec = std::make_error_code(std::errc::not_a_directory);

@@ -592,7 +592,7 @@ bool TPrefsDB::LoadFile() {
                    path.c_str(), m_keptCopy.c_str());
     } else {
         // The file is the only copy of those saved games: nothing replaces it.
-        m_unreadable = KeptAsTheyAre("the damaged saved games", path, "could not be copied aside (" + error + ")");
+        m_unreadable = NotCopiedAside("the damaged saved games", error);
         pfWriteDbg("TPrefsDB: %s is damaged or not ours, and could not be kept (%s); an empty database is used, "
                    "and nothing is saved over the file",
                    path.c_str(), error.c_str());
@@ -739,6 +739,10 @@ bool TPrefsDB::RefusesToSave() const {
     pfWriteDbg("TPrefsDB: not saved: %s", m_unreadable.c_str());
     NoteUntold(m_unreadable);
     return true;
+}
+
+std::string TPrefsDB::NotCopiedAside(const std::string& what, const std::string& error) {
+    return KeptAsTheyAre(what, TFile::ResolvePath(kFileName), "could not be copied aside (" + error + ")");
 }
 
 bool TPrefsDB::EmptyFile() {

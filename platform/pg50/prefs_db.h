@@ -124,6 +124,9 @@ public:
     // there, as for one that cannot be read: saved games set aside that no
     // copy could be made of. `reason` is worded as `CanSave` words its own.
     void LeaveFileAlone(std::string reason) { m_unreadable = std::move(reason); }
+    // That reason for `what` ("the saved games of ...") whose copy aside
+    // failed with `error`: where they are, and that nothing is saved over them.
+    static std::string NotCopiedAside(const std::string& what, const std::string& error);
     // The size of the file as the constructor read it; -1 when there was no
     // file to read (or it was not loaded). Another process may replace the
     // file at any moment, so its size now may be another file's.
