@@ -41,6 +41,11 @@ constexpr const char* kSavesDamagedId = "game_saves_damaged";
 constexpr const char* kSavesDamagedText =
     "Your saved games could not be read, as the file that holds them is damaged. The game starts without them; "
     "the damaged file is kept as %s.";
+// The same for saved games of another version of the game, which it sets aside.
+constexpr const char* kSavesOtherVersionId = "game_saves_other_version";
+constexpr const char* kSavesOtherVersionText =
+    "Your saved games were made by another version of the game and cannot be used by this one. The game starts "
+    "without them; their file is kept as %s.";
 
 // The string table's text of that id with the argument put in, or the text
 // built in where the table lacks it. The argument is what the player can act
@@ -142,6 +147,8 @@ void cApplication::TellCannotSave(const std::string& reason, bool gameEnding) {
 void cApplication::TellSavesSetAside() {
     const std::string& kept = m_profileStore.GetSetAsideCopy();
     if (!kept.empty()) ShowError("%s", TextWith(kSavesDamagedId, kSavesDamagedText, kept).c_str());
+    const std::string& other = m_profileStore.GetOtherVersionCopy();
+    if (!other.empty()) ShowError("%s", TextWith(kSavesOtherVersionId, kSavesOtherVersionText, other).c_str());
 }
 
 void cApplication::CheckSaves(bool gameEnding) {

@@ -88,7 +88,8 @@ public:
     void TellCannotSave(const std::string& reason, bool gameEnding = false);
     // Tells the player in the error box that her saved games could not be
     // read and where the file is kept, when the profile store set it aside
-    // at loading (damaged, or changed outside the game). The game goes on.
+    // at loading (damaged, or changed outside the game), and as well when it
+    // set aside another game version's. The game goes on.
     void TellSavesSetAside();
     // A save that failed since the last look is told (TellCannotSave). Each
     // frame looks, and shut-down once its last save is on the disk.

@@ -164,6 +164,7 @@ bool cProfileStore::HasCurrentProfile() const {
 
 void cProfileStore::Load() {
     m_setAside.clear();
+    m_otherVersion.clear();
     m_database = std::make_unique<TPrefsDB>(true);
     m_database->SetSizeKey(kSizeKey);
     // The size of the bytes the database read, not the file's size now:
@@ -263,6 +264,7 @@ void cProfileStore::DeleteUsersOfOtherVersion() {
         PG50::pfWriteDbg("cProfileStore: %s was saved %s, not \"%s\"; %s; profiles deleted: %d", path.c_str(),
                          saver.c_str(), GameVersion().c_str(), Keeping(kept, error).c_str(), m_database->GetNumUsers());
         // Without a copy the file is the only one there is.
+        m_otherVersion = kept.empty() ? path : kept;
         if (kept.empty())
             m_database->LeaveFileAlone(TPrefsDB::NotCopiedAside("the saved games of another game version", error));
     }

@@ -32,7 +32,8 @@ public:
 
     // Opens the database. A file that is damaged, not ours, or whose size
     // differs from "prefsdb_size" loses every profile and is emptied; its
-    // bytes are kept first as "prefsdb.dat.damaged" beside it. Where no copy
+    // bytes are kept first as "prefsdb.dat.damaged" beside it (or a free name
+    // after it, as a copy kept before is never replaced). Where no copy
     // can be made, the file is left as it is and nothing is saved over it
     // (the database's GetRefusal says why).
     void Load();
@@ -40,6 +41,9 @@ public:
     // or changed outside the game): the kept copy, or the file's own path
     // when no copy could be made. Empty when nothing was set aside.
     const std::string& GetSetAsideCopy() const { return m_setAside; }
+    // The same for another game version's saved games, which
+    // DeleteUsersOfOtherVersion set aside.
+    const std::string& GetOtherVersionCopy() const { return m_otherVersion; }
     // Drops the database object and empties the file (as a save writes it,
     // and never where the file there cannot be read). With the flag set, only
     // when the database holds no profile.
@@ -53,8 +57,9 @@ public:
     void DeleteAllUsers();
     // Start-up's rule: unless IsSameGameVersion, every profile is deleted. A
     // file another version saved is kept first as "prefsdb.dat.old-version"
-    // (where it cannot be, the file is left as it is and never saved over),
-    // and a debug line names both versions and the profiles deleted.
+    // (or a free name after it; where it cannot be kept, the file is left as
+    // it is and never saved over), and a debug line names both versions and
+    // the profiles deleted.
     void DeleteUsersOfOtherVersion();
 
     // Adds a profile at the end with exactly that name, makes it current,
@@ -161,6 +166,7 @@ private:
     std::unique_ptr<PG50::TPrefsDB> m_database;
     bool m_valid = true;
     std::string m_setAside;
+    std::string m_otherVersion;
     int m_brightnessWithoutProfile = -1;
     cOptions m_rememberedOptions;
     bool m_hasRemembered = false;

@@ -241,27 +241,70 @@ bool WriteSyncedAndClose(int fd, std::string_view data, int* step) {
     return ok;
 }
 
-// The rights of the regular file at path (a link followed), so that a file
-// written in its place keeps them; -1 when there is none.
-int ModeOf(const std::string& path) {
+// The rights and the group of the regular file at path (a link followed), so
+// that a file written in its place keeps them; mode -1 when there is none.
+struct stRights {
+    int mode = -1;
+    gid_t group = 0;
+};
+
+stRights RightsOf(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return int(info.st_mode & 0777);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {int(info.st_mode & 0777), info.st_gid};
+}
+
+// Gives the file just made those rights and that group. The group only where
+// the player may (one she is in, or any for root).
+void GiveRights(int fd, const stRights& rights) {
+    if (rights.mode < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_gid != rights.group && ::fchown(fd, uid_t(-1), rights.group) != 0) {
+        // Not hers to give: the file has her own group, as every file she
+        // makes, and is written all the same. Nothing is said, as the writer
+        // thread has no debug output of its own.
+    }
+    ::fchmod(fd, mode_t(rights.mode));
+}
+
+// Writes data into a new file at temp with the rights of the file at
+// rightsFrom, and syncs it; false (errno says why) when any of it failed, and
+// then no file is left.
+bool WriteTemp(const std::string& temp, const std::string& data, const std::string& rightsFrom, int* step) {
+    const stRights rights = RightsOf(rightsFrom);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    GiveRights(fd, rights);
+    if (WriteSyncedAndClose(fd, data, step)) return true;
+    const int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+    return false;
+}
+
+// Makes a new name in the folder of path durable; the file is complete either
+// way.
+void SyncFolder(const std::string& path, int* step) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+        WriteStep(step);
+    }
 }
 
 // Replaces the file at path with data: into a temporary file, fsync, then an
 // atomic rename over the old file, so a crash at any moment leaves either the
 // old file or the new one. On failure the old file is kept, no temporary file
-// is left, and error holds the errno. The new file takes the rights of the
-// file at modeFrom (the one it replaces unless said otherwise): a player's own
-// 0600 saved games stay hers alone.
+// is left, and error holds the errno. The new file takes the rights and the
+// group of the file at modeFrom (the one it replaces unless said otherwise):
+// a player's own 0600 saved games stay hers alone, and saved games shared in
+// a group stay shared.
 bool WriteReplacing(const std::string& path, const std::string& data, int* step, int& error,
                     const std::string* modeFrom = nullptr) {
     const std::string temp = TempPath(path, ::getpid());
-    const int mode = ModeOf(modeFrom ? *modeFrom : path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0 && mode >= 0) ::fchmod(fd, mode_t(mode));
-    bool ok = fd >= 0 && WriteSyncedAndClose(fd, data, step);
+    bool ok = WriteTemp(temp, data, modeFrom ? *modeFrom : path, step);
     if (ok) {
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
         WriteStep(step);
@@ -271,15 +314,38 @@ bool WriteReplacing(const std::string& path, const std::string& data, int* step,
         ::unlink(temp.c_str());
         return false;
     }
-    // Makes the rename itself durable; the file is complete either way.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-        WriteStep(step);
-    }
+    SyncFolder(path, step);
     return true;
+}
+
+// "<base>", then "<base>.1" up to the last of TPrefsDB::kKeptCopies.
+std::string KeptName(const std::string& base, int index) {
+    return index == 0 ? base : base + "." + std::to_string(index);
+}
+
+// Moves the file at from to `to`, never over anything that stands there (a
+// file, a link, a folder): EEXIST then.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that flag: a link is made only where nothing is.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Gives the file at from the first free name of the copies kept at base: a
+// copy kept before is never replaced, as a box may have named it, and two
+// copies of the game keeping a file at once each make their own. The name
+// given; empty when none is (errno says why, EEXIST when every name is taken).
+std::string MoveToFreeName(const std::string& from, const std::string& base) {
+    for (int i = 0; i < TPrefsDB::kKeptCopies; ++i) {
+        const std::string name = KeptName(base, i);
+        if (MoveNoReplace(from, name)) return name;
+        if (errno != EEXIST) return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 // Writes background saves, one after another in the order they were asked
@@ -603,29 +669,50 @@ bool TPrefsDB::LoadFile() {
 std::string TPrefsDB::KeepFileCopy(std::string_view suffix, std::string& error) {
     WaitForBackgroundSaves();
     const std::string path = TFile::ResolvePath(kFileName);
-    const std::string kept = path + std::string(suffix);
+    const std::string base = path + std::string(suffix);
     std::string data;
     if (!TFile::ReadAll(kFileName, data)) {
         error = "the file cannot be read";
         return std::string();
     }
+    const auto allTaken = [&base] {
+        return KeptName(base, 0) + " to " + KeptName(base, kKeptCopies - 1) + " are all taken";
+    };
+    // Written whole under a name of its own first, so no copy named in a
+    // box is ever half written.
+    const std::string temp = TempPath(base, ::getpid());
     int code = 0;
-    if (WriteReplacing(kept, data, nullptr, code, &path)) return kept;
+    if (WriteTemp(temp, data, path, nullptr)) {
+        const std::string kept = MoveToFreeName(temp, base);
+        code = errno;
+        if (!kept.empty()) {
+            SyncFolder(kept, nullptr);
+            return kept;
+        }
+        ::unlink(temp.c_str());
+        if (code == EEXIST) {
+            error = allTaken();
+            return std::string();
+        }
+    } else {
+        code = errno;
+    }
     // No room for a copy (a full disk): moving the file keeps it all the same,
     // and whoever empties or replaces it next writes a new one. An empty file
     // with the moved one's rights takes its place (it takes no room on the
     // disk), so that new one keeps them: a player's own 0600 saved games stay
     // hers alone.
-    if (::rename(path.c_str(), kept.c_str()) == 0) {
-        const int mode = ModeOf(kept);
+    const std::string kept = MoveToFreeName(path, base);
+    if (!kept.empty()) {
+        const stRights rights = RightsOf(kept);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            if (mode >= 0) ::fchmod(fd, mode_t(mode));
+            GiveRights(fd, rights);
             ::close(fd);
         }
         return kept;
     }
-    error = std::strerror(code);
+    error = errno == EEXIST ? allTaken() : std::strerror(code);
     return std::string();
 }
 

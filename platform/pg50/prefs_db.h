@@ -38,14 +38,17 @@ public:
     static constexpr const char* kFileName = "user:prefsdb.dat";
     // Where KeepFileCopy keeps a file that is not used.
     static constexpr const char* kDamagedSuffix = ".damaged";
+    // How many copies of one kind KeepFileCopy keeps at most, the first
+    // included: a bound, so a folder full of them is said, not searched.
+    static constexpr int kKeptCopies = 100;
 
     // With load set the file is read at once. A missing or empty file gives an
     // empty database. So does a damaged one, or one that is not ours: its bytes
-    // are kept first as the file's name + kDamagedSuffix, with a debug line
-    // (where no copy can be made, the file is left as it is and never saved
-    // over). So does a file that cannot be read (no right to read it, not a
-    // regular file, a link to a device): it is left as it is, and this
-    // database never saves over it.
+    // are kept first as the file's name + kDamagedSuffix (or the free name
+    // KeepFileCopy gives after it), with a debug line (where no copy can be
+    // made, the file is left as it is and never saved over). So does a file
+    // that cannot be read (no right to read it, not a regular file, a link to
+    // a device): it is left as it is, and this database never saves over it.
     explicit TPrefsDB(bool load = true);
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
@@ -132,13 +135,15 @@ public:
     // file at any moment, so its size now may be another file's.
     long GetLoadedSize() const { return m_loadedSize; }
 
-    // Keeps the file's bytes beside it, as its path + suffix (an older copy
-    // is replaced; the copy has the file's rights), before a file that is not
-    // used is emptied or replaced. Where no copy can be written (a full
-    // disk) the file itself is moved there, and an empty file with its rights
-    // is left in its place.
+    // Keeps the file's bytes beside it, before a file that is not used is
+    // emptied or replaced: as its path + suffix, or where that is taken, the
+    // first free one of path + suffix + ".1", ".2" and on (a copy kept before
+    // is never replaced; the copy has the file's rights and group). Where no
+    // copy can be written (a full disk) the file itself is moved there, and
+    // an empty file with its rights is left in its place.
     // Answers the kept file's path; empty when there is no file to keep or it
-    // could not be kept (then `error` says why).
+    // could not be kept, every name among them taken included (then `error`
+    // says why).
     static std::string KeepFileCopy(std::string_view suffix, std::string& error);
 
     // Names a global integer that every save sets to the size of the file it

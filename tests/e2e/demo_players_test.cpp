@@ -505,38 +505,57 @@ TEST_F(DemoPlayers, SavedGamesTheGameCannotReadAreAsTheyWereAfterAQuitFromTheMen
 }
 
 // Saved games that cannot be used as they stand: damaged on the disk (a few
-// bytes changed) or changed outside the game. The error box says so once and
-// names the copy kept of them, which is the file byte for byte; the game
-// starts at the new-player prompt, plays on and ends cleanly.
+// bytes changed), changed outside the game, or saved by another version of
+// the game. The error box says so once and names the copy kept of them, which
+// is the file byte for byte; the game starts at the new-player prompt, plays
+// on and ends cleanly. Each start keeps its own copy: the one an earlier box
+// named stays as it was.
 TEST_F(DemoPlayers, SavedGamesSetAsideAreToldWithTheirKeptCopyAndPlayGoesOn) {
     const std::string path = PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName);
+    const std::string damaged =
+        "Your saved games could not be read, as the file that holds them is damaged. The game starts without them; "
+        "the damaged file is kept as ";
+    const std::string otherVersion =
+        "Your saved games were made by another version of the game and cannot be used by this one. The game starts "
+        "without them; their file is kept as ";
     const struct {
         const char* what;
         std::function<void()> change;
+        const std::string& told;
+        const char* kept;
     } cases[] = {
         {"damaged",
          [&] {
              std::string bytes = hoe_test::ReadFile(path);
              for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3; ++i) bytes[i] = char(bytes[i] ^ 0x5A);
              hoe_test::WriteFile(path, bytes);
-         }},
+         },
+         damaged, ".damaged"},
         {"changed outside the game",
          [] {
              // A sound database whose recorded size is no longer its own.
              PG50::TPrefsDB database(true);
              database.SetString("pad", "changed", PG50::TPrefsDB::kGlobal);
              ASSERT_TRUE(database.SavePrefs());
-         }},
+         },
+         damaged, ".damaged.1"},
+        {"saved by another version",
+         [] {
+             PG50::TPrefsDB database(true);
+             database.SetSizeKey("prefsdb_size");
+             database.SetString("game_version", "0.0.9", PG50::TPrefsDB::kGlobal);
+             ASSERT_TRUE(database.SavePrefs());
+         },
+         otherVersion, ".old-version"},
     };
+    std::map<std::string, std::string> kept;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::error_code ec;
-        std::filesystem::remove(path + ".damaged", ec);
         hoe_e2e::MakeDemoProfile();
         c.change();
         const std::string bytes = hoe_test::ReadFile(path);
 
-        // Run alone: its output names the damaged file, which a clean run's never does.
+        // Run alone: its output names the set-aside file, which a clean run's never does.
         auto env = Headless(400);
         env["PG50_TEST_MODE"] = "1";
         env["PG50_INPUT"] =
@@ -546,14 +565,13 @@ TEST_F(DemoPlayers, SavedGamesSetAsideAreToldWithTheirKeptCopyAndPlayGoesOn) {
         for (const char* bad : {"runtime error", "Sanitizer"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << run.output;
         const std::string told =
-            "Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: Your saved games could not be "
-            "read, as the file that holds them is damaged. The game starts without them; the damaged file is kept "
-            "as " + path + ".damaged.";
+            "Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: " + c.told + path + c.kept + ".";
         EXPECT_EQ(hoe_test::CountOf(run.output, "Error box"), 1u) << run.output;
         EXPECT_TRUE(InOrder(run.output, {told, "Main menu: Enter on the new-player dialog", "Location hall entered",
                                          "Play screen: click 0 on key"}))
             << run.output;
-        EXPECT_EQ(hoe_test::ReadFile(path + ".damaged"), bytes);
+        kept[path + c.kept] = bytes;
+        for (const auto& [copy, held] : kept) EXPECT_EQ(hoe_test::ReadFile(copy), held) << copy;
         EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Ada"});
     }
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -57,13 +58,37 @@ std::string WithU32(std::string bytes, size_t at, uint32_t v) {
     return bytes;
 }
 
+// The index-th name KeepFileCopy takes at base: base itself, then base.1, ...
+std::string KeptName(const std::string& base, int index) {
+    return index == 0 ? base : base + "." + std::to_string(index);
+}
+
+// Something at every name a copy may take at base.
+void TakeEveryKeptName(const std::string& base) {
+    for (int i = 0; i < TPrefsDB::kKeptCopies; ++i) hoe_test::WriteFile(KeptName(base, i), "taken");
+}
+
+// Every copy kept beside the file.
+void RemoveKeptCopies() {
+    namespace fs = std::filesystem;
+    const std::string name = fs::path(DbPath()).filename().string();
+    std::error_code ec;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(DbPath()).parent_path(), ec)) {
+        const std::string other = entry.path().filename().string();
+        if (other.rfind(name + ".damaged", 0) == 0 || other.rfind(name + ".old-version", 0) == 0)
+            kept.push_back(entry.path());
+    }
+    for (const fs::path& path : kept) fs::remove_all(path, ec);
+}
+
 class PrefsDbTest : public testing::Test {
 protected:
     void SetUp() override {
         PG50::TPlatform::ResetForTests();
         std::error_code ec;
         std::filesystem::remove(DbPath(), ec);
-        std::filesystem::remove(KeptPath(), ec);
+        RemoveKeptCopies();
     }
     static std::string KeptPath() { return DbPath() + TPrefsDB::kDamagedSuffix; }
     void TearDown() override {
@@ -206,6 +231,7 @@ TEST_F(PrefsDbTest, DamagedFilesGiveAnEmptyDatabase) {
         {"huge key length", Reseal(WithU32(good, 33, 0xfffffff0))},
         {"truncated and sealed", Reseal(good.substr(0, good.size() - 1))},
     };
+    int index = 0;
     for (const Case& c : cases) {
         hoe_test::WriteFile(DbPath(), c.bytes);
         PG50::pfDebugCaptureBegin();
@@ -213,17 +239,20 @@ TEST_F(PrefsDbTest, DamagedFilesGiveAnEmptyDatabase) {
         EXPECT_EQ(db.GetNumUsers(), 0) << c.what;
         EXPECT_EQ(db.GetCurrentUser(), -1) << c.what;
         EXPECT_TRUE(db.WasDiscarded()) << c.what;
-        // One line naming the file and its kept copy, which replaced the
-        // previous case's copy and holds these bytes exactly.
+        // One line naming the file and its kept copy, which holds these bytes
+        // exactly under a name of its own: the earlier cases' copies stay.
+        const std::string kept = KeptName(KeptPath(), index++);
+        EXPECT_EQ(db.GetKeptCopy(), kept) << c.what;
         const std::string debug = PG50::pfDebugCaptureText();
         EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << c.what << debug;
         EXPECT_NE(debug.find(DbPath() + " is damaged"), std::string::npos) << c.what << debug;
-        EXPECT_NE(debug.find("kept as " + KeptPath()), std::string::npos) << c.what << debug;
-        EXPECT_EQ(hoe_test::ReadFile(KeptPath()), c.bytes) << c.what;
+        EXPECT_NE(debug.find("kept as " + kept + " and"), std::string::npos) << c.what << debug;
+        EXPECT_EQ(hoe_test::ReadFile(kept), c.bytes) << c.what;
         EXPECT_EQ(hoe_test::ReadFile(DbPath()), c.bytes) << c.what;  // loading alone replaces nothing
         PG50::pfDebugCaptureEnd();
     }
-    std::filesystem::remove(KeptPath());
+    for (int i = 0; i < index; ++i) EXPECT_EQ(hoe_test::ReadFile(KeptName(KeptPath(), i)), cases[i].bytes) << i;
+    RemoveKeptCopies();
     hoe_test::WriteFile(DbPath(), Reseal(good));
     EXPECT_EQ(TPrefsDB(true).GetNumUsers(), 1);  // the sealing itself is sound
 
@@ -242,10 +271,13 @@ TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
     const auto rights = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
     const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
     // The copy cannot be written where a folder stands: the file itself moves,
-    // and an empty file with its rights takes its place, so the player's own
-    // 0600 saved games stay hers alone once the next save writes there.
+    // to the first free name (a copy kept before stays), and an empty file
+    // with its rights takes its place, so the player's own 0600 saved games
+    // stay hers alone once the next save writes there.
     hoe_test::WriteFile(DbPath(), damaged);
     fs::permissions(DbPath(), own);
+    hoe_test::WriteFile(KeptPath(), "an earlier copy");
+    const std::string moved = KeptName(KeptPath(), 1);
     fs::create_directories(TempOf(KeptPath()) + "/blocker");
     // A new file would be readable by all.
     const mode_t mask = umask(022);
@@ -253,10 +285,12 @@ TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
     {
         TPrefsDB db(true);
         EXPECT_TRUE(db.WasDiscarded());
-        EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + KeptPath()), std::string::npos);
+        EXPECT_EQ(db.GetKeptCopy(), moved);
+        EXPECT_NE(PG50::pfDebugCaptureText().find("kept as " + moved + " and"), std::string::npos);
         PG50::pfDebugCaptureEnd();
-        EXPECT_EQ(hoe_test::ReadFile(KeptPath()), damaged);
-        EXPECT_EQ(rights(KeptPath()), own);
+        EXPECT_EQ(hoe_test::ReadFile(KeptPath()), "an earlier copy");
+        EXPECT_EQ(hoe_test::ReadFile(moved), damaged);
+        EXPECT_EQ(rights(moved), own);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DbPath())));
         EXPECT_EQ(FileSize(), 0);
         EXPECT_EQ(rights(DbPath()), own);
@@ -267,19 +301,90 @@ TEST_F(PrefsDbTest, ADamagedFileWithNoRoomForACopyIsMovedAsideOrLeftAlone) {
     umask(mask);
     fs::remove_all(TempOf(KeptPath()));
     fs::remove(DbPath());
+    RemoveKeptCopies();
 
-    // Neither copied nor moved: said, and the file stays as it was.
-    std::filesystem::remove(KeptPath());
-    std::filesystem::create_directories(KeptPath() + "/blocker");
-    hoe_test::WriteFile(DbPath(), damaged);
-    PG50::pfDebugCaptureBegin();
-    EXPECT_TRUE(TPrefsDB(true).WasDiscarded());
-    const std::string debug = PG50::pfDebugCaptureText();
-    PG50::pfDebugCaptureEnd();
-    EXPECT_EQ(hoe_test::CountOf(debug, "could not be kept"), 1u) << debug;
-    EXPECT_EQ(hoe_test::ReadFile(DbPath()), damaged);
-    EXPECT_FALSE(std::filesystem::exists(TempOf(KeptPath())));
-    std::filesystem::remove_all(KeptPath());
+    // Every name a copy may take is taken: neither copied nor moved, and no
+    // copy kept before is replaced. Said, and the file stays as it was, never
+    // saved over.
+    TakeEveryKeptName(KeptPath());
+    for (const bool roomForACopy : {true, false}) {
+        SCOPED_TRACE(roomForACopy ? "copied" : "moved");
+        if (!roomForACopy) fs::create_directories(TempOf(KeptPath()) + "/blocker");
+        hoe_test::WriteFile(DbPath(), damaged);
+        PG50::pfDebugCaptureBegin();
+        TPrefsDB db(true);
+        EXPECT_TRUE(db.WasDiscarded());
+        EXPECT_EQ(db.GetKeptCopy(), "");
+        const std::string debug = PG50::pfDebugCaptureText();
+        PG50::pfDebugCaptureEnd();
+        EXPECT_EQ(hoe_test::CountOf(debug, "could not be kept (" + KeptPath() + " to " +
+                                               KeptName(KeptPath(), TPrefsDB::kKeptCopies - 1) + " are all taken)"),
+                  1u)
+            << debug;
+        EXPECT_NE(db.GetRefusal().find("are all taken"), std::string::npos) << db.GetRefusal();
+        EXPECT_EQ(hoe_test::ReadFile(DbPath()), damaged);
+        for (int i = 0; i < TPrefsDB::kKeptCopies; ++i) EXPECT_EQ(hoe_test::ReadFile(KeptName(KeptPath(), i)), "taken");
+        EXPECT_FALSE(fs::exists(KeptName(KeptPath(), TPrefsDB::kKeptCopies)));
+        if (roomForACopy) {
+            EXPECT_FALSE(fs::exists(TempOf(KeptPath())));
+        }
+        PG50::pfDebugSetQuiet(true);
+        EXPECT_FALSE(db.SavePrefs());
+        EXPECT_FALSE(db.EmptyFile());
+        PG50::pfDebugSetQuiet(false);
+        EXPECT_EQ(hoe_test::ReadFile(DbPath()), damaged);
+        TPrefsDB::TakeSaveFailure();
+    }
+    fs::remove_all(TempOf(KeptPath()));
+}
+
+// A copy kept before may have been named to the player: a new one never
+// replaces it, nor anything else at its name (a link is not followed, a
+// folder is passed over), and takes the first free name. A file system that
+// cannot move a file only where nothing stands (no such flag to rename) gets
+// the same through a link.
+TEST_F(PrefsDbTest, AKeptCopyTakesTheFirstFreeNameAndNeverReplacesOne) {
+    namespace fs = std::filesystem;
+    const std::string outside = hoe_test::MakeTempDir("hoe-prefs-outside-") + "/target";
+    hoe_test::WriteFile(KeptPath(), "an earlier copy");
+    fs::create_symlink(outside, KeptName(KeptPath(), 1));
+    fs::create_directories(KeptName(KeptPath(), 2) + "/inside");
+    PG50::pfDebugSetQuiet(true);
+    for (const int expected : {3, 4}) {
+        const std::string damaged = "damaged, start " + std::to_string(expected);
+        hoe_test::WriteFile(DbPath(), damaged);
+        EXPECT_EQ(TPrefsDB(true).GetKeptCopy(), KeptName(KeptPath(), expected));
+        EXPECT_EQ(hoe_test::ReadFile(KeptName(KeptPath(), expected)), damaged);
+    }
+    PG50::pfDebugSetQuiet(false);
+    EXPECT_EQ(hoe_test::ReadFile(KeptPath()), "an earlier copy");
+    EXPECT_TRUE(fs::is_symlink(KeptName(KeptPath(), 1)));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_directory(KeptName(KeptPath(), 2) + "/inside"));
+
+    hoe_test::WriteFile(DbPath(), "damaged where rename has no such flag");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter noFlags[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program = {sizeof noFlags / sizeof noFlags[0], noFlags};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(4);
+        PG50::pfDebugSetQuiet(true);
+        _exit(TPrefsDB(true).GetKeptCopy() == KeptName(KeptPath(), 5) ? 0 : 1);
+    }
+    const int status = hoe_test::WaitExit(child);
+    if (status == 4) GTEST_SKIP() << "no system-call filter here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(hoe_test::ReadFile(KeptName(KeptPath(), 5)), "damaged where rename has no such flag");
+    EXPECT_EQ(hoe_test::ReadFile(KeptName(KeptPath(), 3)), "damaged, start 3");
+    EXPECT_FALSE(fs::exists(KeptPath() + ".tmp." + std::to_string(child)));
+    EXPECT_FALSE(fs::exists(KeptName(KeptPath(), 6)));
 }
 
 TEST_F(PrefsDbTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsSaidOnce) {
@@ -614,6 +719,21 @@ TEST_F(PrefsDbTest, AFileThatCannotBeReadIsNeverSavedOver) {
     }
 }
 
+// Every way the database writes its file.
+struct stWrite {
+    const char* what;
+    std::function<bool(TPrefsDB&)> write;
+};
+const stWrite kWrites[] = {
+    {"a save", [](TPrefsDB& db) { return db.SavePrefs(); }},
+    {"a background save",
+     [](TPrefsDB& db) {
+         db.SavePrefsInBackground();
+         return TPrefsDB::WaitForBackgroundSaves();
+     }},
+    {"an emptying", [](TPrefsDB& db) { return db.EmptyFile(); }},
+};
+
 // A save, a background save and an emptying give the file the rights it had,
 // and a copy kept of a damaged file has them too: a player's 0600 saved games
 // stay hers alone. A link at the file's place that points nowhere is replaced
@@ -628,19 +748,7 @@ TEST_F(PrefsDbTest, TheFileKeepsItsRightsAndALinkToNothingIsReplacedNotFollowed)
         ASSERT_TRUE(db.SavePrefs());
     }
     fs::permissions(DbPath(), own);
-    const struct {
-        const char* what;
-        std::function<bool(TPrefsDB&)> write;
-    } writes[] = {
-        {"a save", [](TPrefsDB& db) { return db.SavePrefs(); }},
-        {"a background save",
-         [](TPrefsDB& db) {
-             db.SavePrefsInBackground();
-             return TPrefsDB::WaitForBackgroundSaves();
-         }},
-        {"an emptying", [](TPrefsDB& db) { return db.EmptyFile(); }},
-    };
-    for (const auto& w : writes) {
+    for (const auto& w : kWrites) {
         TPrefsDB db(true);
         db.SetInt("v", 2, TPrefsDB::kGlobal);
         EXPECT_TRUE(w.write(db)) << w.what;
@@ -665,6 +773,56 @@ TEST_F(PrefsDbTest, TheFileKeepsItsRightsAndALinkToNothingIsReplacedNotFollowed)
     EXPECT_EQ(FileSize(), 0);
     EXPECT_FALSE(fs::exists(outside));
     PG50::pfDebugSetQuiet(false);
+}
+
+// Saved games shared in a group (0640, the players' group) stay in it: every
+// write, a kept copy and the empty file left for one moved aside take the
+// group of the file they stand in for, where the player may give it (root
+// any, another user one of her own groups).
+TEST_F(PrefsDbTest, TheFileKeepsItsGroupWhereThePlayerMay) {
+    namespace fs = std::filesystem;
+    gid_t group = getegid() + 4242;
+    if (geteuid() != 0) {
+        std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+        groups.resize(size_t(std::max(getgroups(int(groups.size()), groups.data()), 0)));
+        const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != getegid(); });
+        if (other == groups.end()) GTEST_SKIP() << "the test's user is in no second group";
+        group = *other;
+    }
+    const auto groupOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_gid : gid_t(-1);
+    };
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    {
+        TPrefsDB db(false);
+        db.SetInt("v", 1, TPrefsDB::kGlobal);
+        ASSERT_TRUE(db.SavePrefs());
+    }
+    ASSERT_EQ(chown(DbPath().c_str(), uid_t(-1), group), 0);
+    fs::permissions(DbPath(), shared);
+    for (const auto& w : kWrites) {
+        TPrefsDB db(true);
+        db.SetInt("v", 2, TPrefsDB::kGlobal);
+        EXPECT_TRUE(w.write(db)) << w.what;
+        EXPECT_EQ(groupOf(DbPath()), group) << w.what;
+        EXPECT_EQ(fs::status(DbPath()).permissions() & fs::perms::all, shared) << w.what;
+    }
+
+    PG50::pfDebugSetQuiet(true);
+    for (const bool roomForACopy : {true, false}) {
+        SCOPED_TRACE(roomForACopy ? "copied" : "moved");
+        if (!roomForACopy) fs::create_directories(TempOf(KeptPath()) + "/blocker");
+        hoe_test::WriteFile(DbPath(), "not a database");
+        ASSERT_EQ(chown(DbPath().c_str(), uid_t(-1), group), 0);
+        const std::string kept = TPrefsDB(true).GetKeptCopy();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(groupOf(kept), group);
+        EXPECT_EQ(groupOf(DbPath()), group);
+        RemoveKeptCopies();
+    }
+    PG50::pfDebugSetQuiet(false);
+    fs::remove_all(TempOf(KeptPath()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/xml_document.h"
@@ -91,7 +92,8 @@ TEST_F(Startup, WithoutAnyFileTheGameReachesTheSplashAndShutsDownCleanly) {
 }
 
 // Profiles that start-up cannot use: the game starts with none and says why
-// in one line, and the file's bytes are kept beside it first.
+// in one line and in the error box, and the file's bytes are kept beside it
+// first, each time under a name of its own: a copy a box named stays.
 TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
     const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
     auto saveProfiles = [&](const char* version) {
@@ -109,19 +111,25 @@ TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
         return bytes;
     };
     const std::string good = saveProfiles("1.0");
+    const char* const damagedBox = "Your saved games could not be read, as the file that holds them is damaged.";
+    const char* const otherVersionBox =
+        "Your saved games were made by another version of the game and cannot be used by this one.";
     struct Case {
         const char* what;
         std::string bytes;  // written over the file; empty: as saved under "1.0"
         const char* runs;   // the version started
-        const char* kept;   // the side file's suffix, null: none
+        const char* kept;   // the kept copy's suffix, null: none
         const char* said;   // in the one line
+        const char* box;    // the error box's opening
         int profiles;
     } cases[] = {
-        {"undamaged", "", "1.0", nullptr, nullptr, 2},
-        {"damaged", flip(good, good.size() / 2), "1.0", ".damaged", "is damaged", 0},
-        {"damaged again", flip(good, good.size() / 3), "1.0", ".damaged", "is damaged", 0},
-        {"another version", "", "2.0", ".old-version", "version \"1.0\", not \"2.0\"", 0},
+        {"undamaged", "", "1.0", nullptr, nullptr, nullptr, 2},
+        {"damaged", flip(good, good.size() / 2), "1.0", ".damaged", "is damaged", damagedBox, 0},
+        {"damaged again", flip(good, good.size() / 3), "1.0", ".damaged.1", "is damaged", damagedBox, 0},
+        {"another version", "", "2.0", ".old-version", "version \"1.0\", not \"2.0\"", otherVersionBox, 0},
+        {"another version again", "", "2.0", ".old-version.1", "version \"1.0\", not \"2.0\"", otherVersionBox, 0},
     };
+    std::map<std::string, std::string> kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = c.bytes.empty() ? saveProfiles("1.0") : c.bytes;
@@ -138,52 +146,85 @@ TEST_F(Startup, UnusableProfilesAreKeptAsideAndTheGameStartsWithNone) {
         ASSERT_NE(fresh->GetProfileStore().GetDatabase(), nullptr);
         EXPECT_EQ(fresh->GetProfileStore().GetDatabase()->GetNumUsers(), c.profiles);
         EXPECT_EQ(fresh->GetCurrentState()->GetId(), GAME_STATE_SPLASH_SCREEN);
-        // Saved games that could not be read are told in the error box,
-        // with where they are kept; another version's are the game's rule.
+        // Saved games set aside are told in the error box, with the copy
+        // made of them this time.
         const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
-        const bool told = c.kept && std::string(c.kept) == ".damaged";
-        ASSERT_EQ(boxes.size(), told ? 1u : 0u) << debug;
-        if (told) {
-            EXPECT_NE(boxes[0].text.find("kept as " + db + c.kept + "."), std::string::npos) << boxes[0].text;
-        }
+        ASSERT_EQ(boxes.size(), c.kept ? 1u : 0u) << debug;
         if (c.kept) {
-            EXPECT_EQ(hoe_test::ReadFile(db + c.kept), bytes);  // a copy from an earlier case is replaced
+            EXPECT_EQ(boxes[0].text.find(c.box), 0u) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find("kept as " + db + c.kept + "."), std::string::npos) << boxes[0].text;
+            kept[db + c.kept] = bytes;
             // One debug line, and the box's text (recorded, then written out).
-            EXPECT_EQ(hoe_test::CountOf(debug, c.said), told ? 3u : 1u) << debug;
-            EXPECT_EQ(hoe_test::CountOf(debug, "kept as " + db + c.kept), told ? 3u : 1u) << debug;
+            EXPECT_EQ(hoe_test::CountOf(debug, c.said), c.box == damagedBox ? 3u : 1u) << debug;
+            EXPECT_EQ(hoe_test::CountOf(debug, "kept as " + db + c.kept), 3u) << debug;
         } else {
             EXPECT_FALSE(std::filesystem::exists(db + ".damaged"));
             EXPECT_FALSE(std::filesystem::exists(db + ".old-version"));
             EXPECT_EQ(debug.find("kept"), std::string::npos) << debug;
         }
+        // The copies kept before are as they were.
+        for (const auto& [copy, held] : kept) EXPECT_EQ(hoe_test::ReadFile(copy), held) << copy;
         fresh->OnShutdown();
         PG50::TPlatform::ResetForTests();
     }
 }
 
-// Damaged saved games that no copy can be made of (a folder stands where the
-// copy goes) stay the only copy: the start says where they are and that the
-// game cannot save, and the quit leaves them as they were.
-TEST_F(Startup, DamagedSavedGamesThatCannotBeCopiedAreToldAndLeftAsTheyAre) {
+// Saved games set aside that no copy can be made of (every name a copy may
+// take is taken) stay the only copy: the start says where they are and that
+// the game cannot save, and the quit leaves them as they were.
+TEST_F(Startup, SavedGamesSetAsideThatCannotBeCopiedAreToldAndLeftAsTheyAre) {
     const std::string db = PG50::TFile::ResolvePath("user:prefsdb.dat");
-    const std::string damaged = "not a database, but someone's saved games";
-    hoe_test::WriteFile(db, damaged);
-    std::filesystem::create_directories(db + ".damaged/blocker");
+    PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, "1.0");
+    std::string saved;
+    {
+        cProfileStore store;
+        store.Load();
+        store.CreateUser("ada");
+        store.Save();
+        PG50::TPrefsDB::WaitForBackgroundSaves();
+        saved = hoe_test::ReadFile(db);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* runs;
+        const char* copy;
+        const char* box;
+        const char* refusal;
+    } cases[] = {
+        {"damaged", "not a database, but someone's saved games", "1.0", ".damaged", "could not be read",
+         "the damaged saved games"},
+        {"another version", saved, "2.0", ".old-version", "another version of the game",
+         "the saved games of another game version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = db + c.copy;
+        const auto name = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
+        for (int i = 0; i < PG50::TPrefsDB::kKeptCopies; ++i) hoe_test::WriteFile(name(i), "taken");
+        hoe_test::WriteFile(db, c.bytes);
+        PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, c.runs);
 
-    cScopedApplication fresh;
-    PG50::pfDebugSetQuiet(true);
-    ASSERT_TRUE(fresh->Initialize(""));
-    const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].text.find("kept as " + db + "."), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[1].text.find("cannot save your progress: the damaged saved games in " + db +
-                                 " could not be copied aside (Is a directory), so nothing is saved over them."),
-              std::string::npos)
-        << boxes[1].text;
-    fresh->OnShutdown();
-    PG50::pfDebugSetQuiet(false);
-    EXPECT_EQ(hoe_test::ReadFile(db), damaged);
-    std::filesystem::remove_all(db + ".damaged");
+        cScopedApplication fresh;
+        PG50::pfDebugSetQuiet(true);
+        ASSERT_TRUE(fresh->Initialize(""));
+        const auto& boxes = PG50::desktop::GetRecordedErrorBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find(c.box), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("kept as " + db + "."), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[1].text.find("cannot save your progress: " + std::string(c.refusal) + " in " + db +
+                                     " could not be copied aside (" + name(0) + " to " +
+                                     name(PG50::TPrefsDB::kKeptCopies - 1) +
+                                     " are all taken), so nothing is saved over them."),
+                  std::string::npos)
+            << boxes[1].text;
+        fresh->OnShutdown();
+        PG50::pfDebugSetQuiet(false);
+        EXPECT_EQ(hoe_test::ReadFile(db), c.bytes);
+        for (int i = 0; i < PG50::TPrefsDB::kKeptCopies; ++i) std::filesystem::remove(name(i));
+        PG50::desktop::ClearRecords();
+        PG50::TPlatform::ResetForTests();
+    }
 }
 
 TEST_F(Startup, CursorManagerKindFollowsTheHardwareCursorSetting) {

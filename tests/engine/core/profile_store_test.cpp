@@ -35,6 +35,11 @@ std::string DbPath() {
     return PG50::TFile::ResolvePath(TPrefsDB::kFileName);
 }
 
+// The index-th name a copy kept at base takes: base, then base.1, ...
+std::string KeptName(const std::string& base, int index) {
+    return index == 0 ? base : base + "." + std::to_string(index);
+}
+
 long FileSize() {
     TPrefsDB::WaitForBackgroundSaves();
     std::error_code ec;
@@ -86,8 +91,9 @@ protected:
         cProfileStore::GlobalOptions() = cOptions();
         std::error_code ec;
         std::filesystem::remove(DbPath(), ec);
-        std::filesystem::remove(DbPath() + ".damaged", ec);
-        std::filesystem::remove(DbPath() + ".old-version", ec);
+        for (const char* suffix : {".damaged", ".old-version"})
+            for (int i = 0; i < TPrefsDB::kKeptCopies; ++i)
+                std::filesystem::remove_all(KeptName(DbPath() + suffix, i), ec);
         PG50::pfDebugSetQuiet(true);
     }
     void TearDown() override {
@@ -167,7 +173,7 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         {"another size recorded", resized},
         {"empty", ""},
     };
-    const std::string kept = DbPath() + ".damaged";
+    int copies = 0;
     for (const Case& c : cases) {
         hoe_test::WriteFile(DbPath(), c.bytes);
         PG50::pfDebugCaptureBegin();
@@ -175,7 +181,10 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
         store.Load();
         EXPECT_FALSE(store.IsValid()) << c.what;
         EXPECT_FALSE(store.IsSameGameVersion()) << c.what;
+        // Each case's copy has a name of its own: the earlier ones stay.
+        const std::string kept = KeptName(DbPath() + ".damaged", c.bytes.empty() ? copies : copies++);
         EXPECT_EQ(store.GetSetAsideCopy(), c.bytes.empty() ? "" : kept) << c.what;
+        EXPECT_EQ(store.GetOtherVersionCopy(), "") << c.what;
         ASSERT_NE(store.GetDatabase(), nullptr);
         const std::string debug = PG50::pfDebugCaptureText();
         if (!c.bytes.empty()) {  // discarded and emptied, but kept first, in one line
@@ -183,14 +192,16 @@ TEST_F(ProfileStoreTest, AFileChangedOutsideTheGameIsDiscarded) {
             EXPECT_EQ(FileSize(), 0) << c.what;
             EXPECT_EQ(hoe_test::CountOf(debug, "\n"), 1u) << c.what << debug;
             EXPECT_NE(debug.find("kept as " + kept), std::string::npos) << c.what << debug;
-            EXPECT_EQ(hoe_test::ReadFile(kept), c.bytes) << c.what;  // the previous case's copy is replaced
+            EXPECT_EQ(debug.find("kept as " + kept + "."), std::string::npos) << c.what << debug;
+            EXPECT_EQ(hoe_test::ReadFile(kept), c.bytes) << c.what;
         } else {
             // An empty file has nothing to keep.
             EXPECT_EQ(debug, "");
-            EXPECT_EQ(hoe_test::ReadFile(kept), resized);
+            EXPECT_FALSE(std::filesystem::exists(kept));
         }
         PG50::pfDebugCaptureEnd();
     }
+    for (int i = 0; i < copies; ++i) EXPECT_EQ(hoe_test::ReadFile(KeptName(DbPath() + ".damaged", i)), cases[i].bytes);
     EXPECT_NE(saved, resized);
 }
 
@@ -256,8 +267,8 @@ TEST_F(ProfileStoreTest, TheResetAtTheQuitLeavesWhatItCannotReadAndFollowsNoLink
 }
 
 // Saved games the start sets aside (damaged, changed outside the game, saved
-// by another version) but cannot copy aside, as a folder stands where the
-// copy goes, stay the only copy there is: no save and no reset at the quit
+// by another version) but cannot copy aside, as every name a copy may take
+// is taken, stay the only copy there is: no save and no reset at the quit
 // writes over them, and the refusal is there for the start to tell.
 TEST_F(ProfileStoreTest, SavedGamesThatCannotBeCopiedAsideAreNeverSavedOver) {
     namespace fs = std::filesystem;
@@ -282,7 +293,7 @@ TEST_F(ProfileStoreTest, SavedGamesThatCannotBeCopiedAsideAreNeverSavedOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PG50::TPlatform::SetConfig(PG50::TPlatform::kGameVersion, c.version);
-        fs::create_directories(DbPath() + c.copy + "/blocker");
+        for (int i = 0; i < TPrefsDB::kKeptCopies; ++i) hoe_test::WriteFile(KeptName(DbPath() + c.copy, i), "taken");
         for (const bool quitAtOnce : {false, true}) {
             hoe_test::WriteFile(DbPath(), c.bytes);
             TPrefsDB::TakeSaveFailure();
@@ -300,8 +311,11 @@ TEST_F(ProfileStoreTest, SavedGamesThatCannotBeCopiedAsideAreNeverSavedOver) {
                 EXPECT_FALSE(TPrefsDB::TakeSaveFailure().empty());
             }
             EXPECT_EQ(hoe_test::ReadFile(DbPath()), c.bytes) << (quitAtOnce ? "the quit" : "a save");
+            // The start names the file itself, where the saved games are.
+            const bool otherVersion = std::string(c.copy) == ".old-version";
+            EXPECT_EQ(otherVersion ? store.GetOtherVersionCopy() : store.GetSetAsideCopy(), DbPath());
         }
-        fs::remove_all(DbPath() + c.copy);
+        for (int i = 0; i < TPrefsDB::kKeptCopies; ++i) fs::remove(KeptName(DbPath() + c.copy, i));
     }
 }
 
@@ -385,6 +399,8 @@ TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
     EXPECT_NE(debug.find("saved by game version \"1.0\", not \"2.0\""), std::string::npos) << debug;
     EXPECT_NE(debug.find("profiles deleted: 2"), std::string::npos) << debug;
     EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), old);
+    EXPECT_EQ(store.GetOtherVersionCopy(), DbPath() + ".old-version");  // for the start to tell
+    EXPECT_EQ(store.GetSetAsideCopy(), "");
 
     cProfileStore next;
     next.Load();
@@ -394,6 +410,7 @@ TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
     next.DeleteUsersOfOtherVersion();  // the same version: nothing to do or say
     EXPECT_EQ(PG50::pfDebugCaptureText(), "");
     PG50::pfDebugCaptureEnd();
+    EXPECT_EQ(next.GetOtherVersionCopy(), "");
     EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), old);
 
     // A database that names no version is another version's too.
@@ -414,7 +431,10 @@ TEST_F(ProfileStoreTest, AnotherGameVersionLosesEveryProfileAtStartUp) {
     EXPECT_NE(PG50::pfDebugCaptureText().find("profiles deleted: 1"), std::string::npos);
     PG50::pfDebugCaptureEnd();
     EXPECT_EQ(bare.GetDatabase()->GetNumUsers(), 0);
-    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), unversioned);  // the older copy is replaced
+    // A copy of its own: the one kept before stays as it was.
+    EXPECT_EQ(bare.GetOtherVersionCopy(), DbPath() + ".old-version.1");
+    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version.1"), unversioned);
+    EXPECT_EQ(hoe_test::ReadFile(DbPath() + ".old-version"), old);
 }
 
 TEST_F(ProfileStoreTest, AFileWithProfilesButNoneCurrentSelectsTheFirst) {
