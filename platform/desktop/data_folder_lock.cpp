@@ -13,6 +13,7 @@
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
+#include "pg50/prefs_db.h"
 
 namespace PG50::desktop {
 
@@ -76,11 +77,17 @@ struct stHeld {
     int folder = -1;
     int file = -1;
     std::string claimed;
+    // The folder they were taken on, as the system knows it, also where no
+    // lock could be had there: the folder at that path later may be another.
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
 
     void Release() {
         if (folder >= 0) close(folder);
         if (file >= 0) close(file);
         folder = file = -1;
+        known = false;
     }
 };
 
@@ -88,8 +95,8 @@ std::mutex g_heldMutex;
 stHeld g_held;
 
 // Takes both locks on the folder; false when another process holds either
-// (nothing is held then).
-bool Take(const std::string& folder) {
+// (nothing is held then). What the folder lacks is said unless `quiet`.
+bool Take(const std::string& folder, bool quiet = false) {
     const std::string path = folder + kDataFolderLockName;
     std::string folderWhy;
     if (LockFolder(folder, g_held.folder, folderWhy) == LockResult::kTakenElsewhere) return false;
@@ -98,16 +105,22 @@ bool Take(const std::string& folder) {
         g_held.Release();
         return false;
     }
-    if (g_held.folder < 0 && g_held.file < 0) {
+    if (!quiet && g_held.folder < 0 && g_held.file < 0) {
         pfWriteDbg("desktop: no lock can be had on the data folder %s (%s) nor on %s (%s); another copy of the game "
                    "on this folder would go unnoticed",
                    folder.c_str(), folderWhy.c_str(), path.c_str(), fileWhy.c_str());
-    } else if (g_held.file < 0) {
+    } else if (!quiet && g_held.file < 0) {
         pfWriteDbg("desktop: %s cannot be locked (%s); the data folder's own lock keeps other copies out",
                    path.c_str(), fileWhy.c_str());
-    } else if (g_held.folder < 0) {
+    } else if (!quiet && g_held.folder < 0) {
         pfWriteDbg("desktop: the data folder %s cannot be locked (%s); %s keeps other copies out", folder.c_str(),
                    folderWhy.c_str(), path.c_str());
+    }
+    struct stat st {};
+    if ((g_held.folder >= 0 ? fstat(g_held.folder, &st) : stat(folder.c_str(), &st)) == 0) {
+        g_held.known = true;
+        g_held.device = st.st_dev;
+        g_held.inode = st.st_ino;
     }
     return true;
 }
@@ -122,10 +135,38 @@ void TakeAgainWhereMade(const std::string& folder) {
     if (Take(folder)) {
         pfWriteDbg("desktop: the data folder %s was made again; this copy of the game holds it", folder.c_str());
     } else {
-        pfWriteDbg("desktop: the data folder %s was made again, and another copy of the game holds it now; their saves "
-                   "may overwrite each other's",
+        pfWriteDbg("desktop: the data folder %s was made again, and another copy of the game holds it now; this copy "
+                   "saves nothing there",
                    folder.c_str());
     }
+}
+
+// Why this copy must not write `path` in its data folder now; empty when it
+// may. The locks stand on the folder as it was when they were taken; another
+// folder at that path since (that one removed, this one made by a copy of the
+// game started meanwhile, or by anyone but this copy) is taken here where it
+// is free, unless saved games stand in it: this copy writes only where its
+// locks stand, so another copy wrote them. Asked on the save writer's thread
+// too, so it says nothing itself: the save says a refusal.
+std::string WriteRefusal(const std::string& path) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::lock_guard lock(g_heldMutex);
+    if (folder.empty() || folder != g_held.claimed) return std::string();
+    struct stat now {};
+    // No folder there: the write fails on its own, with the system's reason.
+    if (stat(folder.c_str(), &now) != 0) return std::string();
+    if (g_held.known && now.st_dev == g_held.device && now.st_ino == g_held.inode) return std::string();
+    g_held.Release();
+    const std::string where = folder.substr(0, folder.size() - 1);
+    if (!Take(folder, true)) return "another copy of the game holds the data folder (" + where + ")";
+    // An empty file holds no one's players.
+    struct stat saved {};
+    if (lstat(path.c_str(), &saved) == 0 && !(S_ISREG(saved.st_mode) && saved.st_size == 0)) {
+        g_held.Release();
+        return "the data folder was made again while the game ran, and holds the saved games of another copy of "
+               "the game (" + path + ")";
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -135,7 +176,8 @@ bool LockDataFolder() {
     // time, and takes the locks at once any later time.
     const std::string folder = TFile::UserFolder();
     std::lock_guard lock(g_heldMutex);
-    static const bool listening = (TFile::SetUserFolderMadeListener(&TakeAgainWhereMade), true);
+    static const bool listening =
+        (TFile::SetUserFolderMadeListener(&TakeAgainWhereMade), TPrefsDB::SetWriteCheck(&WriteRefusal), true);
     (void)listening;
     if (g_held.claimed == folder && (g_held.folder >= 0 || g_held.file >= 0)) return true;
     // The game's names changed since (a test's do): that folder is not this

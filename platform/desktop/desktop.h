@@ -72,7 +72,10 @@ inline constexpr const char* kDataFolderLockName = "running.lock";
 // file system without locks) the folder counts as free, with a debug line.
 // Whenever the game makes the folder again later (it was removed while the
 // game ran, or could not be made at the start), both are taken there at once,
-// as at the start.
+// as at the start. From then on a save writes the saved games only into the
+// folder the locks stand on (TPrefsDB::SetWriteCheck): a folder made again by
+// another copy is taken where it is free and holds no saved games, and a save
+// is refused where the other copy holds it or its saved games stand there.
 bool LockDataFolder();
 
 // --- The display's connection ---

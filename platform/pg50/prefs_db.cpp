@@ -45,6 +45,7 @@ constexpr size_t kWriteChunk = 64 * 1024;
 
 TPrefsDB::SaveStepHook g_saveStepHook = nullptr;
 std::atomic<int> g_writeFault{0};
+std::atomic<TPrefsDB::WriteCheck> g_writeCheck{nullptr};
 
 // A save that failed: where, why, and whether the file it was to replace is
 // there (and so kept as it was).
@@ -52,11 +53,14 @@ struct stFailure {
     std::string path;
     int error = 0;
     bool previousKept = false;
+    // Why the save was refused before it wrote anything (the write check);
+    // empty when the disk failed it.
+    std::string refusal;
 };
 
 stFailure FailureOf(const std::string& path, int error) {
     std::error_code ec;
-    return {path, error, std::filesystem::exists(std::filesystem::symlink_status(path, ec))};
+    return {path, error, std::filesystem::exists(std::filesystem::symlink_status(path, ec)), {}};
 }
 
 // What a player is told of a folder the game cannot write: the system's
@@ -80,6 +84,11 @@ void NoteUntold(const std::string& reason) {
 }
 
 void SayFailure(const stFailure& failure) {
+    if (!failure.refusal.empty()) {
+        pfWriteDbg("TPrefsDB: not saved: %s", failure.refusal.c_str());
+        NoteUntold(failure.refusal);
+        return;
+    }
     pfWriteDbg("TPrefsDB: could not save %s (%s); %s", failure.path.c_str(), std::strerror(failure.error),
                failure.previousKept ? "the previous file is kept"
                                     : "there was no previous file, so nothing is saved");
@@ -348,6 +357,26 @@ std::string MoveToFreeName(const std::string& from, const std::string& base) {
     return std::string();
 }
 
+// A save's or the emptying's write over the file at path, as WriteReplacing
+// writes it, once the write check lets this copy write there; false with
+// the failure or the refusal.
+bool SaveReplacing(const std::string& path, const std::string& data, stFailure& failure) {
+    // Asked before the temporary file is made in the folder checked: a folder
+    // replaced after the look holds no temporary file of ours, so the rename
+    // fails rather than land in another copy's folder.
+    if (const TPrefsDB::WriteCheck check = g_writeCheck.load()) {
+        if (std::string refusal = check(path); !refusal.empty()) {
+            failure = {path, 0, true, std::move(refusal)};
+            return false;
+        }
+    }
+    int step = 0;
+    int error = 0;
+    if (WriteReplacing(path, data, &step, error)) return true;
+    failure = FailureOf(path, error);
+    return false;
+}
+
 // Writes background saves, one after another in the order they were asked
 // for. It is created on first use and never destroyed, so a save asked for
 // while static objects are destroyed still finds it; the process's normal
@@ -370,8 +399,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_stopped) {
             lock.unlock();
-            int step = 0, error = 0;
-            if (!WriteReplacing(path, data, &step, error)) SayFailure(FailureOf(path, error));
+            if (stFailure failure; !SaveReplacing(path, data, failure)) SayFailure(failure);
             return;
         }
         // Each save holds the whole database: a newer one of the same file
@@ -420,12 +448,12 @@ private:
             m_jobs.pop_front();
             m_busy = true;
             lock.unlock();
-            int step = 0, error = 0;
-            const bool ok = WriteReplacing(path, data, &step, error);
+            stFailure failure;
+            const bool ok = SaveReplacing(path, data, failure);
             lock.lock();
             m_busy = false;
             if (!ok) {
-                m_failures.push_back(FailureOf(path, error));
+                m_failures.push_back(std::move(failure));
                 g_failureToLookAt.store(true, std::memory_order_release);
             }
             m_changed.notify_all();
@@ -464,6 +492,10 @@ void TPrefsDB::SetSaveStepHook(SaveStepHook hook) {
 
 void TPrefsDB::SetWriteFault(int error) {
     g_writeFault.store(error, std::memory_order_relaxed);
+}
+
+void TPrefsDB::SetWriteCheck(WriteCheck check) {
+    g_writeCheck.store(check);
 }
 
 bool TPrefsDB::CanSave(std::string& reason) {
@@ -843,10 +875,8 @@ bool TPrefsDB::EmptyFile() {
         NoteUntold(unreadable);
         return false;
     }
-    int step = 0;
-    int error = 0;
-    if (!WriteReplacing(path, std::string(), &step, error)) {
-        SayFailure(FailureOf(path, error));
+    if (stFailure failure; !SaveReplacing(path, std::string(), failure)) {
+        SayFailure(failure);
         return false;
     }
     return true;
@@ -858,11 +888,8 @@ bool TPrefsDB::SavePrefs() {
     WaitForBackgroundSaves();
     const std::string data = SealedFile();
     if (data.empty()) return false;
-    int step = 0;
-    int error = 0;
-    const std::string path = TFile::ResolvePath(kFileName);
-    if (!WriteReplacing(path, data, &step, error)) {
-        SayFailure(FailureOf(path, error));
+    if (stFailure failure; !SaveReplacing(TFile::ResolvePath(kFileName), data, failure)) {
+        SayFailure(failure);
         return false;
     }
     return true;

@@ -150,6 +150,15 @@ public:
     // writes, so the stored size and the file agree after any save.
     void SetSizeKey(std::string_view key) { m_sizeKey = key; }
 
+    // Asked before a save or the emptying writes over the file, with its path
+    // (on the writer thread for a background save): why this copy of the game
+    // must not write there now, worded as CanSave words its reason; empty when
+    // it may. A refused save fails as one the disk refused does, said and
+    // noted for TakeSaveFailure. The data folder's lock answers it, as the
+    // folder may be another copy's now. One check; null for none.
+    using WriteCheck = std::string (*)(const std::string& path);
+    static void SetWriteCheck(WriteCheck check);
+
     // Test seam: called after each file-system step of a save (every write
     // call, the fsync, the rename, the folder's fsync) with the step's number
     // from 1, on the writer thread for a background save. A test's hook may

@@ -631,6 +631,74 @@ TEST_F(DemoPlayers, ASecondCopyOnTheSameDataFolderSaysTheGameRunsAndTheFirstKeep
     EXPECT_EQ(PlayerNames(), (std::vector<std::string>{"Ada", "Bea"}));
 }
 
+// The data folder removed while a first copy plays on the tester's profile,
+// and a second copy started before the first saves again: the second makes
+// the folder, holds it and names Zed there, who is saved at once. The first
+// copy's last save, at its quit, would write its own players over Zed: it is
+// refused, and its box says once why, in the words of a game that ends, while
+// the second is still running (another copy holds the folder) and after it
+// ended (its saved games are there). Both end cleanly, and Zed is in the file.
+TEST_F(DemoPlayers, TwoCopiesOnADataFolderRemovedInTheMiddleLoseNoPlayerWithoutAWord) {
+    const struct {
+        const char* what;
+        bool secondEndsFirst;
+        const char* why;  // the box's reason, before the folder or file it names
+    } cases[] = {
+        {"the second copy still runs", false, "another copy of the game holds the data folder ("},
+        {"the second copy ended", true,
+         "the data folder was made again while the game ran, and holds the saved games of another copy of the game ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = PG50::TFile::UserFolder();
+        std::filesystem::remove_all(folder);
+        hoe_e2e::MakeDemoProfile();
+
+        auto env = Headless(0);
+        env["PG50_FRAME_LIMIT"] = "";
+        env["PG50_TEST_MODE"] = "1";
+        env["PG50_START_LOCATION"] = "hall";
+        cEngineProcess first(HOE_SOURCE_DIR "/demo", env);
+        ASSERT_TRUE(first.WaitFor("Location hall shown")) << first.Output();
+        std::filesystem::remove_all(folder);
+
+        auto env2 = Headless(0);
+        env2["PG50_FRAME_LIMIT"] = "";
+        env2["PG50_TEST_MODE"] = "1";
+        env2["PG50_FRAME_REPORT"] = "1";
+        env2["PG50_INPUT"] = kSkipSplash + "120 text Zed;" + NameOk(130);
+        cEngineProcess second(HOE_SOURCE_DIR "/demo", env2);
+        const std::string clicked = "Main menu: click 0 on ok";
+        ASSERT_TRUE(second.WaitFor(clicked)) << second.Output();
+        const size_t from = second.Output().find(clicked);
+        bool named = false;
+        second.WaitUntil([&] {
+            return (named = PlayerNames() == std::vector<std::string>{"Zed"}) ||
+                   hoe_test::CountOf(second.Output().substr(from), "\nFrame ") > 2000;
+        });
+        ASSERT_TRUE(named) << second.Output();
+
+        const auto ended = [this](cEngineProcess& copy) {
+            const int code = copy.Quit();
+            ExpectClean({code, copy.Output()});
+        };
+        if (c.secondEndsFirst) ended(second);
+        ended(first);
+        if (!c.secondEndsFirst) ended(second);
+
+        folder.pop_back();
+        const std::string where = c.secondEndsFirst ? PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName) : folder;
+        EXPECT_EQ(hoe_test::CountOf(first.Output(), "Error box"), 1u) << first.Output();
+        EXPECT_NE(first.Output().find("Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: The "
+                                      "game cannot save your progress as it ends: " +
+                                      std::string(c.why) + where + "). What you did since it last saved is not kept."),
+                  std::string::npos)
+            << first.Output();
+        EXPECT_EQ(second.Output().find("Error box"), std::string::npos) << second.Output();
+        EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Zed"});
+    }
+}
+
 // While another copy holds the folder (the test itself, here) a start reads
 // and writes nothing there: every file keeps its bytes.
 TEST_F(DemoPlayers, AStartRefusedForAnotherCopyLeavesTheDataFolderAsItWas) {

@@ -236,6 +236,86 @@ TEST_F(PlatformServicesTest, TheDataFolderMadeAgainByASaveIsLockedThere) {
     }
 }
 
+// The data folder removed while this copy runs, and made again by another
+// copy of the game as it started: this copy's locks stand on the folder that
+// is gone, and no save, background save or emptying writes over the other's
+// players, each refused with the reason. A folder made again and left empty
+// (the other copy ended before it saved) is taken and saved in. Removed once
+// more, the folder this copy's next save makes is this copy's.
+TEST_F(PlatformServicesTest, ACopyWhoseDataFolderWasMadeAgainByAnotherWritesNothingOverItsPlayers) {
+    const struct {
+        const char* what;
+        bool otherRuns;      // the other copy holds the folder
+        bool otherSaved;     // its players are in the file
+        const char* report;  // the saves' answers | whose file | the folder held | the reason
+    } cases[] = {
+        {"another copy runs there and saved", true, true, "000|Zed|1|another copy of the game holds the data folder ("},
+        {"another copy runs there, nothing saved", true, false,
+         "000|none|1|another copy of the game holds the data folder ("},
+        {"another copy ended there and saved", false, true,
+         "000|Zed|0|the data folder was made again while the game ran, and holds the saved games of another copy of "
+         "the game ("},
+        {"another copy ended there, nothing saved", false, false, "111|Ada|1|"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlatform::SetConfig(TPlatform::kPublisherName, "Tarnwick");
+        TPlatform::SetConfig(TPlatform::kGameName, "made_again_case_" + std::to_string(index++));
+        const std::string folder = TFile::UserFolder();
+        const std::string file = TFile::ResolvePath(TPrefsDB::kFileName);
+        const auto named = [](const char* name) {
+            TPrefsDB db(false);
+            db.SetCurrentUser(0);
+            db.SetString("name", name);
+            return db.SavePrefs();
+        };
+        const auto whose = [&file] {
+            if (!std::filesystem::exists(file)) return std::string("none");
+            const TPrefsDB db(true);
+            return std::string(db.GetString("name", "?", 0));
+        };
+        const auto held = [&folder] {
+            const int probe = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool taken = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (probe >= 0) close(probe);
+            return taken ? "1" : "0";
+        };
+        const hoe_test::stChildReport child = hoe_test::ReportFromChild([&] {
+            pfDebugSetQuiet(true);
+            TPrefsDB::TakeSaveFailure();
+            if (!desktop::LockDataFolder()) return std::string("refused");
+            // The other copy's players as it saves them.
+            if (!named("Zed")) return std::string("not saved");
+            const std::string theirs = hoe_test::ReadFile(file);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+            const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (c.otherRuns && flock(other, LOCK_EX | LOCK_NB) != 0) return std::string("no other copy");
+            if (c.otherSaved) hoe_test::WriteFile(file, theirs);
+
+            TPrefsDB ours(false);
+            const bool emptied = ours.EmptyFile();
+            ours.SetCurrentUser(0);
+            ours.SetString("name", "Ada");
+            const bool saved = ours.SavePrefs();
+            ours.SavePrefsInBackground();
+            const bool background = TPrefsDB::WaitForBackgroundSaves();
+            std::string report = std::to_string(emptied) + std::to_string(saved) + std::to_string(background) + "|" +
+                                 whose() + "|" + held() + "|" + TPrefsDB::TakeSaveFailure();
+
+            std::filesystem::remove_all(folder);
+            const bool again = named("Ada");
+            close(other);
+            return report + "\nagain " + std::to_string(again) + held() + whose();
+        });
+        ASSERT_TRUE(child.reported);
+        const std::string& report = child.text;
+        EXPECT_EQ(report.substr(0, report.find('\n')).rfind(c.report, 0), 0u) << report;
+        EXPECT_NE(report.find("\nagain 11Ada"), std::string::npos) << report;
+    }
+}
+
 TEST_F(PlatformServicesTest, ErrorBoxIsRecordedInTestModeAndPrintedWithoutADisplay) {
     desktop::ShowErrorBox("Game Error", "no sound card");
     ASSERT_EQ(desktop::GetRecordedErrorBoxes().size(), 1u);
