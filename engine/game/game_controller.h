@@ -533,6 +533,8 @@ public:
     // before returning home); nothing when it is carried already. A snap
     // time of 0 sticks to the pointer at once; the bounds object's rectangle
     // holds the pointer; the anchor is where a dropped object returns to.
+    // An emptied pointer keeps none of these: its drop settings are the
+    // defaults.
     void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
                          bool dropOnSecondaryClick, cObject* anchor) override;
     // The carried object follows the pointer; dropped when it or an
@@ -983,6 +985,9 @@ private:
     void DropCursorObjectBack();
     // The same, with the way home run to its end at once.
     void PutCursorObjectBackAtOnce();
+    // The object on the pointer and everything it was carried with back to
+    // the defaults: an empty hand keeps nothing of what it held.
+    void ForgetCursorObject();
 
     // game_controller_overlays.cpp
     void LandItemFlight(cAnimator& flight);

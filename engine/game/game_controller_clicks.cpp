@@ -124,6 +124,10 @@ void cGameController::HandleSceneClick() {
         m_heldAbility = nullptr;
         if (!m_selectedItem) SelectItem(held, false);
     }
+    // Keeping is for what the pointer holds: raised with the hand left empty
+    // (a chess piece put down), it kept the next item on the pointer through
+    // a use that should have put it back.
+    if (!m_selectedItem && !m_cursorObject) m_keepItemOnCursor = false;
 }
 
 void cGameController::ReleasePointer(bool atOnce) {

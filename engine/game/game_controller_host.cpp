@@ -90,6 +90,7 @@ void cGameController::ForgetObject(cObject* object) {
         m_hovered = nullptr;
         if (!object->GetCursor().empty()) SetDefaultCursor();
     }
+    if (m_cursorObject == object) ForgetCursorObject();
     for (cObject** slot :
          {&m_cursorObject, &m_secondCursorObject, &m_anchorObject, &m_boundsObject, &m_cursorTwin,
           &m_currentObjectTooltip, &m_guiRoot, &m_panel, &m_inGameMenu, &m_abilitiesPanel, &m_tooltip,

@@ -79,17 +79,31 @@ void cGameController::SetCursorObject(cObject* object, float snapTime, bool drop
         }
     }
 
-    m_boundsObject = bounds;
+    ForgetCursorObject();
+    if (!object) return;
     m_cursorObject = object;
-    m_homePosition = object ? object->GetPosition() : PG50::TVec2(0.0f, 0.0f);
-    m_snapTime = object ? snapTime : 0.0f;
-    m_secondObjectScale = 1.0f;
-    m_dropOnSecondaryClick = dropOnSecondaryClick;
+    m_boundsObject = bounds;
+    m_homePosition = object->GetPosition();
+    m_snapTime = snapTime;
     m_dropOnClick = dropOnClick;
-    m_secondCursorObject = nullptr;
+    m_dropOnSecondaryClick = dropOnSecondaryClick;
     m_anchorObject = anchor;
 
-    if (object && snapTime == 0.0f) UpdateCursorObject(0.0f);
+    if (snapTime == 0.0f) UpdateCursorObject(0.0f);
+}
+
+void cGameController::ForgetCursorObject() {
+    // How a thing is let go belongs to the thing: a puzzle that emptied the
+    // hand with the right click off left every later tool deaf to it.
+    m_cursorObject = nullptr;
+    m_secondCursorObject = nullptr;
+    m_secondObjectScale = 1.0f;
+    m_anchorObject = nullptr;
+    m_boundsObject = nullptr;
+    m_homePosition = PG50::TVec2(0.0f, 0.0f);
+    m_snapTime = 0.0f;
+    m_dropOnClick = false;
+    m_dropOnSecondaryClick = true;
 }
 
 void cGameController::UpdateCursorObject(float dt) {

@@ -292,7 +292,9 @@ bool cMinigameCoatOfArms::PutHeldItem(stCoatOfArmsCouple& couple) {
 void cMinigameCoatOfArms::PutInHand(cObject* item) {
     cGameController* controller = Controller();
     if (!controller) return;
-    controller->SetCursorObject(item, kHandTime, true, nullptr, false, false, nullptr);
+    // A right click puts it down as a click off the board does: the right
+    // button puts back whatever the pointer carries.
+    controller->SetCursorObject(item, kHandTime, true, nullptr, false, true, nullptr);
     m_inHand = controller->GetCursorObject() == item ? item : nullptr;
 }
 

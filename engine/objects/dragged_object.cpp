@@ -181,7 +181,9 @@ void cDraggedObject::Release(bool recursive) {
         // Only the release that ends a drag uses the object and takes it off
         // the pointer; the every-frame release of an idle pointer must not
         // use it again, nor drop what the controller carries meanwhile.
-        if (m_dragging) {
+        // One the controller let go of meanwhile (a right click, a window)
+        // is back in its place and no longer in use.
+        if (m_dragging && host.GetCursorObject() == this) {
             // The frame's own release comes before the controller has found
             // the object under the pointer; its release follows in this frame.
             if (recursive && host.GetPressedObject() == this && ReadPointerState().primaryReleased) return;

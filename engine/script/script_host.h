@@ -104,7 +104,10 @@ public:
     // (it goes back home over the snap time, firing "OnDrop" when asked). The
     // new object is disabled while it is carried. A snap time of 0 sticks to
     // the pointer at once; the bounds object's rectangle holds the pointer;
-    // the anchor is where a dropped object returns to. Built-in: nothing.
+    // the anchor is where a dropped object returns to. The drop settings,
+    // bounds and anchor go with the object: an emptied pointer is back to
+    // the defaults (no drop on a click, drop on a right click), whatever the
+    // call that emptied it passed. Built-in: nothing.
     virtual void SetCursorObject(cObject* object, float snapTime, bool dropOnClick, cObject* bounds, bool fireDrop,
                                  bool dropOnSecondaryClick, cObject* anchor) = 0;
     // Something is carried under the carry cursor: a carry cursor is

@@ -257,3 +257,59 @@ TEST_F(EngineRun, DemoPiecesInHandHangByTheirMiddles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's own order: the crest solved (a shield put back by a right click
+// on the way), then a scene's tool taken and a right click: the tool goes
+// home. The crest emptied the hand with the right click off, and that stayed
+// with the empty hand, so the tool rode the pointer through right clicks.
+TEST_F(EngineRun, DemoAfterTheCrestARightClickPutsASceneToolBack) {
+    const struct {
+        const char* tool;
+        const char* location;
+        std::string way;  // from the study, at frame 330
+        int frame;        // the tool taken
+        const char* picture;
+        int x, y, left, top;  // an opaque pixel of it, at home
+    } cases[] = {
+        {"crowbar", "workshop", ClickLocationObject("study", 330, "workshop"), 420, "workshop/crowbar.png", 9, 40,
+         880, 180},
+        {"hook", "cellar", ClickAt(330, 964, 440) + ClickLocationObject("hall", 400, "cellar"), 480, "cellar/hook.png",
+         20, 20, 360, 620},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const std::string data = work + "/" + c.tool;
+        {
+            const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+            MakeDemoProfileWithFlags({"box_opened"});
+        }
+        auto env = Headless(c.frame + 120);
+        env["XDG_DATA_HOME"] = data;
+        env["PG50_START_LOCATION"] = "crest";
+        env["PG50_TEST_MODE"] = "1";
+        const auto rightClick = [](int frame) {
+            const std::string at = " 600 650";
+            return std::to_string(frame) + " move" + at + ";" + std::to_string(frame + 1) + " down" + at + " right;" +
+                   std::to_string(frame + 2) + " up" + at + " right;";
+        };
+        // Blue taken and put back by the right click; then blue onto b
+        // (green into the hand), green onto c (red), red onto a.
+        env["PG50_INPUT"] = ClickAt(24, 500, 400) + ClickAt(110, 248, 356) + rightClick(130) +
+                            ClicksFrom(160, {{248, 356}, {508, 356}, {768, 356}, {248, 356}}) + c.way + ";" +
+                            ClickLocationObject(c.location, c.frame, c.tool) + ";" + rightClick(c.frame + 40) +
+                            std::to_string(c.frame + 60) + " move 600 300;";
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output,
+                            {"Play screen: click 0 on hook_a", "Play screen: click 1 on", "Play screen: click 0 on hook_a",
+                             "Minigame minigame_coat_of_arms complete", "Location study entered",
+                             std::string("Location ") + c.location + " entered",
+                             std::string("Play screen: click 0 on ") + c.tool, "Play screen: click 1 on"}))
+            << run.output;
+        EXPECT_TRUE(hoe_e2e::ShowsPicture(shot, c.picture, c.x, c.y, c.left, c.top)) << "home again";
+    }
+}
+
+}  // namespace

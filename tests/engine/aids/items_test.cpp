@@ -134,6 +134,19 @@ TEST_F(ItemsTest, TheKeepMarkOutlivesASwapAndGoesWithTheReleaseThatUsedItOrAnEmp
     EXPECT_FALSE(controller->IsKeepItemOnCursor()) << "the pointer emptied";
 }
 
+// A click whose handler keeps with nothing held (a puzzle putting its piece
+// down) keeps nothing: the next item is put back by its release over nothing.
+TEST_F(ItemsTest, AKeepRaisedWithAnEmptyHandIsNotLeftForTheNextItem) {
+    Configure(AreaObject("board", 0, 0, 100, 100,
+                         "<event type='OnMouseClick'><action type='KeepItemOnCursor'/></event>"));
+    Bar().AddItem("wand", 1, false);
+    ClickAt(50, 50);
+    EXPECT_FALSE(controller->IsKeepItemOnCursor());
+    controller->SelectItem(Item("wand"), true);
+    ClickAt(600, 100);
+    EXPECT_EQ(controller->GetSelectedItem(), nullptr);
+}
+
 TEST_F(ItemsTest, AnAbilityOutsideTheBarIsToldOffWhenUnusedButNotWhenPutAway) {
     // A hidden-object scene tells the player as a location does.
     for (const bool hiddenObjects : {true, false}) {

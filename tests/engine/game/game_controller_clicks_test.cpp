@@ -221,6 +221,52 @@ TEST_F(ClickTest, ASecondaryReleaseDropsTheCarriedObjectAnywhere) {
     EXPECT_EQ(play->clicks, (std::vector<std::string>{"1 nothing"}));
 }
 
+// A thing carried with the right click off (a puzzle's own piece), then the
+// hand emptied in each way: the setting went with it, and the next right
+// click reaches the screen, which puts back what it carries (a scene's tool);
+// no bounds or anchor of it are left either.
+TEST_F(ClickTest, AnEmptiedHandKeepsNothingOfWhatItWasCarriedWith) {
+    const struct {
+        const char* label;
+        void (*empty)(cGameController& controller, cObject* shield);
+    } ways[] = {
+        {"emptied by its puzzle",
+         [](cGameController& controller, cObject*) {
+             controller.SetCursorObject(nullptr, 0.0f, false, nullptr, false, false, nullptr);
+         }},
+        {"dropped by the controller", [](cGameController& controller, cObject*) { controller.ReleasePointer(true); }},
+        {"destroyed", [](cGameController&, cObject* shield) { DestroyObject(shield); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.label);
+        EnterRoom(AreaObject("shield", 0, 0, 20, 20) + AreaObject("hook", 100, 100, 20, 20) +
+                  "<object name='frame'><area x='300' y='300' w='50' h='50'/></object>");
+        cObject* shield = Find("shield");
+        controller->SetCursorObject(shield, 0.1f, true, Find("frame"), false, false, Find("hook"));
+        MoveTo(700, 700);
+        Frame();
+        PressSecondary();
+        Frame();
+        ReleaseSecondary();
+        Frames(2);
+        ASSERT_EQ(controller->GetCursorObject(), shield) << "its own setting holds while it is carried";
+        ASSERT_TRUE(play->clicks.empty());
+
+        way.empty(*controller, shield);
+        EXPECT_EQ(controller->GetCursorObject(), nullptr);
+        EXPECT_TRUE(controller->IsDropOnSecondaryClick());
+        EXPECT_FALSE(controller->IsDropOnClick());
+        EXPECT_EQ(controller->GetBoundsObject(), nullptr);
+        EXPECT_EQ(controller->GetAnchorObject(), nullptr);
+        PressSecondary();
+        Frame();
+        ReleaseSecondary();
+        Frames(2);
+        EXPECT_EQ(play->clicks, (std::vector<std::string>{"1 nothing"})) << "the right click reaches the screen";
+        play->clicks.clear();
+    }
+}
+
 // A button that lets go of what the pointer holds before it acts: the
 // carried object goes home at once, whether its drop was asked for on a click
 // or not, and the button's own action runs.

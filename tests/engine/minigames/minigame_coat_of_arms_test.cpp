@@ -184,9 +184,10 @@ TEST_F(CoatOfArms, LeavingWhileHoldingFillsTheFirstFreePlaceAndTheOriginEmpties)
 }
 
 // The ways the controller lets go of what the pointer holds on its own: a
-// click on nothing (the puzzle's items drop on a click), and the let-go of a
-// location move, a save or a reset.
-enum class LetGo { ClickOnNothing, MoveOrSave };
+// click on nothing (the puzzle's items drop on a click), a right click (which
+// puts back whatever the pointer carries), and the let-go of a location move,
+// a save or a reset.
+enum class LetGo { ClickOnNothing, RightClick, MoveOrSave };
 
 class CoatOfArmsLetGo : public CoatOfArms, public testing::WithParamInterface<LetGo> {
 protected:
@@ -195,6 +196,13 @@ protected:
             // A swap's own click would have used up the keep flag it raised.
             controller->SetKeepItemOnCursor(false);
             FrameTest::ClickAt(900, 700);
+        } else if (GetParam() == LetGo::RightClick) {
+            MoveTo(900, 700);
+            Frame();
+            PressSecondary();
+            Frame();
+            ReleaseSecondary();
+            Frames(2);
         } else {
             controller->SetCursorObject(nullptr, 0.0f, false, nullptr, true, true, nullptr);
         }
@@ -244,9 +252,15 @@ TEST_P(CoatOfArmsLetGo, PutsTheItemDownOnTheBoard) {
     EXPECT_EQ(Units("hammer"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoatOfArms, CoatOfArmsLetGo, testing::Values(LetGo::ClickOnNothing, LetGo::MoveOrSave),
+INSTANTIATE_TEST_SUITE_P(CoatOfArms, CoatOfArmsLetGo,
+                         testing::Values(LetGo::ClickOnNothing, LetGo::RightClick, LetGo::MoveOrSave),
                          [](const testing::TestParamInfo<LetGo>& info) {
-                             return std::string(info.param == LetGo::ClickOnNothing ? "ClickOnNothing" : "MoveOrSave");
+                             switch (info.param) {
+                                 case LetGo::ClickOnNothing: return std::string("ClickOnNothing");
+                                 case LetGo::RightClick: return std::string("RightClick");
+                                 case LetGo::MoveOrSave: break;
+                             }
+                             return std::string("MoveOrSave");
                          });
 
 TEST_F(CoatOfArms, TheSkipSetsTheRightItemsWithinAThirdOfASecond) {

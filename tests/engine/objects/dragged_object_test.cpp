@@ -213,6 +213,33 @@ TEST_F(DraggedTest, CursorModeUsesTheObjectOnceAtTheReleaseThatEndsTheDrag) {
     EXPECT_EQ(controller->GetCursorObject(), nullptr);
 }
 
+// A right click in the middle of a drag puts the can back; the left button's
+// release over the plant then uses nothing, and the next press drags again.
+TEST_F(DraggedTest, ACarriedObjectPutBackByARightClickIsNotUsedByTheRelease) {
+    EnterRoom(AreaObject("plant", 200, 100, 60, 80) +
+              Crate("can", 50, 50, "on_cursor_if_mousedown='true' leave_on_place='false'",
+                    "<event type='OnMouseUp'><action type='EnableObject'/></event>"));
+    cObject* can = Find("can");
+    PressAt(60, 60);
+    DragTo(220, 140);
+    PressSecondary();
+    Frame();
+    ReleaseSecondary();
+    Frames(2);
+    ASSERT_EQ(controller->GetCursorObject(), nullptr);
+    controller->runs.clear();
+    LetGo();
+    EXPECT_EQ(Count(Find("plant"), EventKind::OnUseItem), 0);
+    Frames(50);
+    EXPECT_EQ(can->GetPosition(), PG50::TVec2(50.0f, 50.0f)) << "home";
+
+    PressAt(60, 60);
+    EXPECT_EQ(controller->GetCursorObject(), can);
+    DragTo(220, 140);
+    LetGo();
+    EXPECT_EQ(Count(Find("plant"), EventKind::OnUseItem), 1);
+}
+
 // A piece let go over a recharging skip: the skip covers what lies beneath
 // it, and nothing is used on either (the skip's use would skip the puzzle).
 TEST_F(DraggedTest, ACarriedObjectIsNotUsedOnARechargingCooldown) {
