@@ -989,10 +989,7 @@ TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
                  {"Display mode", true},
                  {"Display mode", false},
                  {"Display mode", true},
-                 {"Display mode", false},
-                 {"Display mode", true},
                  {"Game state loading entered", false},
-                 {"Location main_menu shown", false},
                  {"Location main_menu shown", true},
                  {"Location hall shown", false},
                  {"Location hall shown", true}};
@@ -1323,6 +1320,42 @@ TEST_P(XErrorBoxDisplayGone, EndsTheBoxAndTheGameWithinSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxDisplayGone,
+                         testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// A new player named at the main menu while saves fail: the box says so,
+// the data folder can be written again, and the desktop ends the game
+// (SIGTERM) with the box up: what the game holds at the end, the new player
+// with it, is written then, as after a click on OK.
+class XNewPlayerAtSigterm : public XErrorBox {
+protected:
+    void SetUp() override { XCannotSave::SetUp(); }
+};
+
+TEST_P(XNewPlayerAtSigterm, IsSavedAsTheGameEnds) {
+    m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false);
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
+    ASSERT_TRUE(Rest());
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
+    std::string box;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height)) << "no error box on the screen\n" << m_engine->Output();
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    kill(m_engine->Pid(), SIGTERM);
+    EXPECT_EQ(m_engine->Ended(kEndsWithin), 0) << m_engine->Output();
+    EXPECT_NE(m_engine->Output().find("Error box (closed as the game was told to end)"), std::string::npos)
+        << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+    WithDemoDatabase([] {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 1);
+        EXPECT_EQ(database.GetString("name", "", 0), "Ada");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XNewPlayerAtSigterm,
                          testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
