@@ -29,14 +29,14 @@ constexpr int64_t kSecond = 1000000000;
 // atomics only, as a signal handler may touch them.
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_signalled{false};
-std::atomic<int64_t> g_dueAt{0};       // when the end became due; 0: it is not
-std::atomic<int64_t> g_lastFrame{0};   // the game thread's last frame start
-std::atomic<int64_t> g_shutDownAt{0};  // the shut-down callback's start; 0: not yet
-std::atomic<int> g_code{1};            // the code of a forced end
-std::atomic<unsigned> g_runs{0};       // counts starts and stops, for the thread
-std::atomic<int> g_nextConnection{-1}; // the next run's socket, for the thread to take
-std::atomic<int> g_wake{-1};           // an eventfd that wakes the thread
-pid_t g_threadOwner = 0;               // the process whose thread it is (a forked copy has none)
+std::atomic<int64_t> g_dueAt{0};        // when the end became due; 0: it is not
+std::atomic<int64_t> g_lastFrame{0};    // the game thread's last frame start
+std::atomic<int64_t> g_shutDownAt{0};   // the shut-down callback's start; 0: not yet
+std::atomic<int> g_code{1};             // the code of a forced end
+std::atomic<unsigned> g_runs{0};        // counts starts and stops, for the thread
+std::atomic<int> g_nextConnection{-1};  // the next run's socket, for the thread to take
+std::atomic<int> g_wake{-1};            // an eventfd that wakes the thread
+pid_t g_threadOwner = 0;                // the process whose thread it is (a forked copy has none)
 
 int64_t Now() {
     timespec t{};
@@ -100,8 +100,7 @@ int64_t Deadline() {
     if (!g_armed.load()) return 0;
     const int64_t due = g_dueAt.load();
     if (due == 0) return 0;
-    if (const int64_t shutDown = g_shutDownAt.load())
-        return std::max(due, shutDown) + kEndShutDownSeconds * kSecond;
+    if (const int64_t shutDown = g_shutDownAt.load()) return std::max(due, shutDown) + kEndShutDownSeconds * kSecond;
     return std::max(due, g_lastFrame.load()) + kEndReachSeconds * kSecond;
 }
 
@@ -182,8 +181,7 @@ void StartEndWatch(int displayConnection) {
         if (sigaction(kEndSignals[i], nullptr, &before) != 0) continue;
         // The default ends the process at once, and an ignored signal ends
         // nothing: only a handler leaves the end to the game.
-        if (!(before.sa_flags & SA_SIGINFO) && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN))
-            continue;
+        if (!(before.sa_flags & SA_SIGINFO) && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) continue;
         g_before[i] = before;
         g_installed[i] = sigaction(kEndSignals[i], &ours, nullptr) == 0;
     }
