@@ -1323,21 +1323,48 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxDisplayGone,
                          testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
-// A new player named at the main menu while saves fail: the box says so,
+// A second player named at the main menu while saves fail: the box says so,
 // the data folder can be written again, and the desktop ends the game
 // (SIGTERM) with the box up: what the game holds at the end, the new player
-// with it, is written then, as after a click on OK.
+// with it, is written then, as after a click on OK. The menu, left as the
+// new player's game was set up, saved nothing as the game ended.
 class XNewPlayerAtSigterm : public XErrorBox {
 protected:
     void SetUp() override { XCannotSave::SetUp(); }
+
+    // Pictures until the game point shows the colour: a dialog is up.
+    void WaitForColour(float x, float y, uint32_t colour, const char* what) {
+        for (int i = 0; i < 200; ++i) {
+            stImage image;
+            ASSERT_TRUE(m_engine->Picture(image));
+            const uint32_t p = GameAt(image, x, y);
+            if (std::abs(Red(p) - Red(colour)) <= 10 && std::abs(Green(p) - Green(colour)) <= 10 &&
+                std::abs(Blue(p) - Blue(colour)) <= 10)
+                return;
+        }
+        FAIL() << "no " << what << "\n" << m_engine->Output();
+    }
 };
 
 TEST_P(XNewPlayerAtSigterm, IsSavedAsTheGameEnds) {
+    m_engine.reset();  // the run the fixture started, in test mode
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.Save();
+    });
     m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false);
     ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
-    ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
+    // Change player, then New player in the players' list.
+    ASSERT_TRUE(Click(94, 100));
+    ASSERT_NO_FATAL_FAILURE(
+        WaitForColour(512, 400, AssetColour("gui/frames/dialog_back.png", 8, 8), "players' list"));
+    ASSERT_TRUE(Click(412, 488));
+    ASSERT_NO_FATAL_FAILURE(WaitForColour(512, 370, AssetColour("gui/frames/field.png", 160, 20), "name field"));
     ASSERT_TRUE(Rest());
-    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Ada"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Bo"}));
+    ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
     ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
     std::string box;
     int x = 0, y = 0, width = 0, height = 0;
@@ -1350,8 +1377,8 @@ TEST_P(XNewPlayerAtSigterm, IsSavedAsTheGameEnds) {
     ExpectNoSanitizerReport(m_engine->Output());
     WithDemoDatabase([] {
         const PG50::TPrefsDB database(true);
-        ASSERT_EQ(database.GetNumUsers(), 1);
-        EXPECT_EQ(database.GetString("name", "", 0), "Ada");
+        ASSERT_EQ(database.GetNumUsers(), 2);
+        EXPECT_EQ(database.GetString("name", "", 1), "Bo");
     });
 }
 
