@@ -92,7 +92,8 @@ public:
     // set aside another game version's. The game goes on.
     void TellSavesSetAside();
     // A save that failed since the last look is told (TellCannotSave). Each
-    // frame looks, and shut-down once its last save is on the disk.
+    // frame looks; the shut-down, once its last save is on the disk, first
+    // tries once more where a save failed, and tells only a failed last try.
     void CheckSaves(bool gameEnding = false);
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();

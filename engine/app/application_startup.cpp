@@ -306,5 +306,16 @@ void cApplication::OnShutdown() {
     // The last save is on the disk before the game ends, and the player
     // hears of it when it could not be.
     PG50::TPrefsDB::WaitForBackgroundSaves();
-    CheckSaves(true);
+    // A save that failed in this run may have left the file behind what the
+    // game holds (a player made then, and the game ended on a screen that
+    // saves nothing of its own): once the folder can be written again it is
+    // written now, however the box about it was left.
+    std::string failure = PG50::TPrefsDB::TakeSaveFailure();
+    if (std::string reason; (m_toldCannotSave || !failure.empty()) && m_profileStore.IsValid() &&
+                            PG50::TPrefsDB::CanSave(reason)) {
+        m_profileStore.Save();
+        PG50::TPrefsDB::WaitForBackgroundSaves();
+        failure = PG50::TPrefsDB::TakeSaveFailure();
+    }
+    if (!failure.empty()) TellCannotSave(failure, true);
 }

@@ -84,7 +84,10 @@ bool LockDataFolder();
 // IsDisplayLost answers true from then on, where Xlib's own handling would
 // end the process at once on whichever thread met it. False (nothing
 // watched) for a window on another video driver, or an Xlib that cannot be
-// told (before 1.7). Each call starts with the display not lost.
+// told (before 1.7). Each call starts with the display not lost. The broken
+// connection handler it sets is the process's: another connection of the
+// game ends the process at once (after the saves on their way, _exit(1)),
+// and so does a forked copy's (_exit(1), nothing else).
 bool WatchDisplayConnection(SDL_Window* window);
 // From now on a broken connection ends the process at once with the code,
 // after before() (when given), on whichever thread met it. For the clean-up
@@ -93,6 +96,16 @@ bool WatchDisplayConnection(SDL_Window* window);
 // the call would turn for ever.
 void EndProcessOnDisplayLoss(int code, void (*before)());
 bool IsDisplayLost();
+// The display is lost from now on, as noticed outside Xlib (the server's
+// socket hung up); the run's end is then due.
+void MarkDisplayLost();
+// The socket of the connection WatchDisplayConnection watches; -1 for none.
+int GetWatchedConnection();
+// Sets the process's handler of broken X connections (as WatchDisplayConnection
+// does) before a forked copy of the game may open one of its own: the copy
+// then ends with _exit when its server goes, never through the game's exit
+// handlers. False where Xlib cannot be told.
+bool GuardCopiesOnDisplayLoss();
 // SDL's video runs and its display is not lost. Xlib cannot be used again
 // once it has told of a broken connection (the thread that met it may leave
 // the display locked, and the next call waits for ever), so every call that

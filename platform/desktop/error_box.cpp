@@ -25,6 +25,7 @@
 #include "desktop/desktop.h"
 #include "desktop/records.h"
 #include "pg50/debug.h"
+#include "pg50/end_watch.h"
 #include "pg50/platform.h"
 #include "pg50/run_state.h"
 
@@ -449,6 +450,14 @@ public:
 
 #endif
 
+// Registered before each box, so that it runs first at an exit() in the
+// copy: the game's exit handlers and static objects are the game's to end,
+// and in the copy they waited for threads it does not have.
+void EndCopyAtExit() {
+    const pid_t owner = g_boxOwner.load(std::memory_order_relaxed);
+    if (owner != 0 && getpid() != owner) _exit(1);
+}
+
 // Runs in the forked copy, before it shows the box.
 void EndWithBoxOwner() {
     const pid_t owner = g_boxOwner.load(std::memory_order_relaxed);
@@ -489,10 +498,15 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
         pfWriteDbg("Error box (test mode, not shown): %s: %s", caption.c_str(), text.c_str());
         return;
     }
-    const char* why = g_ending ? "the game is ending" : "no display to show it";
-    if (!NoScreen() && !g_ending) {
+    // At a signal to end the box would hold the end, and a server that is
+    // gone shows nothing.
+    const bool ending = g_ending || detail::IsEndSignalled();
+    const char* why = ending ? "the game is ending" : "no display to show it";
+    if (!NoScreen() && !ending && !IsDisplayLost()) {
         static const bool watched = pthread_atfork(nullptr, nullptr, EndWithBoxOwner) == 0;
         (void)watched;
+        GuardCopiesOnDisplayLoss();
+        std::atexit(EndCopyAtExit);
         const cEndSignalWatch endSignals;
         cBoxPlacer::Note(detail::RunState().window);
         g_boxOwner = getpid();

@@ -22,6 +22,7 @@
 #include "gl/threaded_device.h"
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
+#include "pg50/end_watch.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
@@ -268,6 +269,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing from an earlier run
     s.window = window.window;
     desktop::WatchDisplayConnection(window.window);
+    detail::StartEndWatch(desktop::GetWatchedConnection());
     s.running = true;
     s.exitRequested = false;
     s.exitCode = 0;
@@ -297,6 +299,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     heapReturn.WaitForSceneChanges();
     uint32_t lastTime = TPlatform::GetTime();
     while (!s.exitRequested) {
+        detail::NoteFrame();
         const uint32_t frameStart = SDL_GetTicks();
         const auto wholeStart = std::chrono::steady_clock::now();
         const int startProcessor = controls.frameReport ? sched_getcpu() : -1;
@@ -306,7 +309,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         TAssetManager::GetInstance()->LoadQueued();
 
         SDL_Event sdl;
-        while (!s.exitRequested && SDL_PollEvent(&sdl)) {
+        // Nothing more is asked of a server that is gone: Xlib can hold the
+        // thread for good on a broken connection.
+        while (!s.exitRequested && !desktop::IsDisplayLost() && SDL_PollEvent(&sdl)) {
             TrackWindow(sdl);
             TEvent e;
             if (!detail::TranslateSdlEvent(sdl, e)) continue;
@@ -358,6 +363,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
     if (!controls.screenshot.empty() && TRenderer::GetInstance() && !desktop::IsDisplayLost())
         TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
+    detail::NoteShutDown(s.exitCode);
     if (shutdown) shutdown();
     // The game is shut down and its saves are on their way: a server that
     // goes now (a logout sends the game SIGTERM and then ends the desktop)
@@ -371,6 +377,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     window.Close();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     desktop::ReapOpeners(false);
+    detail::StopEndWatch();
     if (controls.fixedStepMs) TPlatform::UseTestClock(false);
     detail::WatchDebugText(std::string());
     s.window = nullptr;

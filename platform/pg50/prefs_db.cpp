@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -426,6 +427,13 @@ public:
         return failures.empty();
     }
 
+    // Blocks at most that long until nothing is queued or being written;
+    // says nothing.
+    bool Drain(std::chrono::milliseconds most) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, most, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
 private:
     static void DrainAtExit() {
         SaveWriter* writer = Find();
@@ -484,6 +492,11 @@ TPrefsDB::~TPrefsDB() {
 bool TPrefsDB::WaitForBackgroundSaves() {
     SaveWriter* writer = SaveWriter::Find();
     return !writer || writer->Collect(true);
+}
+
+bool TPrefsDB::FinishBackgroundSaves(uint32_t timeoutMs) {
+    SaveWriter* writer = SaveWriter::Find();
+    return !writer || writer->Drain(std::chrono::milliseconds(timeoutMs));
 }
 
 void TPrefsDB::SetSaveStepHook(SaveStepHook hook) {

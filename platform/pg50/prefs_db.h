@@ -97,6 +97,9 @@ public:
     // when one of them failed since the last wait (or TakeSaveFailure, which
     // takes the failures met so far).
     static bool WaitForBackgroundSaves();
+    // The same from any thread as the process ends, for at most timeoutMs:
+    // true when no save is left queued or being written. Says nothing.
+    static bool FinishBackgroundSaves(uint32_t timeoutMs);
 
     // Whether a save can write the file's folder now: the folder is made, and
     // a small file is written there, synced and removed, as a save writes its

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +43,10 @@ using Clock = std::chrono::steady_clock;
 
 // A run that has not reached its next line by then has hung.
 constexpr auto kPatience = std::chrono::seconds(90);
+// A game told to end, or whose X server is gone, has ended by then: its own
+// end takes a second or two, and a game thread held for good inside Xlib is
+// ended by the run's end watch within its few seconds.
+constexpr auto kEndsWithin = std::chrono::seconds(20);
 
 const std::string kDemo = HOE_SOURCE_DIR "/demo";
 
@@ -169,6 +175,10 @@ public:
     void Kill() const {
         if (m_pid > 0) kill(m_pid, SIGKILL);
     }
+    // Holds the server, as a desktop that hangs does, and lets it go on.
+    void Hold(bool held) const {
+        if (m_pid > 0) kill(m_pid, held ? SIGSTOP : SIGCONT);
+    }
 
 private:
     pid_t m_pid = -1;
@@ -274,9 +284,9 @@ public:
 
     // Waits for the run to end by itself; the exit code. A run that has not
     // ended by the time-out hangs: it is killed (128 + 9).
-    int Ended() {
+    int Ended(Clock::duration patience = kPatience) {
         if (m_pid <= 0) return -1;
-        const auto end = Clock::now() + kPatience;
+        const auto end = Clock::now() + patience;
         ReadUntil(m_out, m_output, [] { return false; }, end);
         if (Clock::now() >= end) kill(m_pid, SIGKILL);
         const int code = hoe_test::WaitExit(m_pid);
@@ -321,6 +331,43 @@ void ExpectSavedLocation(const std::string& expected) {
         EXPECT_TRUE(record.GetString("current_location", location));
         EXPECT_EQ(location, expected);
     });
+}
+
+// The demo's data folder and its lock file can be locked: no process of the
+// game holds them (a box's copy holds the game's descriptors).
+testing::AssertionResult DataFolderFree() {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/hoengine_demo";
+    for (const std::string& path : {folder, folder + "/" + PG50::desktop::kDataFolderLockName}) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return testing::AssertionFailure() << path << " cannot be opened";
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        if (!free) return testing::AssertionFailure() << path << " is locked still";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The processes the process started (a box's forked copy).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child = 0; list >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+// The process has ended (or is a zombie no one reaped yet) before the deadline.
+bool EndsBy(pid_t pid, Clock::time_point deadline) {
+    for (;; poll(nullptr, 0, 50)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const size_t state = line.rfind(") ");
+        if (state != std::string::npos && line[state + 2] == 'Z') return true;
+        if (Clock::now() >= deadline) return false;
+    }
 }
 
 void ExpectNoSanitizerReport(const std::string& output) {
@@ -926,6 +973,81 @@ TEST(XDisplayGoneAfterShutDown, EndsTheProcessInTheWindowsCleanUp) {
     EXPECT_EQ(report.exit, 3) << report.text;
 }
 
+// The X server killed under the game again and again, from the window's
+// first display mode to play, with and without the desktop's SIGTERM just
+// before (a logout sends it first): each time the game ends within seconds,
+// with no sanitizer report and its data folder free. The game's thread
+// waited for ever inside Xlib in some of these runs (SDL showing the window,
+// its event pump), where SIGTERM did nothing, and the next start was told
+// the game was already running.
+TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
+    const struct {
+        const char* line;  // the server is killed once the game has written it
+        bool sigterm;
+    } kills[] = {// While the game starts, before its window shows: most often held there.
+                 {"Display mode", false},
+                 {"Display mode", true},
+                 {"Display mode", false},
+                 {"Display mode", true},
+                 {"Game state loading entered", false},
+                 {"Location main_menu shown", true},
+                 {"Location hall shown", false},
+                 {"Location hall shown", true}};
+    // A player, so that a run may start in the hall.
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.Save();
+    });
+    const std::string folder = hoe_test::MakeTempDir("hoe-x11-gone-");
+    for (const auto& kill : kills) {
+        SCOPED_TRACE(std::string(kill.line) + (kill.sigterm ? ", SIGTERM first" : ""));
+        cXServer x(1024, 768, folder + "/xvfb.log");
+        ASSERT_FALSE(x.Display().empty()) << x.Error();
+        const bool inPlay = std::string(kill.line).find("hall") != std::string::npos;
+        cEngine engine(x.Display(), folder, true, inPlay ? "hall" : "");
+        ASSERT_TRUE(engine.WaitFor(kill.line));
+        if (kill.sigterm) ::kill(engine.Pid(), SIGTERM);
+        x.Kill();
+        const auto killed = Clock::now();
+        const int code = engine.Ended(kEndsWithin);
+        EXPECT_LT(Clock::now() - killed, kEndsWithin) << engine.Output();
+        // A signal met first ends the run as a quit does.
+        if (kill.sigterm)
+            EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << engine.Output();
+        else
+            EXPECT_EQ(code, 1) << engine.Output();
+        ExpectNoSanitizerReport(engine.Output());
+        EXPECT_TRUE(DataFolderFree());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// The X server held (a desktop that hangs at a logout) and SIGTERM: the game
+// ends within seconds all the same, held as it is inside Xlib waiting for the
+// server's answers. It stayed until SIGKILL.
+TEST(XServerHeld, SigtermEndsTheGameWithinSeconds) {
+    const std::string folder = hoe_test::MakeTempDir("hoe-x11-held-");
+    cXServer x(1024, 768, folder + "/xvfb.log");
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    cEngine engine(x.Display(), folder);
+    ASSERT_TRUE(engine.WaitFor("Location main_menu shown"));
+    x.Hold(true);
+    kill(engine.Pid(), SIGTERM);
+    const auto told = Clock::now();
+    const int code = engine.Ended(kEndsWithin);
+    x.Hold(false);
+    EXPECT_LT(Clock::now() - told, kEndsWithin) << engine.Output();
+    // Ended by the watch before or after the game's shut-down.
+    EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << engine.Output();
+    ExpectNoSanitizerReport(engine.Output());
+    EXPECT_TRUE(DataFolderFree());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // A data folder that cannot be written, met in the middle of a game in full
 // screen: the desktop's own error box says so over the game, once, and takes
 // the player's click; the game comes back in full screen and plays on, and
@@ -1172,6 +1294,121 @@ TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
                          testing::Values(stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
                                          stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The X server gone while the cannot-save box is up in play: the box's
+// copy ends at once, and so does the game, through its shut-down, within
+// seconds; nothing of either is left, the data folder is free and no
+// sanitizer speaks. The copy met Xlib's I/O error with the game's exit
+// handlers (static objects torn down under a copy of the frame, or waiting
+// for threads the copy does not have), and the game waited for the copy.
+class XErrorBoxDisplayGone : public XErrorBox {};
+
+TEST_P(XErrorBoxDisplayGone, EndsTheBoxAndTheGameWithinSeconds) {
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
+    const std::vector<pid_t> copies = ChildrenOf(m_engine->Pid());
+    ASSERT_FALSE(copies.empty()) << "no copy shows the box";
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    m_x->Kill();
+    const auto killed = Clock::now();
+    EXPECT_EQ(m_engine->Ended(kEndsWithin), 1) << m_engine->Output();
+    EXPECT_LT(Clock::now() - killed, kEndsWithin) << m_engine->Output();
+    for (const pid_t copy : copies) EXPECT_TRUE(EndsBy(copy, killed + kEndsWithin)) << "the box's copy " << copy;
+    EXPECT_TRUE(DataFolderFree());
+    ExpectNoSanitizerReport(m_engine->Output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxDisplayGone,
+                         testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// A second player named at the main menu while saves fail: the box says so,
+// the data folder can be written again, and the desktop ends the game
+// (SIGTERM) with the box up: what the game holds at the end, the new player
+// with it, is written then, as after a click on OK. The menu, left as the
+// new player's game was set up, saved nothing as the game ended.
+class XNewPlayerAtSigterm : public XErrorBox {
+protected:
+    void SetUp() override { XCannotSave::SetUp(); }
+
+    // Pictures until the game point shows the colour: a dialog is up.
+    void WaitForColour(float x, float y, uint32_t colour, const char* what) {
+        for (int i = 0; i < 200; ++i) {
+            stImage image;
+            ASSERT_TRUE(m_engine->Picture(image));
+            const uint32_t p = GameAt(image, x, y);
+            if (std::abs(Red(p) - Red(colour)) <= 10 && std::abs(Green(p) - Green(colour)) <= 10 &&
+                std::abs(Blue(p) - Blue(colour)) <= 10)
+                return;
+        }
+        FAIL() << "no " << what << "\n" << m_engine->Output();
+    }
+};
+
+TEST_P(XNewPlayerAtSigterm, IsSavedAsTheGameEnds) {
+    m_engine.reset();  // the run the fixture started, in test mode
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.Save();
+    });
+    m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false);
+    ASSERT_TRUE(m_engine->WaitFor("Location main_menu shown"));
+    // Change player, then New player in the players' list.
+    ASSERT_TRUE(Click(94, 100));
+    ASSERT_NO_FATAL_FAILURE(
+        WaitForColour(512, 400, AssetColour("gui/frames/dialog_back.png", 8, 8), "players' list"));
+    ASSERT_TRUE(Click(412, 488));
+    ASSERT_NO_FATAL_FAILURE(WaitForColour(512, 370, AssetColour("gui/frames/field.png", 160, 20), "name field"));
+    ASSERT_TRUE(Rest());
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"type", "Bo"}));
+    ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "--delay", "0", "Return"}));
+    std::string box;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height)) << "no error box on the screen\n" << m_engine->Output();
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    kill(m_engine->Pid(), SIGTERM);
+    EXPECT_EQ(m_engine->Ended(kEndsWithin), 0) << m_engine->Output();
+    EXPECT_NE(m_engine->Output().find("Error box (closed as the game was told to end)"), std::string::npos)
+        << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+    WithDemoDatabase([] {
+        const PG50::TPrefsDB database(true);
+        ASSERT_EQ(database.GetNumUsers(), 2);
+        EXPECT_EQ(database.GetString("name", "", 1), "Bo");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XNewPlayerAtSigterm,
+                         testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// The desktop ends the game (SIGTERM) while its saves fail: the last save, at
+// the shut-down, fails too, and that is said on stderr, not in a box, and
+// the game ends within seconds. Its box waited for a click at a logout, and
+// where the X server then went, for good.
+class XCannotSaveAtSigterm : public XErrorBox {};
+
+TEST_P(XCannotSaveAtSigterm, SaysSoOnStderrAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(BreakTheDataFolder());
+    kill(m_engine->Pid(), SIGTERM);
+    const auto told = Clock::now();
+    EXPECT_EQ(m_engine->Ended(kEndsWithin), 0) << m_engine->Output();
+    EXPECT_LT(Clock::now() - told, kEndsWithin) << m_engine->Output();
+    EXPECT_NE(m_engine->Output().find("Error box (the game is ending): " + std::string(kCaption) +
+                                      " Error: The game cannot save your progress as it ends: Not a directory"),
+              std::string::npos)
+        << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    EXPECT_TRUE(DataFolderFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSaveAtSigterm,
+                         testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 // The desktop ends the game (SIGTERM, as at a logout) while the box is up:

@@ -521,6 +521,25 @@ TEST_F(Startup, ErrorBoxOverAWindowBeforeAnyPlayerLeavesTheWindowAlone) {
     EXPECT_FALSE(PG50::TPlatform::IsFullscreen());
 }
 
+// A new player made while saves fail, and the folder writable again before
+// the game ends on a screen that saves nothing of its own (the main menu,
+// left already as a second player was made): the shut-down writes what the
+// game holds, the new player with it, however the box was left (a signal
+// to end closes it). Only the first failure was told.
+TEST_F(CannotSave, WhatAFailedSaveLeftBehindIsWrittenAsTheGameEnds) {
+    ASSERT_TRUE(app->Initialize(""));
+    PG50::TPrefsDB::SetWriteFault(ENOSPC);
+    EXPECT_TRUE(app->GetProfileStore().CreateUser("Bo"));
+    app->Update(0.02f);
+    ASSERT_EQ(boxes.size(), 1u);
+    PG50::TPrefsDB::SetWriteFault(0);
+    app->OnShutdown();
+    EXPECT_EQ(boxes.size(), 1u);
+    const PG50::TPrefsDB saved(true);
+    ASSERT_EQ(saved.GetNumUsers(), 1);
+    EXPECT_EQ(saved.GetString("name", "", 0), "Bo");
+}
+
 class Shutdown : public Startup {
 protected:
     void SetUp() override {
