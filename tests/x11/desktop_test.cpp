@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "support/test_util.h"
 // After the rest: Xlib's macros (Bool, Status) would break RapidJSON's names.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -212,20 +214,23 @@ class cEngine {
 public:
     // Outside test mode error boxes are the desktop's own; a start location
     // has the play screens write their clicks all the same.
+    // More variables of the desktop's may be given.
     cEngine(const std::string& display, const std::string& folder, bool testMode = true,
-            const std::string& startLocation = "")
+            const std::string& startLocation = "", const std::map<std::string, std::string>& more = {})
         : m_shot(folder + "/frame.png") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         hoe_test::stSpawn spawn;
         spawn.args = {HOE_ENGINE_BINARY};
-        spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display},
-                                                       {"SDL_VIDEODRIVER", "x11"},
-                                                       {"PG50_TEST_MODE", testMode ? "1" : ""},
-                                                       {"PG50_START_LOCATION", startLocation},
-                                                       {"PG50_FIXED_STEP_MS", "40"},
-                                                       {"PG50_FRAME_LIMIT", ""},
-                                                       {"PG50_SCREENSHOT", m_shot}});
+        std::map<std::string, std::string> variables = {{"DISPLAY", display},
+                                                        {"SDL_VIDEODRIVER", "x11"},
+                                                        {"PG50_TEST_MODE", testMode ? "1" : ""},
+                                                        {"PG50_START_LOCATION", startLocation},
+                                                        {"PG50_FIXED_STEP_MS", "40"},
+                                                        {"PG50_FRAME_LIMIT", ""},
+                                                        {"PG50_SCREENSHOT", m_shot}};
+        variables.insert(more.begin(), more.end());
+        spawn.environment = hoe_test::EnvironmentWith(variables);
         spawn.folder = kDemo;
         spawn.output = fds[1];
         m_pid = hoe_test::Spawn(spawn, &m_output);
@@ -1196,5 +1201,180 @@ TEST_P(XErrorBoxEnd, SigtermWithTheBoxUpEndsTheGameCleanly) {
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxEnd,
                          testing::Values(stRunCase{"FullScreen1366x768", &kDesktops[3], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// --- A window manager ---
+
+// openbox on the display, ready once it says it manages the screen.
+class cWindowManager {
+public:
+    cWindowManager(const std::string& display, const std::string& log) {
+        hoe_test::stSpawn spawn;
+        spawn.args = {"openbox"};
+        spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display}});
+        spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_pid = hoe_test::Spawn(spawn, &m_error);
+        close(spawn.output);
+        ::Display* x = m_pid > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+        if (!x) return;
+        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        for (const auto end = Clock::now() + kPatience; !m_ready && Clock::now() < end; poll(nullptr, 0, 50)) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            m_ready = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                         &after, &data) == Success &&
+                      count == 1;
+            if (data) XFree(data);
+        }
+        XCloseDisplay(x);
+        if (!m_ready) m_error = "openbox did not start: " + hoe_test::ReadFile(log);
+    }
+    ~cWindowManager() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        hoe_test::WaitExit(m_pid);
+    }
+    cWindowManager(const cWindowManager&) = delete;
+    cWindowManager& operator=(const cWindowManager&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+    std::string m_error;
+};
+
+// A window on the screen with the frame round it, as left, top, right and
+// bottom edges.
+struct stFramed {
+    int left = 0, top = 0, right = 0, bottom = 0;  // the window
+    int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+};
+
+// The engine's window and the frame the window manager says it put round it.
+testing::AssertionResult FramedWindow(const std::string& display, pid_t engine, stFramed& framed) {
+    std::string found;
+    if (!XDoTool(display, {"search", "--pid", std::to_string(engine)}, &found))
+        return testing::AssertionFailure() << "no window of the engine";
+    const ::Window window = std::stoul(found.substr(0, found.find('\n')));
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return testing::AssertionFailure() << "no display " << display;
+    XWindowAttributes attributes{};
+    int wx = 0, wy = 0;
+    ::Window child = 0;
+    const bool placed = XGetWindowAttributes(x, window, &attributes) &&
+                        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool sides = XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                          XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                       count == 4;
+    if (sides) {
+        const auto* side = reinterpret_cast<const long*>(data);
+        framed.frameLeft = int(side[0]);
+        framed.frameRight = int(side[1]);
+        framed.frameTop = int(side[2]);
+        framed.frameBottom = int(side[3]);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    if (!placed) return testing::AssertionFailure() << "the window " << window << " is gone";
+    framed.left = wx;
+    framed.top = wy;
+    framed.right = wx + attributes.width;
+    framed.bottom = wy + attributes.height;
+    return testing::AssertionSuccess();
+}
+
+// "Play in a window" on a 1366 x 768 desktop with a window manager, whose
+// frame puts a title bar over a window: the window with its frame lies on
+// the screen when the game starts in it, and again back from full screen.
+// With smaller sizes listed, as a laptop's screen lists them, it is the
+// nearest of the game's shape that fits; with none, full screen stays. The
+// frame is known to the window manager alone, and it tells it once it has
+// shown a window: the game sized its window before that, and in full screen,
+// on a frame of nothing, and took the whole desktop; the title bar or the
+// window's bottom 20 pixels (the inventory bar's edge) were off the screen.
+struct stFrameCase {
+    const char* name;
+    const char* modes;  // the desktop's sizes
+    int width, height;  // the window; 0: full screen stays
+};
+
+void PrintTo(const stFrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class XWindowManager : public testing::TestWithParam<stFrameCase> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    const std::string m_folder = hoe_test::MakeTempDir("hoe-x11-wm-");
+};
+
+TEST_P(XWindowManager, TheWindowWithItsFrameFitsTheScreen) {
+    const stFrameCase& c = GetParam();
+    const cXServer x(1366, 768, m_folder + "/xvfb.log");
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    const cWindowManager manager(x.Display(), m_folder + "/openbox.log");
+    ASSERT_TRUE(manager.Ready()) << manager.Error() << " (tools/install-deps installs openbox)";
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.SetFullscreenMode(false);
+        store.Save();
+    });
+    cEngine engine(x.Display(), m_folder, true, "", {{"PG50_DISPLAY_MODES", c.modes}});
+    ASSERT_TRUE(engine.WaitFor("Location main_menu shown"));
+    const auto expectFits = [&] {
+        stFramed w;
+        ASSERT_TRUE(FramedWindow(x.Display(), engine.Pid(), w));
+        EXPECT_EQ(w.right - w.left, c.width);
+        EXPECT_EQ(w.bottom - w.top, c.height);
+        EXPECT_GT(w.frameTop, 0) << "no title bar";
+        EXPECT_GE(w.left - w.frameLeft, 0);
+        EXPECT_GE(w.top - w.frameTop, 0) << "the title bar is off the screen";
+        EXPECT_LE(w.right + w.frameRight, 1366);
+        EXPECT_LE(w.bottom + w.frameBottom, 768) << "the window's bottom is off the screen";
+    };
+    const auto altEnter = [&](const char* answer) {
+        const size_t before = engine.Count(answer);
+        ASSERT_TRUE(XDoTool(x.Display(), {"key", "alt+Return"}));
+        ASSERT_TRUE(engine.WaitFor(answer, before + 1));
+    };
+    if (c.width == 0) {
+        stFramed w;
+        ASSERT_TRUE(FramedWindow(x.Display(), engine.Pid(), w));
+        EXPECT_EQ(w.right - w.left, 1366);
+        EXPECT_EQ(w.bottom - w.top, 768);
+        ASSERT_NO_FATAL_FAILURE(altEnter("Full screen stays"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(expectFits());
+        ASSERT_NO_FATAL_FAILURE(altEnter("Display mode 1366x768 set!"));
+        ASSERT_NO_FATAL_FAILURE(altEnter("Display mode "));
+        // The window manager frames it again as it comes back.
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50)) {
+            stFramed w;
+            if (FramedWindow(x.Display(), engine.Pid(), w) && w.frameTop > 0 && w.right - w.left == c.width) break;
+        }
+        ASSERT_NO_FATAL_FAILURE(expectFits());
+    }
+    EXPECT_EQ(engine.Quit(), 0) << engine.Output();
+    ExpectNoSanitizerReport(engine.Output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XWindowManager,
+                         testing::Values(stFrameCase{"SmallerSizesListed",
+                                                     "1366x768,1360x768,1280x720,1024x768,800x600", 800, 600},
+                                         stFrameCase{"TheDesktopsSizeAlone", "1366x768", 0, 0}),
+                         [](const testing::TestParamInfo<stFrameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
