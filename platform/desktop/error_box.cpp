@@ -24,6 +24,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/records.h"
+#include "desktop/window_picture.h"
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/run_state.h"
@@ -495,6 +496,7 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
         (void)watched;
         const cEndSignalWatch endSignals;
         cBoxPlacer::Note(detail::RunState().window);
+        const cHeldWindowPicture picture(detail::RunState().window);
         g_boxOwner = getpid();
         const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(),
                                                    WrapErrorText(text, kBoxColumns).c_str(), detail::RunState().window);

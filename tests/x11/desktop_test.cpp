@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/profile_store.h"
@@ -36,6 +37,7 @@
 // After the rest: Xlib's macros (Bool, Status) would break RapidJSON's names.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -86,6 +88,52 @@ uint32_t AssetColour(const std::string& file, int x, int y) {
     stImage image;
     if (!image.Load(kDemo + "/assets/" + file)) return 0;
     return image.At(x, y);
+}
+
+// The X screen as it shows now, whoever drew it: a game waiting on its error
+// box draws nothing, and cannot be asked for its frame.
+testing::AssertionResult ScreenPicture(const std::string& display, stImage& image) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return testing::AssertionFailure() << "no display " << display;
+    const ::Window root = DefaultRootWindow(x);
+    XWindowAttributes screen{};
+    XImage* shot = XGetWindowAttributes(x, root, &screen)
+                       ? XGetImage(x, root, 0, 0, unsigned(screen.width), unsigned(screen.height), AllPlanes, ZPixmap)
+                       : nullptr;
+    if (shot) {
+        image.width = shot->width;
+        image.height = shot->height;
+        image.pixels.resize(size_t(image.width) * size_t(image.height));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
+                    uint32_t(XGetPixel(shot, x, y)) | 0xFF000000u;
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    if (!shot) return testing::AssertionFailure() << "the screen cannot be read";
+    return testing::AssertionSuccess();
+}
+
+// A window of the colour shown over the place for a moment, as another
+// program's window passes over the screen; X leaves the place to whatever
+// lies under it to draw again.
+testing::AssertionResult PassAWindowOver(const std::string& display, int x, int y, int width, int height,
+                                         uint32_t colour) {
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d) return testing::AssertionFailure() << "no display " << display;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour & 0xFFFFFF;
+    const ::Window passing =
+        XCreateWindow(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, passing);
+    XSync(d, False);
+    XDestroyWindow(d, passing);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return testing::AssertionSuccess();
 }
 
 // --- Where the game shows ---
@@ -1066,12 +1114,13 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSaveAtStart,
                          testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
-// The error box on the largest desktop, over a game in full screen (which it
-// leaves for its window while the box is up) and over a game's window moved
-// far from the screen's corner: the box stands over the middle of the game's
-// window, where the player clicks its button, and the game plays on. The
-// box stood at twice the window's offset from the corner, and off the screen
-// for the moved window.
+// The error box on large desktops, over a game in full screen (which it
+// leaves for its window while the box is up), over a game's window and over
+// one moved far from the screen's corner: the box stands over the middle of
+// the game's window, where the player clicks its button, and the game plays
+// on. The box stood at twice the window's offset from the corner, and off
+// the screen for the moved window. While it is up the game's window shows
+// the game at the window's size and nothing of the box outside it.
 class XErrorBox : public XCannotSave {
 protected:
     void SetUp() override {
@@ -1149,11 +1198,55 @@ protected:
         FAIL() << (where.empty() ? "no error box on the screen" : where) << "\n" << m_engine->Output();
     }
 
+    // The screen while the box is up, over the box at (x, y): inside the
+    // game's window there is the game, drawn at the window's size, and the
+    // box alone where it stands. SDL shows the box elsewhere first (without
+    // a window manager at twice the window's offset from the screen's
+    // corner), and it is then moved over the game: nobody drew the place it
+    // left, and a copy of the box stayed there; and a game that left full
+    // screen for the box showed the top-left corner of its full-screen
+    // picture in the window.
+    void ExpectTheGameAroundTheBox(int x, int y, int width, int height) const {
+        std::string id;
+        int gx = 0, gy = 0, gw = 0, gh = 0;
+        ASSERT_TRUE(GameWindow(id, gx, gy, gw, gh));
+        // Another window over the game's top-left corner for a moment, clear
+        // of the box, is gone from the game's window with it.
+        const uint32_t passing = 0xFF00FF;
+        ASSERT_LT(gx + 260, x);
+        ASSERT_TRUE(PassAWindowOver(m_x->Display(), gx + 20, gy + 20, 240, 160, passing));
+        stImage screen;
+        ASSERT_TRUE(ScreenPicture(m_x->Display(), screen));
+        const uint32_t ground = screen.At(x + 2, y + 2) & 0xFFFFFF;
+        int boxLike = 0, left = 0;
+        for (int sy = std::max(gy, 0); sy < std::min(gy + gh, screen.height); ++sy) {
+            for (int sx = std::max(gx, 0); sx < std::min(gx + gw, screen.width); ++sx) {
+                const uint32_t p = screen.At(sx, sy) & 0xFFFFFF;
+                left += p == passing;
+                boxLike += (sx < x || sx >= x + width || sy < y || sy >= y + height) && p == ground;
+            }
+        }
+        EXPECT_EQ(left, 0) << "a window that passed over the game stays in its window";
+        EXPECT_LT(boxLike, width * height / 20) << "a copy of the box stays in the game's window: " << boxLike
+                                                << " pixels of its colour " << std::hex << ground;
+        // The game in its window while the box is up, whatever it showed
+        // before: the inventory bar's rail and its lower edge, which stay
+        // where they are as the scene slides from the hall to the study.
+        const stView& v = m_desktop->window;
+        for (const auto& [px, py] : {std::pair{312, 690}, {712, 690}, {512, 693}, {312, 766}, {712, 766}}) {
+            const uint32_t shown = screen.At(gx + int(v.tx + float(px) * v.sx), gy + int(v.ty + float(py) * v.sy));
+            const uint32_t bar = AssetColour("gui/inventory/bar.png", px - 112, py - 688);
+            EXPECT_NEAR(Red(shown), Red(bar), 12) << "the bar at " << px << "," << py << std::hex << " " << shown;
+            EXPECT_NEAR(Green(shown), Green(bar), 12) << "the bar at " << px << "," << py;
+            EXPECT_NEAR(Blue(shown), Blue(bar), 12) << "the bar at " << px << "," << py;
+        }
+    }
+
     std::pair<int, int> m_moved{0, 0};  // the window's move from where the game put it
 };
 
 TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
-    if (GetParam().windowStart) {
+    if (std::string_view(GetParam().name).starts_with("Moved")) {
         std::string id;
         int x = 0, y = 0, width = 0, height = 0;
         ASSERT_TRUE(GameWindow(id, x, y, width, height));
@@ -1163,6 +1256,7 @@ TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
     ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGameAroundTheBox(x, y, width, height));
     EXPECT_EQ(m_engine->Count(kTold), 0u) << "the box is up: the game waits for the player";
     ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
                                          std::to_string(y + height - height * 28 / 100), "click", "1"}));
@@ -1175,7 +1269,9 @@ TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
-                         testing::Values(stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
+                         testing::Values(stRunCase{"FullScreen1920x1080", &kDesktops[4], false, 0},
+                                         stRunCase{"Window1920x1080", &kDesktops[4], true, 0},
+                                         stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
                                          stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
