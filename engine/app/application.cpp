@@ -14,6 +14,7 @@
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "pg50/prefs_db.h"
+#include "pg50/renderer.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
 #include "script/event.h"
@@ -113,7 +114,12 @@ void cApplication::ShowError(const char* format, ...) {
     // The display in effect, not the stored option: before the first player
     // exists a window is not stored, and the box sent it to full screen.
     const bool fullscreen = PG50::TPlatform::IsFullscreen();
-    if (fullscreen) ToggleFullscreen();
+    if (fullscreen) {
+        ToggleFullscreen();
+        // Nothing draws while the box is up: the window shows the game at
+        // its new size, not what full screen left in its corner.
+        if (PG50::TRenderer::GetInstance()) Draw();
+    }
     PG50::desktop::ShowErrorBox(ErrorCaption(), text);
     if (fullscreen) ToggleFullscreen();
     PG50::pfWriteDbg("%s", text);

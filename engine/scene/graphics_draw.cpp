@@ -219,9 +219,20 @@ void cGraphics::DrawQuad(const PG50::TTextureRef& texture, const stDrawParams& p
     PG50::TTransformedLitVert vertices[4];
     const PG50::TColor32 colour(PG50::TColor(params.r, params.g, params.b, params.a * params.alpha));
     PG50::CreateVertsFromRect(vertices, corners, uvTopLeft, uvBottomRight, colour);
+    // An axis repeats only where the picture is tiled past its own size or
+    // scrolls. Along one it spans once, the filter would carry its far edge
+    // onto its near one: a frame's side edge, tiled down and clear but for
+    // its rim, drew a faint copy of the rim inside the frame wherever it
+    // stood off the pixel grid (a half-pixel place, a scaled screen).
+    const auto repeats = [](float from, float to, float offset, float direction) {
+        return offset != 0.0f || direction != 0.0f || std::min(from, to) < 0.0f || std::max(from, to) > 1.0f;
+    };
+    const bool repeatU = repeats(uvTopLeft.x, uvBottomRight.x, m_uvOffset.x, m_uvDirection.x);
+    const bool repeatV = repeats(uvTopLeft.y, uvBottomRight.y, m_uvOffset.y, m_uvDirection.y);
     PG50::TBasicEffect* effect = renderer->GetDefault2dEffect();
     effect->SetTexture(texture);
-    effect->SetTextureMapMode(PG50::TBasicEffect::kMapRepeat, PG50::TBasicEffect::kMapRepeat);
+    effect->SetTextureMapMode(repeatU ? PG50::TBasicEffect::kMapRepeat : PG50::TBasicEffect::kMapNormal,
+                              repeatV ? PG50::TBasicEffect::kMapRepeat : PG50::TBasicEffect::kMapNormal);
     effect->SetBlendMode(params.blendMode);
     renderer->DrawVertices(PG50::TRenderer::kTriangleFan, PG50::TVertexSet(vertices, 4));
     effect->SetTextureMapMode(PG50::TBasicEffect::kMapNormal, PG50::TBasicEffect::kMapNormal);

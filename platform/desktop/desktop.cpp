@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "pg50/debug.h"
-#include "pg50/run_state.h"
 
 namespace PG50::desktop {
 
@@ -120,20 +119,6 @@ std::vector<TDisplayMode> GetDisplayModes() {
         add(TDisplayMode{uint32_t(m.w), uint32_t(m.h), uint32_t(SDL_BYTESPERPIXEL(m.format)) * 8u});
     }
     return modes;
-}
-
-stFrameMetrics GetWindowFrameMetrics() {
-    stFrameMetrics metrics;
-    SDL_Window* window = detail::RunState().window;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (!window || IsDisplayLost() || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
-        SDL_ClearError();
-        return metrics;
-    }
-    metrics.frameWidth = std::max(0, std::max(left, right));
-    metrics.frameHeight = std::max(0, bottom);
-    metrics.captionHeight = std::max(0, top - bottom);
-    return metrics;
 }
 
 bool IsScreenSaverActive() {

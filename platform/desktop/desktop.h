@@ -4,8 +4,8 @@
 // wallpaper.
 //
 // Tests set the desktop through the environment (see docs/DECISIONS.md):
-// PG50_DESKTOP_SIZE, PG50_WORK_AREA and PG50_DISPLAY_MODES replace what the
-// window system reports.
+// PG50_DESKTOP_SIZE, PG50_WORK_AREA, PG50_DISPLAY_MODES and PG50_WINDOW_FRAME
+// replace what the window system reports.
 #pragma once
 
 #include <string>
@@ -29,8 +29,11 @@ std::vector<TDisplayMode> GetDisplayModes();
 
 // The decoration the window manager puts around the game window, in pixels:
 // the side frame's width, the bottom frame's height and the title bar's
-// height. All 0 while there is no window or the window system cannot tell
-// (the offscreen driver).
+// height. While the window has none (not shown yet, or in full screen), the
+// frame the window manager says it gives a window (asked once per display).
+// All 0 while there is no window, no window manager frames windows or the
+// window system cannot tell (the offscreen driver). PG50_WINDOW_FRAME
+// (LEFT,RIGHT,TOP,BOTTOM, as _NET_FRAME_EXTENTS has them) replaces it.
 struct stFrameMetrics {
     int frameWidth = 0;
     int frameHeight = 0;

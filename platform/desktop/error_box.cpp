@@ -24,6 +24,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/records.h"
+#include "desktop/window_picture.h"
 #include "pg50/debug.h"
 #include "pg50/end_watch.h"
 #include "pg50/platform.h"
@@ -509,6 +510,7 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
         std::atexit(EndCopyAtExit);
         const cEndSignalWatch endSignals;
         cBoxPlacer::Note(detail::RunState().window);
+        const cHeldWindowPicture picture(detail::RunState().window);
         g_boxOwner = getpid();
         const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(),
                                                    WrapErrorText(text, kBoxColumns).c_str(), detail::RunState().window);

@@ -39,6 +39,20 @@ bool VsyncWanted(bool fullscreen) {
     return fullscreen || TPlatform::GetConfig(TPlatform::kVsyncWindowedMode, "0") == "1";
 }
 
+// The window in the middle of the work area (the screen without its panels
+// and task bars), with the frame the window manager puts round it: SDL
+// centres the window alone on the whole screen, which put a title bar over a
+// top panel, or off the screen for a window that just fits.
+void PlaceWindow(SDL_Window* window, int w, int h) {
+    const TRect area = desktop::GetWorkArea();
+    const desktop::stFrameMetrics frame = desktop::GetWindowFrameMetrics();
+    const int top = frame.captionHeight + frame.frameHeight;
+    const int64_t roomX = int64_t(area.right) - area.left - w - 2 * int64_t(frame.frameWidth);
+    const int64_t roomY = int64_t(area.bottom) - area.top - h - top - int64_t(frame.frameHeight);
+    SDL_SetWindowPosition(window, int(area.left + std::max<int64_t>(0, roomX / 2) + frame.frameWidth),
+                          int(area.top + std::max<int64_t>(0, roomY / 2) + top));
+}
+
 }  // namespace
 
 bool ApplyDisplayMode() {
@@ -69,7 +83,9 @@ bool ApplyDisplayMode() {
         int cw = 0, ch = 0;
         SDL_GetWindowSize(window, &cw, &ch);
         // Back from full screen the size SDL remembers may be the screen's.
-        if (wasFullscreen || cw != w || ch != h) {
+        // A window not shown yet is placed too: it was centred on the
+        // screen when it was made.
+        if (wasFullscreen || cw != w || ch != h || (flags & SDL_WINDOW_HIDDEN) != 0) {
             // The window moves under a pointer that stands still, and the
             // window system reports no motion: the game would keep the
             // pointer's old place in the window, and a click without a move
@@ -79,7 +95,7 @@ bool ApplyDisplayMode() {
             const bool pointerInside = SDL_GetMouseFocus() == window && !IsHeadlessVideo();
             SDL_GetMouseState(&px, &py);
             SDL_SetWindowSize(window, w, h);
-            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            PlaceWindow(window, w, h);
             if (pointerInside) SDL_WarpMouseInWindow(window, std::clamp(px, 0, w - 1), std::clamp(py, 0, h - 1));
         }
     }

@@ -16,6 +16,7 @@
 #include "pg50/framework.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "pg50/run_state.h"
 #include "pg50/task.h"
 #include "pg50/texture.h"
 #include "pg50/window_manager.h"
@@ -351,6 +352,37 @@ TEST_F(FrameworkTest, TheRunLoopsSoftwareRasterizerStartsNoHelperThreads) {
     int helpers = -1;
     EXPECT_EQ(Run([](const char*) { return true; }, {}, {}, [&](float) { helpers = RasterizerHelperThreads(); }), 0);
     EXPECT_EQ(helpers, 0);
+}
+
+// A window goes in the middle of the work area (the screen without its top
+// panel here) with the frame the window manager puts round it: its title bar
+// lies below the panel, on the screen also for a window that just fits.
+TEST_F(FrameworkTest, AWindowIsPlacedWithItsFrameInTheWorkArea) {
+    ScopedEnv step("PG50_FIXED_STEP_MS", "10");
+    ScopedEnv limit("PG50_FRAME_LIMIT", "1");
+    ScopedEnv size("PG50_DESKTOP_SIZE", "1366x768");
+    ScopedEnv area("PG50_WORK_AREA", "0,28,1366,768");
+    ScopedEnv frame("PG50_WINDOW_FRAME", "1,1,20,1");
+    struct stCase {
+        int width, height;
+        int x, y;
+    } cases[] = {
+        {1280, 700, 43, 28 + 9 + 20},
+        // 740 high with its frame, as the work area
+        {1280, 719, 43, 28 + 20},
+    };
+    Run(
+        [&](const char*) {
+            for (const stCase& c : cases) {
+                EXPECT_TRUE(TPlatform::SetDisplay(uint32_t(c.width), uint32_t(c.height), false, false, 0));
+                int x = 0, y = 0;
+                SDL_GetWindowPosition(detail::RunState().window, &x, &y);
+                EXPECT_EQ(x, c.x) << c.height;
+                EXPECT_EQ(y, c.y) << c.height;
+            }
+            return true;
+        },
+        {});
 }
 
 TEST_F(FrameworkTest, DisplayModeIsKeptBeforeTheRunAndAppliedToTheWindow) {

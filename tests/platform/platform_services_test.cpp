@@ -408,11 +408,22 @@ TEST_F(PlatformServicesTest, DesktopIsWhatTheTestAsksFor) {
 
         ScopedEnv area2("PG50_WORK_AREA", "0,0,1920,1040");
         EXPECT_EQ(desktop::GetWorkArea(), TRect(0, 0, 1920, 1040));
+
+        // A window manager's frame, its sides as _NET_FRAME_EXTENTS has them.
+        ScopedEnv frame("PG50_WINDOW_FRAME", "2,3,24,4");
+        const desktop::stFrameMetrics m = desktop::GetWindowFrameMetrics();
+        EXPECT_EQ(m.frameWidth, 3);
+        EXPECT_EQ(m.frameHeight, 4);
+        EXPECT_EQ(m.captionHeight, 20);
     }
     // Unreadable values are ignored with a debug line; the driver's desktop answers.
     ScopedEnv size("PG50_DESKTOP_SIZE", "wide");
     ScopedEnv area("PG50_WORK_AREA", "0,0,-5,10");
+    ScopedEnv frame("PG50_WINDOW_FRAME", "1,1,-20,1");
     pfDebugCaptureBegin();
+    const desktop::stFrameMetrics none = desktop::GetWindowFrameMetrics();
+    EXPECT_EQ(none.frameWidth + none.frameHeight + none.captionHeight, 0);
+    EXPECT_NE(pfDebugCaptureText().find("PG50_WINDOW_FRAME"), std::string::npos);
     const TPoint d = desktop::GetDesktopSize();
     const TRect w = desktop::GetWorkArea();
     EXPECT_GT(d.x, 0);

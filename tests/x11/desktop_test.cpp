@@ -22,8 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/profile_store.h"
@@ -36,6 +38,8 @@
 #include "support/test_util.h"
 // After the rest: Xlib's macros (Bool, Status) would break RapidJSON's names.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -90,6 +94,52 @@ uint32_t AssetColour(const std::string& file, int x, int y) {
     stImage image;
     if (!image.Load(kDemo + "/assets/" + file)) return 0;
     return image.At(x, y);
+}
+
+// The X screen as it shows now, whoever drew it: a game waiting on its error
+// box draws nothing, and cannot be asked for its frame.
+testing::AssertionResult ScreenPicture(const std::string& display, stImage& image) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return testing::AssertionFailure() << "no display " << display;
+    const ::Window root = DefaultRootWindow(x);
+    XWindowAttributes screen{};
+    XImage* shot = XGetWindowAttributes(x, root, &screen)
+                       ? XGetImage(x, root, 0, 0, unsigned(screen.width), unsigned(screen.height), AllPlanes, ZPixmap)
+                       : nullptr;
+    if (shot) {
+        image.width = shot->width;
+        image.height = shot->height;
+        image.pixels.resize(size_t(image.width) * size_t(image.height));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
+                    uint32_t(XGetPixel(shot, x, y)) | 0xFF000000u;
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    if (!shot) return testing::AssertionFailure() << "the screen cannot be read";
+    return testing::AssertionSuccess();
+}
+
+// A window of the colour shown over the place for a moment, as another
+// program's window passes over the screen; X leaves the place to whatever
+// lies under it to draw again.
+testing::AssertionResult PassAWindowOver(const std::string& display, int x, int y, int width, int height,
+                                         uint32_t colour) {
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d) return testing::AssertionFailure() << "no display " << display;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour & 0xFFFFFF;
+    const ::Window passing =
+        XCreateWindow(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, passing);
+    XSync(d, False);
+    XDestroyWindow(d, passing);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return testing::AssertionSuccess();
 }
 
 // --- Where the game shows ---
@@ -222,20 +272,23 @@ class cEngine {
 public:
     // Outside test mode error boxes are the desktop's own; a start location
     // has the play screens write their clicks all the same.
+    // More variables of the desktop's may be given.
     cEngine(const std::string& display, const std::string& folder, bool testMode = true,
-            const std::string& startLocation = "")
+            const std::string& startLocation = "", const std::map<std::string, std::string>& more = {})
         : m_shot(folder + "/frame.png") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         hoe_test::stSpawn spawn;
         spawn.args = {HOE_ENGINE_BINARY};
-        spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display},
-                                                       {"SDL_VIDEODRIVER", "x11"},
-                                                       {"PG50_TEST_MODE", testMode ? "1" : ""},
-                                                       {"PG50_START_LOCATION", startLocation},
-                                                       {"PG50_FIXED_STEP_MS", "40"},
-                                                       {"PG50_FRAME_LIMIT", ""},
-                                                       {"PG50_SCREENSHOT", m_shot}});
+        std::map<std::string, std::string> variables = {{"DISPLAY", display},
+                                                        {"SDL_VIDEODRIVER", "x11"},
+                                                        {"PG50_TEST_MODE", testMode ? "1" : ""},
+                                                        {"PG50_START_LOCATION", startLocation},
+                                                        {"PG50_FIXED_STEP_MS", "40"},
+                                                        {"PG50_FRAME_LIMIT", ""},
+                                                        {"PG50_SCREENSHOT", m_shot}};
+        variables.insert(more.begin(), more.end());
+        spawn.environment = hoe_test::EnvironmentWith(variables);
         spawn.folder = kDemo;
         spawn.output = fds[1];
         m_pid = hoe_test::Spawn(spawn, &m_output);
@@ -1183,12 +1236,13 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XCannotSaveAtStart,
                          testing::Values(stRunCase{"FullScreen1024x768", &kDesktops[1], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
-// The error box on the largest desktop, over a game in full screen (which it
-// leaves for its window while the box is up) and over a game's window moved
-// far from the screen's corner: the box stands over the middle of the game's
-// window, where the player clicks its button, and the game plays on. The
-// box stood at twice the window's offset from the corner, and off the screen
-// for the moved window.
+// The error box on large desktops, over a game in full screen (which it
+// leaves for its window while the box is up), over a game's window and over
+// one moved far from the screen's corner: the box stands over the middle of
+// the game's window, where the player clicks its button, and the game plays
+// on. The box stood at twice the window's offset from the corner, and off
+// the screen for the moved window. While it is up the game's window shows
+// the game at the window's size and nothing of the box outside it.
 class XErrorBox : public XCannotSave {
 protected:
     void SetUp() override {
@@ -1266,11 +1320,55 @@ protected:
         FAIL() << (where.empty() ? "no error box on the screen" : where) << "\n" << m_engine->Output();
     }
 
+    // The screen while the box is up, over the box at (x, y): inside the
+    // game's window there is the game, drawn at the window's size, and the
+    // box alone where it stands. SDL shows the box elsewhere first (without
+    // a window manager at twice the window's offset from the screen's
+    // corner), and it is then moved over the game: nobody drew the place it
+    // left, and a copy of the box stayed there; and a game that left full
+    // screen for the box showed the top-left corner of its full-screen
+    // picture in the window.
+    void ExpectTheGameAroundTheBox(int x, int y, int width, int height) const {
+        std::string id;
+        int gx = 0, gy = 0, gw = 0, gh = 0;
+        ASSERT_TRUE(GameWindow(id, gx, gy, gw, gh));
+        // Another window over the game's top-left corner for a moment, clear
+        // of the box, is gone from the game's window with it.
+        const uint32_t passing = 0xFF00FF;
+        ASSERT_LT(gx + 260, x);
+        ASSERT_TRUE(PassAWindowOver(m_x->Display(), gx + 20, gy + 20, 240, 160, passing));
+        stImage screen;
+        ASSERT_TRUE(ScreenPicture(m_x->Display(), screen));
+        const uint32_t ground = screen.At(x + 2, y + 2) & 0xFFFFFF;
+        int boxLike = 0, left = 0;
+        for (int sy = std::max(gy, 0); sy < std::min(gy + gh, screen.height); ++sy) {
+            for (int sx = std::max(gx, 0); sx < std::min(gx + gw, screen.width); ++sx) {
+                const uint32_t p = screen.At(sx, sy) & 0xFFFFFF;
+                left += p == passing;
+                boxLike += (sx < x || sx >= x + width || sy < y || sy >= y + height) && p == ground;
+            }
+        }
+        EXPECT_EQ(left, 0) << "a window that passed over the game stays in its window";
+        EXPECT_LT(boxLike, width * height / 20) << "a copy of the box stays in the game's window: " << boxLike
+                                                << " pixels of its colour " << std::hex << ground;
+        // The game in its window while the box is up, whatever it showed
+        // before: the inventory bar's rail and its lower edge, which stay
+        // where they are as the scene slides from the hall to the study.
+        const stView& v = m_desktop->window;
+        for (const auto& [px, py] : {std::pair{312, 690}, {712, 690}, {512, 693}, {312, 766}, {712, 766}}) {
+            const uint32_t shown = screen.At(gx + int(v.tx + float(px) * v.sx), gy + int(v.ty + float(py) * v.sy));
+            const uint32_t bar = AssetColour("gui/inventory/bar.png", px - 112, py - 688);
+            EXPECT_NEAR(Red(shown), Red(bar), 12) << "the bar at " << px << "," << py << std::hex << " " << shown;
+            EXPECT_NEAR(Green(shown), Green(bar), 12) << "the bar at " << px << "," << py;
+            EXPECT_NEAR(Blue(shown), Blue(bar), 12) << "the bar at " << px << "," << py;
+        }
+    }
+
     std::pair<int, int> m_moved{0, 0};  // the window's move from where the game put it
 };
 
 TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
-    if (GetParam().windowStart) {
+    if (std::string_view(GetParam().name).starts_with("Moved")) {
         std::string id;
         int x = 0, y = 0, width = 0, height = 0;
         ASSERT_TRUE(GameWindow(id, x, y, width, height));
@@ -1280,6 +1378,7 @@ TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
     ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGameAroundTheBox(x, y, width, height));
     EXPECT_EQ(m_engine->Count(kTold), 0u) << "the box is up: the game waits for the player";
     ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
                                          std::to_string(y + height - height * 28 / 100), "click", "1"}));
@@ -1292,7 +1391,9 @@ TEST_P(XErrorBox, StandsOverTheGamesWindowAndTakesTheClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
-                         testing::Values(stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
+                         testing::Values(stRunCase{"FullScreen1920x1080", &kDesktops[4], false, 0},
+                                         stRunCase{"Window1920x1080", &kDesktops[4], true, 0},
+                                         stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
                                          stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
@@ -1433,5 +1534,180 @@ TEST_P(XErrorBoxEnd, SigtermWithTheBoxUpEndsTheGameCleanly) {
 INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxEnd,
                          testing::Values(stRunCase{"FullScreen1366x768", &kDesktops[3], false, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// --- A window manager ---
+
+// openbox on the display, ready once it says it manages the screen.
+class cWindowManager {
+public:
+    cWindowManager(const std::string& display, const std::string& log) {
+        hoe_test::stSpawn spawn;
+        spawn.args = {"openbox"};
+        spawn.environment = hoe_test::EnvironmentWith({{"DISPLAY", display}});
+        spawn.output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_pid = hoe_test::Spawn(spawn, &m_error);
+        close(spawn.output);
+        ::Display* x = m_pid > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+        if (!x) return;
+        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        for (const auto end = Clock::now() + kPatience; !m_ready && Clock::now() < end; poll(nullptr, 0, 50)) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            m_ready = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                         &after, &data) == Success &&
+                      count == 1;
+            if (data) XFree(data);
+        }
+        XCloseDisplay(x);
+        if (!m_ready) m_error = "openbox did not start: " + hoe_test::ReadFile(log);
+    }
+    ~cWindowManager() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        hoe_test::WaitExit(m_pid);
+    }
+    cWindowManager(const cWindowManager&) = delete;
+    cWindowManager& operator=(const cWindowManager&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+    std::string m_error;
+};
+
+// A window on the screen with the frame round it, as left, top, right and
+// bottom edges.
+struct stFramed {
+    int left = 0, top = 0, right = 0, bottom = 0;  // the window
+    int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+};
+
+// The engine's window and the frame the window manager says it put round it.
+testing::AssertionResult FramedWindow(const std::string& display, pid_t engine, stFramed& framed) {
+    std::string found;
+    if (!XDoTool(display, {"search", "--pid", std::to_string(engine)}, &found))
+        return testing::AssertionFailure() << "no window of the engine";
+    const ::Window window = std::stoul(found.substr(0, found.find('\n')));
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return testing::AssertionFailure() << "no display " << display;
+    XWindowAttributes attributes{};
+    int wx = 0, wy = 0;
+    ::Window child = 0;
+    const bool placed = XGetWindowAttributes(x, window, &attributes) &&
+                        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool sides = XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                          XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                       count == 4;
+    if (sides) {
+        const auto* side = reinterpret_cast<const long*>(data);
+        framed.frameLeft = int(side[0]);
+        framed.frameRight = int(side[1]);
+        framed.frameTop = int(side[2]);
+        framed.frameBottom = int(side[3]);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    if (!placed) return testing::AssertionFailure() << "the window " << window << " is gone";
+    framed.left = wx;
+    framed.top = wy;
+    framed.right = wx + attributes.width;
+    framed.bottom = wy + attributes.height;
+    return testing::AssertionSuccess();
+}
+
+// "Play in a window" on a 1366 x 768 desktop with a window manager, whose
+// frame puts a title bar over a window: the window with its frame lies on
+// the screen when the game starts in it, and again back from full screen.
+// With smaller sizes listed, as a laptop's screen lists them, it is the
+// nearest of the game's shape that fits; with none, full screen stays. The
+// frame is known to the window manager alone, and it tells it once it has
+// shown a window: the game sized its window before that, and in full screen,
+// on a frame of nothing, and took the whole desktop; the title bar or the
+// window's bottom 20 pixels (the inventory bar's edge) were off the screen.
+struct stFrameCase {
+    const char* name;
+    const char* modes;  // the desktop's sizes
+    int width, height;  // the window; 0: full screen stays
+};
+
+void PrintTo(const stFrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class XWindowManager : public testing::TestWithParam<stFrameCase> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    const std::string m_folder = hoe_test::MakeTempDir("hoe-x11-wm-");
+};
+
+TEST_P(XWindowManager, TheWindowWithItsFrameFitsTheScreen) {
+    const stFrameCase& c = GetParam();
+    const cXServer x(1366, 768, m_folder + "/xvfb.log");
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    const cWindowManager manager(x.Display(), m_folder + "/openbox.log");
+    ASSERT_TRUE(manager.Ready()) << manager.Error() << " (tools/install-deps installs openbox)";
+    WithDemoDatabase([] {
+        cProfileStore store;
+        store.Load();
+        ASSERT_TRUE(store.CreateUser("tester"));
+        store.SetFullscreenMode(false);
+        store.Save();
+    });
+    cEngine engine(x.Display(), m_folder, true, "", {{"PG50_DISPLAY_MODES", c.modes}});
+    ASSERT_TRUE(engine.WaitFor("Location main_menu shown"));
+    const auto expectFits = [&] {
+        stFramed w;
+        ASSERT_TRUE(FramedWindow(x.Display(), engine.Pid(), w));
+        EXPECT_EQ(w.right - w.left, c.width);
+        EXPECT_EQ(w.bottom - w.top, c.height);
+        EXPECT_GT(w.frameTop, 0) << "no title bar";
+        EXPECT_GE(w.left - w.frameLeft, 0);
+        EXPECT_GE(w.top - w.frameTop, 0) << "the title bar is off the screen";
+        EXPECT_LE(w.right + w.frameRight, 1366);
+        EXPECT_LE(w.bottom + w.frameBottom, 768) << "the window's bottom is off the screen";
+    };
+    const auto altEnter = [&](const char* answer) {
+        const size_t before = engine.Count(answer);
+        ASSERT_TRUE(XDoTool(x.Display(), {"key", "alt+Return"}));
+        ASSERT_TRUE(engine.WaitFor(answer, before + 1));
+    };
+    if (c.width == 0) {
+        stFramed w;
+        ASSERT_TRUE(FramedWindow(x.Display(), engine.Pid(), w));
+        EXPECT_EQ(w.right - w.left, 1366);
+        EXPECT_EQ(w.bottom - w.top, 768);
+        ASSERT_NO_FATAL_FAILURE(altEnter("Full screen stays"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(expectFits());
+        ASSERT_NO_FATAL_FAILURE(altEnter("Display mode 1366x768 set!"));
+        ASSERT_NO_FATAL_FAILURE(altEnter("Display mode "));
+        // The window manager frames it again as it comes back.
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50)) {
+            stFramed w;
+            if (FramedWindow(x.Display(), engine.Pid(), w) && w.frameTop > 0 && w.right - w.left == c.width) break;
+        }
+        ASSERT_NO_FATAL_FAILURE(expectFits());
+    }
+    EXPECT_EQ(engine.Quit(), 0) << engine.Output();
+    ExpectNoSanitizerReport(engine.Output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XWindowManager,
+                         testing::Values(stFrameCase{"SmallerSizesListed",
+                                                     "1366x768,1360x768,1280x720,1024x768,800x600", 800, 600},
+                                         stFrameCase{"TheDesktopsSizeAlone", "1366x768", 0, 0}),
+                         [](const testing::TestParamInfo<stFrameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -184,6 +184,21 @@ TEST_F(DisplayModes, TheDesktopsOwnSizeIsNoWindow) {
     }
 }
 
+// The frame a window manager puts round a window counts: a 1366 x 768
+// window under a title bar does not fit a 1366 x 768 desktop, nor one of
+// 1024 x 768, and the nearest listed sizes of their shapes that do are taken.
+TEST_F(DisplayModes, TheWindowManagersFrameCounts) {
+    ScopedEnv modes("PG50_DISPLAY_MODES", "1366x768,1360x768,1280x720,1024x768,800x600");
+    ScopedEnv frame("PG50_WINDOW_FRAME", "1,1,20,1");
+    cApplicationConfig& c = app->GetConfig();
+    c.widescreenMode = TDisplayMode{1366, 768, 32};
+    SetDesktop(1366, 768);
+    c.ChooseDisplayModes(*app);
+    EXPECT_EQ(c.windowedWidescreenMode, (TDisplayMode{1280, 720, 32}));
+    EXPECT_EQ(c.windowedNormalMode, (TDisplayMode{800, 600, 32}));
+    EXPECT_TRUE(app->FitsDesktop(c.windowedWidescreenMode));
+}
+
 class ScreenMatrix : public DisplayModes {
 protected:
     void SetUp() override {

@@ -16,12 +16,14 @@
 #include "desktop/desktop.h"
 #include "engine/app/app_doubles.h"
 #include "game/state_services.h"
+#include "gl/recording_device.h"
 #include "media/input_manager_impl.h"
 #include "objects/frame.h"
 #include "pg50/debug.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
+#include "pg50/renderer.h"
 #include "pg50/string_table.h"
 #include "scene/atlas_registry.h"
 #include "scene/object_factory.h"
@@ -495,6 +497,32 @@ TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
     EXPECT_NE(full, std::string::npos);
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
     EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
+}
+
+// Nothing draws while the box is up: a game that leaves full screen for it
+// draws a frame in its window first, which the window then shows, not the
+// top-left corner of its full-screen picture.
+TEST_F(Startup, ErrorBoxInFullScreenShowsTheGameDrawnInItsWindow) {
+    auto* device = new PG50::gl::TRecordingDevice(1920, 1080);
+    PG50::TRenderer::CreateInstance(std::unique_ptr<PG50::TRenderDevice>(device));
+    const struct cRendererEnd {
+        ~cRendererEnd() { PG50::TRenderer::DestroyInstance(); }
+    } rendererEnd;
+    app->GetProfileStore().Load();
+    ASSERT_TRUE(app->GetProfileStore().CreateUser("ada"));
+    cApplicationConfig& c = app->GetConfig();
+    c.desktopWidth = 1920;
+    c.desktopHeight = 1080;
+    c.ChooseDisplayModes(*app);
+    app->SetDisplayMode(true, false, false);
+    device->fills.clear();
+
+    app->ShowError("no sound");
+    ASSERT_EQ(PG50::desktop::GetRecordedErrorBoxes().size(), 1u);
+    EXPECT_EQ(device->framesPresented, 1);
+    ASSERT_FALSE(device->fills.empty());
+    EXPECT_EQ(device->fills.front().rect, PG50::TRect(0, 0, 1024, 768)) << "drawn in the window";
+    EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
 }
 
 // A game in its window before any player exists (the stored option, which

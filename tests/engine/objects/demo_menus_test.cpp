@@ -1,6 +1,7 @@
 // The demo's menu widgets (demo/assets/gui/menus.xml): they load with their
 // skins and pictures, act as the menus will use them, and draw headless on
 // the OpenGL device; the tooltip's frame draws one even fill inside its rim.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -215,11 +216,16 @@ uint32_t FirstPixel(const std::string& picture) {
 // background part's translucent fill over the ground, up to the rim, as the
 // text reaches it at either end. Where a corner or an edge laid its own fill
 // over the background's, a darker band ran along the inside of the rim.
+//
+// Also where it stands off the pixel grid: at half a pixel (the item
+// tooltip is centred over its slot) and under the screen matrices of the
+// 1366 x 768, 1920 x 1080 and 2560 x 1440 desktops. The rim is then filtered
+// at its inner and outer edges, but its middle is the rim and all within is
+// the fill: the side edges, tiled down from pieces clear but for the rim,
+// wrapped under the filter and drew a seam of grey a column inside the rim.
 TEST(DemoMenusGL, TheTooltipFrameIsOneEvenFillInsideItsRim) {
     constexpr int kW = 1024;
     constexpr int kH = 768;
-    constexpr int kLeft = 100;
-    constexpr int kTop = 100;
     constexpr int kRim = 2;
     TempWorkDir dir;
     ScopedChdir assets(std::string(HOE_SOURCE_DIR) + "/demo/assets");
@@ -241,54 +247,95 @@ TEST(DemoMenusGL, TheTooltipFrameIsOneEvenFillInsideItsRim) {
         return int(float((fill >> shift) & 0xFF) * alpha + float(under) * (1.0f - alpha) + 0.5f);
     };
     const stRgb inside{over(16, ground.r), over(8, ground.g), over(0, ground.b)};
+    const stRgb rimColour{int((rim >> 16) & 0xFF), int((rim >> 8) & 0xFF), int(rim & 0xFF)};
 
+    // The frame's place in the game and the screen matrix it is drawn with:
+    // scale and left offset as the desktops have them.
+    struct stPlacement {
+        const char* what;
+        float x, y;
+        float scale, offset;
+    } placements[] = {
+        {"on the pixel grid", 100, 100, 1, 0},
+        {"at half a pixel", 100.5f, 100, 1, 0},
+        {"at half a pixel, 1366 x 768", 60.5f, 100.5f, 1, 171},
+        {"1920 x 1080", 100.5f, 100, 1.40625f, 240},
+        {"2560 x 1440", 20.5f, 100, 1.875f, 320},
+        {"2560 x 1440, on the game's grid", 20, 101, 1.875f, 320},
+    };
     // Widths and heights of names as the controller sizes the frame: the
     // text's box and a side part's size at each end.
     const std::vector<std::pair<int, int>> sizes = {{41, 31}, {66, 31}, {213, 33}, {300, 40}, {19, 17}};
-    for (const auto& [width, height] : sizes) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        auto frame =
-            LoadWidget("<object type='frame' style='gui/frames/tooltip.xml' close_button='false' width='" +
-                       std::to_string(width) + "' height='" + std::to_string(height) + "'><transform><position x='" +
-                       std::to_string(kLeft) + "' y='" + std::to_string(kTop) + "'/></transform></object>");
-        frame->LoadResources();
-        ASSERT_TRUE(r->BeginDraw());
-        ASSERT_TRUE(r->Begin2d());
-        r->FillRect(PG50::TRect(0, 0, kW, kH),
-                    PG50::TColor(float(ground.r) / 255.0f, float(ground.g) / 255.0f, float(ground.b) / 255.0f, 1));
-        frame->Draw();
-        r->End2d();
-        r->EndDraw(true);
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        ASSERT_TRUE(r->ReadScreen(pixels, w, h));
-        ASSERT_EQ(w, kW);
-        const auto near = [&](int x, int y, const stRgb& c) {
-            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-            return std::abs(int((p >> 16) & 0xFF) - c.r) <= 2 && std::abs(int((p >> 8) & 0xFF) - c.g) <= 2 &&
-                   std::abs(int(p & 0xFF) - c.b) <= 2;
-        };
-        const stRgb rimColour{int((rim >> 16) & 0xFF), int((rim >> 8) & 0xFF), int(rim & 0xFF)};
-        // Every pixel of the frame is the rim's colour within two pixels of
-        // its outline and the fill's inside; the first one that is not is
-        // told, and how many.
-        int wrong = 0;
-        for (int y = kTop; y < kTop + height; ++y) {
-            for (int x = kLeft; x < kLeft + width; ++x) {
-                const bool onRim =
-                    x < kLeft + kRim || x >= kLeft + width - kRim || y < kTop + kRim || y >= kTop + height - kRim;
-                const stRgb& wanted = onRim ? rimColour : inside;
-                if (near(x, y, wanted)) continue;
-                if (wrong++ == 0) {
-                    const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-                    ADD_FAILURE() << "at (" << x - kLeft << ", " << y - kTop << ") of the frame: " << std::hex << p
-                                  << std::dec << ", not " << wanted.r << " " << wanted.g << " " << wanted.b
-                                  << (onRim ? " (the rim)" : " (the fill)");
+    for (const stPlacement& at : placements) {
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::string(at.what) + ": " + std::to_string(width) + " x " + std::to_string(height));
+            auto frame = LoadWidget("<object type='frame' style='gui/frames/tooltip.xml' close_button='false' width='" +
+                                    std::to_string(width) + "' height='" + std::to_string(height) + "'/>");
+            frame->SetPosition(PG50::TVec2(at.x, at.y));
+            frame->LoadResources();
+            ASSERT_TRUE(r->BeginDraw());
+            ASSERT_TRUE(r->Begin2d());
+            r->FillRect(PG50::TRect(0, 0, kW, kH),
+                        PG50::TColor(float(ground.r) / 255.0f, float(ground.g) / 255.0f, float(ground.b) / 255.0f, 1));
+            PG50::TMat4 screen;
+            screen.m[0] = screen.m[5] = screen.m[10] = at.scale;
+            screen.m[12] = at.offset;
+            r->SetWorldMatrix(screen);
+            frame->Draw();
+            r->SetWorldMatrix(PG50::TMat4::Identity());
+            r->End2d();
+            r->EndDraw(true);
+            std::vector<uint32_t> pixels;
+            int w = 0, h = 0;
+            ASSERT_TRUE(r->ReadScreen(pixels, w, h));
+            ASSERT_EQ(w, kW);
+            const auto near = [&](int x, int y, const stRgb& c) {
+                const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                return std::abs(int((p >> 16) & 0xFF) - c.r) <= 2 && std::abs(int((p >> 8) & 0xFF) - c.g) <= 2 &&
+                       std::abs(int(p & 0xFF) - c.b) <= 2;
+            };
+            // A screen pixel's middle in the frame's own units.
+            const auto frameX = [&](int x) { return (float(x) + 0.5f - at.offset) / at.scale - at.x; };
+            const auto frameY = [&](int y) { return (float(y) + 0.5f) / at.scale - at.y; };
+            const bool onGrid = at.scale == 1.0f && at.x == std::floor(at.x) && at.y == std::floor(at.y);
+            // On the grid every pixel of the frame is the rim's colour within
+            // two pixels of its outline and the fill's inside. Off it, a
+            // pixel whose filter reaches no texel of the rim is the fill, and
+            // one at the rim's middle (a whole texel from either side) the
+            // rim; the first one that is not is told, and how many.
+            int wrong = 0;
+            const int left = int(std::floor(at.offset + at.x * at.scale)) - 1;
+            const int top = int(std::floor(at.y * at.scale)) - 1;
+            const int right = int(std::ceil(at.offset + (at.x + float(width)) * at.scale)) + 1;
+            const int bottom = int(std::ceil((at.y + float(height)) * at.scale)) + 1;
+            ASSERT_TRUE(left >= 0 && top >= 0 && right <= kW && bottom <= kH) << "the frame is off the picture";
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const float fx = frameX(x), fy = frameY(y);
+                    if (fx < 0 || fy < 0 || fx >= float(width) || fy >= float(height)) continue;
+                    const float fromSide = std::min(fx, float(width) - fx);
+                    const float fromEnd = std::min(fy, float(height) - fy);
+                    const stRgb* wanted = nullptr;
+                    if (onGrid) {
+                        wanted = fromSide < kRim || fromEnd < kRim ? &rimColour : &inside;
+                    } else if (fromSide >= kRim + 0.5f && fromEnd >= kRim + 0.5f) {
+                        wanted = &inside;
+                    } else if ((fromSide >= 0.5f && fromSide <= kRim - 0.5f && fromEnd >= kRim + 0.5f) ||
+                               (fromEnd >= 0.5f && fromEnd <= kRim - 0.5f && fromSide >= kRim + 0.5f)) {
+                        wanted = &rimColour;
+                    }
+                    if (!wanted || near(x, y, *wanted)) continue;
+                    if (wrong++ == 0) {
+                        const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                        ADD_FAILURE() << "at (" << fx << ", " << fy << ") of the frame: " << std::hex << p << std::dec
+                                      << ", not " << wanted->r << " " << wanted->g << " " << wanted->b
+                                      << (wanted == &rimColour ? " (the rim)" : " (the fill)");
+                    }
                 }
             }
+            EXPECT_EQ(wrong, 0);
+            frame.reset();
         }
-        EXPECT_EQ(wrong, 0);
-        frame.reset();
     }
 
     GUI::cFrame::ClearSkinCache();

@@ -244,7 +244,11 @@ TEST_F(GraphicsDraw, TiledAndScrollingGraphicsDrawARepeatingQuad) {
     ASSERT_EQ(dev->draws.size(), 1u);
     const auto& d = dev->draws[0];
     EXPECT_FALSE(d.state.textureQuad);
-    EXPECT_TRUE(d.state.repeatU && d.state.repeatV);
+    // It repeats across, where it is tiled past the texture; down it spans
+    // the texture once and is clamped, so the filter does not carry its
+    // bottom row onto its top one.
+    EXPECT_TRUE(d.state.repeatU);
+    EXPECT_FALSE(d.state.repeatV);
     EXPECT_EQ(d.state.primitive, 6);
     ASSERT_EQ(d.vertices.size(), 4u);
     EXPECT_EQ(d.vertices[0].pos, TVec3(10, 20, 0));
@@ -261,6 +265,8 @@ TEST_F(GraphicsDraw, TiledAndScrollingGraphicsDrawARepeatingQuad) {
     g->Draw(1.0f);
     ASSERT_EQ(dev->draws.size(), 2u);
     EXPECT_EQ(dev->draws[0].vertices[0].uv, TVec2(0.25f, 0.25f));
+    EXPECT_TRUE(dev->draws[0].state.repeatU);  // along the way it scrolls
+    EXPECT_FALSE(dev->draws[0].state.repeatV);
     EXPECT_TRUE(dev->draws[1].state.textureQuad);
     // The renderer's default effect is left as it was.
     auto* effect = PG50::TRenderer::GetInstance()->GetDefault2dEffect();
