@@ -22,6 +22,7 @@
 #include "gl/threaded_device.h"
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
+#include "pg50/environment.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
@@ -231,6 +232,8 @@ int64_t ThreadCpuUs() {
 bool pfPGInit() {
     static bool ready = false;
     if (ready) return true;
+    // Before SDL and the libraries it loads read the environment.
+    DropRelativeXdgPaths();
     // A closed window arrives as its own window event; SDL_QUIT then only
     // comes from a signal, so one close makes one quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
