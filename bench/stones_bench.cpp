@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "minigames/minigame_stones.h"
 #include "pg50/random.h"
 #include "pg50/xml.h"
@@ -47,13 +49,13 @@ Board& GetBoard() {
         auto* b = new Board;
         for (int i = 0; i < kColumns * kRows; ++i) {
             auto* place = new cObject();
-            place->SetName("p" + std::to_string(i));
+            place->SetName(fmt::format("p{}", i));
             place->SetPosition(PG50::TVec2(float(i % kColumns) * 40.0f, float(i / kColumns) * 40.0f));
             b->grid->AddChild(place);
         }
         for (int i = 0; i < kItems; ++i) {
             auto* item = new cObject();
-            item->SetName("s" + std::to_string(i));
+            item->SetName(fmt::format("s{}", i));
             b->items->AddChild(item);
         }
         PG50::ParseXml(b->shuffled, Settings(true), "stones bench");

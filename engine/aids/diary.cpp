@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "aids/aid_host.h"
 #include "aids/bestiary.h"
 #include "core/profile_store.h"
@@ -193,8 +195,8 @@ void cDiaryMultipleNarratives::Clear() {
 void cDiaryMultipleNarratives::Save(cSaveArchive& record) const {
     record.PutUInt("unlocked_pages_size", uint32_t(m_pages.size()));
     record.PutUInt("unlocked_narratives_size", uint32_t(m_narratives.size()));
-    for (size_t i = 0; i < m_pages.size(); ++i) record.PutString("p" + std::to_string(i), m_pages[i]);
-    for (size_t i = 0; i < m_narratives.size(); ++i) record.PutString("n" + std::to_string(i), m_narratives[i]);
+    for (size_t i = 0; i < m_pages.size(); ++i) record.PutString(fmt::format("p{}", i), m_pages[i]);
+    for (size_t i = 0; i < m_narratives.size(); ++i) record.PutString(fmt::format("n{}", i), m_narratives[i]);
 }
 
 void cDiaryMultipleNarratives::Load(const cSaveArchive& record) {
@@ -206,10 +208,10 @@ void cDiaryMultipleNarratives::Load(const cSaveArchive& record) {
     record.GetUInt("unlocked_narratives_size", narratives);
     std::string name;
     for (uint32_t i = 0; i < std::min(pages, members); ++i) {
-        if (record.GetString("p" + std::to_string(i), name) && !name.empty()) UnlockPage(name);
+        if (record.GetString(fmt::format("p{}", i), name) && !name.empty()) UnlockPage(name);
     }
     for (uint32_t i = 0; i < std::min(narratives, members); ++i) {
-        if (record.GetString("n" + std::to_string(i), name) && !name.empty()) UnlockNarrative(name);
+        if (record.GetString(fmt::format("n{}", i), name) && !name.empty()) UnlockNarrative(name);
     }
 }
 

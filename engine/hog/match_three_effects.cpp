@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "aids/inventory.h"
 #include "core/xml_document.h"
 #include "game/game_controller.h"
@@ -241,6 +243,6 @@ void cMatchThreeState::ReportBoard(const char* how) {
     }
     // What the board has counted, chips then items.
     text += "\ngoals";
-    for (int counter : m_goalCounters) text += " " + std::to_string(counter);
+    for (int counter : m_goalCounters) text += fmt::format(" {}", counter);
     PG50::pfWriteDbg("%s", text.c_str());
 }

@@ -360,7 +360,7 @@ void cMatchThreeState::LoadLink(cSaveArchive& record) {
 namespace {
 
 std::string CounterKey(const cMatchThreeLevel& level, size_t index) {
-    char suffix[16];
+    char suffix[24];  // room for any size_t
     std::snprintf(suffix, sizeof suffix, "_%02zu", index);
     return level.levelLocation + suffix;
 }

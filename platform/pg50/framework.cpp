@@ -23,6 +23,7 @@
 #include "pg50/asset_manager.h"
 #include "pg50/debug.h"
 #include "pg50/end_watch.h"
+#include "pg50/environment.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/prefs_db.h"
@@ -232,6 +233,8 @@ int64_t ThreadCpuUs() {
 bool pfPGInit() {
     static bool ready = false;
     if (ready) return true;
+    // Before SDL and the libraries it loads read the environment.
+    DropRelativeXdgPaths();
     // A closed window arrives as its own window event; SDL_QUIT then only
     // comes from a signal, so one close makes one quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -49,7 +49,9 @@ TEST_F(EngineRun, DemoRechargingHintTakesTheClick) {
         EXPECT_TRUE(hint == std::string::npos || run.output.find("Location", hint) == std::string::npos)
             << "a way out was taken\n"
             << run.output;
-        if (c.answer) EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on hint", c.answer})) << run.output;
+        if (c.answer) {
+            EXPECT_TRUE(InOrder(run.output, {"Play screen: click 0 on hint", c.answer})) << run.output;
+        }
     }
 }
 

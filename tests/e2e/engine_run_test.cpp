@@ -171,6 +171,31 @@ TEST_F(EngineRun, NoConfigurationAtAllStartsWithTheDefaults) {
     EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Tarnwick/Quillmoor_Survey"));
 }
 
+// The libraries in the engine's process read the XDG variables as the game
+// does: relative ones (a "~" the shell left as it was) make nothing under the
+// folder the game was started from. The sound server's client (on SDL's
+// PulseAudio driver, with or without a server) and the GL driver's shader
+// cache go to the home folder's, beside the game's own data folder.
+TEST_F(EngineRun, RelativeXdgFoldersMakeNothingWhereTheGameStarts) {
+    std::filesystem::create_directories(tree);
+    const std::string home = work + "/home";
+    std::filesystem::create_directories(home);
+    auto env = Headless(5);
+    env["HOME"] = home;
+    env["XDG_CONFIG_HOME"] = "~/.config";
+    env["XDG_DATA_HOME"] = "~/.local/share";
+    env["XDG_CACHE_HOME"] = "cache";
+    env["XDG_STATE_HOME"] = "state";
+    env["SDL_AUDIODRIVER"] = "pulseaudio";
+    env["PG50_NOSOUND"] = "";
+    const stRun run = RunEngine(tree, {}, env);
+    ExpectClean(run);
+    std::string made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) made += entry.path().string() + "\n";
+    EXPECT_EQ(made, "") << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Tarnwick/Quillmoor_Survey"));
+}
+
 TEST_F(EngineRun, StreamingCommandLine) {
     hoe_test::WriteFile(tree + "/streaming_config.xml", "<root><UserInterfaceConfiguration>");
     struct Case {

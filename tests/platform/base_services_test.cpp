@@ -12,6 +12,7 @@
 
 #include "desktop/desktop.h"
 #include "pg50/debug.h"
+#include "pg50/environment.h"
 #include "pg50/file.h"
 #include "pg50/platform.h"
 #include "pg50/random.h"
@@ -168,6 +169,50 @@ TEST_F(PlatformTest, ARelativeDataHomeIsPassedOverForTheHomeFolder) {
         EXPECT_EQ(TFile::UserFolder(), home + "/.local/share/Pub/Game/");
         EXPECT_EQ(TFile::ResolvePath("user:prefsdb.dat"), home + "/.local/share/Pub/Game/prefsdb.dat");
         EXPECT_TRUE(std::filesystem::is_empty(game.Path()));
+    }
+}
+
+// The libraries in the process read the XDG variables themselves: a relative
+// one the game passes over leaves the environment at start-up, with a line,
+// so they fall back to the folders the game uses. Absolute values, and the
+// absolute entries of the lists, stay as they were.
+TEST_F(PlatformTest, RelativeXdgFoldersLeaveTheEnvironmentAtStartUp) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* after;  // null: unset
+        const char* said;   // the line's mention, null: no line
+    } cases[] = {
+        {"XDG_CONFIG_HOME", "~/y", nullptr, "XDG_CONFIG_HOME \"~/y\""},
+        {"XDG_DATA_HOME", "data", nullptr, "XDG_DATA_HOME \"data\""},
+        {"XDG_CACHE_HOME", "./cache", nullptr, "XDG_CACHE_HOME \"./cache\""},
+        {"XDG_STATE_HOME", "~/.local/state", nullptr, "XDG_STATE_HOME \"~/.local/state\""},
+        {"XDG_RUNTIME_DIR", "run/user", nullptr, "XDG_RUNTIME_DIR \"run/user\""},
+        {"XDG_CONFIG_HOME", "", nullptr, nullptr},
+        {"XDG_CONFIG_HOME", "/home/p/.config", "/home/p/.config", nullptr},
+        {"XDG_RUNTIME_DIR", "/run/user/1000", "/run/user/1000", nullptr},
+        {"XDG_DATA_DIRS", "~/share:/usr/share::/opt/share", "/usr/share:/opt/share", "XDG_DATA_DIRS: \"~/share\""},
+        {"XDG_CONFIG_DIRS", "etc/xdg", nullptr, "XDG_CONFIG_DIRS: \"etc/xdg\""},
+        {"XDG_CONFIG_DIRS", "/etc/xdg:/opt/xdg", "/etc/xdg:/opt/xdg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        hoe_test::ScopedEnv variable(c.name, c.value);
+        pfDebugCaptureBegin();
+        DropRelativeXdgPaths();
+        const std::string debug = pfDebugCaptureText();
+        pfDebugCaptureEnd();
+        const char* after = std::getenv(c.name);
+        if (c.after) {
+            EXPECT_STREQ(after, c.after);
+        } else {
+            EXPECT_EQ(after, nullptr) << after;
+        }
+        if (c.said) {
+            EXPECT_EQ(hoe_test::CountOf(debug, c.said), 1u) << debug;
+        } else {
+            EXPECT_EQ(debug, "");
+        }
     }
 }
 

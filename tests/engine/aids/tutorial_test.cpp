@@ -311,7 +311,9 @@ TEST_F(TutorialTest, ClicksOnTheTargetOrAnywhereCloseEmptySpaceFailsTheWindowIts
         EXPECT_EQ(!Window()->IsVisible(), c.closes) << c.what;
         EXPECT_EQ(Tutorial().IsActive(), !c.closes) << c.what;
         EXPECT_EQ(controller->GetFlag("window_failed"), c.fails) << c.what;
-        if (!c.anywhere && c.x == 150) EXPECT_FALSE(controller->GetFlag("x")) << c.what;
+        if (!c.anywhere && c.x == 150) {
+            EXPECT_FALSE(controller->GetFlag("x")) << c.what;
+        }
         Tutorial().Hide();
         Frame();
     }

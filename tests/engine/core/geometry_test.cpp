@@ -134,7 +134,9 @@ TEST(Geometry, NumberFormatsTakeOnlyNumberConversions) {
     for (const auto& c : cases) {
         std::string kinds;
         EXPECT_EQ(ListNumberConversions(c.format, kinds), c.kinds != nullptr) << c.format;
-        if (c.kinds) EXPECT_EQ(kinds, c.kinds) << c.format;
+        if (c.kinds) {
+            EXPECT_EQ(kinds, c.kinds) << c.format;
+        }
         EXPECT_EQ(FormatNumbers(c.format, 29.6, 60), c.shown) << c.format;
     }
     EXPECT_TRUE(IsPercentFormat("%d%%"));

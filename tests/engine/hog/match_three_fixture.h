@@ -49,27 +49,28 @@ void WriteForm(const std::string& path, const std::vector<std::string>& rows);
 class MatchThreeTest : public testing::Test {
 protected:
     // The game file's "root/matchthree" attributes and extra children, and
-    // the board location's object element children.
+    // the board location's object element children. Every member has a
+    // default of its own, so a test names only what it changes.
     struct stSetup {
         std::string settings = "chip_fall_time='0.04' chip_swap_time='0.04'";
-        std::string levels;
-        std::string extra;
-        std::string boardObjects;
+        std::string levels{};
+        std::string extra{};
+        std::string boardObjects{};
         // Without, the game file has no "chip" (nor "item") element.
         bool chips = true;
         // Without, it has no "frozen_cell" and "dirty_cell" templates.
         bool templates = true;
         // Children of the interface's root object; without, the game has no
         // interface.
-        std::string gui;
+        std::string gui{};
         // Extra attributes of the chip elements, by kind.
-        std::vector<std::string> chipAttributes;
+        std::vector<std::string> chipAttributes{};
         // Extra children of every chip and item element.
-        std::string chipChildren;
+        std::string chipChildren{};
         // What a chip and an item do when sent off.
         std::string chipSentOff = "<action type='DeleteChip'/>";
         // Extra "location" elements of the list.
-        std::string locations;
+        std::string locations{};
     };
     MatchThreeTest();
     ~MatchThreeTest() override;

@@ -131,7 +131,9 @@ TEST(MatchThreeGrid, RefillFallsSlidesAndPullsInItsOrder) {
             EXPECT_EQ(falls[i].to, c.falls[i].to) << i;
             EXPECT_EQ(falls[i].offsetX, c.falls[i].offsetX) << i;
             EXPECT_EQ(falls[i].offsetY, c.falls[i].offsetY) << i;
-            if (c.falls[i].kind >= 0) EXPECT_EQ(falls[i].kind, c.falls[i].kind) << i;
+            if (c.falls[i].kind >= 0) {
+                EXPECT_EQ(falls[i].kind, c.falls[i].kind) << i;
+            }
             EXPECT_TRUE(grid.IsMoving(falls[i].to));
             EXPECT_EQ(grid.Chip(falls[i].to), falls[i].kind);
         }

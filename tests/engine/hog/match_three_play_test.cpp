@@ -122,7 +122,9 @@ TEST_F(MatchThreePlay, DragsSwapTowardsTheLargerMovement) {
         input->pointer = {100 + c.dx, 100 + c.dy};
         screen->OnClick(0, Chip(3, 3));
         EXPECT_EQ(screen->GetSwapDirection(), c.direction);
-        if (c.direction == PG50::TPoint(0, 0)) EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+        if (c.direction == PG50::TPoint(0, 0)) {
+            EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+        }
         ASSERT_TRUE(Settle());
     }
 }

@@ -5,7 +5,6 @@
 // chess table's chart shows the squares its screen judges attacked.
 #include <deque>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "minigame_fixture.h"
@@ -36,7 +35,16 @@ std::string DemoLocation(const std::string& file) {
     std::string text = ReadFile(kAssets + "locations/" + file);
     const size_t begin = text.find("<root>") + 6;
     text = text.substr(begin, text.rfind("</root>") - begin);
-    return std::regex_replace(text, std::regex("<graphics [^>]*/>"), "");
+    for (size_t at = text.find("<graphics "); at != std::string::npos; at = text.find("<graphics ", at)) {
+        const size_t close = text.find('>', at);
+        if (close == std::string::npos) break;
+        if (text[close - 1] == '/') {
+            text.erase(at, close + 1 - at);
+        } else {
+            at = close;
+        }
+    }
+    return text;
 }
 
 template <typename Puzzle>

@@ -172,11 +172,15 @@ TEST_F(Erasing, RandomBrushPathsKeepMaskCountAndPictureInStep) {
             const int alpha = int(AlphaAt(x, y));
             const int expected = int(captured[i] * mask[i] / 255u);
             ASSERT_LE(std::abs(alpha - expected), 1) << x << ',' << y;
-            if (mask[i] == 0) ASSERT_EQ(alpha, 0);
+            if (mask[i] == 0) {
+                ASSERT_EQ(alpha, 0);
+            }
         }
         ASSERT_EQ(puzzle->GetErasedCount(), zeros);
         ASSERT_EQ(puzzle->IsComplete(), puzzle->GetErasedCount() >= puzzle->GetTargetCount());
-        if (puzzle->IsComplete()) ASSERT_LT(erasedBefore, puzzle->GetTargetCount());
+        if (puzzle->IsComplete()) {
+            ASSERT_LT(erasedBefore, puzzle->GetTargetCount());
+        }
         before = mask;
     }
     EXPECT_TRUE(puzzle->IsComplete());

@@ -116,7 +116,9 @@ TEST(CupboardSolver, TheDemosCupboardIsSolvedInSixClicksTheWalkPlays) {
         EXPECT_FALSE(solved) << "solved before click " << i;
         std::tie(cells, solved) = solver.Click(cells, clicks[i].c_str());
         // What the walk's first run saves.
-        if (i == 1) EXPECT_EQ(cells, (tCells{{0, 1}, {0, 2}, {1, 0}}));
+        if (i == 1) {
+            EXPECT_EQ(cells, (tCells{{0, 1}, {0, 2}, {1, 0}}));
+        }
     }
     EXPECT_TRUE(solved);
     EXPECT_EQ(cells, (tCells{{0, 0}, {1, 1}, {2, 2}}));

@@ -126,7 +126,9 @@ TEST_F(ClothFrame, AQuickSweepNeverLeavesTheCurtainFolded) {
         // The push follows the pointer's speed at any frame rate: a sweep of
         // 40, 120 pixels a 40 ms frame lifts the hem by some 15 pixels, about
         // as much as one of 16, 48 pixels a 16 ms frame does.
-        if (s.dy < 0) EXPECT_LT(highestBottom, hanging - 10.0f) << "the sweep lifts the curtain";
+        if (s.dy < 0) {
+            EXPECT_LT(highestBottom, hanging - 10.0f) << "the sweep lifts the curtain";
+        }
     }
 }
 

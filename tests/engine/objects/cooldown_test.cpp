@@ -72,7 +72,9 @@ TEST_F(Cooldown, ARechargeTakesItsTimeAndEnablesInTheFrameItIsFull) {
     for (int second = 1; second <= 10; ++second) {
         cooldown->Update(1.0f);
         EXPECT_EQ(cooldown->IsEnabled(), second == 10) << second;
-        if (second == 5) EXPECT_EQ(Text(*cooldown), "30 s of 60");
+        if (second == 5) {
+            EXPECT_EQ(Text(*cooldown), "30 s of 60");
+        }
     }
     EXPECT_FLOAT_EQ(cooldown->GetValue(), 1.0f);
     EXPECT_EQ(Events(cooldown), (std::vector<int32_t>{EventKind::OnEnabled}));

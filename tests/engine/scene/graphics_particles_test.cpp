@@ -144,7 +144,9 @@ TEST_F(GraphicsParticles, ShowingAndEnablingRestartTheEffect) {
             EXPECT_EQ(Effect(*g).GetTime(), 0.0f) << c.what;
         } else {
             EXPECT_EQ(Effect(*g).IsActive(), c.running) << c.what;
-            if (c.running) EXPECT_EQ(Effect(*g).GetTime(), 1.0f) << c.what;
+            if (c.running) {
+                EXPECT_EQ(Effect(*g).GetTime(), 1.0f) << c.what;
+            }
         }
     }
 }
