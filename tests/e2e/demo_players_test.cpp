@@ -653,13 +653,29 @@ TEST_F(DemoPlayers, TwoCopiesOnADataFolderRemovedInTheMiddleLoseNoPlayerWithoutA
         std::string folder = PG50::TFile::UserFolder();
         std::filesystem::remove_all(folder);
         hoe_e2e::MakeDemoProfile();
+        const std::string file = PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName);
+        const auto inode = [&file] {
+            struct stat st {};
+            return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t made = inode();
 
         auto env = Headless(0);
         env["PG50_FRAME_LIMIT"] = "";
         env["PG50_TEST_MODE"] = "1";
+        env["PG50_FRAME_REPORT"] = "1";
         env["PG50_START_LOCATION"] = "hall";
         cEngineProcess first(HOE_SOURCE_DIR "/demo", env);
-        ASSERT_TRUE(first.WaitFor("Location hall shown")) << first.Output();
+        const std::string shown = "Location hall shown";
+        ASSERT_TRUE(first.WaitFor(shown)) << first.Output();
+        // Entering the hall saved in the background; the folder goes once
+        // that save is on the disk, else it would fail there and be told then.
+        const size_t since = first.Output().find(shown);
+        bool saved = false;
+        first.WaitUntil([&] {
+            return (saved = inode() != made) || hoe_test::CountOf(first.Output().substr(since), "\nFrame ") > 2000;
+        });
+        ASSERT_TRUE(saved) << first.Output();
         std::filesystem::remove_all(folder);
 
         auto env2 = Headless(0);
