@@ -988,6 +988,8 @@ private:
     // The object on the pointer and everything it was carried with back to
     // the defaults: an empty hand keeps nothing of what it held.
     void ForgetCursorObject();
+    // The hand emptied: the pointed object's cursor, or the default one.
+    void ShowEmptyHandCursor();
 
     // game_controller_overlays.cpp
     void LandItemFlight(cAnimator& flight);

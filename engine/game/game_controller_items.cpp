@@ -159,12 +159,7 @@ void cGameController::SelectItem(cGraphics* item, bool flyBack) {
     }
 
     m_keepItemOnCursor = false;
-    if (m_toolCursor.empty()) return;
-    if (m_pointed && !m_pointed->GetCursor().empty() && AreContextCursorsOn()) {
-        SetCursor(m_pointed->GetCursor());
-    } else {
-        SetDefaultCursor();
-    }
+    if (!m_toolCursor.empty()) ShowEmptyHandCursor();
 }
 
 void cGameController::ReleaseCursorTwin(const std::string& itemName) {

@@ -66,17 +66,7 @@ void cGameController::SetCursorObject(cObject* object, float snapTime, bool drop
         if (!m_toolCursor.empty() && (!IsCustomMode() || m_gameplaySettings.contextCursorsOn)) SetCursor(m_toolCursor);
     } else {
         m_keepItemOnCursor = false;
-        if (!m_toolCursor.empty()) {
-            if (m_pointed && !m_pointed->GetCursor().empty()) {
-                if (IsCustomMode() && !m_gameplaySettings.contextCursorsOn) {
-                    SetDefaultCursor();
-                } else {
-                    SetCursor(m_pointed->GetCursor());
-                }
-            } else {
-                SetDefaultCursor();
-            }
-        }
+        if (!m_toolCursor.empty()) ShowEmptyHandCursor();
     }
 
     ForgetCursorObject();
@@ -90,6 +80,13 @@ void cGameController::SetCursorObject(cObject* object, float snapTime, bool drop
     m_anchorObject = anchor;
 
     if (snapTime == 0.0f) UpdateCursorObject(0.0f);
+}
+
+void cGameController::ShowEmptyHandCursor() {
+    // The default first: a name the cursor file lacks changes nothing, and
+    // the carry cursor stayed on an empty hand over the chess's empty squares.
+    SetDefaultCursor();
+    if (m_pointed && !m_pointed->GetCursor().empty() && AreContextCursorsOn()) SetCursor(m_pointed->GetCursor());
 }
 
 void cGameController::ForgetCursorObject() {

@@ -463,10 +463,26 @@ void cMatchThreeState::ClearSelectionMarks() {
 
 void cMatchThreeState::OnClick(int button, cObject* target) {
     cPlayState::OnClick(button, target);
-    if (button != 0 || m_swapX != 0 || m_swapY != 0 || !target || !m_selected || !m_level) return;
+    if (m_swapX != 0 || m_swapY != 0 || !m_selected || !m_level) return;
     cObject* selectedChip = GetCellChip(m_selected);
+    // A right click lets go of the chosen chip, as it puts back what the
+    // pointer carries.
+    if (button == 1) {
+        m_selected = nullptr;
+        ClearSelectionMarks();
+        return;
+    }
+    if (button != 0) return;
     if (target == selectedChip) {
         MarkPossibleMoves(selectedChip);
+        return;
+    }
+    // A click that was not pressed on the chosen chip is no drag: it lets go
+    // of the chip. A click off the board moved the chip towards wherever it
+    // was, the menu's and the hint's buttons too.
+    if (GetScriptHost().GetPressedObject() != selectedChip) {
+        m_selected = nullptr;
+        ClearSelectionMarks();
         return;
     }
     // A drag: the larger movement picks the direction, a tie going vertical.

@@ -313,6 +313,10 @@ void cObject::SetCursor(const std::string& name) {
     m_cursor = name;
     cScriptHost& host = GetScriptHost();
     if (host.GetPointedObject() != this) return;
+    // What is carried keeps its cursor, as over any object the pointer
+    // enters: the crest's hook turned the carried shield's into a hand. The
+    // name is shown once the hand is empty.
+    if (host.IsCarryingUnderCursor()) return;
     if (!name.empty() && ContextCursorsShown()) {
         host.SetCursor(name);
     } else {

@@ -4,6 +4,7 @@
 // manager's own transitions.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ class cObject;
 
 namespace hoe_test {
 
-// The input state with the cursor calls logged ("hand", "default").
+// The input state with the cursor calls logged ("hand", "default"); with
+// known names, any other changes nothing and is not logged, as with a cursor
+// file that lacks it.
 class cFrameInput : public cInputManager {
 public:
     void StartAnimation() override {}
@@ -27,11 +30,14 @@ public:
     void SetCursorAlpha(float alpha) override { cursorAlpha = alpha; }
     void SetDefaultCursor() override { cursors.push_back("default"); }
     void LoadCursors(const std::string&) override {}
-    void SetCursor(const std::string& name) override { cursors.push_back(name); }
+    void SetCursor(const std::string& name) override {
+        if (known.empty() || std::find(known.begin(), known.end(), name) != known.end()) cursors.push_back(name);
+    }
     void DrawCursor() override {}
     PG50::TPoint& GetAttachPointPosition(PG50::TPoint& point) override { return point = pointer; }
 
     std::vector<std::string> cursors;
+    std::vector<std::string> known;
 };
 
 // The play screen: the controller's frame, in the play screens' order, and

@@ -267,6 +267,34 @@ TEST_F(ClickTest, AnEmptiedHandKeepsNothingOfWhatItWasCarriedWith) {
     }
 }
 
+// The carry cursor goes with what is carried, however the hand is emptied
+// over whatever object: over one whose cursor the cursor file lacks (the
+// chess's empty squares), the default shows, not the carry cursor.
+TEST_F(ClickTest, AnEmptiedHandShowsThePointedObjectsCursorOrTheDefault) {
+    UseGameFile("tool_cursor='tool'");
+    input->known = {"default", "tool", "hand"};
+    EnterRoom(AreaObject("piece", 0, 0, 20, 20) + AreaObject("lever", 100, 100, 50, 50, "", "cursor='hand'") +
+              AreaObject("square", 300, 300, 50, 50, "", "cursor='pointer'"));
+    const struct {
+        const char* label;
+        int x, y;  // over the object
+        const char* shown;
+    } cases[] = {{"a known cursor", 120, 120, "hand"}, {"a cursor the file lacks", 320, 320, "default"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MoveTo(c.x, c.y);
+        Frame();
+        controller->SetCursorObject(Find("piece"), 0.0f, false, nullptr, false, true, nullptr);
+        ASSERT_EQ(input->cursors.back(), "tool");
+        PressSecondary();
+        Frame();
+        ReleaseSecondary();
+        Frames(2);
+        ASSERT_EQ(controller->GetCursorObject(), nullptr);
+        EXPECT_EQ(input->cursors.back(), c.shown);
+    }
+}
+
 // A button that lets go of what the pointer holds before it acts: the
 // carried object goes home at once, whether its drop was asked for on a click
 // or not, and the button's own action runs.

@@ -119,13 +119,44 @@ TEST_F(MatchThreePlay, DragsSwapTowardsTheLargerMovement) {
         EXPECT_EQ(screen->GetSwapDirection(), PG50::TPoint(0, 0));
         EXPECT_EQ(screen->GetSelectedCell(), Cell(1, 1));
 
+        // Pressed on it again and released elsewhere, over nothing.
         input->pointer = {100 + c.dx, 100 + c.dy};
-        screen->OnClick(0, Chip(3, 3));
+        controller->SetPressedObject(Chip(1, 1));
+        screen->OnClick(0, nullptr);
+        controller->SetPressedObject(nullptr);
         EXPECT_EQ(screen->GetSwapDirection(), c.direction);
         if (c.direction == PG50::TPoint(0, 0)) {
             EXPECT_EQ(screen->GetSelectedCell(), nullptr);
         }
         ASSERT_TRUE(Settle());
+    }
+}
+
+// A chip chosen whose move up makes a run, then a click far above it that
+// was not pressed on it (off the board, on a button) or a right click: the
+// chip is let go, and nothing moves.
+TEST_F(MatchThreePlay, AClickNotPressedOnTheChosenChipLetsItGoWithoutAMove) {
+    Open(kPlain4, kLayout);
+    cObject* board = controller->GetCurrentLocationRoot();
+    const struct {
+        const char* label;
+        int button;
+        cObject* target;
+    } cases[] = {{"a click off the board", 0, board}, {"a right click", 1, board}, {"a right click over nothing", 1, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Lay(kLayout);
+        input->pointer = {100, 100};
+        cMatchThreeState::CmdClickOnChip(6, Chip(0, 1));
+        ASSERT_TRUE(Marked(Chip(0, 1), "click_selection"));
+        input->pointer = {110, -300};
+        controller->SetPressedObject(c.button == 0 ? c.target : nullptr);
+        screen->OnClick(c.button, c.target);
+        controller->SetPressedObject(nullptr);
+        EXPECT_EQ(screen->GetSwapDirection(), PG50::TPoint(0, 0));
+        EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+        EXPECT_FALSE(Marked(Chip(0, 1), "click_selection"));
+        EXPECT_EQ(Chips(), kLaid);
     }
 }
 

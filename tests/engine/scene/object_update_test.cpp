@@ -225,6 +225,25 @@ TEST_F(ObjectUpdate, TrackingFiresEveryFrameAndCursorsFollow) {
     EXPECT_EQ(host.runs.size(), before);
 }
 
+// A pointed object's cursor changed by a puzzle or a script shows at once,
+// but not over what is carried: the carry cursor stays until the hand is
+// empty, and the object keeps the new name for then.
+TEST_F(ObjectUpdate, CursorChangedUnderThePointer) {
+    auto root = Load("<object name='root'><object name='place' cursor='hand'/><object name='other'/></object>");
+    cObject* place = root->FindChild("place", false);
+    host.pointedObject = place;
+    place->SetCursor("gears");
+    root->FindChild("other", false)->SetCursor("look");
+    place->SetCursor("");
+    EXPECT_EQ(host.cursorCalls, (std::vector<std::string>{"gears", "default"}));
+
+    host.carrying = true;
+    place->SetCursor("hand");
+    place->SetCursor("");
+    EXPECT_EQ(host.cursorCalls.size(), 2u);
+    EXPECT_EQ(place->GetCursor(), "");
+}
+
 TEST_F(ObjectUpdate, CanReceiveInput) {
     auto location = Load("<object name='loc'><object name='a'/><object name='hidden' visible='false'/></object>");
     auto gui = Load("<object name='gui'><object name='menu' modal='true'><object name='b'/></object></object>");
