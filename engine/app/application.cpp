@@ -145,6 +145,7 @@ bool cApplication::ClaimDataFolder() {
 void cApplication::TellCannotSave(const std::string& reason, bool gameEnding) {
     if (m_toldCannotSave) return;
     m_toldCannotSave = true;
+    m_savesWhenTold = PG50::TPrefsDB::SavesWritten();
     const std::string text = gameEnding ? TextWith(kCannotSaveAtEndId, kCannotSaveAtEndText, reason)
                                         : TextWith(kCannotSaveId, kCannotSaveText, reason);
     ShowError("%s", text.c_str());
@@ -158,8 +159,17 @@ void cApplication::TellSavesSetAside() {
 }
 
 void cApplication::CheckSaves(bool gameEnding) {
-    const std::string failure = PG50::TPrefsDB::TakeSaveFailure();
-    if (!failure.empty()) TellCannotSave(failure, gameEnding);
+    uint64_t savesBefore = 0;
+    const std::string failure = PG50::TPrefsDB::TakeSaveFailure(&savesBefore);
+    TellSaveFailure(failure, savesBefore, gameEnding);
+}
+
+void cApplication::TellSaveFailure(const std::string& failure, uint64_t savesBefore, bool gameEnding) {
+    if (failure.empty()) return;
+    // Saves reached the disk again after the box: the player may take it
+    // that saving works, so a failure since is a loss not told yet.
+    if (savesBefore > m_savesWhenTold) m_toldCannotSave = false;
+    TellCannotSave(failure, gameEnding);
 }
 
 void cApplication::OpenPublisherUrl() {

@@ -80,10 +80,10 @@ public:
     // Called before the window opens.
     bool ClaimDataFolder();
     // Tells the player in the error box that the game cannot save, and why
-    // (the reason as TPrefsDB words it), the first time in the process only:
-    // at start-up when the data folder cannot be written, else at the first
-    // save that fails. The game goes on either way, and saves again as soon
-    // as it can. Met first as the game ends ("game_cannot_save_at_end"), the
+    // (the reason as TPrefsDB words it), once: at start-up when the data
+    // folder cannot be written, else at the first save that fails (and again
+    // only after saves worked again, TellSaveFailure). The game goes on
+    // either way, and saves again as soon as it can. Met first as the game ends ("game_cannot_save_at_end"), the
     // box says what is lost in place of offering play.
     void TellCannotSave(const std::string& reason, bool gameEnding = false);
     // Tells the player in the error box that her saved games could not be
@@ -95,6 +95,10 @@ public:
     // frame looks; the shut-down, once its last save is on the disk, first
     // tries once more where a save failed, and tells only a failed last try.
     void CheckSaves(bool gameEnding = false);
+    // Tells a save's failure taken from TPrefsDB::TakeSaveFailure, once, as
+    // TellCannotSave does; again where saves reached the disk after the box
+    // and before this failure (savesBefore, as TPrefsDB counts them).
+    void TellSaveFailure(const std::string& failure, uint64_t savesBefore, bool gameEnding);
     // Opens the publisher's address in the browser, at most once per run.
     void OpenPublisherUrl();
 
@@ -249,6 +253,8 @@ private:
     bool m_publisherLinkPending = true;
     bool m_displaySet = false;
     bool m_toldCannotSave = false;
+    // TPrefsDB::SavesWritten as the player was told.
+    uint64_t m_savesWhenTold = 0;
     bool m_frameClockStarted = false;
     uint32_t m_lastFrameTime = 0;
 };

@@ -310,12 +310,13 @@ void cApplication::OnShutdown() {
     // game holds (a player made then, and the game ended on a screen that
     // saves nothing of its own): once the folder can be written again it is
     // written now, however the box about it was left.
-    std::string failure = PG50::TPrefsDB::TakeSaveFailure();
+    uint64_t savesBefore = 0;
+    std::string failure = PG50::TPrefsDB::TakeSaveFailure(&savesBefore);
     if (std::string reason; (m_toldCannotSave || !failure.empty()) && m_profileStore.IsValid() &&
                             PG50::TPrefsDB::CanSave(reason)) {
         m_profileStore.Save();
         PG50::TPrefsDB::WaitForBackgroundSaves();
-        failure = PG50::TPrefsDB::TakeSaveFailure();
+        failure = PG50::TPrefsDB::TakeSaveFailure(&savesBefore);
     }
-    if (!failure.empty()) TellCannotSave(failure, true);
+    TellSaveFailure(failure, savesBefore, true);
 }

@@ -57,11 +57,17 @@ struct stFailure {
     // Why the save was refused before it wrote anything (the write check);
     // empty when the disk failed it.
     std::string refusal;
+    // How many saves had reached the disk when this one failed.
+    uint64_t savesBefore = 0;
 };
+
+// Saves (and emptyings) that reached the disk in this process.
+std::atomic<uint64_t> g_savesWritten{0};
 
 stFailure FailureOf(const std::string& path, int error) {
     std::error_code ec;
-    return {path, error, std::filesystem::exists(std::filesystem::symlink_status(path, ec)), {}};
+    return {path, error, std::filesystem::exists(std::filesystem::symlink_status(path, ec)), {},
+            g_savesWritten.load()};
 }
 
 // What a player is told of a folder the game cannot write: the system's
@@ -73,27 +79,30 @@ std::string ReasonText(int error, const std::string& path) {
 // The first failed save the game has not been told of yet (TakeSaveFailure).
 std::mutex g_untoldMutex;
 std::string g_untoldFailure;
+// g_savesWritten as the latest failure not told yet was met.
+uint64_t g_untoldSavesBefore = 0;
 // Set once a failure is met (by the writer too) and taken by
 // TakeSaveFailure: the game looks every frame, and a look with nothing to
 // find is this one exchange: no lock and no system call.
 std::atomic<bool> g_failureToLookAt{false};
 
-void NoteUntold(const std::string& reason) {
+void NoteUntold(const std::string& reason, uint64_t savesBefore = g_savesWritten.load()) {
     std::lock_guard lock(g_untoldMutex);
     if (g_untoldFailure.empty()) g_untoldFailure = reason;
+    g_untoldSavesBefore = std::max(g_untoldSavesBefore, savesBefore);
     g_failureToLookAt.store(true, std::memory_order_release);
 }
 
 void SayFailure(const stFailure& failure) {
     if (!failure.refusal.empty()) {
         pfWriteDbg("TPrefsDB: not saved: %s", failure.refusal.c_str());
-        NoteUntold(failure.refusal);
+        NoteUntold(failure.refusal, failure.savesBefore);
         return;
     }
     pfWriteDbg("TPrefsDB: could not save %s (%s); %s", failure.path.c_str(), std::strerror(failure.error),
                failure.previousKept ? "the previous file is kept"
                                     : "there was no previous file, so nothing is saved");
-    NoteUntold(ReasonText(failure.error, failure.path));
+    NoteUntold(ReasonText(failure.error, failure.path), failure.savesBefore);
 }
 
 // What the player is told of saved games that are never saved over: where
@@ -367,13 +376,16 @@ bool SaveReplacing(const std::string& path, const std::string& data, stFailure& 
     // fails rather than land in another copy's folder.
     if (const TPrefsDB::WriteCheck check = g_writeCheck.load()) {
         if (std::string refusal = check(path); !refusal.empty()) {
-            failure = {path, 0, true, std::move(refusal)};
+            failure = {path, 0, true, std::move(refusal), g_savesWritten.load()};
             return false;
         }
     }
     int step = 0;
     int error = 0;
-    if (WriteReplacing(path, data, &step, error)) return true;
+    if (WriteReplacing(path, data, &step, error)) {
+        g_savesWritten.fetch_add(1);
+        return true;
+    }
     failure = FailureOf(path, error);
     return false;
 }
@@ -543,7 +555,7 @@ bool TPrefsDB::CanSave(std::string& reason) {
     return false;
 }
 
-std::string TPrefsDB::TakeSaveFailure() {
+std::string TPrefsDB::TakeSaveFailure(uint64_t* savesBefore) {
     // Taken before the look: a failure met meanwhile sets it again and is
     // found by the next call.
     if (!g_failureToLookAt.exchange(false, std::memory_order_acq_rel)) return {};
@@ -552,7 +564,13 @@ std::string TPrefsDB::TakeSaveFailure() {
     std::lock_guard lock(g_untoldMutex);
     std::string reason;
     reason.swap(g_untoldFailure);
+    if (savesBefore) *savesBefore = g_untoldSavesBefore;
+    g_untoldSavesBefore = 0;
     return reason;
+}
+
+uint64_t TPrefsDB::SavesWritten() {
+    return g_savesWritten.load();
 }
 
 bool TPrefsDB::SetCurrentUser(int index) {

@@ -113,8 +113,11 @@ public:
     // as `CanSave` words its reason; empty when none did. It does not wait:
     // a background save counts once its writer has met the failure. Cheap
     // enough for every frame: with nothing failed it takes no lock and makes
-    // no system call.
-    static std::string TakeSaveFailure();
+    // no system call. `savesBefore` receives SavesWritten as the latest of
+    // those failures was met.
+    static std::string TakeSaveFailure(uint64_t* savesBefore = nullptr);
+    // How many saves (and emptyings) have reached the disk in this process.
+    static uint64_t SavesWritten();
 
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.

@@ -476,6 +476,34 @@ TEST_F(CannotSave, ALastSaveThatFailsIsToldAtShutDown) {
                                  "). What you did since it last saved is not kept.");
 }
 
+// Saves that work again after the box: a failure after that is a loss the
+// player has not heard of, told as the first was; one with no save written
+// since the last box is not. The game played on after a full disk was
+// emptied, and when the disk filled again, or the folder was made read-only,
+// every later save and the last one failed without a word.
+TEST_F(CannotSave, AFailureAfterSavesWorkedAgainIsToldAgain) {
+    ASSERT_TRUE(app->Initialize(""));
+    cProfileStore& store = app->GetProfileStore();
+    EXPECT_TRUE(store.CreateUser("Ada"));
+    const std::string told = "The game cannot save your progress: No space left on device (" + folder + ")";
+    for (const size_t boxesAfter : {1u, 2u}) {
+        PG50::TPrefsDB::SetWriteFault(ENOSPC);
+        SaveAndRunAFrame();
+        SaveAndRunAFrame();
+        ASSERT_EQ(boxes.size(), boxesAfter);
+        EXPECT_EQ(boxes.back().text.rfind(told, 0), 0u) << boxes.back().text;
+        PG50::TPrefsDB::SetWriteFault(0);
+        SaveAndRunAFrame();
+        EXPECT_EQ(boxes.size(), boxesAfter);
+    }
+    PG50::TPrefsDB::SetWriteFault(ENOSPC);
+    store.Save();
+    app->OnShutdown();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "The game cannot save your progress as it ends: No space left on device (" + folder +
+                                 "). What you did since it last saved is not kept.");
+}
+
 TEST_F(Startup, ErrorBoxLeavesFullScreenWhileItShows) {
     app->GetProfileStore().Load();
     ASSERT_TRUE(app->GetProfileStore().CreateUser("ada"));
