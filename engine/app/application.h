@@ -83,8 +83,9 @@ public:
     // (the reason as TPrefsDB words it), once: at start-up when the data
     // folder cannot be written, else at the first save that fails (and again
     // only after saves worked again, TellSaveFailure). The game goes on
-    // either way, and saves again as soon as it can. Met first as the game ends ("game_cannot_save_at_end"), the
-    // box says what is lost in place of offering play.
+    // either way, and saves again as soon as it can. Met first as the game
+    // ends ("game_cannot_save_at_end"), the box says what is lost in place
+    // of offering play.
     void TellCannotSave(const std::string& reason, bool gameEnding = false);
     // Tells the player in the error box that her saved games could not be
     // read and where the file is kept, when the profile store set it aside
