@@ -1397,6 +1397,39 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
                                          stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
+// A click and a key on the game while the box is up, beside it: the game
+// waits for the box, and neither is done after OK. They were acted on once
+// the box was gone, on whatever stood under the pointer by then: Alt+Enter
+// left the window for full screen, and a click on the game became a click
+// on the scene shown after the box.
+class XErrorBoxClickBeside : public XErrorBox {};
+
+TEST_P(XErrorBoxClickBeside, IsNotActedOnAfterOk) {
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
+    const stView v = View();
+    ASSERT_TRUE(ClickOnScreen(v.x + int(std::floor(v.tx + 984 * v.sx)), v.y + int(std::floor(v.ty + 300 * v.sy))));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "alt+Return"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
+                                         std::to_string(y + height - height * 28 / 100), "click", "1"}));
+    ASSERT_TRUE(m_engine->WaitFor(kTold));
+    ASSERT_TRUE(m_engine->WaitFor("Location study shown"));
+    // A click of the player's own after the box: any left from its time
+    // came before it.
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(512, 420, "Play screen: click 0 on "));
+    EXPECT_EQ(m_engine->Count("Play screen: click 0 on hall"), 0u) << m_engine->Output();
+    EXPECT_EQ(m_engine->Count("Location hall entered"), 1u) << m_engine->Output();
+    EXPECT_EQ(m_engine->Count("Display mode 1920x1080"), 0u) << "Alt+Enter given to the game while the box was up";
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxClickBeside,
+                         testing::Values(stRunCase{"Window1920x1080", &kDesktops[4], true, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
 // The X server gone while the cannot-save box is up in play: the box's
 // copy ends at once, and so does the game, through its shut-down, within
 // seconds; nothing of either is left, the data folder is free and no
