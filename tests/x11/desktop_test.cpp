@@ -272,7 +272,8 @@ class cEngine {
 public:
     // Outside test mode error boxes are the desktop's own; a start location
     // has the play screens write their clicks all the same.
-    // More variables of the desktop's may be given.
+    // More variables of the desktop's may be given, or the ones above
+    // replaced ("" takes one away).
     cEngine(const std::string& display, const std::string& folder, bool testMode = true,
             const std::string& startLocation = "", const std::map<std::string, std::string>& more = {})
         : m_shot(folder + "/frame.png") {
@@ -287,7 +288,7 @@ public:
                                                         {"PG50_FIXED_STEP_MS", "40"},
                                                         {"PG50_FRAME_LIMIT", ""},
                                                         {"PG50_SCREENSHOT", m_shot}};
-        variables.insert(more.begin(), more.end());
+        for (const auto& [name, value] : more) variables[name] = value;
         spawn.environment = hoe_test::EnvironmentWith(variables);
         spawn.folder = kDemo;
         spawn.output = fds[1];
@@ -1074,6 +1075,27 @@ TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
         ExpectNoSanitizerReport(engine.Output());
         EXPECT_TRUE(DataFolderFree());
     }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// The X server gone before the game reaches it (a session ended as the game
+// was started), with no video driver named, as a player starts it: the game
+// ends at once and says why, and the data folder is free. SDL fell back to
+// its driver without a screen, and the game played on there unseen for good,
+// holding the data folder: the next start said it was already running.
+TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
+    const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
+    cXServer x(1024, 768, folder + "/xvfb.log");
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    x.Kill();
+    cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
+    const auto started = Clock::now();
+    EXPECT_EQ(engine.Ended(kEndsWithin), 1) << engine.Output();
+    EXPECT_LT(Clock::now() - started, kEndsWithin) << engine.Output();
+    EXPECT_NE(engine.Output().find("there is no display to show it on"), std::string::npos) << engine.Output();
+    ExpectNoSanitizerReport(engine.Output());
+    EXPECT_TRUE(DataFolderFree());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
