@@ -488,8 +488,8 @@ void DropInputGivenDuringBox(uint32_t heldButtons) {
     SDL_PumpEvents();
     std::vector<SDL_Event> events(64);
     std::vector<SDL_Event> kept;
-    for (int got; (got = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
-                                         SDL_LASTEVENT)) > 0;)
+    for (int got;
+         (got = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;)
         kept.insert(kept.end(), events.begin(), events.begin() + got);
     std::vector<SDL_Keycode> pressedKeys;
     uint32_t pressedButtons = 0;

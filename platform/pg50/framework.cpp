@@ -274,8 +274,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     stWindow window;
     if (!window.Open()) {
         desktop::ShowErrorBox(TPlatform::GetConfig(TPlatform::kGameName, "Game") + " Error",
-                              window.noDisplay ? "The game's window cannot be opened: there is no display to show it on."
-                                               : "The game's window cannot be opened: OpenGL 3.3 is not available.");
+                              window.noDisplay
+                                  ? "The game's window cannot be opened: there is no display to show it on."
+                                  : "The game's window cannot be opened: OpenGL 3.3 is not available.");
         return 1;
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing from an earlier run
