@@ -69,7 +69,9 @@ bool IsDisplayWidescreen() {
 }
 
 bool IsWindowWidescreen() {
-    if (!g_Application) return false;
+    // A wide window that does not fit is never made (a window stays the
+    // picture's own shape), whatever smaller wide mode was found for it.
+    if (!g_Application || g_Application->IsWindowedWidescreenUnavailable()) return false;
     const PG50::TDisplayMode& mode = g_Application->GetConfig().windowedWidescreenMode;
     return IsWiderThanFourThirds(mode.width, mode.height);
 }

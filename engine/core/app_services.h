@@ -62,8 +62,8 @@ void OpenPublisherUrl();
 // Whether the desktop is wider than 4:3 (width / height above 4/3 as a
 // float); false without an application.
 bool IsDisplayWidescreen();
-// Whether the windowed widescreen mode is wider than 4:3; false without an
-// application.
+// Whether a window can be wide: the windowed widescreen mode is wider than 4:3
+// and in use; false without an application.
 bool IsWindowWidescreen();
 // Whether the widescreen window is the same size as the normal one, so a
 // window cannot show widescreen; false without an application.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -476,6 +477,58 @@ void EndWithBoxOwner() {
     cBoxPlacer::StartInCopy();
 }
 
+// Drops the presses (buttons, wheel, keys) that reached the game's window
+// while the box was up, with the releases that go with them: the game
+// waited, and a player who clicked on it, or pressed Enter at a box without
+// the keyboard, had each click and key acted on after OK, the place under
+// the pointer by then another. Moves stay, and so does the release of a
+// button or key held before the box.
+void DropInputGivenDuringBox(uint32_t heldButtons) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events(64);
+    std::vector<SDL_Event> kept;
+    for (int got;
+         (got = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;)
+        kept.insert(kept.end(), events.begin(), events.begin() + got);
+    std::vector<SDL_Keycode> pressedKeys;
+    uint32_t pressedButtons = 0;
+    size_t dropped = 0;
+    std::erase_if(kept, [&](const SDL_Event& e) {
+        bool drop = false;
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                pressedButtons |= SDL_BUTTON(e.button.button);
+                drop = true;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                drop = (pressedButtons & SDL_BUTTON(e.button.button)) != 0 ||
+                       (heldButtons & SDL_BUTTON(e.button.button)) == 0;
+                pressedButtons &= ~SDL_BUTTON(e.button.button);
+                heldButtons &= ~SDL_BUTTON(e.button.button);
+                break;
+            case SDL_KEYDOWN:
+                pressedKeys.push_back(e.key.keysym.sym);
+                drop = true;
+                break;
+            case SDL_KEYUP:
+                drop = std::erase(pressedKeys, e.key.keysym.sym) > 0;
+                break;
+            case SDL_MOUSEWHEEL:
+            case SDL_TEXTINPUT:
+            case SDL_TEXTEDITING:
+                drop = true;
+                break;
+            default:
+                break;
+        }
+        dropped += drop;
+        return drop;
+    });
+    if (!kept.empty()) SDL_PeepEvents(kept.data(), int(kept.size()), SDL_ADDEVENT, 0, 0);
+    if (dropped > 0) pfWriteDbg("Error box: %zu presses given to the game while it was up dropped", dropped);
+}
+
 }  // namespace
 
 std::string WrapErrorText(const std::string& text, size_t columns) {
@@ -512,9 +565,11 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
         cBoxPlacer::Note(detail::RunState().window);
         const cHeldWindowPicture picture(detail::RunState().window);
         g_boxOwner = getpid();
+        const uint32_t held = SDL_WasInit(SDL_INIT_EVENTS) ? SDL_GetMouseState(nullptr, nullptr) : 0;
         const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(),
                                                    WrapErrorText(text, kBoxColumns).c_str(), detail::RunState().window);
         g_boxOwner = 0;
+        DropInputGivenDuringBox(held);
         cBoxPlacer::Forget();
         if (endSignals.Ended()) {
             g_ending = true;

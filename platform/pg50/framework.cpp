@@ -47,9 +47,17 @@ struct stWindow {
     SDL_Window* window = nullptr;
     TRenderDevice* device = nullptr;  // the renderer's, while it lives
 
+    bool noDisplay = false;  // why Open failed: no display to show the window on
+
     bool Open() {
         // The device gets a thread of its own below.
-        if (!gl::PrepareGL(true)) return false;
+        const bool prepared = gl::PrepareGL(true);
+        // With its display out of reach (a session that ended as the game
+        // started) SDL falls back to a driver without a screen, unasked,
+        // and the game ran there unseen for good, holding its data folder.
+        noDisplay = !SDL_WasInit(SDL_INIT_VIDEO) || (detail::IsHeadlessVideo() && !detail::IsHeadlessAsked());
+        if (noDisplay) pfWriteDbg("FrameworkRun: no display to open the game's window on");
+        if (!prepared || noDisplay) return false;
         const detail::stRunState& s = detail::RunState();
         window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(s.width), int(s.height),
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -266,7 +274,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     stWindow window;
     if (!window.Open()) {
         desktop::ShowErrorBox(TPlatform::GetConfig(TPlatform::kGameName, "Game") + " Error",
-                              "The game's window cannot be opened: OpenGL 3.3 is not available.");
+                              window.noDisplay
+                                  ? "The game's window cannot be opened: there is no display to show it on."
+                                  : "The game's window cannot be opened: OpenGL 3.3 is not available.");
         return 1;
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing from an earlier run

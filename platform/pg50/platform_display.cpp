@@ -28,6 +28,11 @@ bool IsHeadlessVideo() {
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+bool IsHeadlessAsked() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && (std::strcmp(asked, "offscreen") == 0 || std::strcmp(asked, "dummy") == 0);
+}
+
 int SwapInterval() {
     if (TRenderer* renderer = TRenderer::GetInstance()) return renderer->GetDevice()->GetSwapInterval();
     return SDL_GL_GetCurrentContext() ? SDL_GL_GetSwapInterval() : 0;

@@ -58,6 +58,9 @@ stRunState& RunState();
 // Whether SDL's video runs on a driver without a screen (offscreen, dummy):
 // full screen is then only recorded and the window keeps the asked size.
 bool IsHeadlessVideo();
+// Whether the run was asked for a driver without a screen (SDL_VIDEODRIVER
+// "offscreen" or "dummy"), as tests and headless tools ask.
+bool IsHeadlessAsked();
 // Vsync of what presents the frames: the renderer's device, else the GL
 // context current on this thread (0 with neither).
 int SwapInterval();

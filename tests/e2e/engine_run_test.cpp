@@ -1478,6 +1478,40 @@ TEST_F(EngineRun, DemoOptionsGoToAWindowAndBackToFullScreen) {
     EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
 }
 
+// A 1366x768 desktop whose window manager puts a title bar round a window,
+// with no smaller size listed (Xvfb with openbox): no window fits, and the
+// options' "Play in a window" says so in the dialog, under its buttons, while
+// full screen stays. The refusal was told in the interface's message strip,
+// which the main menu does not draw: the button seemed to do nothing.
+TEST_F(EngineRun, DemoOptionsSayWhenNoWindowFits) {
+    MakeDemoProfile();
+    auto env = Headless(220);
+    env["PG50_DESKTOP_SIZE"] = "1366x768";
+    env["PG50_DISPLAY_MODES"] = "1366x768";
+    env["PG50_WINDOW_FRAME"] = "1,1,24,1";
+    const std::string options = "24 move 500 400; 25 down 500 400; 26 up 500 400;"
+                                "140 move 683 641; 141 down 683 641; 142 up 683 641;";
+    // The note's red on the dialog's paper, in the row under the buttons
+    // (the game 171 pixels in from the left).
+    const auto said = [this] {
+        return CountPixels(shot, 171 + 252, 476, 171 + 772, 506,
+                           [](int r, int g, int b) { return r > 110 && r - g > 60 && r - b > 60; });
+    };
+    env["PG50_INPUT"] = options;
+    stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_EQ(said(), 0) << "the dialog says something before the button is pressed";
+
+    env["PG50_INPUT"] = options + "180 move 511 452; 181 down 511 452; 182 up 511 452";
+    run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+    ExpectClean(run);
+    EXPECT_GT(said(), 200) << "the dialog does not say why the game stays in full screen";
+    EXPECT_EQ(run.output.find("Display mode 1024x768"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadPicture(shot).width, 1366);
+    const PG50::TPrefsDB database(true);
+    EXPECT_EQ(database.GetInt("fullscreen_mode", -1, 0), 1);
+}
+
 // From a test start in the hall: the panel's menu button opens the in-game
 // menu, whose Options shows its own options dialog (its paper where the hall's
 // wall was); no run without the clicks shows it.

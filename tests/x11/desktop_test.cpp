@@ -272,7 +272,8 @@ class cEngine {
 public:
     // Outside test mode error boxes are the desktop's own; a start location
     // has the play screens write their clicks all the same.
-    // More variables of the desktop's may be given.
+    // More variables of the desktop's may be given, or the ones above
+    // replaced ("" takes one away).
     cEngine(const std::string& display, const std::string& folder, bool testMode = true,
             const std::string& startLocation = "", const std::map<std::string, std::string>& more = {})
         : m_shot(folder + "/frame.png") {
@@ -287,7 +288,7 @@ public:
                                                         {"PG50_FIXED_STEP_MS", "40"},
                                                         {"PG50_FRAME_LIMIT", ""},
                                                         {"PG50_SCREENSHOT", m_shot}};
-        variables.insert(more.begin(), more.end());
+        for (const auto& [name, value] : more) variables[name] = value;
         spawn.environment = hoe_test::EnvironmentWith(variables);
         spawn.folder = kDemo;
         spawn.output = fds[1];
@@ -1078,6 +1079,27 @@ TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
     std::filesystem::remove_all(folder, ec);
 }
 
+// The X server gone before the game reaches it (a session ended as the game
+// was started), with no video driver named, as a player starts it: the game
+// ends at once and says why, and the data folder is free. SDL fell back to
+// its driver without a screen, and the game played on there unseen for good,
+// holding the data folder: the next start said it was already running.
+TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
+    const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
+    cXServer x(1024, 768, folder + "/xvfb.log");
+    ASSERT_FALSE(x.Display().empty()) << x.Error();
+    x.Kill();
+    cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
+    const auto started = Clock::now();
+    EXPECT_EQ(engine.Ended(kEndsWithin), 1) << engine.Output();
+    EXPECT_LT(Clock::now() - started, kEndsWithin) << engine.Output();
+    EXPECT_NE(engine.Output().find("there is no display to show it on"), std::string::npos) << engine.Output();
+    ExpectNoSanitizerReport(engine.Output());
+    EXPECT_TRUE(DataFolderFree());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // The X server held (a desktop that hangs at a logout) and SIGTERM: the game
 // ends within seconds all the same, held as it is inside Xlib waiting for the
 // server's answers. It stayed until SIGKILL.
@@ -1395,6 +1417,39 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBox,
                                          stRunCase{"Window1920x1080", &kDesktops[4], true, 0},
                                          stRunCase{"FullScreen2560x1440", &kDesktops[5], false, 0},
                                          stRunCase{"MovedWindow2560x1440", &kDesktops[5], true, 0}),
+                         [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
+
+// A click and a key on the game while the box is up, beside it: the game
+// waits for the box, and neither is done after OK. They were acted on once
+// the box was gone, on whatever stood under the pointer by then: Alt+Enter
+// left the window for full screen, and a click on the game became a click
+// on the scene shown after the box.
+class XErrorBoxClickBeside : public XErrorBox {};
+
+TEST_P(XErrorBoxClickBeside, IsNotActedOnAfterOk) {
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(BringUpTheBox(x, y, width, height));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
+    const stView v = View();
+    ASSERT_TRUE(ClickOnScreen(v.x + int(std::floor(v.tx + 984 * v.sx)), v.y + int(std::floor(v.ty + 300 * v.sy))));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"key", "alt+Return"}));
+    ASSERT_TRUE(XDoTool(m_x->Display(), {"mousemove", std::to_string(x + width / 2),
+                                         std::to_string(y + height - height * 28 / 100), "click", "1"}));
+    ASSERT_TRUE(m_engine->WaitFor(kTold));
+    ASSERT_TRUE(m_engine->WaitFor("Location study shown"));
+    // A click of the player's own after the box: any left from its time
+    // came before it.
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(512, 420, "Play screen: click 0 on "));
+    EXPECT_EQ(m_engine->Count("Play screen: click 0 on hall"), 0u) << m_engine->Output();
+    EXPECT_EQ(m_engine->Count("Location hall entered"), 1u) << m_engine->Output();
+    EXPECT_EQ(m_engine->Count("Display mode 1920x1080"), 0u) << "Alt+Enter given to the game while the box was up";
+    ASSERT_NO_FATAL_FAILURE(MendTheDataFolder());
+    EXPECT_EQ(m_engine->Quit(), 0) << m_engine->Output();
+    ExpectNoSanitizerReport(m_engine->Output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XErrorBoxClickBeside,
+                         testing::Values(stRunCase{"Window1920x1080", &kDesktops[4], true, 0}),
                          [](const testing::TestParamInfo<stRunCase>& info) { return std::string(info.param.name); });
 
 // The X server gone while the cannot-save box is up in play: the box's

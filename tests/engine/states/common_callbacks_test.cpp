@@ -534,6 +534,32 @@ TEST_F(CommonCallbacks, WidescreenOnInAWindowThatCannotWidenSaysSo) {
     EXPECT_EQ(controller->GetVar("refused"), 1) << "a wide window exists";
 }
 
+// A wide window that does not fit the desktop is never made, though a smaller
+// wide mode was found (a 1366 x 768 desktop whose window manager frames a
+// window): the window buttons do not offer it. They were on, and each click
+// turned "Wide window" into "Narrow window" and back while the window stayed.
+TEST_F(CommonCallbacks, WidescreenButtonsAreOffInAWindowThatCannotBeWide) {
+    EnterHall(OptionsDialog(), {});
+    cApplicationConfig& config = app->GetConfig();
+    config.desktopWidth = 1366;
+    config.desktopHeight = 768;
+    config.windowedNormalMode = PG50::TDisplayMode{800, 600, 32};
+    config.windowedWidescreenMode = PG50::TDisplayMode{1280, 720, 32};
+    app->SetWindowedWidescreenUnavailable(true);
+    app->SetDisplayMode(true, true, false);
+    Store().SetFullscreenMode(true);
+
+    Call("OptionsFullscreen", Find("fullscreen_btn"));
+    ASSERT_FALSE(PG50::TPlatform::IsFullscreen());
+    EXPECT_FALSE(Find("widescreen_on_btn")->IsEnabled());
+    EXPECT_FALSE(Find("widescreen_off_btn")->IsEnabled());
+    Call("OpenOptionsDialog");
+    EXPECT_FALSE(Find("widescreen_off_btn")->IsEnabled()) << "opened in the window";
+
+    Call("OptionsWindow", Find("window_btn"));
+    EXPECT_TRUE(Find("widescreen_off_btn")->IsEnabled()) << "full screen on a wide desktop";
+}
+
 // --- The custom difficulty dialog ---
 
 TEST_F(CommonCallbacks, SlidersStoreTheirTimes) {
