@@ -7,9 +7,6 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <xcb/xcb.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,12 +17,12 @@
 #include <iterator>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "desktop/desktop.h"
 #include "desktop/records.h"
 #include "desktop/window_picture.h"
+#include "desktop/xcb_calls.h"
 #include "pg50/debug.h"
 #include "pg50/end_watch.h"
 #include "pg50/platform.h"
@@ -198,64 +195,6 @@ bool g_ending = false;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-// libxcb's calls, from the library Xlib itself runs on (loaded with SDL's
-// video). Xlib would do, but its error handler is the whole process's: a
-// window gone under a request (the box closed) would end the process.
-struct stXcb {
-    decltype(&xcb_connect) connect = nullptr;
-    decltype(&xcb_connection_has_error) hasError = nullptr;
-    decltype(&xcb_flush) flush = nullptr;
-    decltype(&xcb_wait_for_event) waitForEvent = nullptr;
-    decltype(&xcb_request_check) requestCheck = nullptr;
-    decltype(&xcb_change_window_attributes) changeAttributes = nullptr;
-    decltype(&xcb_change_window_attributes_checked) changeAttributesChecked = nullptr;
-    decltype(&xcb_get_window_attributes) getAttributes = nullptr;
-    decltype(&xcb_get_window_attributes_reply) getAttributesReply = nullptr;
-    decltype(&xcb_get_geometry) getGeometry = nullptr;
-    decltype(&xcb_get_geometry_reply) getGeometryReply = nullptr;
-    decltype(&xcb_translate_coordinates) translate = nullptr;
-    decltype(&xcb_translate_coordinates_reply) translateReply = nullptr;
-    decltype(&xcb_get_property) getProperty = nullptr;
-    decltype(&xcb_get_property_reply) getPropertyReply = nullptr;
-    decltype(&xcb_get_property_value) propertyValue = nullptr;
-    decltype(&xcb_get_property_value_length) propertyValueLength = nullptr;
-    decltype(&xcb_configure_window) configure = nullptr;
-};
-
-// Null when the library or one of its calls is missing.
-const stXcb* Xcb() {
-    static const stXcb* const loaded = []() -> const stXcb* {
-        static stXcb xcb;
-        void* const library = SDL_LoadObject("libxcb.so.1");
-        if (!library) return nullptr;
-        bool all = true;
-        const auto find = [library, &all](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(SDL_LoadFunction(library, name));
-            all = all && call;
-        };
-        find(xcb.connect, "xcb_connect");
-        find(xcb.hasError, "xcb_connection_has_error");
-        find(xcb.flush, "xcb_flush");
-        find(xcb.waitForEvent, "xcb_wait_for_event");
-        find(xcb.requestCheck, "xcb_request_check");
-        find(xcb.changeAttributes, "xcb_change_window_attributes");
-        find(xcb.changeAttributesChecked, "xcb_change_window_attributes_checked");
-        find(xcb.getAttributes, "xcb_get_window_attributes");
-        find(xcb.getAttributesReply, "xcb_get_window_attributes_reply");
-        find(xcb.getGeometry, "xcb_get_geometry");
-        find(xcb.getGeometryReply, "xcb_get_geometry_reply");
-        find(xcb.translate, "xcb_translate_coordinates");
-        find(xcb.translateReply, "xcb_translate_coordinates_reply");
-        find(xcb.getProperty, "xcb_get_property");
-        find(xcb.getPropertyReply, "xcb_get_property_reply");
-        find(xcb.propertyValue, "xcb_get_property_value");
-        find(xcb.propertyValueLength, "xcb_get_property_value_length");
-        find(xcb.configure, "xcb_configure_window");
-        return all ? &xcb : nullptr;
-    }();
-    return loaded;
-}
-
 // SDL's X11 box takes the game window's place in its parent (the screen,
 // without a window manager) and translates it to the screen once more: the
 // window's offset from the screen's corner counted twice, so the box stood
@@ -277,7 +216,7 @@ public:
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-        if (!Xcb()) {
+        if (!XcbCalls()) {
             pfWriteDbg("Error box: libxcb cannot be loaded; the box stands where SDL puts it");
             return;
         }
@@ -313,7 +252,7 @@ private:
     // Connects and listens, before the box's window is made so that its
     // making is heard of; false when that cannot be done.
     bool Listen() {
-        m_xcb = Xcb();
+        m_xcb = XcbCalls();
         m_game = s_game;
         m_connection = m_xcb->connect(s_display, nullptr);
         if (m_xcb->hasError(m_connection)) return false;
@@ -434,7 +373,7 @@ private:
     static inline char s_display[256] = {};
     static inline xcb_window_t s_game = 0;
 
-    const stXcb* m_xcb = nullptr;
+    const stXcbCalls* m_xcb = nullptr;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_game = 0;
     xcb_window_t m_root = 0;

@@ -59,6 +59,10 @@ const stXcbCalls* XcbCalls() {
         find(xcb.freeGc, "xcb_free_gc");
         find(xcb.putImage, "xcb_put_image");
         find(xcb.clearArea, "xcb_clear_area");
+        find(xcb.waitForEvent, "xcb_wait_for_event");
+        find(xcb.translate, "xcb_translate_coordinates");
+        find(xcb.translateReply, "xcb_translate_coordinates_reply");
+        find(xcb.configure, "xcb_configure_window");
         return all ? &xcb : nullptr;
     }();
     return loaded;

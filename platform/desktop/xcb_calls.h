@@ -1,6 +1,6 @@
 // libxcb's calls for the desktop's own short talks with the X server, each
 // on a connection of its own: the window manager's frame, the game's picture
-// behind the error box. Loaded at run time from the library SDL's Xlib runs
+// behind the error box, the box's place. Loaded at run time from the library SDL's Xlib runs
 // on, so the game does not link the X libraries itself. Xlib would do, but
 // its error handler is the whole process's: a request that fails (a window
 // gone under it) would end the game. Internal to platform/desktop.
@@ -56,6 +56,10 @@ struct stXcbCalls {
     decltype(&xcb_free_gc) freeGc = nullptr;
     decltype(&xcb_put_image) putImage = nullptr;
     decltype(&xcb_clear_area) clearArea = nullptr;
+    decltype(&xcb_wait_for_event) waitForEvent = nullptr;
+    decltype(&xcb_translate_coordinates) translate = nullptr;
+    decltype(&xcb_translate_coordinates_reply) translateReply = nullptr;
+    decltype(&xcb_configure_window) configure = nullptr;
 };
 
 // Null when the library or one of its calls is missing.
