@@ -225,6 +225,13 @@ public:
     void Kill() const {
         if (m_pid > 0) kill(m_pid, SIGKILL);
     }
+    // Killed, and gone once this returns: nothing can reach it any more.
+    void KillAndWait() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        hoe_test::WaitExit(m_pid);
+        m_pid = -1;
+    }
     // Holds the server, as a desktop that hangs does, and lets it go on.
     void Hold(bool held) const {
         if (m_pid > 0) kill(m_pid, held ? SIGSTOP : SIGCONT);
@@ -1088,7 +1095,7 @@ TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
     const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
     cXServer x(1024, 768, folder + "/xvfb.log");
     ASSERT_FALSE(x.Display().empty()) << x.Error();
-    x.Kill();
+    x.KillAndWait();
     cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
     const auto started = Clock::now();
     EXPECT_EQ(engine.Ended(kEndsWithin), 1) << engine.Output();
