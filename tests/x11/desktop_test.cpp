@@ -1095,6 +1095,14 @@ TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
     const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
     cXServer x(1024, 768, folder + "/xvfb.log");
     ASSERT_FALSE(x.Display().empty()) << x.Error();
+    // The server's lock file names this process before the server goes, so
+    // no server started beside this test takes its number meanwhile (a lock
+    // of a process that lives is never taken over).
+    const std::string lock = "/tmp/.X" + x.Display().substr(1) + "-lock";
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+    hoe_test::WriteFile(lock + ".held", pid);
+    ASSERT_EQ(std::rename((lock + ".held").c_str(), lock.c_str()), 0) << lock;
     x.KillAndWait();
     cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
     const auto started = Clock::now();
@@ -1105,6 +1113,7 @@ TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
     EXPECT_TRUE(DataFolderFree());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+    std::remove(lock.c_str());
 }
 
 // The X server held (a desktop that hangs at a logout) and SIGTERM: the game
