@@ -463,6 +463,8 @@ void cMatchThreeState::ClearSelectionMarks() {
 
 void cMatchThreeState::OnClick(int button, cObject* target) {
     cPlayState::OnClick(button, target);
+    // The release ends the press.
+    if (button == 0) m_pressAnswered = nullptr;
     if (m_swapX != 0 || m_swapY != 0 || !m_selected || !m_level) return;
     cObject* selectedChip = GetCellChip(m_selected);
     // A right click lets go of the chosen chip, as it puts back what the
@@ -496,15 +498,34 @@ void cMatchThreeState::OnClick(int button, cObject* target) {
         m_swapX = ux;
         m_swapY = uy;
     } else {
+        // No move there (off the board, or no movement): the chip is let go,
+        // its marks with it.
         m_selected = nullptr;
+        ClearSelectionMarks();
     }
 }
 
 // --- Named callbacks ---
 
-bool cMatchThreeState::CmdClickOnChip(int, cObject* target) {
+bool cMatchThreeState::CmdClickOnChip(int eventKind, cObject* target) {
     cMatchThreeState* screen = Screen();
-    if (!screen || !target || screen->m_swapX != 0 || screen->m_swapY != 0) return true;
+    if (!screen || !target) return true;
+    cScriptHost& host = GetScriptHost();
+    // A board whose chips answer the press (so that a drag may start from any
+    // chip) may answer their click too: the click that ends a press the chip
+    // answered is that same press, not a second choice. Taken as one, a press
+    // on a neighbour held until its swap had gone back chose it at the
+    // release.
+    if (eventKind == EventKind::OnMouseDown) {
+        screen->m_pressAnswered = target;
+        // With something on the pointer the release is its use on the chip,
+        // as a click is: the press chooses nothing.
+        if (host.GetSelectedItem() || host.GetCursorObject()) return true;
+    } else if (eventKind == EventKind::OnMouseClick && target == screen->m_pressAnswered &&
+               host.GetPressedObject() == target) {
+        return true;
+    }
+    if (screen->m_swapX != 0 || screen->m_swapY != 0) return true;
     screen->Signal(screen->BoardRoot(), "$match3_mouse_click");
     screen->ClearSelectionMarks();
     const int cell = screen->FindCellOfChip(target);

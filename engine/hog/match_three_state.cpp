@@ -327,6 +327,7 @@ void cMatchThreeState::ForgetBoard() {
     m_restReported = false;
     m_sentOff.clear();
     m_selected = nullptr;
+    m_pressAnswered = nullptr;
     m_swapX = m_swapY = 0;
     m_finished = m_winDue = m_completed = false;
     m_resolveDue = m_noMoveCheckDue = m_rebuildDue = false;

@@ -161,6 +161,9 @@ public:
     // "keep_dirt_on_top", its last otherwise), or none.
     cObject* GetCellChip(const cObject* cell) const;
 
+    // A chip's press or click: chooses it, or swaps it with the chosen
+    // neighbour. Called from a chip's "OnMouseDown" as well, a drag may start
+    // from any chip; the click of a press it answered then does nothing more.
     static bool CmdClickOnChip(int eventKind, cObject* target);
     static bool CmdDeleteChip(int eventKind, cObject* target);
     static bool CmdCleanField(int eventKind, cObject* target);
@@ -318,6 +321,9 @@ private:
     int m_selectedX = 0;
     int m_selectedY = 0;
     PG50::TPoint m_press;
+    // The chip whose "OnMouseDown" called "ClickOnChip", until the release:
+    // its click answers nothing more. Only compared.
+    const cObject* m_pressAnswered = nullptr;
     int m_swapX = 0;
     int m_swapY = 0;
     bool m_finished = false;

@@ -144,10 +144,12 @@ void TakeAgainWhereMade(const std::string& folder) {
 // Why this copy must not write `path` in its data folder now; empty when it
 // may. The locks stand on the folder as it was when they were taken; another
 // folder at that path since (that one removed, this one made by a copy of the
-// game started meanwhile, or by anyone but this copy) is taken here where it
-// is free, unless saved games stand in it: this copy writes only where its
-// locks stand, so another copy wrote them. Asked on the save writer's thread
-// too, so it says nothing itself: the save says a refusal.
+// game started meanwhile, or put back by the player from a backup) is taken
+// here where it is free, unless saved games stand in it: this copy did not
+// write them there (it writes only where its locks stand), and cannot tell
+// another copy's from the player's own put back, so it writes over neither.
+// The words say only that. Asked on the save writer's thread too, so it says
+// nothing itself: the save says a refusal.
 std::string WriteRefusal(const std::string& path) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     std::lock_guard lock(g_heldMutex);
@@ -163,8 +165,8 @@ std::string WriteRefusal(const std::string& path) {
     struct stat saved {};
     if (lstat(path.c_str(), &saved) == 0 && !(S_ISREG(saved.st_mode) && saved.st_size == 0)) {
         g_held.Release();
-        return "the data folder was made again while the game ran, and holds the saved games of another copy of "
-               "the game (" + path + ")";
+        return "the data folder was replaced while the game ran, and saving would write over the saved games now "
+               "in it (" + path + ")";
     }
     return std::string();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,13 +145,11 @@ bool PickSwap(const stBoard& board, int& from, int& to) {
     return best > 0;
 }
 
-// The chips by kind that the swap's runs take (a board at rest has no run,
-// so every run after the swap is the swap's): the cellar's four chip kinds
-// make runs, and a chip on ice stays.
-std::vector<int> RunsOfSwap(const stBoard& board, int from, int to) {
-    constexpr int kChipKinds = 4;
-    std::vector<int> chips = board.chips;
-    std::swap(chips[size_t(from)], chips[size_t(to)]);
+constexpr int kChipKinds = 4;
+
+// The cells in runs of three or more: the cellar's four chip kinds make
+// runs.
+std::vector<bool> InRuns(const stBoard& board, const std::vector<int>& chips) {
     std::vector<bool> taken(chips.size(), false);
     for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
         for (int cell = 0; cell < int(chips.size()); ++cell) {
@@ -165,6 +164,15 @@ std::vector<int> RunsOfSwap(const stBoard& board, int from, int to) {
             for (int i = 0; i < length; ++i) taken[size_t(cell + i * (dy * board.width + dx))] = true;
         }
     }
+    return taken;
+}
+
+// The chips by kind that the swap's runs take (a board at rest has no run,
+// so every run after the swap is the swap's); a chip on ice stays.
+std::vector<int> RunsOfSwap(const stBoard& board, int from, int to) {
+    std::vector<int> chips = board.chips;
+    std::swap(chips[size_t(from)], chips[size_t(to)]);
+    const std::vector<bool> taken = InRuns(board, chips);
     std::vector<int> counts(kChipKinds, 0);
     for (size_t cell = 0; cell < chips.size(); ++cell) {
         const int kind = board.kinds[cell];
@@ -173,17 +181,69 @@ std::vector<int> RunsOfSwap(const stBoard& board, int from, int to) {
     return counts;
 }
 
-// The game's cells: the board's field lies at its position in the file,
+// The last of the cellar boards the run reported, which are `count`, and the
+// swap PickSwap chooses on it.
+testing::AssertionResult LastDealt(const stRun& run, size_t count, stBoard& board, int& from, int& to) {
+    const auto deals = Boards(run.output, "cellar");
+    if (deals.size() != count) {
+        return testing::AssertionFailure() << deals.size() << " boards, not " << count << "\n" << run.output;
+    }
+    board = deals.back().second;
+    if (!PickSwap(board, from, to)) return testing::AssertionFailure() << "no swap\n" << run.output;
+    return testing::AssertionSuccess();
+}
+
+// A swap of two chips of plain cells, side by side, that makes no run: the
+// chips trade places and go back. False when there is none.
+bool PickSwapWithoutRun(const stBoard& board, int& from, int& to) {
+    for (int source = 0; source < board.width * board.height; ++source) {
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+            const int x = source % board.width + dx;
+            const int y = source / board.width + dy;
+            if (x >= board.width || y >= board.height) continue;
+            const int target = y * board.width + x;
+            if (board.kinds[size_t(source)] != 1 || board.kinds[size_t(target)] != 1) continue;
+            std::vector<int> chips = board.chips;
+            std::swap(chips[size_t(source)], chips[size_t(target)]);
+            const std::vector<bool> taken = InRuns(board, chips);
+            if (std::find(taken.begin(), taken.end(), true) != taken.end()) continue;
+            from = source;
+            to = target;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The middle of a cell: the board's field lies at its position in the file,
 // cells of 64.
-std::string ClickCell(int frame, int index, int width) {
+stSpot CellSpot(int index, int width) {
     PG50::TiXmlDocument file;
-    if (!file.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar_board.xml")) return std::string();
+    if (!file.LoadFile(HOE_SOURCE_DIR "/demo/assets/locations/cellar_board.xml")) return {};
     const PG50::TiXmlElement* field = file.RootElement()->FirstChildElement("object")->FirstChildElement("object");
     while (field && std::string(field->Attribute("name")) != "game_field") field = field->NextSiblingElement("object");
-    if (!field) return std::string();
+    if (!field) return {};
     const PG50::TiXmlElement* at = field->FirstChildElement("transform")->FirstChildElement("position");
-    return ClickAt(frame, std::atoi(at->Attribute("x")) + (index % width) * 64 + 32,
-                   std::atoi(at->Attribute("y")) + (index / width) * 64 + 32);
+    return {std::atoi(at->Attribute("x")) + (index % width) * 64 + 32,
+            std::atoi(at->Attribute("y")) + (index / width) * 64 + 32};
+}
+
+std::string ClickCell(int frame, int index, int width) {
+    const stSpot cell = CellSpot(index, width);
+    return cell.x > 0 ? ClickAt(frame, cell.x, cell.y) : std::string();
+}
+
+// A drag as a player makes it: pressed on the middle of one cell, the
+// pointer moved half-way and on to the middle of the other, let go there.
+std::string DragCell(int frame, int from, int to, int width) {
+    const stSpot a = CellSpot(from, width);
+    const stSpot b = CellSpot(to, width);
+    if (a.x <= 0 || b.x <= 0) return std::string();
+    char text[192];
+    std::snprintf(text, sizeof text, "%d move %d %d; %d down %d %d; %d move %d %d; %d move %d %d; %d up %d %d;", frame,
+                  a.x, a.y, frame + 1, a.x, a.y, frame + 4, (a.x + b.x) / 2, (a.y + b.y) / 2, frame + 8, b.x, b.y,
+                  frame + 10, b.x, b.y);
+    return text;
 }
 
 // The saved state of the first object of that name in a location's record.
@@ -328,12 +388,10 @@ TEST_F(EngineRun, DemoCellarBoardDealtOnGoingOnIsKeptForTheNextVisitFromTheCella
     const stRun dealt = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(dealt);
     // Opened from the cellar, then dealt again on going on.
-    const auto deals = Boards(dealt.output, "cellar");
-    ASSERT_EQ(deals.size(), 2u) << dealt.output;
-    const stBoard& board = deals.back().second;
+    stBoard board;
     int from = -1;
     int to = -1;
-    ASSERT_TRUE(PickSwap(board, from, to)) << dealt.output;
+    ASSERT_TRUE(LastDealt(dealt, 2, board, from, to));
     const std::vector<int> runs = RunsOfSwap(board, from, to);
 
     // The swap's runs cascade for some two and a half seconds.
@@ -376,6 +434,63 @@ TEST_F(EngineRun, DemoCellarBoardDealtOnGoingOnIsKeptForTheNextVisitFromTheCella
                   0)
             << out;
     }
+}
+
+// A drag from a chip that was not chosen before, as players drag on such
+// boards: pressed on one chip and let go over its neighbour. One whose swap
+// makes no run trades the chips and puts them back, nothing counted; one
+// that makes runs counts them. Each release is let go over another chip,
+// so it clicks nothing.
+TEST_F(EngineRun, DemoCellarBoardTakesADragFromAChipNotChosenBefore) {
+    const stSpot disc = InterfaceSpot("match3_btn");
+    ASSERT_GT(disc.x, 0);
+    // The board opened from the cellar, then what the player does on it.
+    const auto play = [&](const std::string& folder, int frames, const std::string& onTheBoard) {
+        auto env = OnOwnProfile(folder, "cellar", frames);
+        env["PG50_INPUT"] = "24 move 500 400; 25 down 500 400; 26 up 500 400;" + ClickAt(130, disc.x, disc.y) +
+                            onTheBoard;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        return run;
+    };
+    const stRun dealt = play("dealt", 300, "");
+    stBoard board;
+    int from = -1;
+    int to = -1;
+    ASSERT_TRUE(LastDealt(dealt, 1, board, from, to));
+    const std::vector<int> runs = RunsOfSwap(board, from, to);
+    int still = -1;
+    int back = -1;
+    ASSERT_TRUE(PickSwapWithoutRun(board, still, back)) << dealt.output;
+
+    const stRun run =
+        play("dragged", 700, DragCell(300, still, back, board.width) + DragCell(400, from, to, board.width));
+    const std::string& out = run.output;
+    ASSERT_TRUE(InOrder(out, {"Game state matchthree entered", "Match-three board cellar 7x7:",
+                              "Play screen: click 0 on nothing", "Match-three board cellar 7x7:",
+                              "Play screen: click 0 on nothing", "Match-three board cellar 7x7:"}))
+        << out;
+    const size_t entered = out.find("Game state matchthree entered");
+    EXPECT_EQ(Count(out.substr(entered), "Play screen: click 0 on"), 2u) << out;
+    const size_t first = out.find("Play screen: click 0 on nothing", entered);
+    const size_t second = out.find("Play screen: click 0 on nothing", first + 1);
+    const auto boards = Boards(out, "cellar");
+    ASSERT_EQ(boards.front().second.chips, board.chips) << "the board the first run was dealt";
+
+    const auto afterFirst = std::find_if(boards.begin(), boards.end(), [&](const auto& b) { return b.first > first; });
+    ASSERT_NE(afterFirst, boards.end());
+    ASSERT_LT(afterFirst->first, second) << "at rest again before the second drag\n" << out;
+    EXPECT_EQ(afterFirst->second.chips, board.chips) << out;
+    EXPECT_EQ(afterFirst->second.goals, board.goals) << out;
+
+    const stBoard& last = boards.back().second;
+    ASSERT_GT(boards.back().first, second);
+    EXPECT_NE(last.chips, board.chips) << out;
+    ASSERT_GE(last.goals.size(), runs.size()) << out;
+    for (size_t kind = 0; kind < runs.size(); ++kind) {
+        EXPECT_GE(last.goals[kind], board.goals.at(kind) + runs[kind]) << kind << "\n" << out;
+    }
+    EXPECT_GT(std::accumulate(runs.begin(), runs.end(), 0), 0);
 }
 
 // From the puzzle gallery: the cellar board's card and its Go open the board

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -632,21 +633,28 @@ TEST_F(DemoPlayers, ASecondCopyOnTheSameDataFolderSaysTheGameRunsAndTheFirstKeep
 }
 
 // The data folder removed while a first copy plays on the tester's profile,
-// and a second copy started before the first saves again: the second makes
-// the folder, holds it and names Zed there, who is saved at once. The first
-// copy's last save, at its quit, would write its own players over Zed: it is
-// refused, and its box says once why, in the words of a game that ends, while
-// the second is still running (another copy holds the folder) and after it
-// ended (its saved games are there). Both end cleanly, and Zed is in the file.
-TEST_F(DemoPlayers, TwoCopiesOnADataFolderRemovedInTheMiddleLoseNoPlayerWithoutAWord) {
+// and made again before the first saves again: by a second copy started
+// meanwhile, which holds the folder and names Zed there, who is saved at
+// once; or by the player, who puts back her own backup of the folder, taken
+// before the game started. The first copy's last save, at its quit, would
+// write its own players over those saved games: it is refused, and its box
+// says once why, in the words of a game that ends, while the second is still
+// running (another copy holds the folder), and after it ended or where the
+// backup was put back (saved games are there, whoever wrote them). Every
+// copy ends cleanly, and the folder keeps Zed, or the backup byte for byte.
+TEST_F(DemoPlayers, ADataFolderReplacedInTheMiddleLosesNoSavedGameWithoutAWord) {
+    enum class eMadeBy { kSecondCopyStillRunning, kSecondCopyEnded, kBackup };
+    const char* const replaced =
+        "the data folder was replaced while the game ran, and saving would write over the saved games now in it (";
     const struct {
         const char* what;
-        bool secondEndsFirst;
+        eMadeBy madeBy;
         const char* why;  // the box's reason, before the folder or file it names
     } cases[] = {
-        {"the second copy still runs", false, "another copy of the game holds the data folder ("},
-        {"the second copy ended", true,
-         "the data folder was made again while the game ran, and holds the saved games of another copy of the game ("},
+        {"the second copy still runs", eMadeBy::kSecondCopyStillRunning,
+         "another copy of the game holds the data folder ("},
+        {"the second copy ended", eMadeBy::kSecondCopyEnded, replaced},
+        {"the player's backup put back", eMadeBy::kBackup, replaced},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -654,6 +662,9 @@ TEST_F(DemoPlayers, TwoCopiesOnADataFolderRemovedInTheMiddleLoseNoPlayerWithoutA
         std::filesystem::remove_all(folder);
         hoe_e2e::MakeDemoProfile();
         const std::string file = PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName);
+        const std::string backup = work + "/backup";
+        std::filesystem::remove_all(backup);
+        std::filesystem::copy(folder, backup, std::filesystem::copy_options::recursive);
         const auto inode = [&file] {
             struct stat st {};
             return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
@@ -678,40 +689,56 @@ TEST_F(DemoPlayers, TwoCopiesOnADataFolderRemovedInTheMiddleLoseNoPlayerWithoutA
         ASSERT_TRUE(saved) << first.Output();
         std::filesystem::remove_all(folder);
 
-        auto env2 = Headless(0);
-        env2["PG50_FRAME_LIMIT"] = "";
-        env2["PG50_TEST_MODE"] = "1";
-        env2["PG50_FRAME_REPORT"] = "1";
-        env2["PG50_INPUT"] = kSkipSplash + "120 text Zed;" + NameOk(130);
-        cEngineProcess second(HOE_SOURCE_DIR "/demo", env2);
-        const std::string clicked = "Main menu: click 0 on ok";
-        ASSERT_TRUE(second.WaitFor(clicked)) << second.Output();
-        const size_t from = second.Output().find(clicked);
-        bool named = false;
-        second.WaitUntil([&] {
-            return (named = PlayerNames() == std::vector<std::string>{"Zed"}) ||
-                   hoe_test::CountOf(second.Output().substr(from), "\nFrame ") > 2000;
-        });
-        ASSERT_TRUE(named) << second.Output();
+        std::unique_ptr<cEngineProcess> second;
+        std::vector<std::string> kept;  // the players saved in the folder made again
+        std::string backupBytes;
+        if (c.madeBy == eMadeBy::kBackup) {
+            std::filesystem::copy(backup, folder, std::filesystem::copy_options::recursive);
+            backupBytes = hoe_test::ReadFile(file);
+            kept = PlayerNames();
+            ASSERT_FALSE(kept.empty());
+        } else {
+            auto env2 = Headless(0);
+            env2["PG50_FRAME_LIMIT"] = "";
+            env2["PG50_TEST_MODE"] = "1";
+            env2["PG50_FRAME_REPORT"] = "1";
+            env2["PG50_INPUT"] = kSkipSplash + "120 text Zed;" + NameOk(130);
+            second = std::make_unique<cEngineProcess>(HOE_SOURCE_DIR "/demo", env2);
+            const std::string clicked = "Main menu: click 0 on ok";
+            ASSERT_TRUE(second->WaitFor(clicked)) << second->Output();
+            const size_t from = second->Output().find(clicked);
+            kept = {"Zed"};
+            bool named = false;
+            second->WaitUntil([&] {
+                return (named = PlayerNames() == kept) ||
+                       hoe_test::CountOf(second->Output().substr(from), "\nFrame ") > 2000;
+            });
+            ASSERT_TRUE(named) << second->Output();
+        }
 
         const auto ended = [this](cEngineProcess& copy) {
             const int code = copy.Quit();
             ExpectClean({code, copy.Output()});
         };
-        if (c.secondEndsFirst) ended(second);
+        if (c.madeBy == eMadeBy::kSecondCopyEnded) ended(*second);
         ended(first);
-        if (!c.secondEndsFirst) ended(second);
+        if (c.madeBy == eMadeBy::kSecondCopyStillRunning) ended(*second);
 
         folder.pop_back();
-        const std::string where = c.secondEndsFirst ? PG50::TFile::ResolvePath(PG50::TPrefsDB::kFileName) : folder;
+        const std::string where = c.madeBy == eMadeBy::kSecondCopyStillRunning ? folder : file;
         EXPECT_EQ(hoe_test::CountOf(first.Output(), "Error box"), 1u) << first.Output();
         EXPECT_NE(first.Output().find("Error box (test mode, not shown): Hollow Lantern (hoengine demo) Error: The "
                                       "game cannot save your progress as it ends: " +
                                       std::string(c.why) + where + "). What you did since it last saved is not kept."),
                   std::string::npos)
             << first.Output();
-        EXPECT_EQ(second.Output().find("Error box"), std::string::npos) << second.Output();
-        EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Zed"});
+        if (second) {
+            EXPECT_EQ(second->Output().find("Error box"), std::string::npos) << second->Output();
+        }
+        EXPECT_EQ(PlayerNames(), kept);
+        if (c.madeBy == eMadeBy::kBackup) {
+            EXPECT_EQ(hoe_test::ReadFile(file), backupBytes);
+        }
     }
 }
 

@@ -253,8 +253,8 @@ TEST_F(PlatformServicesTest, ACopyWhoseDataFolderWasMadeAgainByAnotherWritesNoth
         {"another copy runs there, nothing saved", true, false,
          "000|none|1|another copy of the game holds the data folder ("},
         {"another copy ended there and saved", false, true,
-         "000|Zed|0|the data folder was made again while the game ran, and holds the saved games of another copy of "
-         "the game ("},
+         "000|Zed|0|the data folder was replaced while the game ran, and saving would write over the saved games now "
+         "in it ("},
         {"another copy ended there, nothing saved", false, false, "111|Ada|1|"},
     };
     int index = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game_controller.h"
+#include "script/event.h"
 #include "match_three_fixture.h"
 #include "pg50/debug.h"
 #include "pg50/random.h"
@@ -158,6 +159,97 @@ TEST_F(MatchThreePlay, AClickNotPressedOnTheChosenChipLetsItGoWithoutAMove) {
         EXPECT_FALSE(Marked(Chip(0, 1), "click_selection"));
         EXPECT_EQ(Chips(), kLaid);
     }
+}
+
+// Chips that answer their press as their click ("OnMouseDown" calling
+// "ClickOnChip" beside "OnMouseClick"), pressed and released as the
+// controller's frame dispatches them: the press goes to the chip, the
+// release clicks it only where it was let go over it, and the screen's hook
+// is told of the release.
+class MatchThreePress : public MatchThreePlay {
+protected:
+    void OpenPressed() {
+        PG50::TRandom::Seed(1);
+        Start({.levels = Level(kPlain4),
+               .chipChildren = "<event type='OnMouseDown'><action type='ClickOnChip'/></event>"});
+        Build();
+        Lay(kLayout);
+        TakeSignals();
+    }
+    void Press(cObject* chip, PG50::TPoint at) {
+        input->pointer = at;
+        controller->SetPressedObject(chip);
+        chip->FireEvent(EventKind::OnMouseDown, false);
+    }
+    // With something carried the release uses it on the chip: no click.
+    void Release(cObject* over, PG50::TPoint at, bool carried = false) {
+        input->pointer = at;
+        cObject* pressed = controller->GetPressedObject();
+        if (over && over == pressed && !carried) pressed->FireEvent(EventKind::OnMouseClick, false);
+        screen->OnClick(0, over == pressed ? over : nullptr);
+        controller->SetPressedObject(nullptr);
+    }
+};
+
+// A drag from a chip not chosen before swaps towards the movement, and the
+// run it makes counts once; a drag that leads nowhere (off the board) lets
+// the chip go, and shows no choice.
+TEST_F(MatchThreePress, ADragFromAnyChipSwapsTowardsItsMovement) {
+    OpenPressed();
+    Press(Chip(0, 1), {100, 100});
+    Release(Chip(0, 0), {104, 40});
+    EXPECT_EQ(screen->GetSwapDirection(), PG50::TPoint(0, -1));
+    Resolve();
+    EXPECT_EQ(screen->GetGoalCounters(), (std::vector<int>{3, 0, 0, 0, 0}));
+    ASSERT_TRUE(Settle());
+
+    Lay(kLayout);
+    Press(Chip(0, 0), {100, 100});
+    Release(nullptr, {30, 102});
+    EXPECT_EQ(screen->GetSwapDirection(), PG50::TPoint(0, 0));
+    EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+    EXPECT_FALSE(Marked(Chip(0, 0), "click_selection"));
+    EXPECT_FALSE(Marked(Chip(1, 0), "possible_move"));
+    EXPECT_EQ(Chips(), kLaid);
+}
+
+// The click way still plays: a click chooses (told once), a click on a chip
+// that is no neighbour moves the choice, a click on a neighbour swaps. The
+// release of that last press, held until the swap without a run has gone
+// back, chooses nothing; and with something carried a press chooses nothing.
+TEST_F(MatchThreePress, APressChoosesAndTheClickEndingItChoosesNothingMore) {
+    OpenPressed();
+    Press(Chip(0, 0), {100, 100});
+    Release(Chip(0, 0), {100, 100});
+    EXPECT_EQ(screen->GetSelectedCell(), Cell(0, 0));
+    EXPECT_TRUE(Marked(Chip(0, 0), "click_selection"));
+    EXPECT_TRUE(Marked(Chip(1, 0), "possible_move"));
+    EXPECT_EQ(TakeSignals(), (Signals{"board $match3_mouse_click"}));
+
+    Press(Chip(2, 2), {228, 228});
+    Release(Chip(2, 2), {228, 228});
+    EXPECT_EQ(screen->GetSelectedCell(), Cell(2, 2));
+    EXPECT_TRUE(Marked(Chip(2, 2), "click_selection"));
+
+    cObject* right = Chip(3, 2);
+    Press(right, {292, 228});
+    EXPECT_EQ(screen->GetSwapDirection(), PG50::TPoint(1, 0));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Chip(3, 2), right);
+    Release(right, {292, 228});
+    EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+    EXPECT_FALSE(Marked(right, "click_selection"));
+    EXPECT_EQ(Chips(), kLaid);
+    EXPECT_EQ(screen->GetGoalCounters(), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    cObject* carried = Hint(controller);
+    controller->SetCursorObject(carried, 0.0f, false, nullptr, false, true, nullptr);
+    ASSERT_EQ(controller->GetCursorObject(), carried);
+    Press(Chip(0, 1), {100, 164});
+    Release(Chip(0, 1), {100, 164}, true);
+    EXPECT_EQ(screen->GetSelectedCell(), nullptr);
+    EXPECT_FALSE(Marked(Chip(0, 1), "click_selection"));
+    controller->SetCursorObject(nullptr, 0.0f, false, nullptr, false, true, nullptr);
 }
 
 TEST_F(MatchThreePlay, ARowAndAColumnSharingAChipRemoveSixOnce) {
