@@ -8,13 +8,11 @@
 // study's box, which nothing else leads to, is where it points.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/profile_store.h"
 #include "core/save_archive.h"
@@ -115,7 +113,7 @@ protected:
             const hoe_test::ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
             MakeQuickHintProfile();
         }
-        auto env = Headless(40000);
+        auto env = Headless(12000);
         env["PG50_FIXED_STEP_MS"] = std::to_string(kStepMs);
         env["XDG_DATA_HOME"] = data;
         env["PG50_START_LOCATION"] = "hall";
@@ -239,8 +237,16 @@ TEST_F(HintWalk, LeadsToTheBoxOnceTheCoinsAndTheNoteAreDone) {
         const stHintSaid hint = AskAgain();
         EXPECT_EQ(hint.kind, ask.kind) << said;
         EXPECT_EQ(hint.target, ask.target) << said;
+        if (ask.target == std::string("box")) {
+            // The coins taken onto the pointer from their slot: still the box
+            // (the hint's button puts them back first).
+            ASSERT_TRUE(Play(ClickAt(0, box.fromX, box.fromY), 10));
+            EXPECT_EQ(AskAgain().target, "box") << said;
+        }
     }
     EXPECT_EQ(run->Quit(), 0);
+    // The flags as the run ends: the lantern was taken.
+    EXPECT_NE(run->Output().find("Flag lantern_taken = 1"), std::string::npos);
 }
 
 // The whole demo led by the hint: no "nothing left" before the ending, and
