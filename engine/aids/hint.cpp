@@ -11,6 +11,7 @@
 #include "core/xml_document.h"
 #include "objects/cooldown.h"
 #include "pg50/debug.h"
+#include "pg50/platform.h"
 #include "scene/animator.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -160,6 +161,7 @@ cObject* cHint::RevealTarget(cObject* target) {
 
 void cHint::Use(cObject* target, bool spend) {
     if (!target) {
+        if (PG50::TPlatform::IsTestMode()) PG50::pfWriteDbg("Hint: nothing to show");
         Pulse(m_button, "$hint_failed");
         // The open window's close button is pointed at for free.
         cObject* window = m_host ? m_host->GetOpenWindow() : nullptr;
@@ -314,8 +316,8 @@ void cHint::Update(float dt) {
 
 void cHint::ForgetObject(const cObject* object) {
     if (!object) return;
-    for (cObject** slot : {&m_button, &m_restoreAnim, &m_secondRestoreAnim, &m_target, &m_shownTarget,
-                           &m_secondTarget, &m_secondaryObject, &m_callerObject, &m_tool, &m_hintFx}) {
+    for (cObject** slot : {&m_button, &m_restoreAnim, &m_secondRestoreAnim, &m_target, &m_shownTarget, &m_secondTarget,
+                           &m_secondaryObject, &m_toolFrom, &m_callerObject, &m_tool, &m_hintFx}) {
         if (*slot == object) *slot = nullptr;
     }
 }

@@ -250,6 +250,10 @@ private:
     // The item the hint wants used is shown in the bar: its slot's graphic.
     bool PointToolFromItem(const std::string& item);
     void ShowItemUse(const std::string& item);
+    // In test mode, where the effect rings and, for a hint with two steps,
+    // where the tool starts: "Hint: <target> at <x> <y>[ from <object> at
+    // <x> <y>][ with <item>]".
+    void ReportPlacement();
     void DrawArrow(float alpha);
     // A uniform number in [0, 1) from the hint's own generator, made on
     // first use from the application's.
@@ -279,6 +283,8 @@ private:
     cObject* m_shownTarget = nullptr;
     cObject* m_secondTarget = nullptr;
     cObject* m_secondaryObject = nullptr;
+    // Where the tool of a hint with two steps started (test reports only).
+    cObject* m_toolFrom = nullptr;
     cObject* m_callerObject = nullptr;
 
     PG50::TVec2 m_hintPoint{0.0f, 0.0f};

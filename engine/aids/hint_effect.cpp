@@ -13,6 +13,7 @@
 #include "media/particle_effect.h"
 #include "particles/pyro.h"
 #include "pg50/debug.h"
+#include "pg50/platform.h"
 #include "pg50/random.h"
 #include "scene/animator.h"
 #include "scene/controller_library.h"
@@ -145,15 +146,18 @@ void cHint::ShowItemUse(const std::string& item) {
         cObject* panel = host.GetInterfacePanel();
         if (panel) panel->FireEvent(EventKind::OnMouseEnter, false);
         cObject* slot = m_inventory->ScrollToItem(shown);
+        m_toolFrom = slot;
         if (slot) StartTool(RectCenter(GetTargetRect(slot, false)));
         if (m_host && !IsHiddenObjectScreen(m_host->GetCurrentScreenId())) SetPanelLock(true);
     } else if (m_secondaryObject && m_secondaryObject->IsVisible()) {
+        m_toolFrom = m_secondaryObject;
         StartTool(RectCenter(GetTargetRect(m_secondaryObject, false)));
     }
 }
 
 void cHint::ShowEffectAtTarget() {
     m_secondaryObject = nullptr;
+    m_toolFrom = nullptr;
     m_itemName.clear();
     if (!m_hintFx || !m_target) return;
     m_hintFx->SetEnabled(true, false);
@@ -200,6 +204,19 @@ void cHint::ShowEffectAtTarget() {
         if (m_tool) m_tool->FireEvent(EventKind::OnStart, true);
     }
     m_callerObject = nullptr;
+    if (PG50::TPlatform::IsTestMode() && m_target) ReportPlacement();
+}
+
+void cHint::ReportPlacement() {
+    std::string text = "Hint: " + m_target->GetName() + " at " + std::to_string(TruncateToInt(m_hintPoint.x)) + " " +
+                       std::to_string(TruncateToInt(m_hintPoint.y));
+    if (m_toolFrom) {
+        const PG50::TVec2 start = RectCenter(GetTargetRect(m_toolFrom, false));
+        text += " from " + m_toolFrom->GetName() + " at " + std::to_string(TruncateToInt(start.x)) + " " +
+                std::to_string(TruncateToInt(start.y));
+    }
+    if (!m_itemName.empty()) text += " with " + m_itemName;
+    PG50::pfWriteDbg("%s", text.c_str());
 }
 
 void cHint::FollowClickAction(bool countItemGifts) {
@@ -219,6 +236,7 @@ void cHint::FollowClickAction(bool countItemGifts) {
     if (!found) return;
     m_itemName = text;
     m_secondaryObject = m_target;
+    m_toolFrom = m_target;
     m_target = found;
     m_hintPoint = RectCenter(GetTargetRect(found, false));
     StartTool(RectCenter(GetTargetRect(m_secondaryObject, false)));

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "aids/aid_host.h"
+#include "pg50/debug.h"
+#include "pg50/platform.h"
 #include "pg50/str.h"
 #include "scene/graphics.h"
 #include "scene/object.h"
@@ -28,6 +30,7 @@ void ShowHintTeleportWindow(stHintTeleportWindow& record, cObject* locationRoot,
     const std::string id = locationRoot->GetName();
     record.locationName = id;
     record.target = link;
+    if (PG50::TPlatform::IsTestMode()) PG50::pfWriteDbg("Hint: offers the way to %s", id.c_str());
     const std::string flag = "$" + id;
     host.SetFlag(flag, true);
     if (!record.window->IsVisible()) record.window->SetVisible(true, 0.0f, false);

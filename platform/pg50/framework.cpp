@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/cursor.h"
 #include "desktop/desktop.h"
@@ -306,6 +307,8 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
     uint32_t frame = 0;
     size_t nextInput = 0;
+    std::vector<detail::stInputCommand> input = controls.input;
+    detail::cLiveInput liveInput(controls.inputPipe);
     gl::THeapReturn heapReturn(gl::HeapInUse);
     // Pages go back only when the game changes screens (a location entered,
     // behind a full fade), not in the middle of a fade-in or of play.
@@ -318,7 +321,8 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const int startProcessor = controls.frameReport ? sched_getcpu() : -1;
         desktop::ReapOpeners(false);
         desktop::AnimateCursor();
-        detail::RunInputCommands(controls.input, &nextInput, frame, window.window);
+        liveInput.Take(input, nextInput, frame);
+        detail::RunInputCommands(input, &nextInput, frame, window.window);
         TAssetManager::GetInstance()->LoadQueued();
 
         SDL_Event sdl;

@@ -1,6 +1,8 @@
 #include "pg50/test_controls.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -131,6 +133,10 @@ bool ParseLine(const std::string& line, stInputCommand& cmd) {
         cmd.kind = stInputCommand::kFocus;
         return bool(args >> cmd.value) && (cmd.value == 0 || cmd.value == 1) && noMore();
     }
+    if (kind == "wait") {
+        cmd.kind = stInputCommand::kWait;
+        return rest.empty();
+    }
     if (kind == "close" || kind == "quit" || kind == "refresh") {
         cmd.kind = kind == "close"  ? stInputCommand::kClose
                    : kind == "quit" ? stInputCommand::kQuit
@@ -204,6 +210,7 @@ stTestControls ReadTestControls() {
     }
     if (const char* v = std::getenv("PG50_INPUT"); v && *v) script += std::string("\n") + v;
     c.input = ParseInputScript(script);
+    if (const char* v = std::getenv("PG50_INPUT_PIPE"); v && *v) c.inputPipe = v;
     return c;
 }
 
@@ -279,8 +286,71 @@ void RunInputCommands(const std::vector<stInputCommand>& input, size_t* next, ui
             case stInputCommand::kRefresh:
                 TPlatform::RefreshTextures();
                 break;
+            case stInputCommand::kWait:
+                break;
         }
     }
+}
+
+cLiveInput::cLiveInput(const std::string& path) {
+    if (path.empty()) return;
+    do {
+        m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) pfWriteDbg("PG50_INPUT_PIPE: cannot open \"%s\": %s", path.c_str(), std::strerror(errno));
+}
+
+cLiveInput::~cLiveInput() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+bool cLiveInput::ReadLine(std::string& line) {
+    for (;;) {
+        const size_t end = m_pending.find_first_of(";\n");
+        if (end != std::string::npos) {
+            line = Trim(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+            return true;
+        }
+        if (m_fd < 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(m_fd);
+            m_fd = -1;
+            // A last line without its end still counts.
+            m_pending += '\n';
+            continue;
+        }
+        m_pending.append(buffer, size_t(n));
+    }
+}
+
+void cLiveInput::Take(std::vector<stInputCommand>& input, size_t next, uint32_t frame) {
+    if (m_fd < 0 || frame < m_waitFrame) return;
+    pfWriteDbg("Input: waiting at frame %u", frame);
+    std::vector<stInputCommand> batch;
+    std::string line;
+    while (ReadLine(line)) {
+        if (line.empty() || line[0] == '#') continue;
+        stInputCommand command;
+        if (!ParseLine(line, command)) {
+            pfWriteDbg("input pipe: cannot read \"%s\"; skipped", line.c_str());
+            continue;
+        }
+        command.frame += frame;
+        if (command.kind == stInputCommand::kWait) {
+            // Never this frame again: the run goes on by at least one.
+            m_waitFrame = std::max(command.frame, frame + 1);
+            break;
+        }
+        batch.push_back(command);
+    }
+    next = std::min(next, input.size());
+    input.insert(input.end(), batch.begin(), batch.end());
+    std::stable_sort(input.begin() + std::ptrdiff_t(next), input.end(),
+                     [](const stInputCommand& a, const stInputCommand& b) { return a.frame < b.frame; });
 }
 
 }  // namespace PG50::detail

@@ -13,7 +13,20 @@ struct SDL_Window;
 namespace PG50::detail {
 
 struct stInputCommand {
-    enum EKind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kText, kFocus, kClose, kQuit, kRefresh };
+    enum EKind {
+        kMove,
+        kButtonDown,
+        kButtonUp,
+        kWheel,
+        kKeyDown,
+        kKeyUp,
+        kText,
+        kFocus,
+        kClose,
+        kQuit,
+        kRefresh,
+        kWait
+    };
     uint32_t frame = 0;
     EKind kind = kMove;
     int32_t x = 0;
@@ -33,11 +46,12 @@ struct stTestControls {
     std::string exitAfterLine;          // empty: none; else the run ends once a debug line holding it was written
     uint32_t exitDelayMs = 0;           // ... and this much platform time has passed since that frame
     std::vector<stInputCommand> input;  // ordered by frame, script order within a frame
+    std::string inputPipe;              // empty: none; else the live script's pipe (cLiveInput)
 };
 
 // Reads PG50_FIXED_STEP_MS, PG50_FRAME_LIMIT, PG50_SCREENSHOT, PG50_FRAME_REPORT,
-// PG50_PACED, PG50_EXIT_AFTER_LINE, PG50_EXIT_DELAY_MS, PG50_INPUT_FILE and
-// PG50_INPUT. Bad values are ignored with a debug line.
+// PG50_PACED, PG50_EXIT_AFTER_LINE, PG50_EXIT_DELAY_MS, PG50_INPUT_FILE,
+// PG50_INPUT and PG50_INPUT_PIPE. Bad values are ignored with a debug line.
 stTestControls ReadTestControls();
 
 // The debug output watches for one text: from the call on, a line that
@@ -58,5 +72,31 @@ void ReportPictureDecoded(const std::string& path);
 // queue as if it came from the window, so it takes the same path as real
 // input; "refresh" tells the texture-refresh listeners at once.
 void RunInputCommands(const std::vector<stInputCommand>& input, size_t* next, uint32_t frame, SDL_Window* window);
+
+// Input in lock-step with a test that reads the run's output as it comes: the
+// run stops at a frame, says "Input: waiting at frame N" and reads the next
+// batch of commands from the pipe (a FIFO), frames counted from that one, up
+// to a "FRAME wait" line, the frame at which it stops again. The pipe's end
+// (its writer gone) lets the run go on by itself.
+class cLiveInput {
+public:
+    // Opens the pipe (waiting for a writer); an empty path is no live input.
+    explicit cLiveInput(const std::string& path);
+    ~cLiveInput();
+    cLiveInput(const cLiveInput&) = delete;
+    cLiveInput& operator=(const cLiveInput&) = delete;
+
+    // At the start of a frame: at the frame waited for, the next batch joins
+    // the input still to run, from *next on, in frame order.
+    void Take(std::vector<stInputCommand>& input, size_t next, uint32_t frame);
+
+private:
+    // The next line of the pipe; false at its end.
+    bool ReadLine(std::string& line);
+
+    int m_fd = -1;
+    uint32_t m_waitFrame = 0;
+    std::string m_pending;
+};
 
 }  // namespace PG50::detail

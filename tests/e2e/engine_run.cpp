@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +101,45 @@ int cEngineProcess::End(int signal) {
     const int code = hoe_test::WaitExit(m_pid);
     m_pid = -1;
     return code;
+}
+
+cLockStepRun::cLockStepRun(const std::string& folder, const std::map<std::string, std::string>& variables)
+    : m_folder(hoe_test::MakeTempDir("hoe-e2e-pipe-")) {
+    const std::string path = m_folder + "/input";
+    // Opened for reading too, so that neither side waits for the other to
+    // open it, and a run that ends early leaves writes room in the pipe.
+    if (mkfifo(path.c_str(), 0600) == 0) m_pipe = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    std::map<std::string, std::string> own = variables;
+    own["PG50_INPUT_PIPE"] = path;
+    m_engine = std::make_unique<cEngineProcess>(folder, own);
+}
+
+cLockStepRun::~cLockStepRun() {
+    if (m_pipe >= 0) close(m_pipe);
+    m_engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder, ec);
+}
+
+bool cLockStepRun::Play(const std::string& script, int frames, std::string& said) {
+    const std::string kStop = "Input: waiting at frame ";
+    const auto stops = [&] { return hoe_test::CountOf(m_engine->Output(), kStop); };
+    // The run stops first at frame 0.
+    if (m_waits == 0 && !m_engine->WaitUntil([&] { return stops() > 0; })) return false;
+    m_waits = std::max<size_t>(m_waits, 1);
+    const std::string batch = script + "\n" + std::to_string(std::max(frames, 1)) + " wait\n";
+    if (m_pipe < 0 || write(m_pipe, batch.data(), batch.size()) != ssize_t(batch.size())) return false;
+    const bool stopped = m_engine->WaitUntil([&] { return stops() > m_waits; });
+    m_waits = stops();
+    said = m_engine->Output().substr(std::min(m_read, m_engine->Output().size()));
+    m_read = m_engine->Output().size();
+    return stopped;
+}
+
+int cLockStepRun::Quit() {
+    if (m_pipe >= 0) close(m_pipe);
+    m_pipe = -1;
+    return m_engine->Quit();
 }
 
 std::unique_ptr<rapidjson::Document> DecodeRecord(const PG50::TPrefsDB& database, const std::string& name,

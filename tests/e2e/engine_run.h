@@ -68,6 +68,34 @@ private:
     std::string m_output;
 };
 
+// The engine started beside the test in lock-step with it (PG50_INPUT_PIPE):
+// the run stops at a frame until the test says what to do next, so that the
+// test can choose its clicks from what the run has said so far.
+class cLockStepRun {
+public:
+    // Started as cEngineProcess starts it, the pipe made in a folder of its own.
+    cLockStepRun(const std::string& folder, const std::map<std::string, std::string>& variables);
+    ~cLockStepRun();
+    cLockStepRun(const cLockStepRun&) = delete;
+    cLockStepRun& operator=(const cLockStepRun&) = delete;
+
+    // Hands the run the script (its frames counted from the frame it stopped
+    // at) and lets it go on for the frames; said is what it wrote meanwhile.
+    // False when the run ended first.
+    bool Play(const std::string& script, int frames, std::string& said);
+    // Lets the run go on by itself (the pipe closed) and ends it as Ctrl+C
+    // does; its exit code.
+    int Quit();
+    const std::string& Output() const { return m_engine->Output(); }
+
+private:
+    std::string m_folder;
+    int m_pipe = -1;
+    std::unique_ptr<cEngineProcess> m_engine;
+    size_t m_waits = 0;  // the stops seen so far
+    size_t m_read = 0;   // the output handed out so far
+};
+
 // The record's JSON, decoded by hand from the chunks of the profile at that
 // place: the 4-byte size, then one zlib stream of {"<record>":{...}}. Null
 // when it is missing.
