@@ -121,6 +121,10 @@ bool GuardCopiesOnDisplayLoss();
 // of its own over ours as it opens its display, ending in Xlib's default.
 // False where Xlib cannot be told.
 bool GuardDisplayFromStart();
+// The display is lost, or the X server has hung up on the connection
+// GuardDisplayFromStart opened (waiting a second for that at most): a
+// window or GL context that could not be made had no display to be made on.
+bool IsServerGone();
 // SDL's video runs and its display is not lost. Xlib cannot be used again
 // once it has told of a broken connection (the thread that met it may leave
 // the display locked, and the next call waits for ever), so every call that

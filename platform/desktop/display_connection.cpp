@@ -155,19 +155,19 @@ std::atomic<int> g_witness{-1};
 constexpr int kHangUpWaitMs = 1000;
 
 // Safe in a signal handler.
-bool ServerHungUp() {
+bool ServerHungUp(int waitMs) {
     const int witness = g_witness.load();
     if (witness < 0) return false;
     pollfd end{witness, POLLRDHUP, 0};
     for (int tries = 0; tries < 3; ++tries) {
-        const int ready = poll(&end, 1, kHangUpWaitMs);
+        const int ready = poll(&end, 1, waitMs);
         if (ready >= 0) return ready == 1 && (end.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
     }
     return false;
 }
 
 void OnFault(int signal, siginfo_t* info, void*) {
-    if (g_displayLost.load() || ServerHungUp()) EndOnLoss();
+    if (g_displayLost.load() || ServerHungUp(kHangUpWaitMs)) EndOnLoss();
     size_t i = 0;
     while (i + 1 < std::size(kFaultSignals) && kFaultSignals[i] != signal) ++i;
     sigaction(signal, &g_faultBefore[i], nullptr);
@@ -257,6 +257,14 @@ void EndProcessOnDisplayLoss(int code, void (*before)()) {
 
 bool IsDisplayLost() {
     return g_displayLost.load();
+}
+
+bool IsServerGone() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return IsDisplayLost() || ServerHungUp(kHangUpWaitMs);
+#else
+    return IsDisplayLost();
+#endif
 }
 
 bool IsVideoUsable() {

@@ -61,7 +61,8 @@ struct stWindow {
         // With its display out of reach (a session that ended as the game
         // started) SDL falls back to a driver without a screen, unasked,
         // and the game ran there unseen for good, holding its data folder.
-        noDisplay = !SDL_WasInit(SDL_INIT_VIDEO) || (detail::IsHeadlessVideo() && !detail::IsHeadlessAsked());
+        noDisplay = !SDL_WasInit(SDL_INIT_VIDEO) || (detail::IsHeadlessVideo() && !detail::IsHeadlessAsked()) ||
+                    (!prepared && desktop::IsServerGone());
         if (noDisplay) pfWriteDbg("FrameworkRun: no display to open the game's window on");
         if (!prepared || noDisplay) return false;
         pfWriteDbg("FrameworkRun: GL library loaded");
@@ -70,11 +71,14 @@ struct stWindow {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
             pfWriteDbg("FrameworkRun: no window: %s", SDL_GetError());
+            noDisplay = desktop::IsServerGone();
             return false;
         }
         auto glDevice = gl::TGLDevice::Create(gl::TGLContext::CreateForWindow(window));
         if (!glDevice) {
-            SDL_DestroyWindow(window);
+            // Nothing more is asked of a server that went meanwhile.
+            noDisplay = desktop::IsServerGone();
+            if (!noDisplay) SDL_DestroyWindow(window);
             window = nullptr;
             return false;
         }
