@@ -149,6 +149,7 @@ bool SetConnectionHandler() {
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS};
 struct sigaction g_faultBefore[std::size(kFaultSignals)];
 std::atomic<int> g_witness{-1};
+std::atomic<xcb_connection_t*> g_witnessConnection{nullptr};  // kept for the process's life
 
 // A server ended with SIGTERM closes its clients one by one (the witness,
 // opened first, among the first): how long a fault waits for the hang-up.
@@ -187,7 +188,7 @@ void WatchForFaultsOnLoss() {
         xcb->disconnect(witness);
         return;
     }
-    // Kept for the process's life.
+    g_witnessConnection.store(witness);
     g_witness.store(xcb->fileDescriptor(witness));
     struct sigaction ours {};
     ours.sa_sigaction = OnFault;

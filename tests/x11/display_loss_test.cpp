@@ -21,11 +21,14 @@ namespace {
 
 using namespace hoe_x11;
 
-// The process's default ends or a crash: a signal's code, Xlib's words.
+// Not the process's default ends or a crash: a signal's code, Xlib's words.
+// A game thread that Xlib holds for good on the broken connection (SDL
+// waiting for its window's change) is ended by the run's end watch.
 void ExpectEndedItsOwnWay(const std::string& output, int code) {
     EXPECT_EQ(code, 1) << output;
     EXPECT_TRUE(output.find("the display is gone") != std::string::npos ||
-                output.find("there is no display to show it on") != std::string::npos)
+                output.find("there is no display to show it on") != std::string::npos ||
+                output.find("the game did not end in time after the display went") != std::string::npos)
         << output;
     for (const char* never : {"XIO", "X Error of failed request"})
         EXPECT_EQ(output.find(never), std::string::npos) << never << "\n" << output;
