@@ -109,6 +109,22 @@ int GetWatchedConnection();
 // then ends with _exit when its server goes, never through the game's exit
 // handlers. False where Xlib cannot be told.
 bool GuardCopiesOnDisplayLoss();
+// From before SDL opens its display on, the X server's end never ends the
+// process through Xlib's defaults or a crash: the handlers above are set (a
+// broken connection other than the watched window's ends the process at once,
+// saying the display is gone), X errors are told on stderr (the first few) and
+// passed over where Xlib's default ended the process on whichever thread met
+// one, and a crash (SIGSEGV, SIGBUS) met while the server has hung up on a
+// connection of the platform's own, opened here, ends the process the same
+// way (the GL library reads through the answers a broken connection never
+// gave). Called again once SDL's video runs: SDL puts a handler of X errors
+// of its own over ours as it opens its display, ending in Xlib's default.
+// False where Xlib cannot be told.
+bool GuardDisplayFromStart();
+// The display is lost, or the X server has hung up on the connection
+// GuardDisplayFromStart opened (waiting a second for that at most): a
+// window or GL context that could not be made had no display to be made on.
+bool IsServerGone();
 // SDL's video runs and its display is not lost. Xlib cannot be used again
 // once it has told of a broken connection (the thread that met it may leave
 // the display locked, and the next call waits for ever), so every call that

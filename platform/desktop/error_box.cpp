@@ -515,6 +515,8 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
             why = "closed as the game was told to end";
         } else if (shown == 0) {
             return;
+        } else {
+            pfWriteDbg("Error box: SDL could not show it: %s", SDL_GetError());
         }
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

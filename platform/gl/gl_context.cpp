@@ -108,7 +108,7 @@ size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
-bool PrepareGL(bool deviceThread) {
+bool PrepareGL(bool deviceThread, void (*videoStarted)()) {
     static int state = 0;  // 0 not tried, 1 ready, -1 failed
     if (state != 0) return state > 0;
     state = -1;
@@ -118,6 +118,7 @@ bool PrepareGL(bool deviceThread) {
         pfWriteDbg("OpenGL: no video: %s", SDL_GetError());
         return false;
     }
+    if (videoStarted) videoStarted();
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         pfWriteDbg("OpenGL: cannot load the GL library: %s", SDL_GetError());
         return false;

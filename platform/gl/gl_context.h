@@ -19,8 +19,9 @@ namespace PG50::gl {
 // (see RasterizerThreads) unless the environment already does. `deviceThread`:
 // the GL calls will be made from a device thread of their own (the run loop's
 // TThreadedDevice), not from the thread that updates the game. Only the first
-// call decides.
-bool PrepareGL(bool deviceThread = false);
+// call decides. `videoStarted`, when given, is called once SDL's video runs,
+// before the library loads.
+bool PrepareGL(bool deviceThread = false, void (*videoStarted)() = nullptr);
 
 // The software rasterizer (Mesa's llvmpipe) hands every batch of draws to all
 // its threads, one per processor by default: each wakes, takes what tiles are

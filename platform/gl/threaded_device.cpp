@@ -255,8 +255,12 @@ uint32_t TThreadedDevice::Device(uint32_t handle) const {
     return it == m_handles.end() ? 0 : it->second;
 }
 
+bool TThreadedDevice::Lost() const {
+    return m_hooks.lost && m_hooks.lost();
+}
+
 void TThreadedDevice::Run() {
-    if (m_hooks.attach) m_hooks.attach();
+    if (m_hooks.attach && !Lost()) m_hooks.attach();
     for (;;) {
         stBatch batch;
         {
@@ -271,11 +275,35 @@ void TThreadedDevice::Run() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_spare.push_back(std::move(batch));
     }
-    m_device.reset();
+    if (Lost())
+        (void)m_device.release();
+    else
+        m_device.reset();
+}
+
+void TThreadedDevice::PassOver(const stOp& op) {
+    if (op.op == eOp::kEndFrame) {
+        m_frameRefused = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_framesDone;
+        }
+        m_done.notify_one();
+    } else if (op.op == eOp::kCall) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_callsDone;
+        }
+        m_done.notify_one();
+    }
 }
 
 void TThreadedDevice::RunBatch(stBatch& batch) {
     for (const stOp& op : batch.ops) {
+        if (Lost()) {
+            PassOver(op);
+            continue;
+        }
         switch (op.op) {
             case eOp::kBeginFrame: {
                 if (m_hooks.frameSize) m_hooks.frameSize(op.state.scissor.Width(), op.state.scissor.Height());

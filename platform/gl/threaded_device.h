@@ -55,6 +55,12 @@ public:
         // caller took for it, which the device must keep for that frame even
         // when the window changes meanwhile (the GL context holds it).
         std::function<void(int, int)> frameSize;
+        // On the device's thread, before each of its calls: the window the
+        // device draws on can no longer be reached (its display is gone).
+        // Nothing more is asked of the device then, as any of its calls may
+        // reach the window system, and it is not destroyed either: it is
+        // left to the process's end.
+        std::function<bool()> lost;
     };
 
     // The device must be free to use from another thread (a GL context no
@@ -141,6 +147,9 @@ private:
     void Call(const std::function<void()>& f);
     void Run();
     void RunBatch(stBatch& batch);
+    bool Lost() const;
+    // An op not run as the device is lost: what waits for it is answered.
+    void PassOver(const stOp& op);
     // The device's handle of one of ours (0: none).
     uint32_t Device(uint32_t handle) const;
 

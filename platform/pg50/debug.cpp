@@ -1,7 +1,12 @@
 #include "pg50/debug.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "pg50/test_controls.h"
@@ -14,6 +19,18 @@ bool g_quiet = false;
 std::string g_captured;
 std::string g_watched;
 bool g_watchedSeen = false;
+// PG50_STOP_AFTER_LINE: the process stops itself (SIGSTOP), once, right
+// after writing the first line that holds the text, so that a test outside
+// can do a thing at exactly that point of the run (end the X server) before
+// it lets the process go on (SIGCONT).
+void StopIfAsked(const std::string& line) {
+    static const char* const text = std::getenv("PG50_STOP_AFTER_LINE");
+    static std::atomic<bool> stopped{false};
+    if (!text || !*text || line.find(text) == std::string::npos || stopped.exchange(true)) return;
+    std::fflush(stderr);
+    kill(getpid(), SIGSTOP);
+}
+
 }  // namespace
 
 namespace detail {
@@ -48,6 +65,7 @@ void pfWriteDbg(const char* format, ...) {
     if (!g_quiet) std::fputs(line.c_str(), stderr);
     if (g_capturing) g_captured += line;
     if (!g_watched.empty() && !g_watchedSeen && line.find(g_watched) != std::string::npos) g_watchedSeen = true;
+    StopIfAsked(line);
 }
 
 void pfDebugCaptureBegin() {

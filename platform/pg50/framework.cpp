@@ -51,24 +51,35 @@ struct stWindow {
     bool noDisplay = false;  // why Open failed: no display to show the window on
 
     bool Open() {
-        // The device gets a thread of its own below.
-        const bool prepared = gl::PrepareGL(true);
+        // The X server may end at any moment from SDL's first connection
+        // on: before SDL opens its display, and again over the handler of X
+        // errors SDL sets as it does. The device gets a thread of its own below.
+        desktop::GuardDisplayFromStart();
+        const bool prepared = gl::PrepareGL(true, [] {
+            desktop::GuardDisplayFromStart();
+            pfWriteDbg("FrameworkRun: video started (%s)", SDL_GetCurrentVideoDriver());
+        });
         // With its display out of reach (a session that ended as the game
         // started) SDL falls back to a driver without a screen, unasked,
         // and the game ran there unseen for good, holding its data folder.
-        noDisplay = !SDL_WasInit(SDL_INIT_VIDEO) || (detail::IsHeadlessVideo() && !detail::IsHeadlessAsked());
+        noDisplay = !SDL_WasInit(SDL_INIT_VIDEO) || (detail::IsHeadlessVideo() && !detail::IsHeadlessAsked()) ||
+                    (!prepared && desktop::IsServerGone());
         if (noDisplay) pfWriteDbg("FrameworkRun: no display to open the game's window on");
         if (!prepared || noDisplay) return false;
+        pfWriteDbg("FrameworkRun: GL library loaded");
         const detail::stRunState& s = detail::RunState();
         window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(s.width), int(s.height),
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
             pfWriteDbg("FrameworkRun: no window: %s", SDL_GetError());
+            noDisplay = desktop::IsServerGone();
             return false;
         }
         auto glDevice = gl::TGLDevice::Create(gl::TGLContext::CreateForWindow(window));
         if (!glDevice) {
-            SDL_DestroyWindow(window);
+            // Nothing more is asked of a server that went meanwhile.
+            noDisplay = desktop::IsServerGone();
+            if (!noDisplay) SDL_DestroyWindow(window);
             window = nullptr;
             return false;
         }
@@ -85,6 +96,7 @@ struct stWindow {
             SDL_GL_GetDrawableSize(window, &width, &height);
         };
         hooks.frameSize = [context](int width, int height) { context->HoldDrawableSize(width, height); };
+        hooks.lost = [] { return desktop::IsDisplayLost(); };
         auto device = std::make_unique<gl::TThreadedDevice>(std::move(glDevice), std::move(hooks));
         this->device = device.get();
         TRenderer::CreateInstance(std::move(device));
@@ -237,11 +249,30 @@ int64_t ThreadCpuUs() {
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
+// Writes to a socket whose far end is gone (the X server's, as it ends) fail
+// with EPIPE: SIGPIPE's default ended the process at once. A handler that
+// does nothing, not the signal ignored, so that programs the game starts get
+// the default again.
+void PassOverBrokenPipe(int) {}
+
+void KeepOnBrokenPipes() {
+    struct sigaction before {};
+    if (sigaction(SIGPIPE, nullptr, &before) != 0) return;
+    // A disposition the game was started with is kept.
+    if ((before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_DFL) return;
+    struct sigaction quiet {};
+    quiet.sa_handler = PassOverBrokenPipe;
+    quiet.sa_flags = SA_RESTART;
+    sigemptyset(&quiet.sa_mask);
+    sigaction(SIGPIPE, &quiet, nullptr);
+}
+
 }  // namespace
 
 bool pfPGInit() {
     static bool ready = false;
     if (ready) return true;
+    KeepOnBrokenPipes();
     // Before SDL and the libraries it loads read the environment.
     DropRelativeXdgPaths();
     // A closed window arrives as its own window event; SDL_QUIT then only
@@ -284,6 +315,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
     s.window = window.window;
     desktop::WatchDisplayConnection(window.window);
     detail::StartEndWatch(desktop::GetWatchedConnection());
+    pfWriteDbg("FrameworkRun: window opened");
     s.running = true;
     s.exitRequested = false;
     s.exitCode = 0;
@@ -303,7 +335,10 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         RequestExit(1);
     }
     EndRunIfDisplayLost();
-    if (!s.exitRequested) SDL_ShowWindow(window.window);
+    if (!s.exitRequested) {
+        SDL_ShowWindow(window.window);
+        pfWriteDbg("FrameworkRun: window shown");
+    }
 
     uint32_t frame = 0;
     size_t nextInput = 0;
@@ -358,6 +393,7 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         const int64_t workCpu = controls.frameReport ? ThreadCpuUs() - workCpuStart : 0;
         if (screenshotSignal.installed) SaveAskedScreenshot(controls.screenshot, screenshots);
         if (TRenderer* renderer = TRenderer::GetInstance()) renderer->WaitForDevice();
+        if (frame == 0) pfWriteDbg("FrameworkRun: first frame drawn");
         EndRunIfDisplayLost();
         heapReturn.AfterFrame(TTexture::TakeReleasedBytes());
         if (controls.frameReport) ReportFrame(frame, wholeStart, startProcessor, work, workCpu);
@@ -391,6 +427,9 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
 
     TWindowManager::GetInstance()->Clear();
     detail::ReleaseCursor();
+    // Lost meanwhile (the server's socket hung up): nothing of the window
+    // can be asked of it.
+    if (desktop::IsDisplayLost()) EndWithoutDisplay(s.exitCode);
     window.Close();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     desktop::ReapOpeners(false);

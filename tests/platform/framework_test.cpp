@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "pg50/task.h"
 #include "pg50/texture.h"
 #include "pg50/window_manager.h"
+#include "support/process.h"
 #include "support/test_util.h"
 
 using namespace PG50;
@@ -343,6 +347,23 @@ TEST_F(FrameworkTest, Sigusr1SavesTheFrameOnTheScreenWhileTheRunGoesOn) {
 // heap was damaged now and then (a crash in free() on the game's thread, once
 // in hundreds of runs). Beside its device, the run loop's driver rasterizes on
 // the device's thread alone when the environment leaves the count to it.
+// A write to a socket or pipe whose far end is gone (the X server's, as it
+// ends) fails with EPIPE for the game to meet; SIGPIPE's default ended the
+// process at once (exit 141) as the first frames met a server going away.
+TEST(FrameworkStart, AWriteToABrokenPipeFailsWithoutEndingTheGame) {
+    const hoe_test::stChildReport report = hoe_test::ReportFromChild([]() -> std::string {
+        PG50::pfPGInit();
+        int fds[2];
+        if (pipe(fds) != 0) return "no pipe";
+        close(fds[0]);
+        const char byte = 0;
+        const ssize_t written = write(fds[1], &byte, 1);
+        return written < 0 && errno == EPIPE ? "EPIPE" : "written";
+    });
+    EXPECT_EQ(report.exit, 0) << report.text;
+    EXPECT_EQ(report.text, "EPIPE");
+}
+
 TEST_F(FrameworkTest, TheRunLoopsSoftwareRasterizerStartsNoHelperThreads) {
     // The driver is set up once per process, by its first window.
     if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "an earlier test in this process set the driver up";

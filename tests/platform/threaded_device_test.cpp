@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <vector>
@@ -129,6 +130,58 @@ TEST(ThreadedDeviceTest, AFrameBeginsOnlyWhenTheScreenHasASizeAndTheDeviceCouldB
     Settle(device);
     EXPECT_EQ(inner->framesBegun, 2);
     EXPECT_EQ(inner->framesPresented, 2);
+}
+
+// The window's display gone (the X server ended): the device, whose every
+// call may reach the window system, is asked nothing more, not even to be
+// destroyed, and whatever the caller waits for is answered all the same. The
+// device's thread swapped, synced and asked the window's size on the broken
+// connection.
+TEST(ThreadedDeviceTest, NothingIsAskedOfTheDeviceOnceItsWindowIsLost) {
+    struct stWatchedDevice : gl::TRecordingDevice {
+        using TRecordingDevice::TRecordingDevice;
+        ~stWatchedDevice() override { *destroyed = true; }
+        bool* destroyed = nullptr;
+    };
+    bool destroyed = false;
+    auto recording = std::make_unique<stWatchedDevice>(64, 48);
+    stWatchedDevice* inner = recording.get();
+    inner->destroyed = &destroyed;
+    std::atomic<bool> lost{false};
+    gl::TThreadedDevice::stHooks hooks;
+    hooks.screenSize = [](int& w, int& h) {
+        w = 64;
+        h = 48;
+    };
+    hooks.lost = [&lost] { return lost.load(); };
+    const auto triangle = Triangle(2);
+    const uint32_t indices[3] = {0, 1, 2};
+    stDeviceDrawState state;
+    state.scissor = TRect(0, 0, 64, 48);
+    {
+        gl::TThreadedDevice device(std::move(recording), hooks);
+        const auto frame = [&] {
+            ASSERT_TRUE(device.BeginFrame());
+            device.DrawTriangles(state, triangle.data(), 3, indices, 3);
+            device.EndFrame(true);
+            device.WaitForFrames();
+        };
+        ASSERT_NO_FATAL_FAILURE(frame());
+        Settle(device);
+        ASSERT_EQ(inner->framesPresented, 1);
+        lost = true;
+        ASSERT_NO_FATAL_FAILURE(frame());
+        ASSERT_NO_FATAL_FAILURE(frame());
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_FALSE(device.ReadScreen(pixels, w, h));
+        device.LetKeptStorageGo();
+    }
+    EXPECT_EQ(inner->framesBegun, 1);
+    EXPECT_EQ(inner->framesPresented, 1);
+    EXPECT_EQ(inner->draws.size(), 1u);
+    EXPECT_FALSE(destroyed) << "the device was destroyed on a lost display";
+    delete inner;
 }
 
 TEST(ThreadedDeviceTest, TexturesAreMadeAndFilledWithGivenPixelsWithoutWaiting) {
