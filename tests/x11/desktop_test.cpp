@@ -322,6 +322,14 @@ public:
         if (WaitUntil([&] { return Count(text) >= count; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no \"" << text << "\" (" << count << ")\n" << m_output;
     }
+    // Waits until the engine says that what it saved before it wrote the
+    // line is on the disk. A save from before a folder was broken (leaving
+    // the menu saves) was still being written after the next location
+    // showed, and failed.
+    testing::AssertionResult WaitForSavesWrittenAfter(const std::string& line) {
+        if (WaitUntil([&] { return hoe_test::SavesWrittenAfter(m_output, line); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no saves written after \"" << line << "\"\n" << m_output;
+    }
     bool WaitUntil(const std::function<bool()>& done) {
         return m_pid > 0 && ReadUntil(m_out, m_output, done, Clock::now() + kPatience);
     }
@@ -1200,6 +1208,7 @@ TEST_P(XCannotSave, TheDesktopsBoxSaysSoOnceAndTheGamePlaysOn) {
     ASSERT_TRUE(fs::is_directory(folder));
     m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
     ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+    ASSERT_TRUE(m_engine->WaitForSavesWrittenAfter("Game state play entered"));
 
     // A file where the folder was: every save fails with "Not a directory".
     fs::rename(folder, away);
@@ -1299,6 +1308,7 @@ protected:
         }
         m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
         ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+        ASSERT_TRUE(m_engine->WaitForSavesWrittenAfter("Game state play entered"));
     }
 
     std::filesystem::path DataFolder() const {
