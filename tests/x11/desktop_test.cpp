@@ -12,13 +12,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,6 +235,25 @@ public:
         kill(m_pid, SIGKILL);
         hoe_test::WaitExit(m_pid);
         m_pid = -1;
+    }
+    // Killed and gone, with its number kept from other servers while the
+    // socket answered stays open; -1 where another server took the number
+    // first. A server that picks its own number takes the lowest one whose
+    // abstract socket it can bind (it takes no lock file), and a killed
+    // server's is free at once: a real-desktop test started beside this one
+    // took it, and a client of the number reached that server. Bound here
+    // and never listened on, the socket turns clients away.
+    int KillAndHoldNumber() {
+        KillAndWait();
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + m_display.substr(1);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
     }
     // Holds the server, as a desktop that hangs does, and lets it go on.
     void Hold(bool held) const {
@@ -1099,31 +1122,29 @@ TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
 // ends at once and says why, and the data folder is free. SDL fell back to
 // its driver without a screen, and the game played on there unseen for good,
 // holding the data folder: the next start said it was already running.
-// Off for now: in the whole suite run in parallel the game still reaches a
-// server under that display and ends as it goes; alone it passes.
-TEST(XDisplayGoneBeforeStart, DISABLED_EndsTheGameSayingThereIsNoDisplay) {
+TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
     const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
-    cXServer x(1024, 768, folder + "/xvfb.log");
-    ASSERT_FALSE(x.Display().empty()) << x.Error();
-    // The server's lock file names this process before the server goes, so
-    // no server started beside this test takes its number meanwhile (a lock
-    // of a process that lives is never taken over).
-    const std::string lock = "/tmp/.X" + x.Display().substr(1) + "-lock";
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
-    hoe_test::WriteFile(lock + ".held", pid);
-    ASSERT_EQ(std::rename((lock + ".held").c_str(), lock.c_str()), 0) << lock;
-    x.KillAndWait();
-    cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
+    // A server of the suite's may take the number between the kill and the
+    // hold: then another server is killed.
+    std::string display;
+    int held = -1;
+    for (int tries = 0; held < 0 && tries < 20; ++tries) {
+        cXServer x(1024, 768, folder + "/xvfb.log");
+        ASSERT_FALSE(x.Display().empty()) << x.Error();
+        display = x.Display();
+        held = x.KillAndHoldNumber();
+    }
+    ASSERT_GE(held, 0) << "each number was taken by another server as its own was killed";
+    cEngine engine(display, folder, false, "", {{"SDL_VIDEODRIVER", ""}});
     const auto started = Clock::now();
     EXPECT_EQ(engine.Ended(kEndsWithin), 1) << engine.Output();
     EXPECT_LT(Clock::now() - started, kEndsWithin) << engine.Output();
     EXPECT_NE(engine.Output().find("there is no display to show it on"), std::string::npos) << engine.Output();
     ExpectNoSanitizerReport(engine.Output());
     EXPECT_TRUE(DataFolderFree());
+    close(held);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    std::remove(lock.c_str());
 }
 
 // The X server held (a desktop that hangs at a logout) and SIGTERM: the game
