@@ -162,6 +162,9 @@ void cApplication::CheckSaves(bool gameEnding) {
     uint64_t savesBefore = 0;
     const std::string failure = PG50::TPrefsDB::TakeSaveFailure(&savesBefore);
     TellSaveFailure(failure, savesBefore, gameEnding);
+    // What the game saved so far is on the disk: a folder taken away from
+    // now on fails the saves still to come alone.
+    if (PG50::TPrefsDB::TakeSavesSettled()) PG50::pfWriteDbg("Saves written");
 }
 
 void cApplication::TellSaveFailure(const std::string& failure, uint64_t savesBefore, bool gameEnding) {

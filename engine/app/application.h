@@ -95,6 +95,7 @@ public:
     // A save that failed since the last look is told (TellCannotSave). Each
     // frame looks; the shut-down, once its last save is on the disk, first
     // tries once more where a save failed, and tells only a failed last try.
+    // Once the saves asked for so far are settled it says "Saves written".
     void CheckSaves(bool gameEnding = false);
     // Tells a save's failure taken from TPrefsDB::TakeSaveFailure, once, as
     // TellCannotSave does; again where saves reached the disk after the box

@@ -439,6 +439,12 @@ public:
         return failures.empty();
     }
 
+    // Nothing queued or being written.
+    bool Idle() {
+        std::lock_guard lock(m_mutex);
+        return m_jobs.empty() && !m_busy;
+    }
+
     // Blocks at most that long until nothing is queued or being written;
     // says nothing.
     bool Drain(std::chrono::milliseconds most) {
@@ -571,6 +577,16 @@ std::string TPrefsDB::TakeSaveFailure(uint64_t* savesBefore) {
 
 uint64_t TPrefsDB::SavesWritten() {
     return g_savesWritten.load();
+}
+
+bool TPrefsDB::TakeSavesSettled() {
+    // SavesWritten as the last true was given.
+    static std::atomic<uint64_t> settled{0};
+    const uint64_t written = g_savesWritten.load();
+    if (written == settled.load()) return false;
+    if (SaveWriter* writer = SaveWriter::Find(); writer && !writer->Idle()) return false;
+    settled.store(written);
+    return true;
 }
 
 bool TPrefsDB::SetCurrentUser(int index) {

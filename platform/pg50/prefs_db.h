@@ -118,6 +118,12 @@ public:
     static std::string TakeSaveFailure(uint64_t* savesBefore = nullptr);
     // How many saves (and emptyings) have reached the disk in this process.
     static uint64_t SavesWritten();
+    // True once each time the writer has dealt with every save asked of it
+    // so far (none queued or being written) and saves have reached the disk
+    // since the last true: what was saved before the call is on the disk or
+    // its failure met. Cheap enough for every frame: with nothing written
+    // since the last true it takes no lock.
+    static bool TakeSavesSettled();
 
     // The file existed but could not be read as a database (see the
     // constructor); its bytes were kept already.

@@ -430,6 +430,9 @@ TEST_F(DemoPlayers, ADataFolderLostBeforeTheQuitIsToldAsTheGameEnds) {
     env["PG50_START_LOCATION"] = "hall";
     cEngineProcess engine(HOE_SOURCE_DIR "/demo", env);
     ASSERT_TRUE(engine.WaitFor("Location hall shown")) << engine.Output();
+    ASSERT_TRUE(engine.WaitUntil([&engine] {
+        return hoe_test::SavesWrittenAfter(engine.Output(), "Game state play entered");
+    })) << engine.Output();
     std::string folder = PG50::TFile::UserFolder();
     folder.pop_back();
     std::filesystem::rename(folder, folder + ".away");

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -456,6 +457,37 @@ TEST_F(PrefsDbTest, BackgroundSavesLandInOrderAndBeforeAnyRead) {
     ASSERT_TRUE(db.SavePrefs());
     EXPECT_TRUE(TPrefsDB::WaitForBackgroundSaves());
     EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, 0), 22);
+}
+
+// The writer held inside a background save until the test lets it go on.
+std::atomic<bool> g_writerHeld{false};
+
+void HoldTheWriter(int step) {
+    if (step == 1) g_writerHeld.wait(true);
+}
+
+// The saves are said to be settled once every save asked for is written,
+// not while one is still being written after others reached the disk, and
+// once only.
+TEST_F(PrefsDbTest, SavesAreSettledOnceAllAskedForAreWritten) {
+    TPrefsDB::TakeSavesSettled();  // what earlier tests wrote
+    EXPECT_FALSE(TPrefsDB::TakeSavesSettled()) << "nothing written since";
+    TPrefsDB db(false);
+    db.SetCurrentUser(0);
+    db.SetInt("v", 1);
+    ASSERT_TRUE(db.SavePrefs());
+    g_writerHeld = true;
+    TPrefsDB::SetSaveStepHook(HoldTheWriter);
+    db.SetInt("v", 2);
+    db.SavePrefsInBackground();
+    EXPECT_FALSE(TPrefsDB::TakeSavesSettled()) << "a save is still being written";
+    g_writerHeld = false;
+    g_writerHeld.notify_all();
+    EXPECT_TRUE(TPrefsDB::WaitForBackgroundSaves());
+    TPrefsDB::SetSaveStepHook(nullptr);
+    EXPECT_TRUE(TPrefsDB::TakeSavesSettled());
+    EXPECT_FALSE(TPrefsDB::TakeSavesSettled()) << "said once";
+    EXPECT_EQ(TPrefsDB(true).GetInt("v", 0, 0), 2);
 }
 
 TEST_F(PrefsDbTest, ABackgroundSaveSurvivesAnExitRightAfterIt) {

@@ -48,6 +48,11 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
+bool SavesWrittenAfter(const std::string& output, const std::string& line) {
+    const size_t at = output.find(line);
+    return at != std::string::npos && output.find("Saves written", at + line.size()) != std::string::npos;
+}
+
 ScopedChdir::ScopedChdir(const std::string& dir) : m_previous(fs::current_path().string()) {
     fs::current_path(dir);
 }

@@ -17,6 +17,10 @@ std::string ReadFile(const std::string& path);
 void OpenToOtherUsers(const std::string& folder);
 // How often part occurs in text (overlapping occurrences count).
 size_t CountOf(const std::string& text, const std::string& part);
+// Whether an engine's output says, after the line, that what it saved so far
+// is on the disk ("Saves written"): a data folder broken from then on fails
+// only the saves still to come.
+bool SavesWrittenAfter(const std::string& output, const std::string& line);
 
 // Changes the working folder for the scope's lifetime.
 class ScopedChdir {

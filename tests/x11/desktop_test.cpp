@@ -877,31 +877,29 @@ TEST(XDisplayGoneAnyTime, EndsTheGameWithinSecondsAndLeavesTheDataFolderFree) {
 // ends at once and says why, and the data folder is free. SDL fell back to
 // its driver without a screen, and the game played on there unseen for good,
 // holding the data folder: the next start said it was already running.
-// Off for now: in the whole suite run in parallel the game still reaches a
-// server under that display and ends as it goes; alone it passes.
-TEST(XDisplayGoneBeforeStart, DISABLED_EndsTheGameSayingThereIsNoDisplay) {
+TEST(XDisplayGoneBeforeStart, EndsTheGameSayingThereIsNoDisplay) {
     const std::string folder = hoe_test::MakeTempDir("hoe-x11-nodisplay-");
-    cXServer x(1024, 768, folder + "/xvfb.log");
-    ASSERT_FALSE(x.Display().empty()) << x.Error();
-    // The server's lock file names this process before the server goes, so
-    // no server started beside this test takes its number meanwhile (a lock
-    // of a process that lives is never taken over).
-    const std::string lock = "/tmp/.X" + x.Display().substr(1) + "-lock";
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
-    hoe_test::WriteFile(lock + ".held", pid);
-    ASSERT_EQ(std::rename((lock + ".held").c_str(), lock.c_str()), 0) << lock;
-    x.KillAndWait();
-    cEngine engine(x.Display(), folder, false, "", {{"SDL_VIDEODRIVER", ""}});
+    // A server of the suite's may take the number between the kill and the
+    // hold: then another server is killed.
+    std::string display;
+    int held = -1;
+    for (int tries = 0; held < 0 && tries < 20; ++tries) {
+        cXServer x(1024, 768, folder + "/xvfb.log");
+        ASSERT_FALSE(x.Display().empty()) << x.Error();
+        display = x.Display();
+        held = x.KillAndHoldNumber();
+    }
+    ASSERT_GE(held, 0) << "each number was taken by another server as its own was killed";
+    cEngine engine(display, folder, false, "", {{"SDL_VIDEODRIVER", ""}});
     const auto started = Clock::now();
     EXPECT_EQ(engine.Ended(kEndsWithin), 1) << engine.Output();
     EXPECT_LT(Clock::now() - started, kEndsWithin) << engine.Output();
     EXPECT_NE(engine.Output().find("there is no display to show it on"), std::string::npos) << engine.Output();
     ExpectNoSanitizerReport(engine.Output());
     EXPECT_TRUE(DataFolderFree());
+    close(held);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    std::remove(lock.c_str());
 }
 
 // The X server held (a desktop that hangs at a logout) and SIGTERM: the game
@@ -986,6 +984,7 @@ TEST_P(XCannotSave, TheDesktopsBoxSaysSoOnceAndTheGamePlaysOn) {
     ASSERT_TRUE(fs::is_directory(folder));
     m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
     ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+    ASSERT_TRUE(m_engine->WaitForSavesWrittenAfter("Game state play entered"));
 
     // A file where the folder was: every save fails with "Not a directory".
     fs::rename(folder, away);
@@ -1085,6 +1084,7 @@ protected:
         }
         m_engine = std::make_unique<cEngine>(m_x->Display(), m_folder, false, "hall");
         ASSERT_TRUE(m_engine->WaitFor("Location hall shown"));
+        ASSERT_TRUE(m_engine->WaitForSavesWrittenAfter("Game state play entered"));
     }
 
     std::filesystem::path DataFolder() const {

@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,6 +137,25 @@ public:
     void Send(int signal) const {
         if (m_pid > 0) kill(m_pid, signal);
     }
+    // Killed and gone, with its number kept from other servers while the
+    // socket answered stays open; -1 where another server took the number
+    // first. A server that picks its own number takes the lowest one whose
+    // abstract socket it can bind (it takes no lock file), and a killed
+    // server's is free at once: a real-desktop test started beside this one
+    // took it, and a client of the number reached that server. Bound here
+    // and never listened on, the socket turns clients away.
+    int KillAndHoldNumber() {
+        KillAndWait();
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + m_display.substr(1);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
+    }
     // Holds the server, as a desktop that hangs does, and lets it go on.
     void Hold(bool held) const {
         if (m_pid > 0) kill(m_pid, held ? SIGSTOP : SIGCONT);
@@ -192,6 +215,14 @@ public:
     testing::AssertionResult WaitFor(const std::string& text, size_t count = 1) {
         if (WaitUntil([&] { return Count(text) >= count; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no \"" << text << "\" (" << count << ")\n" << m_output;
+    }
+    // Waits until the engine says that what it saved before it wrote the
+    // line is on the disk. A save from before a folder was broken (leaving
+    // the menu saves) was still being written after the next location
+    // showed, and failed.
+    testing::AssertionResult WaitForSavesWrittenAfter(const std::string& line) {
+        if (WaitUntil([&] { return hoe_test::SavesWrittenAfter(m_output, line); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no saves written after \"" << line << "\"\n" << m_output;
     }
     bool WaitUntil(const std::function<bool()>& done) {
         return m_pid > 0 && ReadUntil(m_out, m_output, done, Clock::now() + kPatience);
