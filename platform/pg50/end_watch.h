@@ -34,7 +34,8 @@ void StopEndWatch();
 void NoteEndDue();
 // The game's thread still runs: each frame says so.
 void NoteFrame();
-// The shut-down callback starts; the run then ends with the code.
+// The shut-down callback starts; the run then ends with the code. Each call
+// counts the shut-down's time afresh.
 void NoteShutDown(int code);
 
 // SIGTERM or SIGINT came during this run: no box may hold the end then.

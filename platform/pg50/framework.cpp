@@ -414,9 +414,16 @@ int FrameworkRun(void* instance, void* previousInstance, const char* commandLine
         if (!controls.fixedStepMs || controls.paced) PaceFrame(frameStart);
     }
 
-    if (!controls.screenshot.empty() && TRenderer::GetInstance() && !desktop::IsDisplayLost())
-        TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
+    // The last picture a test asked for is part of the end: reading a large
+    // screen back and writing it out takes seconds on a loaded machine, more
+    // than the bound for reaching the end allows, and the end watch ended
+    // such runs before their last save. The clean-up's own time counts from
+    // after it.
     detail::NoteShutDown(s.exitCode);
+    if (!controls.screenshot.empty() && TRenderer::GetInstance() && !desktop::IsDisplayLost()) {
+        TRenderer::GetInstance()->SaveScreenshot(controls.screenshot);
+        detail::NoteShutDown(s.exitCode);
+    }
     if (shutdown) shutdown();
     // The game is shut down and its saves are on their way: a server that
     // goes now (a logout sends the game SIGTERM and then ends the desktop)

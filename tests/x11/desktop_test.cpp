@@ -959,6 +959,37 @@ protected:
         return false;
     }
 
+    // The game's window as the X server has it.
+    bool GameWindow(std::string& id, int& x, int& y, int& width, int& height) const {
+        std::string found, said;
+        if (!XDoTool(m_x->Display(), {"search", "--pid", std::to_string(m_engine->Pid())}, &found)) return false;
+        id = found.substr(0, found.find('\n'));
+        if (!XDoTool(m_x->Display(), {"getwindowgeometry", id}, &said)) return false;
+        const size_t position = said.find("Position: "), geometry = said.find("Geometry: ");
+        if (position == std::string::npos || geometry == std::string::npos) return false;
+        return std::sscanf(said.c_str() + position, "Position: %d,%d", &x, &y) == 2 &&
+               std::sscanf(said.c_str() + geometry, "Geometry: %dx%d", &width, &height) == 2;
+    }
+
+    // Waits until the box stands over the middle of the game's window,
+    // wholly on the screen: SDL shows it higher up first, and it is moved
+    // there a moment later, so a click aimed at where it was first seen can
+    // miss it.
+    void WaitForTheBoxOverTheGame(int& x, int& y, int& width, int& height) {
+        std::string box, game, where;
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50)) {
+            int gx = 0, gy = 0, gw = 0, gh = 0;
+            if (!FindErrorBox(box, x, y, width, height) || !GameWindow(game, gx, gy, gw, gh)) continue;
+            where = "the box at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                    std::to_string(height) + ", the game's window at " + std::to_string(gx) + "," +
+                    std::to_string(gy) + " " + std::to_string(gw) + "x" + std::to_string(gh);
+            if (std::abs(2 * x + width - (2 * gx + gw)) <= 2 && std::abs(2 * y + height - (2 * gy + gh)) <= 2 &&
+                x >= 0 && y >= 0 && x + width <= m_desktop->width && y + height <= m_desktop->height)
+                return;
+        }
+        FAIL() << (where.empty() ? "no error box on the screen" : where) << "\n" << m_engine->Output();
+    }
+
     // Clicks a game point and waits until the engine has taken the click.
     void ClickAndWait(float x, float y, const std::string& line) {
         const size_t before = m_engine->Count(line);
@@ -995,6 +1026,7 @@ TEST_P(XCannotSave, TheDesktopsBoxSaysSoOnceAndTheGamePlaysOn) {
     ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height))
         << "no error box on the screen\n" << m_engine->Output() << "\n(tools/install-deps installs the X fonts and "
         << "x11-utils the box and this test need)";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBoxOverTheGame(x, y, width, height));
     EXPECT_EQ(m_engine->Count(kTold), 0u) << "the box is up: the game waits for the player";
     // Without a window manager the keys stay with the game: the player
     // clicks the box's one button, centred in the box below its line of text.
@@ -1100,18 +1132,6 @@ protected:
         std::filesystem::rename(DataFolder().string() + ".away", DataFolder());
     }
 
-    // The game's window as the X server has it.
-    bool GameWindow(std::string& id, int& x, int& y, int& width, int& height) const {
-        std::string found, said;
-        if (!XDoTool(m_x->Display(), {"search", "--pid", std::to_string(m_engine->Pid())}, &found)) return false;
-        id = found.substr(0, found.find('\n'));
-        if (!XDoTool(m_x->Display(), {"getwindowgeometry", id}, &said)) return false;
-        const size_t position = said.find("Position: "), geometry = said.find("Geometry: ");
-        if (position == std::string::npos || geometry == std::string::npos) return false;
-        return std::sscanf(said.c_str() + position, "Position: %d,%d", &x, &y) == 2 &&
-               std::sscanf(said.c_str() + geometry, "Geometry: %dx%d", &width, &height) == 2;
-    }
-
     // A click on a game point of the window where it stands now.
     void ClickAndWait(float x, float y, const std::string& line) {
         const stView v = View();
@@ -1127,23 +1147,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClickAndWait(40, 300, "Play screen: click 0 on study"));
         std::string box;
         ASSERT_TRUE(WaitForErrorBox(box, x, y, width, height)) << "no error box on the screen\n" << m_engine->Output();
-    }
-
-    // Waits until the box stands over the middle of the game's window,
-    // wholly on the screen.
-    void WaitForTheBoxOverTheGame(int& x, int& y, int& width, int& height) {
-        std::string box, game, where;
-        for (const auto end = Clock::now() + kPatience; Clock::now() < end; poll(nullptr, 0, 50)) {
-            int gx = 0, gy = 0, gw = 0, gh = 0;
-            if (!FindErrorBox(box, x, y, width, height) || !GameWindow(game, gx, gy, gw, gh)) continue;
-            where = "the box at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
-                    std::to_string(height) + ", the game's window at " + std::to_string(gx) + "," +
-                    std::to_string(gy) + " " + std::to_string(gw) + "x" + std::to_string(gh);
-            if (std::abs(2 * x + width - (2 * gx + gw)) <= 2 && std::abs(2 * y + height - (2 * gy + gh)) <= 2 &&
-                x >= 0 && y >= 0 && x + width <= m_desktop->width && y + height <= m_desktop->height)
-                return;
-        }
-        FAIL() << (where.empty() ? "no error box on the screen" : where) << "\n" << m_engine->Output();
     }
 
     // The screen while the box is up, over the box at (x, y): inside the
