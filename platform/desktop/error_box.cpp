@@ -494,7 +494,7 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
     // At a signal to end the box would hold the end, and a server that is
     // gone shows nothing.
     const bool ending = g_ending || detail::IsEndSignalled();
-    const char* why = ending ? "the game is ending" : "no display to show it";
+    std::string why = ending ? "the game is ending" : "no display to show it";
     if (!NoScreen() && !ending && !IsDisplayLost()) {
         static const bool watched = pthread_atfork(nullptr, nullptr, EndWithBoxOwner) == 0;
         (void)watched;
@@ -516,11 +516,12 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
         } else if (shown == 0) {
             return;
         } else {
-            pfWriteDbg("Error box: SDL could not show it: %s", SDL_GetError());
+            // Not the display's fault: said as it is, with SDL's reason.
+            why = std::string("SDL could not show it: ") + SDL_GetError();
         }
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    pfWriteDbg("Error box (%s): %s: %s", why, caption.c_str(), text.c_str());
+    pfWriteDbg("Error box (%s): %s: %s", why.c_str(), caption.c_str(), text.c_str());
 }
 
 }  // namespace PG50::desktop
