@@ -105,6 +105,12 @@ void cApplication::FitScreenMatrix() {
         m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
     if (letterbox && (fullscreen || c.widescreenDefault))
         m_screenMatrix.m[12] = (width - float(c.normalMode.width) * sx) * 0.5f;
+    // The game's corner on a whole pixel of the screen: at a scale of 1 a
+    // game pixel is then a screen pixel, where an odd margin would have put
+    // every frame's rim and every letter between two. The shift is the same
+    // for the whole frame, so at any other scale nothing moves by it.
+    m_screenMatrix.m[12] = std::floor(m_screenMatrix.m[12]);
+    m_screenMatrix.m[13] = std::floor(m_screenMatrix.m[13]);
     // The pointer stands where it stood in the window: its place in the game
     // follows the new matrix, or a click without a move would land where the
     // old one put it.

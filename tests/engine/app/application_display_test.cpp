@@ -250,6 +250,10 @@ TEST_F(ScreenMatrix, MatrixDisplayAndDebugLine) {
         {"full screen on 5:4", 1280, 1024, true, true, true, {1280, 1024}, 1.25f, 1.25f, 0, 32},
         {"full screen on 5:4, normal game", 1280, 1024, true, true, false, {1280, 1024}, 1.25f, 1.25f, 0, 32},
         {"window on 5:4", 1280, 1024, true, false, true, {1024, 768}, 1, 1, 0, 0},
+        // An odd margin: the game starts on a whole pixel, not between two.
+        {"full screen 1365 wide, at 1 : 1", 1365, 768, true, true, true, {1365, 768}, 1, 1, 170, 0},
+        {"full screen 1365 x 1024, bars above and below", 1365, 1024, true, true, false, {1365, 1024}, 1.3330078f,
+         1.3330078f, 0, 0},
     };
     for (const Case& c : cases) {
         cScopedApplication fresh;
