@@ -174,6 +174,20 @@ void cGameController::FinishItemFlights() {
 
 // --- Draw ---
 
+PG50::TRect cGameController::GetScenePictureArea() {
+    cObject* root = GetCurrentLocationRoot();
+    if (!root) return PG50::TRect();
+    PG50::TRect area = root->ComputeBoundingRect(false);
+    if (area.Width() <= 0 || area.Height() <= 0) return PG50::TRect();
+    if (const cDisplayConfig* config = GetAppDisplayConfig()) {
+        area.left = std::min(area.left, 0);
+        area.top = std::min(area.top, 0);
+        area.right = std::max(area.right, int32_t(config->normalMode.width));
+        area.bottom = std::max(area.bottom, int32_t(config->normalMode.height));
+    }
+    return area;
+}
+
 void cGameController::Draw(bool drawItemOnPointer) {
     if (cObject* effect = GetClickPenaltyEffect()) effect->Draw();
     if (cObject* gui = m_guiRoot) gui->Draw();
@@ -186,11 +200,14 @@ void cGameController::Draw(bool drawItemOnPointer) {
     }
     // A piece of the scene on the pointer is drawn once more over the
     // interface, as an item on the pointer is: moved over the inventory bar
-    // it stayed under it.
+    // it stayed under it. Both stay within the scene's picture.
     if (!covered) {
         cObject* carried = m_cursorObject;
         cObject* root = GetCurrentLocationRoot();
-        if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) carried->Draw();
+        if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) {
+            const cScopedGameClip clip(GetScenePictureArea());
+            carried->Draw();
+        }
     }
     if (IsTutorialMessageOpen()) DrawTutorial();
     if (!covered) {
@@ -198,6 +215,7 @@ void cGameController::Draw(bool drawItemOnPointer) {
         cGraphics* item = m_selectedItem;
         if (drawItemOnPointer && item && m_showItemOnCursor && item->GetType() != kGraphicsParticles &&
             !m_cursorObject) {
+            const cScopedGameClip clip(GetScenePictureArea());
             item->DrawAt(GetSelectedItemDrawPosition());
         }
         for (const auto& flight : m_itemFlights) flight->Draw(false);
