@@ -11,6 +11,7 @@
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "pg50/string_table.h"
 #include "script/script_host.h"
 #include "support/test_util.h"
 
@@ -447,7 +448,11 @@ TEST_F(Options, ToggleFlipsTheOptionAndTheDisplayAndAsksForARefresh) {
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
 }
 
-TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFit) {
+// Where no window fits, the key leaves full screen as it is and says so on
+// the screen, in the interface's message: the game's own words for it, or
+// the engine's where the game's strings lack them.
+TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFitAndSaysSo) {
+    app->SetGameController(std::make_unique<hoe_test::cLoggingController>(log));
     app->SetDisplayMode(true, false, false);
     app->SetTaskbarHeight(400);  // 1080 - 400 leaves no room for 768
     PG50::pfDebugCaptureBegin();
@@ -457,6 +462,16 @@ TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFit) {
     EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
     EXPECT_FALSE(app->IsOptionsRefreshRequested());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                               "message message: No window fits on this desktop: the game stays in full screen."}));
+
+    log.clear();
+    PG50::TPlatform::GetStringTable()->LoadFromText(
+        "<strings><string id='window_too_big' text='Kein Fenster passt.'/></strings>");
+    app->ToggleFullscreen();
+    EXPECT_EQ(log, (std::vector<std::string>{"message message: window_too_big"}));
+    PG50::TPlatform::GetStringTable()->Clear();
+    app->SetGameController(nullptr);
 }
 
 TEST_F(Options, ApplyOptionsSetsDisplayVolumesAndCursor) {
