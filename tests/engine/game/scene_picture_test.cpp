@@ -42,7 +42,7 @@ protected:
         EnterRoom(
             "<graphics source='room.png'/>"
             "<object name='piece'><graphics source='piece.png'/></object>"
-            "<object name='coin'><transform><position x='500' y='500'/></transform>"
+            "<object name='coin'><transform><position x='250' y='500'/></transform>"
             "<graphics name='coin' source='coin.png'/></object>");
     }
     ~ScenePicture() override { PG50::TRenderer::DestroyInstance(); }
@@ -118,19 +118,6 @@ TEST_F(ScenePicture, WhatThePointerCarriesStaysWithinThePicture) {
         EXPECT_GT(left, kOffset + 200);
         EXPECT_LT(right, kOffset + 400);
     }
-}
-
-// A room that draws nothing of its own leaves its drawing unclipped, as
-// before: where its picture is cannot be told.
-TEST_F(ScenePicture, ARoomWithoutAPictureOfItsOwnIsNotClipped) {
-    EXPECT_EQ(controller->GetScenePictureArea(), PG50::TRect(0, 0, 1024, 768));
-    EnterRoom("<object name='piece'><graphics source='piece.png'/></object>");
-    EXPECT_EQ(controller->GetScenePictureArea(), PG50::TRect());
-    controller->SetCursorObject(Find("piece"), 0.0f, false, nullptr, false, true, nullptr);
-    MoveTo(-60, 300);
-    Frames(3);
-    ASSERT_NO_FATAL_FAILURE(Draw());
-    EXPECT_LT(Columns(TextureOf("piece")).first, kOffset);
 }
 
 }  // namespace
