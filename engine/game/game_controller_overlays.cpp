@@ -6,6 +6,7 @@
 
 #include "aids/inventory.h"
 #include "core/app_services.h"
+#include "core/geometry.h"
 #include "core/profile_store.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
@@ -179,6 +180,18 @@ PG50::TRect cGameController::GetScenePictureArea() {
     if (!root) return PG50::TRect();
     PG50::TRect area = root->ComputeBoundingRect(false);
     if (area.Width() <= 0 || area.Height() <= 0) return PG50::TRect();
+    // A zoom of the whole scene (an exit's auto-zoom) happens within the
+    // picture's frame: the frame follows only the root's move (a slide), or
+    // the zoomed scene spread over the bare sides. A turned or skewed root
+    // keeps the bounds it shows: those of its turned picture.
+    const PG50::TVec2 scale = root->GetScale();
+    const bool upright = root->GetRotation() == 0.0f && root->GetSkew().x == 0.0f && root->GetSkew().y == 0.0f;
+    if (upright && (scale.x != 1.0f || scale.y != 1.0f)) {
+        PG50::TMat3 unzoom = InvertMatrix(root->GetWorldMatrix());
+        const PG50::TVec2 shift = root->GetPosition() - root->GetPivot();
+        unzoom *= PG50::TMat3::Translation(shift.x, shift.y);
+        area = TransformRectBounds(area, unzoom);
+    }
     if (const cDisplayConfig* config = GetAppDisplayConfig()) {
         area.left = std::min(area.left, 0);
         area.top = std::min(area.top, 0);

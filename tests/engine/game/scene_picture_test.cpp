@@ -120,4 +120,47 @@ TEST_F(ScenePicture, WhatThePointerCarriesStaysWithinThePicture) {
     }
 }
 
+// The picture's frame moves with the scene's root (a slide brings the next
+// room in from the side, its picture with it), but a zoom of the
+// whole scene (an exit's auto-zoom) stays within the frame: the zoomed room
+// never spreads over the bare sides.
+TEST_F(ScenePicture, TheFrameFollowsASlideButNotAZoom) {
+    cObject* root = controller->GetCurrentLocationRoot();
+    ASSERT_NE(root, nullptr);
+    const PG50::TVec2 centre(500.0f, 400.0f);
+    struct stCase {
+        const char* what;
+        PG50::TVec2 position, pivot, scale;
+        PG50::TRect frame;
+    } cases[] = {
+        {"at rest", {0, 0}, {0, 0}, {1, 1}, {0, 0, 1024, 768}},
+        {"slid in halfway from the right", {512, 0}, {0, 0}, {1, 1}, {0, 0, 1536, 768}},
+        {"zoomed twice towards an exit", centre, centre, {2, 2}, {0, 0, 1024, 768}},
+        {"zoomed out", centre, centre, {0.5f, 0.5f}, {0, 0, 1024, 768}},
+        {"zoomed and moved aside", {centre.x - 200, centre.y}, centre, {2, 2}, {-200, 0, 1024, 768}},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->SetPivot(c.pivot);
+        root->SetPosition(c.position);
+        root->SetScale(c.scale);
+        const PG50::TRect frame = controller->GetScenePictureArea();
+        EXPECT_NEAR(frame.left, c.frame.left, 1);
+        EXPECT_NEAR(frame.top, c.frame.top, 1);
+        EXPECT_NEAR(frame.right, c.frame.right, 1);
+        EXPECT_NEAR(frame.bottom, c.frame.bottom, 1);
+    }
+    // What the screen shows of the zoomed room: none of it in the sides.
+    root->SetPivot(centre);
+    root->SetPosition(centre);
+    root->SetScale(PG50::TVec2(2.0f, 2.0f));
+    ASSERT_NO_FATAL_FAILURE(Draw());
+    const auto [left, right] = Columns(TextureOf("piece"));
+    EXPECT_GE(left, kOffset);
+    const PG50::TTexture* room = root->GetGraphics().front()->GetTexture().get();
+    const auto [roomLeft, roomRight] = Columns(room);
+    EXPECT_EQ(roomLeft, kOffset);
+    EXPECT_EQ(roomRight, kOffset + 1024);
+}
+
 }  // namespace
