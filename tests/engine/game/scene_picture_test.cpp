@@ -163,4 +163,16 @@ TEST_F(ScenePicture, TheFrameFollowsASlideButNotAZoom) {
     EXPECT_EQ(roomRight, kOffset + 1024);
 }
 
+// A room that draws nothing of its own (its background hidden here) is not
+// clipped: where its picture is cannot be told.
+TEST_F(ScenePicture, ARoomWithoutAPictureOfItsOwnIsNotClipped) {
+    controller->GetCurrentLocationRoot()->GetGraphics().front()->SetVisible(false, 0.0f);
+    EXPECT_EQ(controller->GetScenePictureArea(), PG50::TRect());
+    controller->SetCursorObject(Find("piece"), 0.0f, false, nullptr, false, true, nullptr);
+    MoveTo(-60, 300);
+    Frames(3);
+    ASSERT_NO_FATAL_FAILURE(Draw());
+    EXPECT_LT(Columns(TextureOf("piece")).first, kOffset);
+}
+
 }  // namespace
