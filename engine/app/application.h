@@ -138,6 +138,10 @@ public:
     // The screen matrix's x and y scale.
     PG50::TVec2 GetScreenScale() const;
     void ToggleFullscreen();
+    // Says on the screen, in the interface's "message", that no window fits
+    // and the game stays in full screen: the string "window_too_big", or
+    // the same in English where the game's strings lack it.
+    void TellFullScreenStays();
     // Applies the current profile's display, volume and cursor options.
     void ApplyOptions();
     void ApplyVolumes();

@@ -6,10 +6,12 @@
 #include "app/application.h"
 #include "core/options.h"
 #include "desktop/desktop.h"
+#include "game/game_controller.h"
 #include "media/input_manager.h"
 #include "media/sound_manager.h"
 #include "pg50/debug.h"
 #include "pg50/renderer.h"
+#include "pg50/string_table.h"
 
 bool cApplication::FitsDesktop(const PG50::TDisplayMode& mode) const {
     const PG50::desktop::stFrameMetrics frame = PG50::desktop::GetWindowFrameMetrics();
@@ -22,6 +24,11 @@ bool cApplication::FitsDesktop(const PG50::TDisplayMode& mode) const {
 }
 
 namespace {
+
+// What Alt+Enter says where no window fits, and for how long.
+constexpr const char* kWindowTooBigId = "window_too_big";
+constexpr const char* kWindowTooBigText = "No window fits on this desktop: the game stays in full screen.";
+constexpr float kFullScreenStaysSeconds = 4.0f;
 
 // The screen has less width per height than the mode.
 bool IsNarrowerThan(uint32_t width, uint32_t height, const PG50::TDisplayMode& mode) {
@@ -105,6 +112,12 @@ void cApplication::FitScreenMatrix() {
         m_screenMatrix.m[13] = (height - std::trunc(float(c.normalMode.height) * sy)) * 0.5f;
     if (letterbox && (fullscreen || c.widescreenDefault))
         m_screenMatrix.m[12] = (width - float(c.normalMode.width) * sx) * 0.5f;
+    // The game's corner on a whole pixel of the screen: at a scale of 1 a
+    // game pixel is then a screen pixel, where an odd margin would have put
+    // every frame's rim and every letter between two. The shift is the same
+    // for the whole frame, so at any other scale nothing moves by it.
+    m_screenMatrix.m[12] = std::floor(m_screenMatrix.m[12]);
+    m_screenMatrix.m[13] = std::floor(m_screenMatrix.m[13]);
     // The pointer stands where it stood in the window: its place in the game
     // follows the new matrix, or a click without a move would land where the
     // old one put it.
@@ -153,6 +166,7 @@ PG50::TVec2 cApplication::GetScreenScale() const {
 void cApplication::ToggleFullscreen() {
     if (!FitsDesktop(m_config.windowedNormalMode) || !FitsDesktop(m_config.windowedWidescreenMode)) {
         PG50::pfWriteDbg("Full screen stays: the game's window does not fit the desktop");
+        TellFullScreenStays();
         return;
     }
     // The display in effect is flipped, not the stored option: before the
@@ -163,6 +177,15 @@ void cApplication::ToggleFullscreen() {
     SetDisplayMode(fullscreen, m_config.widescreenActive, true);
     m_optionsRefreshRequest = true;
     RefreshOptionsDialog();
+}
+
+void cApplication::TellFullScreenStays() {
+    if (!m_gameController) return;
+    const PG50::TStringTable* strings = PG50::TPlatform::GetStringTable();
+    // The message looks its text up by id, and shows a text it does not
+    // find as it is.
+    const char* text = strings && strings->Has(kWindowTooBigId) ? kWindowTooBigId : kWindowTooBigText;
+    m_gameController->ShowMessage(text, kFullScreenStaysSeconds, "message", false);
 }
 
 void cApplication::ApplyOptions() {

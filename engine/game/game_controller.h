@@ -591,6 +591,15 @@ public:
     // The penalty effect, the GUI root, the tutorial, the hint, the item on
     // the pointer, the flights and the in-game menu.
     virtual void Draw(bool drawItemOnPointer);
+    // Where the current location's picture is, in game units: what its root
+    // draws of its own (its background, or its area), never less than the
+    // game's normal size from the corner. It moves with the root (a slide),
+    // but a zoom of the root leaves it where the unzoomed picture lies. The
+    // location and what the pointer carries over it are drawn within it, so
+    // nothing of the scene shows where a wide screen's sides are left bare.
+    // Empty (nothing clipped) where the root draws nothing of its own, and
+    // without a location.
+    PG50::TRect GetScenePictureArea();
     // Flights into the inventory bar (owned; StartItemFlight appends them). A
     // landed one moves to the finished list, the pool the next flights take
     // their animators from.

@@ -4,6 +4,7 @@
 // ("AddToInventory", "RemoveFromInventory", "DropAbility"), the item tooltip,
 // the item-group marks, and the script host's inventory queries.
 #include <algorithm>
+#include <cmath>
 
 #include "aids/ability_list.h"
 #include "aids/diary.h"
@@ -396,9 +397,11 @@ void cGameController::UpdateItemTooltip() {
     const int32_t width = frame ? frame->GetFrameWidth() : tooltip->GetBoundingRect(false).Width();
     const int32_t height = frame ? frame->GetFrameHeight() : tooltip->GetBoundingRect(false).Height();
 
+    // Centred over the thing on whole pixels: half of an odd difference put
+    // the frame's rims and its text between two columns of the screen.
     const PG50::TRect& over = owner->GetBoundingRect(true);
-    PG50::TVec2 at(float(over.left) + float(over.Width() - width) * 0.5f,
-                   float(over.top) - (over.Height() < height ? float(height) : float(height) * 0.5f));
+    PG50::TVec2 at(float(over.left) + std::floor(float(over.Width() - width) * 0.5f),
+                   float(over.top) - (over.Height() < height ? float(height) : std::floor(float(height) * 0.5f)));
     if (cObject* parent = tooltip->GetParent()) at = InvertMatrix(parent->GetWorldMatrix()).Transform(at);
     tooltip->SetPosition(at);
 

@@ -6,6 +6,7 @@
 
 #include "aids/inventory.h"
 #include "core/app_services.h"
+#include "core/geometry.h"
 #include "core/profile_store.h"
 #include "game/game_controller.h"
 #include "game/game_state.h"
@@ -174,6 +175,32 @@ void cGameController::FinishItemFlights() {
 
 // --- Draw ---
 
+PG50::TRect cGameController::GetScenePictureArea() {
+    cObject* root = GetCurrentLocationRoot();
+    if (!root) return PG50::TRect();
+    PG50::TRect area = root->ComputeBoundingRect(false);
+    if (area.Width() <= 0 || area.Height() <= 0) return PG50::TRect();
+    // A zoom of the whole scene (an exit's auto-zoom) happens within the
+    // picture's frame: the frame follows only the root's move (a slide), or
+    // the zoomed scene spread over the bare sides. A turned or skewed root
+    // keeps the bounds it shows: those of its turned picture.
+    const PG50::TVec2 scale = root->GetScale();
+    const bool upright = root->GetRotation() == 0.0f && root->GetSkew().x == 0.0f && root->GetSkew().y == 0.0f;
+    if (upright && (scale.x != 1.0f || scale.y != 1.0f)) {
+        PG50::TMat3 unzoom = InvertMatrix(root->GetWorldMatrix());
+        const PG50::TVec2 shift = root->GetPosition() - root->GetPivot();
+        unzoom *= PG50::TMat3::Translation(shift.x, shift.y);
+        area = TransformRectBounds(area, unzoom);
+    }
+    if (const cDisplayConfig* config = GetAppDisplayConfig()) {
+        area.left = std::min(area.left, 0);
+        area.top = std::min(area.top, 0);
+        area.right = std::max(area.right, int32_t(config->normalMode.width));
+        area.bottom = std::max(area.bottom, int32_t(config->normalMode.height));
+    }
+    return area;
+}
+
 void cGameController::Draw(bool drawItemOnPointer) {
     if (cObject* effect = GetClickPenaltyEffect()) effect->Draw();
     if (cObject* gui = m_guiRoot) gui->Draw();
@@ -186,11 +213,14 @@ void cGameController::Draw(bool drawItemOnPointer) {
     }
     // A piece of the scene on the pointer is drawn once more over the
     // interface, as an item on the pointer is: moved over the inventory bar
-    // it stayed under it.
+    // it stayed under it. Both stay within the scene's picture.
     if (!covered) {
         cObject* carried = m_cursorObject;
         cObject* root = GetCurrentLocationRoot();
-        if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) carried->Draw();
+        if (carried && carried != root && BelongsTo(carried, root) && carried->IsVisibleInHierarchy()) {
+            const cScopedGameClip clip(GetScenePictureArea());
+            carried->Draw();
+        }
     }
     if (IsTutorialMessageOpen()) DrawTutorial();
     if (!covered) {
@@ -198,6 +228,7 @@ void cGameController::Draw(bool drawItemOnPointer) {
         cGraphics* item = m_selectedItem;
         if (drawItemOnPointer && item && m_showItemOnCursor && item->GetType() != kGraphicsParticles &&
             !m_cursorObject) {
+            const cScopedGameClip clip(GetScenePictureArea());
             item->DrawAt(GetSelectedItemDrawPosition());
         }
         for (const auto& flight : m_itemFlights) flight->Draw(false);

@@ -175,6 +175,7 @@ void cHeldTools::SyncCursorObject(cGameController* controller) {
 
 void cHeldTools::Draw(cGameController* controller) {
     if (controller && controller->IsShowItemOnCursor()) {
+        const cScopedGameClip clip(controller->GetScenePictureArea());
         if (m_held.graphic) m_held.graphic->DrawAt(m_held.position);
         if (m_held.cursorObject) m_held.cursorObject->Draw();
     }

@@ -539,6 +539,20 @@ public:
     cObjectWalkGuard& operator=(const cObjectWalkGuard&) = delete;
 };
 
+// Clips drawing to a rectangle of the game, as the renderer's world matrix
+// puts it on the screen, within the clip already in force, for the scope's
+// lifetime. An empty rectangle, or no renderer, clips nothing more.
+class cScopedGameClip {
+public:
+    explicit cScopedGameClip(const PG50::TRect& area);
+    ~cScopedGameClip();
+    cScopedGameClip(const cScopedGameClip&) = delete;
+    cScopedGameClip& operator=(const cScopedGameClip&) = delete;
+
+private:
+    bool m_pushed = false;
+};
+
 // Every graphic's pivot becomes the centre of its rectangle (see the list
 // form in scene/graphics.h).
 void CenterAllGraphicPivots(cObject& object);

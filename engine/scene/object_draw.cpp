@@ -1,5 +1,6 @@
 // cObject: drawing, clipping to the bounds, the render-target pool's pictures
 // and the mask sequence.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -75,6 +76,29 @@ void cObject::Draw() {
     for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Draw();
     if (clip) renderer->PopClippingRectangle();
     if (DrawCallback callback = m_drawCallback) callback(this);
+}
+
+cScopedGameClip::cScopedGameClip(const PG50::TRect& area) {
+    PG50::TRenderer* renderer = PG50::TRenderer::GetInstance();
+    if (!renderer || area.Width() <= 0 || area.Height() <= 0) return;
+    const PG50::TMat4 world = renderer->GetWorldMatrix();
+    const float sx = world.m[0], sy = world.m[5], tx = world.m[12], ty = world.m[13];
+    // A pixel is inside when its middle is: edges round to the nearest.
+    const auto edge = [](float value) { return ToInt(std::floor(value + 0.5f)); };
+    const PG50::TRect in = renderer->GetClippingRectangle();
+    PG50::TRect clip(std::max(in.left, edge(float(area.left) * sx + tx)),
+                     std::max(in.top, edge(float(area.top) * sy + ty)),
+                     std::min(in.right, edge(float(area.right) * sx + tx)),
+                     std::min(in.bottom, edge(float(area.bottom) * sy + ty)));
+    if (clip.right < clip.left) clip.right = clip.left;
+    if (clip.bottom < clip.top) clip.bottom = clip.top;
+    renderer->PushClippingRectangle(clip);
+    m_pushed = true;
+}
+
+cScopedGameClip::~cScopedGameClip() {
+    if (!m_pushed) return;
+    if (PG50::TRenderer* renderer = PG50::TRenderer::GetInstance()) renderer->PopClippingRectangle();
 }
 
 void cObject::DrawInLocalSpace() {

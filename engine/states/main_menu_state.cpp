@@ -245,9 +245,13 @@ std::vector<cObject*> cMainMenuState::InterfaceShown() const {
     for (cObject* window : controller->GetModalStack()) {
         if (window->GetRoot() == gui) shown.push_back(window);
     }
-    // Hidden, it still fades out and runs out its timers.
-    cObject* award = FindInGuiRoot(controller, "award_message");
-    if (award && std::find(shown.begin(), shown.end(), award) == shown.end()) shown.push_back(award);
+    // Hidden, they still fade out and run out their timers: the award's
+    // message, and the interface's "message", where the engine says what it
+    // cannot do (a window that does not fit).
+    for (const char* name : {"award_message", "message"}) {
+        cObject* message = FindInGuiRoot(controller, name);
+        if (message && std::find(shown.begin(), shown.end(), message) == shown.end()) shown.push_back(message);
+    }
     return shown;
 }
 

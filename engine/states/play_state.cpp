@@ -164,6 +164,7 @@ void cPlayState::DrawPlayScreen(cGameController* controller) {
 void DrawCurrentLocation(cGameController* controller) {
     cObject* root = controller ? controller->GetCurrentLocationRoot() : nullptr;
     if (!root) return;
+    const cScopedGameClip clip(controller->GetScenePictureArea());
     cGraphics::SetCoverMode(true);
     root->Draw();
     cGraphics::SetCoverMode(false);

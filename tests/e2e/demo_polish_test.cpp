@@ -33,11 +33,13 @@ using hoe_e2e::ClickAt;
 using hoe_e2e::CountPixels;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
+using hoe_e2e::LitClipCells;
 using hoe_e2e::MakeDemoProfileWithFlags;
 using hoe_e2e::MessageStripShare;
 using hoe_e2e::PixelAt;
 using hoe_e2e::RunEngine;
 using hoe_e2e::ShowsPicture;
+using hoe_e2e::ToTheExtrasVideos;
 using hoe_e2e::stRun;
 
 struct stPolishCase {
@@ -316,37 +318,10 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
     }
 }
 
-// The cells of the clip of the hall's painting played over the videos page,
-// half as large again, from (426, 220): 4 x 3 cells of 48 pixels, each the
-// clip's dark ground or its bright square; the bright ones are answered.
-std::vector<int> LitClipCells(const std::string& shot) {
-    const auto near = [](uint32_t pixel, int r, int g, int b, int by) {
-        return std::abs(int((pixel >> 16) & 0xFF) - r) <= by && std::abs(int((pixel >> 8) & 0xFF) - g) <= by &&
-               std::abs(int(pixel & 0xFF) - b) <= by;
-    };
-    std::vector<int> bright;
-    for (int cell = 0; cell < 12; ++cell) {
-        const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
-        if (near(pixel, 250, 226, 120, 30)) {
-            bright.push_back(cell);
-        } else {
-            EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
-        }
-    }
-    return bright;
-}
-
-// The way to the extras' videos by clicks: a new game walks through the hall
-// and into the garden (each unlocks its clip), goes back to the main menu by
-// the in-game menu and opens the extras and their videos.
-const std::string kToTheVideos = kSkip + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
-                                 ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) +
-                                 ClickAt(290, 930, 582);
-
 // The first thumbnail clicked, the hall's painting: its clip plays over the
 // page, one cell of it bright, and a few frames later another.
 TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
-    const std::string input = kToTheVideos + ClickAt(310, 402, 305);
+    const std::string input = ToTheExtrasVideos() + ClickAt(310, 402, 305);
     std::vector<int> lit;
     for (int frames : {330, 346}) {
         SCOPED_TRACE(frames);
@@ -369,7 +344,7 @@ TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
 // it again (it flashed for a frame and the page of thumbnails was back).
 TEST_F(EngineRun, DemoVideosClipOpenedByADoubleClickStaysUp) {
     auto env = OnOwnProfile("data", "hall", 346);
-    env["PG50_INPUT"] = kToTheVideos + ClickAt(310, 402, 305) + "314 down 402 305; 315 up 402 305;";
+    env["PG50_INPUT"] = ToTheExtrasVideos() + ClickAt(310, 402, 305) + "314 down 402 305; 315 up 402 305;";
     const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
     ExpectClean(run);
     ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))

@@ -115,6 +115,28 @@ std::string ClickAt(int frame, int x, int y) {
     return text;
 }
 
+std::string ToTheExtrasVideos() {
+    return ClickAt(24, 500, 400) + ClickAt(90, 880, 650) + ClickAt(130, 204, 728) + ClickAt(140, 700, 420) +
+           ClickAt(200, 828, 32) + ClickAt(220, 512, 506) + ClickAt(270, 930, 42) + ClickAt(290, 930, 582);
+}
+
+std::vector<int> LitClipCells(const std::string& shot) {
+    const auto near = [](uint32_t pixel, int r, int g, int b, int by) {
+        return std::abs(int((pixel >> 16) & 0xFF) - r) <= by && std::abs(int((pixel >> 8) & 0xFF) - g) <= by &&
+               std::abs(int(pixel & 0xFF) - b) <= by;
+    };
+    std::vector<int> bright;
+    for (int cell = 0; cell < 12; ++cell) {
+        const uint32_t pixel = PixelAt(shot, 450 + 48 * (cell % 4), 244 + 48 * (cell / 4));
+        if (near(pixel, 250, 226, 120, 30)) {
+            bright.push_back(cell);
+        } else {
+            EXPECT_TRUE(near(pixel, 28, 34, 52, 20)) << "cell " << cell << ": " << std::hex << pixel;
+        }
+    }
+    return bright;
+}
+
 testing::AssertionResult Ringed(const std::string& path, int x, int y) {
     const uint32_t pixel = PixelAt(path, x, y);
     const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);

@@ -53,6 +53,17 @@ testing::AssertionResult Ringed(const std::string& path, int x, int y);
 // A click at (x, y): the move at the frame, the press and the release after it.
 std::string ClickAt(int frame, int x, int y);
 
+// The way to the extras' videos by clicks on a start in the hall: the
+// tutorial's first words skipped, a new game walks through the hall and into
+// the garden (each unlocks its clip), goes back to the main menu by the
+// in-game menu and opens the extras and their videos; done by frame 300.
+std::string ToTheExtrasVideos();
+
+// The cells of the clip of the hall's painting played over the videos page,
+// half as large again, from (426, 220): 4 x 3 cells of 48 pixels, each the
+// clip's dark ground or its bright square; the bright ones are answered.
+std::vector<int> LitClipCells(const std::string& shot);
+
 // A click on the middle of a scene object's area, read from its location's
 // own file (its position, pivot and area), the first of that name: "frame move;
 // down; up" at frames f, f+1, f+2. Empty when the object or its placement is

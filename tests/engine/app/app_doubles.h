@@ -111,6 +111,9 @@ public:
     void UpdateCurrentLocationStateType() override { m_log.push_back("location state type"); }
     float GetCursorAlpha() const override { return cursorAlpha; }
     bool SaveGame() override;
+    void ShowMessage(const std::string& textId, float, const std::string& messageName, bool) override {
+        m_log.push_back("message " + messageName + ": " + textId);
+    }
 
     // What AdvanceLocationFade answers for a step of 0 and for a real step.
     bool movePending = false;

@@ -11,6 +11,7 @@
 #include "pg50/debug.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
+#include "pg50/string_table.h"
 #include "script/script_host.h"
 #include "support/test_util.h"
 
@@ -250,6 +251,10 @@ TEST_F(ScreenMatrix, MatrixDisplayAndDebugLine) {
         {"full screen on 5:4", 1280, 1024, true, true, true, {1280, 1024}, 1.25f, 1.25f, 0, 32},
         {"full screen on 5:4, normal game", 1280, 1024, true, true, false, {1280, 1024}, 1.25f, 1.25f, 0, 32},
         {"window on 5:4", 1280, 1024, true, false, true, {1024, 768}, 1, 1, 0, 0},
+        // An odd margin: the game starts on a whole pixel, not between two.
+        {"full screen 1365 wide, at 1 : 1", 1365, 768, true, true, true, {1365, 768}, 1, 1, 170, 0},
+        {"full screen 1365 x 1024, bars above and below", 1365, 1024, true, true, false, {1365, 1024}, 1.3330078f,
+         1.3330078f, 0, 0},
     };
     for (const Case& c : cases) {
         cScopedApplication fresh;
@@ -443,7 +448,11 @@ TEST_F(Options, ToggleFlipsTheOptionAndTheDisplayAndAsksForARefresh) {
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
 }
 
-TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFit) {
+// Where no window fits, the key leaves full screen as it is and says so on
+// the screen, in the interface's message: the game's own words for it, or
+// the engine's where the game's strings lack them.
+TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFitAndSaysSo) {
+    app->SetGameController(std::make_unique<hoe_test::cLoggingController>(log));
     app->SetDisplayMode(true, false, false);
     app->SetTaskbarHeight(400);  // 1080 - 400 leaves no room for 768
     PG50::pfDebugCaptureBegin();
@@ -453,6 +462,16 @@ TEST_F(Options, ToggleDoesNothingWhenAWindowCannotFit) {
     EXPECT_TRUE(app->GetProfileStore().IsFullscreenMode());
     EXPECT_TRUE(PG50::TPlatform::IsFullscreen());
     EXPECT_FALSE(app->IsOptionsRefreshRequested());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                               "message message: No window fits on this desktop: the game stays in full screen."}));
+
+    log.clear();
+    PG50::TPlatform::GetStringTable()->LoadFromText(
+        "<strings><string id='window_too_big' text='Kein Fenster passt.'/></strings>");
+    app->ToggleFullscreen();
+    EXPECT_EQ(log, (std::vector<std::string>{"message message: window_too_big"}));
+    PG50::TPlatform::GetStringTable()->Clear();
+    app->SetGameController(nullptr);
 }
 
 TEST_F(Options, ApplyOptionsSetsDisplayVolumesAndCursor) {

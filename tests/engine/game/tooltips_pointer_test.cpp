@@ -3,6 +3,7 @@
 // over the thing it names, and that thing keeps the pointer and its clicks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "frame_fixture.h"
 #include "game/game_controller.h"
 #include "gl/recording_device.h"
+#include "objects/frame.h"
 #include "objects/widget_kinds.h"
 #include "pg50/platform.h"
 #include "pg50/renderer.h"
@@ -26,7 +28,7 @@ void Picture(const std::string& path, uint32_t w, uint32_t h) {
     hoe_test::WritePng(path, w, h, std::vector<uint32_t>(size_t(w) * h, 0xFF806040u));
 }
 
-// An ability in the interface; the interface's tooltip frame with a skin;
+// Two abilities in the interface, named alike, one a pixel wider; the interface's tooltip frame with a skin;
 // the location tooltip, whose picture is stretched over the exit; a tooltip
 // for scripts with a pin that hangs below its bounds, where the pointer is.
 // In the room, an exit and a door that shows the script's tooltip while
@@ -38,13 +40,16 @@ protected:
         PG50::TRenderer::CreateInstance(std::make_unique<PG50::gl::TRecordingDevice>(1024, 768));
         Picture("tip.png", 8, 8);
         Picture("thing.png", 48, 48);
+        Picture("thing49.png", 49, 49);
         dir.Write("skin.xml",
                   "<root><object name='skin'><object name='back'><graphics source='tip.png'/></object>"
                   "</object></root>");
-        dir.Write("abilities.xml", "<root><abilities><item name='lantern'/></abilities></root>");
+        dir.Write("abilities.xml", "<root><abilities><item name='lantern'/><item name='lamp'/></abilities></root>");
         dir.Write("gui.xml", R"(<root><object name="gui">
             <object name="lantern"><area x="100" y="600" w="48" h="48"/>
               <graphics name="lantern" source="thing.png" pos_x="100" pos_y="600"/></object>
+            <object name="lamp"><area x="300" y="600" w="49" h="49"/>
+              <graphics name="lantern" source="thing49.png" pos_x="300" pos_y="600"/></object>
             <object name="tip" visible="false"><area x="0" y="0" w="100" h="20" relative="true"/>
               <object name="pin"><transform><position x="40" y="20"/></transform>
                 <area x="0" y="0" w="20" h="20" relative="true"/></object></object>
@@ -137,6 +142,26 @@ TEST_F(TooltipPointer, ATooltipOverWhatItNamesStaysAndTheClickReachesTheThing) {
     tip->SetPosition(PG50::TVec2(650.0f, 690.0f));
     Frames(2);
     EXPECT_EQ(controller->GetHoveredObject(), tip);
+}
+
+// The item tooltip stands on whole pixels, centred over what it names:
+// over things of either parity of width (its own width is the same, the
+// names alike) it is never half a pixel off, which drew the frame's side rims
+// and its text filtered across two columns.
+TEST_F(TooltipPointer, TheItemTooltipIsCentredOnWholePixels) {
+    cObject* tooltip = Gui("tooltip");
+    for (const char* thing : {"lantern", "lamp"}) {
+        SCOPED_TRACE(thing);
+        const PG50::TRect over = Gui(thing)->GetBoundingRect(true);
+        MoveTo(over.left + 10, over.top + 10);
+        Frames(3);
+        ASSERT_TRUE(tooltip->IsVisible());
+        const float width = float(static_cast<GUI::cFrame*>(tooltip)->GetFrameWidth());
+        const float x = tooltip->GetPosition().x, y = tooltip->GetPosition().y;
+        EXPECT_EQ(x, std::floor(x));
+        EXPECT_EQ(y, std::floor(y));
+        EXPECT_NEAR(x + width * 0.5f, float(over.left) + float(over.Width()) * 0.5f, 0.5f);
+    }
 }
 
 }  // namespace

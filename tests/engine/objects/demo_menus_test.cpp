@@ -217,8 +217,8 @@ uint32_t FirstPixel(const std::string& picture) {
 // text reaches it at either end. Where a corner or an edge laid its own fill
 // over the background's, a darker band ran along the inside of the rim.
 //
-// Also where it stands off the pixel grid: at half a pixel (the item
-// tooltip is centred over its slot) and under the screen matrices of the
+// Also where it stands off the pixel grid: at half a pixel (a script may
+// place a frame anywhere) and under the screen matrices of the
 // 1366 x 768, 1920 x 1080 and 2560 x 1440 desktops. The rim is then filtered
 // at its inner and outer edges, but its middle is the rim and all within is
 // the fill: the side edges, tiled down from pieces clear but for the rim,
