@@ -14,7 +14,6 @@ using hoe_e2e::ClickAt;
 using hoe_e2e::stRun;
 using hoe_e2e::EngineRun;
 using hoe_e2e::InOrder;
-using hoe_e2e::LitClipCells;
 using hoe_e2e::MessageStripShare;
 using hoe_e2e::RunEngine;
 using hoe_e2e::ToTheExtrasVideos;
@@ -27,18 +26,8 @@ TEST_F(EngineRun, DemoVideosClipPlaysOnThroughAltEnter) {
                               "320 keydown alt+Return; 321 keyup alt+Return; 326 keydown alt+Return; "
                               "327 keyup alt+Return;";
     std::vector<int> lit;
-    for (int frames : {330, 346}) {
-        SCOPED_TRACE(frames);
-        auto env = OnOwnProfile("videos_" + std::to_string(frames), "hall", frames);
-        env["PG50_INPUT"] = input;
-        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
-        ExpectClean(run);
-        ASSERT_TRUE(InOrder(run.output, {"Main menu: click 0 on thumb_painting", "Display mode ", "Display mode "}))
-            << run.output;
-        const std::vector<int> bright = LitClipCells(shot);
-        ASSERT_EQ(bright.size(), 1u) << "the clip is not up";
-        lit.push_back(bright.front());
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        CellsLitByTheClip(input, {"Main menu: click 0 on thumb_painting", "Display mode ", "Display mode "}, lit));
     EXPECT_NE(lit[0], lit[1]) << "the clip stands still";
 }
 

@@ -323,19 +323,11 @@ TEST_F(EngineRun, DemoPolishWhatANewPlayerSees) {
 TEST_F(EngineRun, DemoVideosPlayAClipFromTheExtras) {
     const std::string input = ToTheExtrasVideos() + ClickAt(310, 402, 305);
     std::vector<int> lit;
-    for (int frames : {330, 346}) {
-        SCOPED_TRACE(frames);
-        auto env = OnOwnProfile("videos_" + std::to_string(frames), "hall", frames);
-        env["PG50_INPUT"] = input;
-        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
-        ExpectClean(run);
-        ASSERT_TRUE(InOrder(run.output, {"Location garden entered", "Game state main_menu entered",
-                                         "Main menu: click 0 on extras_videos", "Main menu: click 0 on thumb_painting"}))
-            << run.output;
-        const std::vector<int> bright = LitClipCells(shot);
-        ASSERT_EQ(bright.size(), 1u);
-        lit.push_back(bright.front());
-    }
+    ASSERT_NO_FATAL_FAILURE(CellsLitByTheClip(input,
+                                              {"Location garden entered", "Game state main_menu entered",
+                                               "Main menu: click 0 on extras_videos",
+                                               "Main menu: click 0 on thumb_painting"},
+                                              lit));
     EXPECT_NE(lit[0], lit[1]) << "the clip stands still";
 }
 

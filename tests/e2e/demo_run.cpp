@@ -96,6 +96,21 @@ void MakeDemoProfile() {
     store.Save();
 }
 
+void EngineRun::CellsLitByTheClip(const std::string& input, const std::vector<std::string>& lines,
+                                  std::vector<int>& lit) {
+    for (int frames : {330, 346}) {
+        SCOPED_TRACE(frames);
+        auto env = OnOwnProfile("videos_" + std::to_string(frames), "hall", frames);
+        env["PG50_INPUT"] = input;
+        const stRun run = RunEngine(HOE_SOURCE_DIR "/demo", {}, env);
+        ExpectClean(run);
+        ASSERT_TRUE(InOrder(run.output, lines)) << run.output;
+        const std::vector<int> bright = LitClipCells(shot);
+        ASSERT_EQ(bright.size(), 1u) << "the clip is not up";
+        lit.push_back(bright.front());
+    }
+}
+
 std::map<std::string, std::string> EngineRun::OnOwnProfile(const std::string& folder, const std::string& location,
                                                            int frames) const {
     const std::string data = work + "/" + folder;

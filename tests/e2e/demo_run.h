@@ -111,6 +111,10 @@ protected:
     std::map<std::string, std::string> OnOwnProfile(const std::string& folder, const std::string& location,
                                                     int frames) const;
     void ExpectClean(const stRun& run) const;
+    // The clip of the hall's painting, opened by the input, in runs to frames
+    // 330 and 346, whose output holds the lines in order: the bright cell of
+    // each run's last picture, one each, into `lit`.
+    void CellsLitByTheClip(const std::string& input, const std::vector<std::string>& lines, std::vector<int>& lit);
 
     const std::string work = hoe_test::MakeTempDir("hoe-e2e-");
     const std::string shot = work + "/shot.png";
